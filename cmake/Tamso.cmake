@@ -17,8 +17,15 @@ set(TAMSO_TEST_ENVIRONMENT
 
 # tamso_add_library(<name> [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 # A shared library with its own export header <name>_export.h (macro <NAME>_EXPORT).
+# Without SOURCES it takes every file under src/ and include/ (and resources/*.qrc).
 function(tamso_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/src/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.qrc)
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   string(TOLOWER ${name} lower)
   string(TOUPPER ${name} upper)
