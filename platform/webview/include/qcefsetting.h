@@ -1,0 +1,37 @@
+#pragma once
+
+#include "webview_export.h"
+
+#include <QString>
+
+// Process-wide browser settings. Set them before the first QCefView is built:
+// the shared browser profile reads them once, when it is first used.
+class WEBVIEW_EXPORT QCefSetting
+{
+public:
+    // User agent of every page; empty keeps the engine's own.
+    static void setUserAgent(const QString &userAgent);
+    static QString userAgent();
+
+    // Folder for the HTTP cache and persistent storage (cookies, local
+    // storage); empty keeps everything in memory for the run.
+    static void setCachePath(const QString &path);
+    static QString cachePath();
+
+    // File that receives the browser's log lines (load results, page console
+    // messages at warning level and above); empty writes none.
+    static void setLogfile(const QString &path);
+    static QString logfile();
+
+    // Folder where downloads are written until their handler gives the final
+    // path; empty uses a private temporary folder removed at exit.
+    static void setDownloadStagingPath(const QString &path);
+    static QString downloadStagingPath();
+
+    // The engine reports only success or failure of a load; to give the HTTP
+    // status of an http(s) page the layer asks the server once more (HEAD,
+    // then GET for servers that refuse HEAD) with the page's cookies.
+    // Switched off, a successful load reports 200.
+    static void setHttpStatusProbeEnabled(bool enabled);
+    static bool httpStatusProbeEnabled();
+};

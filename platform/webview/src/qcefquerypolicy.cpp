@@ -1,0 +1,157 @@
+#include "qcefquerypolicy.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QCefQueryPolicy::Decision &currentPolicy()
+{
+    static QCefQueryPolicy::Decision policy;
+    return policy;
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int defaultPort(const QString &scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : 80;
+}
+
+struct HostRule
+{
+    QString scheme;    // empty: http or https
+    QString host;      // lower case, without a leading "*."
+    bool subdomains = false;
+    int port = -1;     // -1: any port
+};
+
+HostRule parseHostRule(const QString &entry)
+{
+    HostRule rule;
+    QString text = entry.trimmed();
+    const bool hasScheme = text.contains(QLatin1String("://"));
+    if (!hasScheme)
+        text.prepend(QLatin1String("http://"));
+    if (text.contains(QLatin1String("://*."))) {
+        rule.subdomains = true;
+        text.replace(QLatin1String("://*."), QLatin1String("://"));
+    }
+    const QUrl url(text);
+    rule.host = url.host().toLower();
+    if (hasScheme) {
+        rule.scheme = url.scheme().toLower();
+        rule.port = url.port(defaultPort(rule.scheme));
+    } else {
+        rule.port = url.port(-1);
+    }
+    return rule;
+}
+
+bool hostMatches(const HostRule &rule, const QUrl &origin)
+{
+    const QString scheme = origin.scheme().toLower();
+    if (!isWebScheme(scheme) || rule.host.isEmpty())
+        return false;
+    if (!rule.scheme.isEmpty() && rule.scheme != scheme)
+        return false;
+    if (rule.port != -1 && rule.port != origin.port(defaultPort(scheme)))
+        return false;
+    const QString host = origin.host().toLower();
+    if (rule.subdomains)
+        return host.endsWith(QLatin1Char('.') + rule.host);
+    return host == rule.host;
+}
+
+} // namespace
+
+void QCefTrustedOrigins::addLocalRoot(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_localRoots.append(folder);
+}
+
+void QCefTrustedOrigins::addHost(const QString &entry)
+{
+    if (!entry.trimmed().isEmpty())
+        m_hosts.append(entry.trimmed());
+}
+
+bool QCefTrustedOrigins::isTrusted(const QUrl &origin) const
+{
+    if (!origin.isValid())
+        return false;
+    if (origin.isLocalFile()) {
+        const QString path = resolvedPath(origin.toLocalFile());
+        for (const QString &root : m_localRoots) {
+            QString base = resolvedPath(root);
+            if (!base.endsWith(QLatin1Char('/')))
+                base.append(QLatin1Char('/'));
+            if (path.startsWith(base))
+                return true;
+        }
+        return false;
+    }
+    for (const QString &entry : m_hosts) {
+        if (hostMatches(parseHostRule(entry), origin))
+            return true;
+    }
+    return false;
+}
+
+void QCefQueryPolicy::setPolicy(const Decision &decision) { currentPolicy() = decision; }
+void QCefQueryPolicy::clearPolicy() { currentPolicy() = nullptr; }
+bool QCefQueryPolicy::hasPolicy() { return bool(currentPolicy()); }
+
+bool QCefQueryPolicy::allows(const QString &funcName, const QUrl &origin)
+{
+    const Decision &policy = currentPolicy();
+    return !policy || policy(funcName, origin);
+}
+
+QString QCefQueryPolicy::commandName(const QString &request)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8());
+    if (!document.isObject())
+        return QString();
+    const QJsonValue name = document.object().value(QLatin1String("funcName"));
+    return name.isString() ? name.toString() : QString();
+}
+
+QString QCefQueryPolicy::refusalText()
+{
+    return QStringLiteral("{\"return\":false,\"message\":\"permission denied\"}");
+}
+
+QCefQueryPolicy::NameMatcher QCefQueryPolicy::namesAndPrefixes(const QStringList &entries)
+{
+    return [entries](const QString &funcName) {
+        for (const QString &entry : entries) {
+            if (entry.endsWith(QLatin1Char('.')) ? funcName.startsWith(entry) : funcName == entry)
+                return true;
+        }
+        return false;
+    };
+}
+
+QCefQueryPolicy::Decision QCefQueryPolicy::trustedOriginsPolicy(const QCefTrustedOrigins &trusted,
+                                                                const NameMatcher &isPrivileged)
+{
+    return [trusted, isPrivileged](const QString &funcName, const QUrl &origin) {
+        if (isPrivileged && !isPrivileged(funcName))
+            return true;
+        return trusted.isTrusted(origin);
+    };
+}
