@@ -1,0 +1,108 @@
+#pragma once
+
+// A real HTTP/1.1 server on 127.0.0.1 for tests: scripted replies per path and
+// a log of every request. Each reply closes its connection ("Connection: close").
+//
+// Note for tests of failures: Qt's network access manager silently resends a
+// request (up to twice) when the connection closes before any byte of the reply
+// arrived, so a dropped connection may be counted up to three times.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+struct ScriptedReply
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    // Close the connection without answering; combined with stallAfterBytes the
+    // headers and that many body bytes go out first (a download cut short).
+    bool dropConnection = false;
+    // Send this many body bytes, then keep the connection open silently.
+    int stallAfterBytes = -1;
+    // Trickle the body: chunkSize bytes every chunkIntervalMs.
+    int chunkSize = 0;
+    int chunkIntervalMs = 0;
+    // Honour "Range: bytes=N-" / "bytes=N-M" with 206 and Content-Range.
+    bool acceptRanges = false;
+};
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QMap<QByteArray, QByteArray> headers; // names lower-case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+};
+Q_DECLARE_METATYPE(RecordedRequest)
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+    ~TestHttpServer() override;
+
+    // 127.0.0.1 on a free port.
+    bool listen();
+    void close();
+    quint16 port() const;
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+    QString baseUrl() const; // "http://127.0.0.1:PORT/"
+
+    // Paths without query. Unscripted paths answer 404.
+    void setReply(const QString &path, const ScriptedReply &reply);
+    void setJsonReply(const QString &path, const QByteArray &json, int status = 200);
+    void setFileReply(const QString &path, const QByteArray &content,
+                      const QByteArray &contentType = "application/octet-stream");
+    // Computes the reply per request; takes precedence over setReply.
+    void setHandler(const QString &path, const Handler &handler);
+    // Served once each, in order, before the path's standing reply.
+    void queueReply(const QString &path, const ScriptedReply &reply);
+    void removeReply(const QString &path);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString &path) const;
+    int requestCount(const QString &path) const;
+    RecordedRequest lastRequest(const QString &path = QString()) const;
+    void clearRequests();
+
+signals:
+    void requestReceived(const RecordedRequest &request);
+
+private:
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    bool parseRequest(Connection &connection, RecordedRequest &request);
+    ScriptedReply replyFor(const RecordedRequest &request);
+    void sendReply(QTcpSocket *socket, const RecordedRequest &request, ScriptedReply reply);
+    void writeBody(QTcpSocket *socket, const QByteArray &body, const ScriptedReply &reply);
+
+    QTcpServer *m_server = nullptr;
+    QHash<QTcpSocket *, Connection *> m_connections;
+    QHash<QString, ScriptedReply> m_replies;
+    QHash<QString, QList<ScriptedReply>> m_queued;
+    QHash<QString, Handler> m_handlers;
+    QList<RecordedRequest> m_requests;
+};

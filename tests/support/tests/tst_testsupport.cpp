@@ -1,0 +1,420 @@
+#include "modalboxrecorder.h"
+#include "tempappenvironment.h"
+#include "testhttpserver.h"
+
+#include "modalbox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Fetched
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    QByteArray contentRange;
+};
+
+Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, const QByteArray &method = "GET",
+              const QByteArray &body = QByteArray(), int waitMs = 5000)
+{
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(waitMs))
+        reply->abort();
+    Fetched result;
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.contentRange = reply->rawHeader("Content-Range");
+    reply->deleteLater();
+    return result;
+}
+
+} // namespace
+
+class TestSupportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void serverAnswersScriptedJson();
+    void serverRecordsRequest();
+    void serverAnswersUnscriptedWith404();
+    void serverServesQueuedRepliesFirst();
+    void serverHandlerComputesReply();
+    void serverDelaysWithoutBlocking();
+    void serverDropsConnection();
+    void serverStallsAfterBytes();
+    void serverTricklesBody();
+    void serverServesRanges_data();
+    void serverServesRanges();
+    void serverDecodesChunkedRequest();
+
+    void environmentRedirectsPaths();
+    void environmentCleansUp();
+
+    void recorderRecordsMessageBox();
+    void recorderDismissal_data();
+    void recorderDismissal();
+    void recorderUsesQueuedAnswers();
+    void recorderDescribesCustomDialog();
+    void recorderResponderMayClickButton();
+    void recorderUninstallsItself();
+
+private:
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+void TestSupportTest::init()
+{
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->listen());
+    m_manager = std::make_unique<QNetworkAccessManager>();
+}
+
+void TestSupportTest::cleanup()
+{
+    m_manager.reset();
+    m_server.reset();
+}
+
+void TestSupportTest::serverAnswersScriptedJson()
+{
+    m_server->setJsonReply("/api/a", R"({"code":0})");
+    const Fetched got = fetch(*m_manager, QNetworkRequest(m_server->url("/api/a?x=1")));
+    QCOMPARE(got.error, QNetworkReply::NoError);
+    QCOMPARE(got.status, 200);
+    QCOMPARE(got.body, QByteArray(R"({"code":0})"));
+    QCOMPARE(m_server->baseUrl(), QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port()));
+}
+
+void TestSupportTest::serverRecordsRequest()
+{
+    m_server->setJsonReply("/post", "{}");
+    QSignalSpy received(m_server.get(), &TestHttpServer::requestReceived);
+    QNetworkRequest request(m_server->url("/post?name=%E5%AD%A6&n=2"));
+    request.setRawHeader("X-Custom-Thing", "value");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QByteArray body(200000, 'b');
+    fetch(*m_manager, request, "POST", body);
+
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(m_server->requestCount("/post"), 1);
+    const RecordedRequest recorded = m_server->lastRequest("/post");
+    QCOMPARE(recorded.method, QByteArray("POST"));
+    QCOMPARE(recorded.path, QStringLiteral("/post"));
+    QCOMPARE(recorded.query.queryItemValue("name", QUrl::FullyDecoded), QStringLiteral("学"));
+    QCOMPARE(recorded.query.queryItemValue("n"), QStringLiteral("2"));
+    QCOMPARE(recorded.headers.value("x-custom-thing"), QByteArray("value"));
+    QCOMPARE(recorded.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(recorded.body, body);
+    QCOMPARE(received.at(0).at(0).value<RecordedRequest>().body.size(), body.size());
+
+    m_server->clearRequests();
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestSupportTest::serverAnswersUnscriptedWith404()
+{
+    const Fetched got = fetch(*m_manager, QNetworkRequest(m_server->url("/nothing")));
+    QCOMPARE(got.status, 404);
+    QCOMPARE(got.error, QNetworkReply::ContentNotFoundError);
+}
+
+void TestSupportTest::serverServesQueuedRepliesFirst()
+{
+    ScriptedReply first;
+    first.status = 503;
+    m_server->queueReply("/q", first);
+    m_server->setJsonReply("/q", "{\"ok\":true}");
+    QCOMPARE(fetch(*m_manager, QNetworkRequest(m_server->url("/q"))).status, 503);
+    QCOMPARE(fetch(*m_manager, QNetworkRequest(m_server->url("/q"))).status, 200);
+    QCOMPARE(fetch(*m_manager, QNetworkRequest(m_server->url("/q"))).status, 200);
+    QCOMPARE(m_server->requestCount("/q"), 3);
+}
+
+void TestSupportTest::serverHandlerComputesReply()
+{
+    m_server->setHandler("/echo", [](const RecordedRequest &request) {
+        ScriptedReply reply;
+        reply.body = request.body.toUpper();
+        return reply;
+    });
+    QCOMPARE(fetch(*m_manager, QNetworkRequest(m_server->url("/echo")), "POST", "abc").body, QByteArray("ABC"));
+}
+
+void TestSupportTest::serverDelaysWithoutBlocking()
+{
+    ScriptedReply slow;
+    slow.body = "slow";
+    slow.delayMs = 300;
+    m_server->setReply("/slow", slow);
+    m_server->setJsonReply("/fast", "fast");
+
+    QNetworkReply *slowReply = m_manager->get(QNetworkRequest(m_server->url("/slow")));
+    QSignalSpy slowDone(slowReply, &QNetworkReply::finished);
+    // The fast one completes while the slow one still waits.
+    const Fetched fast = fetch(*m_manager, QNetworkRequest(m_server->url("/fast")));
+    QCOMPARE(fast.body, QByteArray("fast"));
+    QCOMPARE(slowDone.count(), 0);
+    QVERIFY(slowDone.wait(5000));
+    QCOMPARE(slowReply->readAll(), QByteArray("slow"));
+    slowReply->deleteLater();
+}
+
+void TestSupportTest::serverDropsConnection()
+{
+    ScriptedReply drop;
+    drop.dropConnection = true;
+    m_server->setReply("/drop", drop);
+    const Fetched got = fetch(*m_manager, QNetworkRequest(m_server->url("/drop")));
+    QCOMPARE(got.error, QNetworkReply::RemoteHostClosedError);
+    QVERIFY(m_server->requestCount("/drop") >= 1);
+
+    // Cut short after some bytes: the client sees the close as an error, not as success.
+    ScriptedReply cut;
+    cut.body = QByteArray(1000, 'x');
+    cut.stallAfterBytes = 100;
+    cut.dropConnection = true;
+    m_server->setReply("/cut", cut);
+    const Fetched partial = fetch(*m_manager, QNetworkRequest(m_server->url("/cut")));
+    QCOMPARE(partial.error, QNetworkReply::RemoteHostClosedError);
+}
+
+void TestSupportTest::serverStallsAfterBytes()
+{
+    ScriptedReply stall;
+    stall.body = QByteArray(1000, 'x');
+    stall.stallAfterBytes = 10;
+    m_server->setReply("/stall", stall);
+    QNetworkReply *reply = m_manager->get(QNetworkRequest(m_server->url("/stall")));
+    QSignalSpy progress(reply, &QNetworkReply::downloadProgress);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() == 10, 5000);
+    QVERIFY(!finished.wait(200));
+    reply->abort();
+    reply->deleteLater();
+}
+
+void TestSupportTest::serverTricklesBody()
+{
+    ScriptedReply trickle;
+    trickle.body = QByteArray(100, 't');
+    trickle.chunkSize = 10;
+    trickle.chunkIntervalMs = 5;
+    m_server->setReply("/trickle", trickle);
+    QNetworkReply *reply = m_manager->get(QNetworkRequest(m_server->url("/trickle")));
+    QSignalSpy readyRead(reply, &QNetworkReply::readyRead);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->readAll(), trickle.body);
+    QVERIFY(readyRead.count() > 1);
+    reply->deleteLater();
+}
+
+void TestSupportTest::serverServesRanges_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+
+    QTest::newRow("none") << QByteArray() << 200 << QByteArray("0123456789") << QByteArray();
+    QTest::newRow("open end") << QByteArray("bytes=4-") << 206 << QByteArray("456789") << QByteArray("bytes 4-9/10");
+    QTest::newRow("bounded") << QByteArray("bytes=2-3") << 206 << QByteArray("23") << QByteArray("bytes 2-3/10");
+    QTest::newRow("past end") << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
+}
+
+void TestSupportTest::serverServesRanges()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+
+    m_server->setFileReply("/file.bin", "0123456789");
+    QNetworkRequest request(m_server->url("/file.bin"));
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    const Fetched got = fetch(*m_manager, request);
+    QCOMPARE(got.status, status);
+    QCOMPARE(got.body, body);
+    QCOMPARE(got.contentRange, contentRange);
+}
+
+void TestSupportTest::serverDecodesChunkedRequest()
+{
+    m_server->setJsonReply("/chunked", "{}");
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /chunked HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
+    QSignalSpy received(m_server.get(), &TestHttpServer::requestReceived);
+    QVERIFY(received.wait(5000));
+    QCOMPARE(m_server->lastRequest().body, QByteArray("hello world"));
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState || socket.bytesAvailable() > 0, 5000);
+}
+
+void TestSupportTest::environmentRedirectsPaths()
+{
+    const QString cwdBefore = QDir::currentPath();
+    TempAppEnvironment env;
+    QVERIFY(env.isValid());
+    QCOMPARE(qEnvironmentVariable("TAMSO_APP_DIR"), env.appDir());
+    QCOMPARE(QDir::currentPath(), QDir(env.appDir()).canonicalPath());
+    QVERIFY(QStandardPaths::isTestModeEnabled());
+    QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).startsWith(env.appDir()));
+
+    {
+        QSettings native(QSettings::NativeFormat, QSettings::UserScope, "Maker", "Product");
+        native.setValue("k", 1);
+        native.sync();
+        QVERIFY(native.fileName().startsWith(env.appDir()));
+        QSettings ini(QSettings::IniFormat, QSettings::SystemScope, "Maker", "Product");
+        QVERIFY(ini.fileName().startsWith(env.appDir()));
+    }
+
+    QVERIFY(env.writeFile("config/deep/config.ini", "[AppInfo]\nversion=1.2.3\n"));
+    QVERIFY(env.exists("config/deep/config.ini"));
+    QCOMPARE(env.readFile("config/deep/config.ini"), QByteArray("[AppInfo]\nversion=1.2.3\n"));
+    QCOMPARE(env.filePath("a/b"), env.appDir() + "/a/b");
+    QVERIFY(cwdBefore != QDir::currentPath());
+}
+
+void TestSupportTest::environmentCleansUp()
+{
+    const QString cwdBefore = QDir::currentPath();
+    const QByteArray homeBefore = qgetenv("HOME");
+    const bool appDirSetBefore = qEnvironmentVariableIsSet("TAMSO_APP_DIR");
+    QString dir;
+    {
+        TempAppEnvironment env;
+        dir = env.appDir();
+        QVERIFY(env.writeFile("x/y.txt", "y"));
+    }
+    QVERIFY(!QFileInfo::exists(dir));
+    QCOMPARE(QDir::currentPath(), cwdBefore);
+    QCOMPARE(qgetenv("HOME"), homeBefore);
+    QCOMPARE(qEnvironmentVariableIsSet("TAMSO_APP_DIR"), appDirSetBefore);
+    QVERIFY(!QStandardPaths::isTestModeEnabled());
+}
+
+void TestSupportTest::recorderRecordsMessageBox()
+{
+    ModalBoxRecorder recorder;
+    const auto answer = ModalBox::information(nullptr, QStringLiteral("错误"), QStringLiteral("启动失败"));
+    QCOMPARE(answer, QMessageBox::Ok);
+    QCOMPARE(recorder.count(), 1);
+    const ShownBox box = recorder.last();
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QCOMPARE(box.text, QStringLiteral("启动失败"));
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.buttons.size(), 1);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.answer, int(QMessageBox::Ok));
+}
+
+void TestSupportTest::recorderDismissal_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("ok/cancel") << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::Cancel);
+    QTest::newRow("yes/no") << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No);
+    QTest::newRow("ok only") << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+}
+
+void TestSupportTest::recorderDismissal()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, expected);
+    ModalBoxRecorder recorder;
+    const auto answer = ModalBox::question(nullptr, "t", "确定退出程序吗?", QMessageBox::StandardButtons(buttons));
+    QCOMPARE(int(answer), expected);
+}
+
+void TestSupportTest::recorderUsesQueuedAnswers()
+{
+    ModalBoxRecorder recorder;
+    recorder.answerNext(QMessageBox::Yes);
+    QCOMPARE(ModalBox::question(nullptr, "a", "first"), QMessageBox::Yes);
+    QCOMPARE(ModalBox::question(nullptr, "b", "second"), QMessageBox::No);
+    recorder.setDefaultAnswer(QMessageBox::Yes);
+    QCOMPARE(ModalBox::warning(nullptr, "c", "third", QMessageBox::Yes | QMessageBox::No), QMessageBox::Yes);
+    QCOMPARE(recorder.count(), 3);
+    QCOMPARE(recorder.shown().at(1).text, QStringLiteral("second"));
+    QCOMPARE(recorder.shown().at(2).icon, QMessageBox::Warning);
+    recorder.clear();
+    QCOMPARE(recorder.count(), 0);
+}
+
+void TestSupportTest::recorderDescribesCustomDialog()
+{
+    ModalBoxRecorder recorder;
+    QDialog dialog;
+    dialog.setWindowTitle("custom");
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel("网络异常，进入直播间失败"));
+    layout->addWidget(new QPushButton("确定"));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+
+    QCOMPARE(ModalBox::exec(&dialog), int(QDialog::Rejected));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(recorder.last().text, QStringLiteral("网络异常，进入直播间失败"));
+    QCOMPARE(recorder.last().buttons, QStringList{"确定"});
+    QCOMPARE(recorder.last().className, QStringLiteral("QDialog"));
+
+    recorder.answerNext(QDialog::Accepted);
+    QCOMPARE(ModalBox::exec(&dialog), int(QDialog::Accepted));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestSupportTest::recorderResponderMayClickButton()
+{
+    ModalBoxRecorder recorder;
+    QDialog dialog;
+    auto *button = new QPushButton("go", &dialog);
+    connect(button, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(7); });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    recorder.answerNext([](QDialog *shown) {
+        shown->findChild<QPushButton *>()->click();
+        return 7;
+    });
+    QCOMPARE(ModalBox::exec(&dialog), 7);
+    QCOMPARE(finished.count(), 1); // not finished a second time
+}
+
+void TestSupportTest::recorderUninstallsItself()
+{
+    {
+        ModalBoxRecorder recorder;
+        QVERIFY(ModalBox::hasAnswerer());
+    }
+    QVERIFY(!ModalBox::hasAnswerer());
+}
+
+QTEST_MAIN(TestSupportTest)
+#include "tst_testsupport.moc"
