@@ -1,0 +1,133 @@
+#pragma once
+
+#include "foundation_export.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QReadWriteLock>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Every request to the service, in the one form that docs/service-api.md
+// describes. Synchronous calls run a local event loop (user input excluded)
+// until the reply is complete or the timeout passes; asynchronous calls answer
+// on the calling thread's event loop. Callable from any thread: each thread
+// gets its own network access manager.
+class FOUNDATION_EXPORT HttpUtil : public QObject
+{
+    Q_OBJECT
+public:
+    // Result of every call; 0 is success.
+    enum Result {
+        Ok = 0,
+        NetworkError = 1,    // refused, reset, closed before the reply was complete, host unknown
+        TimedOut = 2,        // no complete reply within the timeout
+        HttpStatusError = 3, // HTTP status 300 or more (redirects leaving the origin are not followed)
+        InvalidJson = 4,     // a reply that must be a JSON object or array is not
+        InvalidUrl = 5,      // empty, relative, or not http/https
+    };
+    Q_ENUM(Result)
+
+    enum class Method { Get, Post, Put, Delete };
+    enum class ReplyFormat { Json, Any };
+    enum class Credentials { Attach, Omit };
+
+    using Header = QPair<QByteArray, QByteArray>;
+
+    struct Request
+    {
+        Method method = Method::Get;
+        QString url;
+        QByteArray body;         // empty with the JSON content type sends "{}"
+        QByteArray contentType;  // empty: "application/json; charset=utf-8"
+        ReplyFormat expect = ReplyFormat::Json;
+        // Omit for addresses outside the service (files on a CDN, for instance).
+        Credentials credentials = Credentials::Attach;
+        QList<Header> headers;   // extra headers
+        int timeoutMs = 0;       // 0: the client's timeout
+    };
+
+    struct Response
+    {
+        int result = NetworkError; // a failure until proven a success
+        int httpStatus = 0;
+        QByteArray body;           // also kept for HttpStatusError and InvalidJson
+        QList<Header> headers;
+        QString error;             // short reason for logs: never the query or a secret
+        bool ok() const { return result == Ok; }
+    };
+
+    using Callback = std::function<void(const Response &)>;
+
+    static constexpr int kDefaultTimeoutMs = 10000;
+
+    static HttpUtil *getInstance();
+    static HttpUtil *Instance() { return getInstance(); }
+
+    // Set by the client at start (application key and secret) and at sign-in
+    // (login token). They are sent as docs/service-api.md says and never logged.
+    void setAppCredentials(const QString &appKey, const QString &appSecret);
+    void setLoginToken(const QString &loginToken);
+    void clearLoginToken();
+    void clearCredentials();
+    bool hasLoginToken() const;
+    bool hasAppCredentials() const;
+    // When set, credentials go only to these hosts (the service's own).
+    void setServiceHosts(const QStringList &hosts);
+
+    // Test hook and per-client setting; values below 1 restore the default.
+    void setTimeoutMs(int timeoutMs);
+    int timeoutMs() const;
+
+    // Synchronous.
+    Response execute(const Request &request);
+    int get(const QString &url, QByteArray &reply, ReplyFormat expect = ReplyFormat::Json);
+    int post(const QString &url, const QByteArray &body, QByteArray &reply,
+             ReplyFormat expect = ReplyFormat::Json);
+    int post(const QString &url, const QJsonObject &body, QByteArray &reply,
+             ReplyFormat expect = ReplyFormat::Json);
+
+    // Asynchronous: returns the request id (never 0), then calls the callback
+    // (on the context's thread, skipped when the context is gone) and emits
+    // requestFinished with the same id.
+    quint64 executeAsync(const Request &request, QObject *context = nullptr, Callback callback = {});
+    quint64 getAsync(const QString &url, QObject *context = nullptr, Callback callback = {},
+                     ReplyFormat expect = ReplyFormat::Json);
+    quint64 postAsync(const QString &url, const QByteArray &body, QObject *context = nullptr,
+                      Callback callback = {}, ReplyFormat expect = ReplyFormat::Json);
+
+    static QString resultName(int result);
+    // The signature of docs/service-api.md, for the service side and tests.
+    static QByteArray signature(const QByteArray &appSecret, const QByteArray &method,
+                                const QByteArray &pathAndQuery, const QByteArray &timestamp,
+                                const QByteArray &nonce, const QByteArray &body);
+
+signals:
+    void requestFinished(quint64 requestId, int result, const QByteArray &reply);
+
+private:
+    struct Prepared;
+
+    explicit HttpUtil(QObject *parent = nullptr);
+    QNetworkAccessManager *managerForThisThread();
+    bool prepare(const Request &request, Prepared &prepared, Response &response) const;
+    QNetworkReply *send(const Prepared &prepared);
+    Response finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut, qint64 elapsedMs);
+
+    QNetworkAccessManager *m_manager = nullptr;
+    mutable QReadWriteLock m_lock;
+    QString m_appKey;
+    QString m_appSecret;
+    QString m_loginToken;
+    QStringList m_serviceHosts;
+    int m_timeoutMs = kDefaultTimeoutMs;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation_export.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A heap list of heap maps handed inside a QVariant (reply lists such as user
+// lists); whoever takes it out frees it with JsonUtil::deleteMapList.
+using VariantMapPtrList = QList<QVariantMap *>;
+Q_DECLARE_METATYPE(VariantMapPtrList *)
+
+// Parsers of the service's replies into maps. Replies come in two envelopes
+// (docs/service-api.md): {"code", "message"/"msg", "data"} and
+// {"rpco", "msg", "rpbd"}; the helpers below read either.
+class FOUNDATION_EXPORT JsonUtil
+{
+public:
+    // False when the reply is not a JSON object; object is then empty.
+    static bool parseObject(const QByteArray &reply, QJsonObject &object, QString *error = nullptr);
+
+    // Every member of the reply object into the map (nested objects and
+    // arrays as QVariantMap/QVariantList). False and an untouched map when the
+    // reply is not a JSON object.
+    static bool toVariantMap(const QByteArray &reply, QMap<QString, QVariant> *out);
+
+    // The envelope: "rpco" when present, else "code"; -1 when neither is a number or numeric text.
+    static int statusCode(const QJsonObject &reply);
+    // "rpco" 200, or "code" 0 (200 accepted too) when there is no "rpco".
+    static bool isSuccess(const QJsonObject &reply);
+    // "msg", else "message".
+    static QString message(const QJsonObject &reply);
+    // "rpbd", else "data".
+    static QJsonValue payload(const QJsonObject &reply);
+
+    // Readings that tolerate the service sending numbers as text and the other way round.
+    static QString toText(const QJsonValue &value);   // objects/arrays as compact JSON, null as empty
+    static int toInt(const QJsonValue &value, int fallback = 0);
+    static qint64 toInt64(const QJsonValue &value, qint64 fallback = 0);
+    static bool toBool(const QJsonValue &value, bool fallback = false);
+
+    // Copies the named members of source into out as text (absent members as
+    // the empty text), or as their natural QVariant when asText is false.
+    static void copyMembers(const QJsonObject &source, const QStringList &keys, QMap<QString, QVariant> *out,
+                            bool asText = true);
+
+    // A heap list of heap maps (one per object element, others skipped) in a QVariant.
+    static QVariant toMapList(const QJsonArray &array);
+    // Takes the list out of a QVariant; nullptr when it holds none.
+    static VariantMapPtrList *mapList(const QVariant &value);
+    static void deleteMapList(VariantMapPtrList *list);
+
+    static void registerMetaTypes();
+};

@@ -1,0 +1,427 @@
+#include "httputil.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMessageAuthenticationCode>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QThreadStorage>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QByteArray kJsonContentType = "application/json; charset=utf-8";
+
+QAtomicInteger<quint64> g_nextRequestId(1);
+
+// Managers of threads other than the one HttpUtil lives in; freed when the thread ends.
+QThreadStorage<QNetworkAccessManager *> g_threadManagers;
+
+QByteArray methodVerb(HttpUtil::Method method)
+{
+    switch (method) {
+    case HttpUtil::Method::Get: return "GET";
+    case HttpUtil::Method::Post: return "POST";
+    case HttpUtil::Method::Put: return "PUT";
+    case HttpUtil::Method::Delete: return "DELETE";
+    }
+    return "GET";
+}
+
+// The URL as logs may show it: no user info, no query (it may carry ids), no fragment.
+QString loggableUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// What Qt puts on the request line for a direct (unproxied) request.
+QByteArray requestTarget(const QUrl &url)
+{
+    QUrl copy = url;
+    QUrl::FormattingOptions format(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded
+                                   | QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    if (copy.path().isEmpty())
+        copy.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+    return copy.toEncoded(format);
+}
+
+bool isJson(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && !document.isNull();
+}
+
+QString networkErrorName(QNetworkReply::NetworkError error)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    const char *name = meta.valueToKey(error);
+    return name ? QString::fromLatin1(name) : QString::number(int(error));
+}
+
+} // namespace
+
+struct HttpUtil::Prepared
+{
+    quint64 id = 0;
+    QByteArray verb;
+    QUrl url;
+    QByteArray body;
+    bool hasBody = false;
+    ReplyFormat expect = ReplyFormat::Json;
+    int timeoutMs = kDefaultTimeoutMs;
+    QList<Header> headers;
+};
+
+HttpUtil::HttpUtil(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+}
+
+HttpUtil *HttpUtil::getInstance()
+{
+    static HttpUtil *instance = [] {
+        auto *created = new HttpUtil;
+        // Created on a worker thread first: still serve the GUI thread from its own manager.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
+    }();
+    return instance;
+}
+
+void HttpUtil::setAppCredentials(const QString &appKey, const QString &appSecret)
+{
+    QWriteLocker locker(&m_lock);
+    m_appKey = appKey;
+    m_appSecret = appSecret;
+}
+
+void HttpUtil::setLoginToken(const QString &loginToken)
+{
+    QWriteLocker locker(&m_lock);
+    m_loginToken = loginToken;
+}
+
+void HttpUtil::clearLoginToken()
+{
+    setLoginToken(QString());
+}
+
+void HttpUtil::clearCredentials()
+{
+    QWriteLocker locker(&m_lock);
+    m_appKey.clear();
+    m_appSecret.clear();
+    m_loginToken.clear();
+}
+
+bool HttpUtil::hasLoginToken() const
+{
+    QReadLocker locker(&m_lock);
+    return !m_loginToken.isEmpty();
+}
+
+bool HttpUtil::hasAppCredentials() const
+{
+    QReadLocker locker(&m_lock);
+    return !m_appKey.isEmpty() && !m_appSecret.isEmpty();
+}
+
+void HttpUtil::setServiceHosts(const QStringList &hosts)
+{
+    QWriteLocker locker(&m_lock);
+    m_serviceHosts.clear();
+    for (const QString &host : hosts) {
+        if (!host.trimmed().isEmpty())
+            m_serviceHosts.append(host.trimmed().toLower());
+    }
+}
+
+void HttpUtil::setTimeoutMs(int timeoutMs)
+{
+    QWriteLocker locker(&m_lock);
+    m_timeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
+}
+
+int HttpUtil::timeoutMs() const
+{
+    QReadLocker locker(&m_lock);
+    return m_timeoutMs;
+}
+
+HttpUtil::Response HttpUtil::execute(const Request &request)
+{
+    Prepared prepared;
+    Response response;
+    if (!prepare(request, prepared, response))
+        return response;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QNetworkReply *reply = send(prepared);
+    bool timedOut = false;
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(prepared.timeoutMs);
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    response = finish(prepared, reply, timedOut, elapsed.elapsed());
+    reply->deleteLater();
+    return response;
+}
+
+int HttpUtil::get(const QString &url, QByteArray &reply, ReplyFormat expect)
+{
+    Request request;
+    request.url = url;
+    request.expect = expect;
+    const Response response = execute(request);
+    reply = response.body;
+    return response.result;
+}
+
+int HttpUtil::post(const QString &url, const QByteArray &body, QByteArray &reply, ReplyFormat expect)
+{
+    Request request;
+    request.method = Method::Post;
+    request.url = url;
+    request.body = body;
+    request.expect = expect;
+    const Response response = execute(request);
+    reply = response.body;
+    return response.result;
+}
+
+int HttpUtil::post(const QString &url, const QJsonObject &body, QByteArray &reply, ReplyFormat expect)
+{
+    return post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), reply, expect);
+}
+
+quint64 HttpUtil::executeAsync(const Request &request, QObject *context, Callback callback)
+{
+    Prepared prepared;
+    Response failed;
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+
+    auto deliver = [this, hasContext, guard, callback](quint64 id, const Response &response) {
+        if (callback) {
+            if (!hasContext) {
+                callback(response);
+            } else if (guard) {
+                QMetaObject::invokeMethod(guard.data(), [guard, callback, response] {
+                    if (guard)
+                        callback(response);
+                });
+            }
+        }
+        emit requestFinished(id, response.result, response.body);
+    };
+
+    if (!prepare(request, prepared, failed)) {
+        // Answered later all the same, so callers see one road for every result.
+        const quint64 id = prepared.id;
+        QMetaObject::invokeMethod(managerForThisThread(), [deliver, id, failed] { deliver(id, failed); },
+                                  Qt::QueuedConnection);
+        return id;
+    }
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QNetworkReply *reply = send(prepared);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, reply, [this, prepared, reply, timedOut, elapsed, deliver] {
+        const Response response = finish(prepared, reply, *timedOut, elapsed.elapsed());
+        reply->deleteLater();
+        deliver(prepared.id, response);
+    });
+    timer->start(prepared.timeoutMs);
+    return prepared.id;
+}
+
+quint64 HttpUtil::getAsync(const QString &url, QObject *context, Callback callback, ReplyFormat expect)
+{
+    Request request;
+    request.url = url;
+    request.expect = expect;
+    return executeAsync(request, context, std::move(callback));
+}
+
+quint64 HttpUtil::postAsync(const QString &url, const QByteArray &body, QObject *context, Callback callback,
+                            ReplyFormat expect)
+{
+    Request request;
+    request.method = Method::Post;
+    request.url = url;
+    request.body = body;
+    request.expect = expect;
+    return executeAsync(request, context, std::move(callback));
+}
+
+QString HttpUtil::resultName(int result)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<Result>();
+    const char *name = meta.valueToKey(result);
+    return name ? QString::fromLatin1(name) : QString::number(result);
+}
+
+QByteArray HttpUtil::signature(const QByteArray &appSecret, const QByteArray &method,
+                               const QByteArray &pathAndQuery, const QByteArray &timestamp,
+                               const QByteArray &nonce, const QByteArray &body)
+{
+    const QByteArray bodyHash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    const QByteArray canonical = method + '\n' + pathAndQuery + '\n' + timestamp + '\n' + nonce + '\n' + bodyHash;
+    return QMessageAuthenticationCode::hash(canonical, appSecret, QCryptographicHash::Sha256).toHex();
+}
+
+QNetworkAccessManager *HttpUtil::managerForThisThread()
+{
+    if (QThread::currentThread() == thread())
+        return m_manager;
+    if (!g_threadManagers.hasLocalData())
+        g_threadManagers.setLocalData(new QNetworkAccessManager);
+    return g_threadManagers.localData();
+}
+
+bool HttpUtil::prepare(const Request &request, Prepared &prepared, Response &response) const
+{
+    prepared.id = g_nextRequestId.fetchAndAddRelaxed(1);
+    prepared.verb = methodVerb(request.method);
+    prepared.url = QUrl(request.url.trimmed(), QUrl::StrictMode);
+    prepared.expect = request.expect;
+    prepared.timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : timeoutMs();
+
+    const QString scheme = prepared.url.scheme().toLower();
+    if (!prepared.url.isValid() || prepared.url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        response.result = InvalidUrl;
+        response.error = QStringLiteral("invalid URL");
+        qWarning().noquote() << "HttpUtil" << prepared.verb << "refused: not an http(s) address";
+        return false;
+    }
+
+    prepared.hasBody = request.method == Method::Post || request.method == Method::Put
+                       || !request.body.isEmpty();
+    const QByteArray contentType = request.contentType.isEmpty() ? kJsonContentType : request.contentType;
+    prepared.body = request.body;
+    if (prepared.hasBody && prepared.body.isEmpty() && contentType == kJsonContentType)
+        prepared.body = "{}";
+
+    QList<Header> &headers = prepared.headers;
+    headers.append(Header("Accept", request.expect == ReplyFormat::Json ? "application/json" : "*/*"));
+    if (prepared.hasBody)
+        headers.append(Header("Content-Type", contentType));
+    const QString version = QCoreApplication::applicationVersion();
+    headers.append(Header("User-Agent", "Tamso/" + (version.isEmpty() ? QByteArray("0") : version.toUtf8())));
+
+    if (request.credentials == Credentials::Attach) {
+        QReadLocker locker(&m_lock);
+        const bool trustedHost = m_serviceHosts.isEmpty()
+                                 || m_serviceHosts.contains(prepared.url.host().toLower());
+        if (trustedHost) {
+            if (!m_loginToken.isEmpty())
+                headers.append(Header("Authorization", "Bearer " + m_loginToken.toUtf8()));
+            if (!m_appKey.isEmpty() && !m_appSecret.isEmpty()) {
+                const QByteArray timestamp = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+                quint32 random[4];
+                QRandomGenerator::system()->fillRange(random);
+                const QByteArray nonce = QByteArray(reinterpret_cast<const char *>(random), sizeof(random)).toHex();
+                headers.append(Header("X-App-Key", m_appKey.toUtf8()));
+                headers.append(Header("X-Timestamp", timestamp));
+                headers.append(Header("X-Nonce", nonce));
+                headers.append(Header("X-Signature", signature(m_appSecret.toUtf8(), prepared.verb,
+                                                         requestTarget(prepared.url), timestamp, nonce,
+                                                         prepared.hasBody ? prepared.body : QByteArray())));
+            }
+        }
+    }
+    for (const Header &header : request.headers)
+        headers.append(header);
+    return true;
+}
+
+QNetworkReply *HttpUtil::send(const Prepared &prepared)
+{
+    QNetworkRequest request(prepared.url);
+    for (const Header &header : prepared.headers)
+        request.setRawHeader(header.first, header.second);
+    // A redirect elsewhere would carry the credentials with it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    QNetworkAccessManager *manager = managerForThisThread();
+    if (prepared.verb == "GET" && !prepared.hasBody)
+        return manager->get(request);
+    return manager->sendCustomRequest(request, prepared.verb, prepared.body);
+}
+
+HttpUtil::Response HttpUtil::finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut,
+                                    qint64 elapsedMs)
+{
+    Response response;
+    response.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+
+    if (timedOut) {
+        response.result = TimedOut;
+        response.error = QStringLiteral("no complete reply within %1 ms").arg(prepared.timeoutMs);
+    } else if (response.httpStatus >= 300) {
+        response.result = HttpStatusError;
+        response.error = QStringLiteral("HTTP status %1").arg(response.httpStatus);
+        response.body = reply->readAll();
+    } else if (error != QNetworkReply::NoError || response.httpStatus < 200) {
+        response.result = NetworkError;
+        response.error = networkErrorName(error);
+    } else {
+        response.body = reply->readAll();
+        if (prepared.expect == ReplyFormat::Json && !isJson(response.body)) {
+            response.result = InvalidJson;
+            response.error = QStringLiteral("reply is not JSON");
+        } else {
+            response.result = Ok;
+        }
+    }
+    if (response.result != TimedOut && response.result != NetworkError) {
+        for (const auto &pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+    }
+
+    if (response.result == Ok) {
+        qDebug().noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "->" << response.httpStatus
+                           << QStringLiteral("(%1 bytes, %2 ms)").arg(response.body.size()).arg(elapsedMs);
+    } else {
+        qWarning().noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "failed:"
+                             << resultName(response.result) << response.error
+                             << QStringLiteral("(%1 ms)").arg(elapsedMs);
+    }
+    return response;
+}
