@@ -1,0 +1,33 @@
+// Installs the reporter like the client does and then dies of a signal.
+// crasher <report folder> <log file> <mobile> <signal number>
+
+#include "crashrpt.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdlib>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 5)
+        return 2;
+    crashrpt::InstallInfo info;
+    info.appName = QStringLiteral("Tamsodesk");
+    info.appVersion = QStringLiteral("1.2.3");
+    info.flags = crashrpt::HandleAllSignals | crashrpt::RawUpload;
+    info.reportFolder = QString::fromLocal8Bit(argv[1]);
+    if (crashrpt::install(info) != 0)
+        return 3;
+    crashrpt::addFile(QString::fromLocal8Bit(argv[2]), QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);
+    crashrpt::addProperty(QStringLiteral("mobile"), QString::fromLocal8Bit(argv[3]));
+
+    const int signalNumber = std::atoi(argv[4]);
+    if (signalNumber == SIGSEGV) {
+        volatile int *nowhere = nullptr;
+        *nowhere = 1;
+    }
+    std::raise(signalNumber);
+    return 0;
+}
