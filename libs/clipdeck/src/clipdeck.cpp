@@ -1,1 +1,3 @@
-// Filled in as the library grows.
+#include "clipdeck.h"
+
+Clipdeck::Clipdeck() = default;

@@ -1,1 +1,3 @@
-// Filled in as the library grows.
+#include "reelmotor.h"
+
+Reelmotor::Reelmotor() = default;
