@@ -1,0 +1,303 @@
+#include "trtcsimulator.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace trtc {
+
+namespace {
+std::mutex g_cloudMutex;
+sim::SimulatedCloud *g_shared = nullptr;
+}
+
+ITRTCCloud *sharedCloud()
+{
+    std::lock_guard<std::mutex> lock(g_cloudMutex);
+    if (!g_shared)
+        g_shared = new sim::SimulatedCloud(QStringLiteral("main"), false);
+    return g_shared;
+}
+
+void destroySharedCloud()
+{
+    sim::SimulatedCloud *cloud;
+    {
+        std::lock_guard<std::mutex> lock(g_cloudMutex);
+        cloud = g_shared;
+        g_shared = nullptr;
+    }
+    delete cloud;
+}
+
+namespace sim {
+
+struct TrtcSimulator::State {
+    mutable std::mutex mutex;
+    QList<SimulatedCloud *> subs;
+    int sharedCreated = 0;
+    QList<RecordedCall> journal;
+
+    int enterRoomResult = 0;
+    QPair<int, QString> publishResult;
+    QPair<int, QString> cdnResult;
+    bool subCloudFails = false;
+    bool sendOk = true;
+    bool deviceManager = true;
+    QList<SimDevice> devices[3];
+    bool listAvailable[3] = {true, true, true};
+    QList<SimScreenSource> sources;
+    std::atomic<int> outstandingDeviceObjects{0};
+
+    void setDefaults()
+    {
+        // A positive result is the time the entry took, in ms.
+        enterRoomResult = 120;
+        publishResult = {0, QString()};
+        cdnResult = {0, QString()};
+        subCloudFails = false;
+        sendOk = true;
+        deviceManager = true;
+        devices[DeviceType::Mic] = {{QStringLiteral("Built-in Microphone"), QStringLiteral("mic-0")}};
+        devices[DeviceType::Speaker] = {{QStringLiteral("Speakers"), QStringLiteral("speaker-0")}};
+        devices[DeviceType::Camera] = {{QStringLiteral("Integrated Camera"), QStringLiteral("camera-0")}};
+        for (bool &available : listAvailable)
+            available = true;
+        SimScreenSource screen;
+        screen.type = 1;
+        screen.sourceId = 1;
+        screen.name = QStringLiteral("Screen 1");
+        sources = {screen};
+    }
+};
+
+TrtcSimulator::TrtcSimulator()
+    : d(new State)
+{
+    d->setDefaults();
+}
+
+TrtcSimulator::~TrtcSimulator() = default;
+
+TrtcSimulator *TrtcSimulator::instance()
+{
+    static TrtcSimulator *simulator = [] {
+        auto *s = new TrtcSimulator;
+        // Signals are emitted on the application's thread, where tests wait.
+        if (QCoreApplication::instance() && s->thread() != QCoreApplication::instance()->thread())
+            s->moveToThread(QCoreApplication::instance()->thread());
+        return s;
+    }();
+    return simulator;
+}
+
+SimulatedCloud *TrtcSimulator::sharedCloud() const
+{
+    std::lock_guard<std::mutex> lock(g_cloudMutex);
+    return g_shared;
+}
+
+QList<SimulatedCloud *> TrtcSimulator::subClouds() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->subs;
+}
+
+int TrtcSimulator::sharedCloudsCreated() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->sharedCreated;
+}
+
+QList<RecordedCall> TrtcSimulator::calls() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->journal;
+}
+
+QList<RecordedCall> TrtcSimulator::calls(const QString &method) const
+{
+    QList<RecordedCall> matching;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    for (const auto &call : d->journal) {
+        if (call.method == method)
+            matching.append(call);
+    }
+    return matching;
+}
+
+void TrtcSimulator::clearCalls()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->journal.clear();
+}
+
+void TrtcSimulator::reset()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->journal.clear();
+    d->setDefaults();
+}
+
+void TrtcSimulator::setEnterRoomResult(int result)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->enterRoomResult = result;
+}
+
+int TrtcSimulator::enterRoomResult() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->enterRoomResult;
+}
+
+void TrtcSimulator::setStartPublishingResult(int errCode, const QString &errMsg)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->publishResult = {errCode, errMsg};
+}
+
+void TrtcSimulator::setStartPublishCDNStreamResult(int errCode, const QString &errMsg)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cdnResult = {errCode, errMsg};
+}
+
+QPair<int, QString> TrtcSimulator::startPublishingResult() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->publishResult;
+}
+
+QPair<int, QString> TrtcSimulator::startPublishCDNStreamResult() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->cdnResult;
+}
+
+void TrtcSimulator::setSubCloudCreationFails(bool fails)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->subCloudFails = fails;
+}
+
+bool TrtcSimulator::subCloudCreationFails() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->subCloudFails;
+}
+
+void TrtcSimulator::setSendResult(bool ok)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->sendOk = ok;
+}
+
+bool TrtcSimulator::sendResult() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->sendOk;
+}
+
+void TrtcSimulator::setDeviceManagerAvailable(bool available)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->deviceManager = available;
+}
+
+bool TrtcSimulator::deviceManagerAvailable() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->deviceManager;
+}
+
+void TrtcSimulator::setDevices(int type, const QList<SimDevice> &devices)
+{
+    if (type < 0 || type > 2)
+        return;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[type] = devices;
+}
+
+void TrtcSimulator::setDeviceListAvailable(int type, bool available)
+{
+    if (type < 0 || type > 2)
+        return;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->listAvailable[type] = available;
+}
+
+QList<SimDevice> TrtcSimulator::devices(int type) const
+{
+    if (type < 0 || type > 2)
+        return {};
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[type];
+}
+
+bool TrtcSimulator::deviceListAvailable(int type) const
+{
+    if (type < 0 || type > 2)
+        return false;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->listAvailable[type];
+}
+
+int TrtcSimulator::outstandingDeviceObjects() const
+{
+    return d->outstandingDeviceObjects.load();
+}
+
+void TrtcSimulator::setScreenCaptureSources(const QList<SimScreenSource> &sources)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->sources = sources;
+}
+
+QList<SimScreenSource> TrtcSimulator::screenCaptureSources() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->sources;
+}
+
+void TrtcSimulator::recordCall(const RecordedCall &call)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->journal.append(call);
+}
+
+void TrtcSimulator::announceDelivered(const QString &cloud, const QString &name)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(this, [this, cloud, name] { emit callbackDelivered(cloud, name); }, Qt::QueuedConnection);
+}
+
+void TrtcSimulator::cloudCreated(SimulatedCloud *cloud)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (cloud->isSubCloud())
+        d->subs.append(cloud);
+    else
+        ++d->sharedCreated;
+}
+
+void TrtcSimulator::cloudDestroyed(SimulatedCloud *cloud)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->subs.removeAll(cloud);
+}
+
+void TrtcSimulator::deviceObjectCreated()
+{
+    ++d->outstandingDeviceObjects;
+}
+
+void TrtcSimulator::deviceObjectReleased()
+{
+    --d->outstandingDeviceObjects;
+}
+
+} // namespace sim
+} // namespace trtc
