@@ -40,6 +40,7 @@ struct ScriptedReply
     // Honour "Range: bytes=N-" / "bytes=N-M" with 206 and Content-Range.
     bool acceptRanges = false;
 };
+Q_DECLARE_METATYPE(ScriptedReply)
 
 struct RecordedRequest
 {

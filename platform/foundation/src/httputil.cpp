@@ -317,7 +317,7 @@ bool HttpUtil::prepare(const Request &request, Prepared &prepared, Response &res
 {
     prepared.id = g_nextRequestId.fetchAndAddRelaxed(1);
     prepared.verb = methodVerb(request.method);
-    prepared.url = QUrl(request.url.trimmed(), QUrl::StrictMode);
+    prepared.url = QUrl(request.url.trimmed());
     prepared.expect = request.expect;
     prepared.timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : timeoutMs();
 

@@ -1,0 +1,491 @@
+#include "httputil.h"
+#include "testhttpserver.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kToken = QStringLiteral("lgtk-SECRET-7f3a9c");
+const QString kAppKey = QStringLiteral("tamso-desktop");
+const QString kAppSecret = QStringLiteral("app-secret-4d1e88");
+
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker locker(&g_logMutex);
+        g_logLines.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// A port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class HttpUtilTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void results_data();
+    void results();
+    void stalledBodyTimesOut();
+    void invalidAddresses_data();
+    void invalidAddresses();
+    void redirects();
+    void postCarriesDocumentedHeaders();
+    void getIsSignedWithoutBody();
+    void emptyPostSendsEmptyObject();
+    void noCredentialsWhenNotSet();
+    void credentialsStayWithServiceHosts();
+    void omittedCredentials();
+    void secretsNeverLogged();
+    void asyncAnswersThroughCallbackAndSignal();
+    void asyncSkipsCallbackOfDeletedContext();
+    void asyncTimesOut();
+    void asyncInvalidAddressAnswersLater();
+    void synchronousFromWorkerThread();
+    void timeoutSetting();
+
+private:
+    std::unique_ptr<TestHttpServer> m_server;
+    HttpUtil *m_http = nullptr;
+};
+
+void HttpUtilTest::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(collectMessages);
+    m_http = HttpUtil::getInstance();
+    QVERIFY(m_http);
+    QCOMPARE(HttpUtil::Instance(), m_http);
+}
+
+void HttpUtilTest::init()
+{
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->listen());
+    m_http->clearCredentials();
+    m_http->setServiceHosts({});
+    m_http->setTimeoutMs(3000);
+}
+
+void HttpUtilTest::cleanup()
+{
+    m_server.reset();
+}
+
+void HttpUtilTest::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+void HttpUtilTest::results_data()
+{
+    QTest::addColumn<ScriptedReply>("scripted");
+    QTest::addColumn<bool>("jsonExpected");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("reply");
+
+    auto reply = [](int status, const QByteArray &body) {
+        ScriptedReply r;
+        r.status = status;
+        r.body = body;
+        return r;
+    };
+    ScriptedReply slow = reply(200, "{}");
+    slow.delayMs = 5000;
+    ScriptedReply dropped;
+    dropped.dropConnection = true;
+    ScriptedReply cut = reply(200, QByteArray(4000, 'x'));
+    cut.stallAfterBytes = 1000;
+    cut.dropConnection = true;
+    ScriptedReply trickled = reply(200, R"({"rpco":200,"rpbd":"slowly"})");
+    trickled.chunkSize = 5;
+    trickled.chunkIntervalMs = 2;
+
+    QTest::newRow("success") << reply(200, R"({"code":0,"data":1})") << true << int(HttpUtil::Ok)
+                             << QByteArray(R"({"code":0,"data":1})");
+    QTest::newRow("json array") << reply(200, "[1,2]") << true << int(HttpUtil::Ok) << QByteArray("[1,2]");
+    QTest::newRow("trickled") << trickled << true << int(HttpUtil::Ok) << trickled.body;
+    QTest::newRow("refusal inside a good reply") << reply(200, R"({"rpco":500})") << true << int(HttpUtil::Ok)
+                                                 << QByteArray(R"({"rpco":500})");
+    QTest::newRow("http 500") << reply(500, R"({"msg":"boom"})") << true << int(HttpUtil::HttpStatusError)
+                              << QByteArray(R"({"msg":"boom"})");
+    QTest::newRow("http 404") << reply(404, "") << true << int(HttpUtil::HttpStatusError) << QByteArray();
+    QTest::newRow("slower than timeout") << slow << true << int(HttpUtil::TimedOut) << QByteArray();
+    QTest::newRow("not json") << reply(200, "<html>oops</html>") << true << int(HttpUtil::InvalidJson)
+                              << QByteArray("<html>oops</html>");
+    QTest::newRow("empty where json expected") << reply(200, "") << true << int(HttpUtil::InvalidJson) << QByteArray();
+    QTest::newRow("not json, bytes wanted") << reply(200, "\x89PNG") << false << int(HttpUtil::Ok) << QByteArray("\x89PNG");
+    QTest::newRow("dropped") << dropped << true << int(HttpUtil::NetworkError) << QByteArray();
+    QTest::newRow("cut mid-body") << cut << false << int(HttpUtil::NetworkError) << QByteArray();
+}
+
+void HttpUtilTest::results()
+{
+    QFETCH(ScriptedReply, scripted);
+    QFETCH(bool, jsonExpected);
+    QFETCH(int, result);
+    QFETCH(QByteArray, reply);
+
+    m_http->setTimeoutMs(400);
+    m_server->setReply("/api/call", scripted);
+    QByteArray got = "stale";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const int code = m_http->post(m_server->url("/api/call").toString(), QByteArray(R"({"a":1})"), got,
+                                  jsonExpected ? HttpUtil::ReplyFormat::Json : HttpUtil::ReplyFormat::Any);
+    QCOMPARE(code, result);
+    QCOMPARE(got, reply);
+    QVERIFY2(elapsed.elapsed() < 3000, "the call must end near its timeout");
+}
+
+void HttpUtilTest::stalledBodyTimesOut()
+{
+    ScriptedReply stalled;
+    stalled.body = QByteArray(4000, 'x');
+    stalled.stallAfterBytes = 100;
+    m_server->setReply("/stall", stalled);
+    m_http->setTimeoutMs(300);
+    QByteArray got;
+    QCOMPARE(m_http->get(m_server->url("/stall").toString(), got, HttpUtil::ReplyFormat::Any), int(HttpUtil::TimedOut));
+    QVERIFY(got.isEmpty());
+
+    // The request's own timeout wins over the client's.
+    HttpUtil::Request request;
+    request.url = m_server->url("/stall").toString();
+    request.timeoutMs = 100;
+    m_http->setTimeoutMs(60000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(m_http->execute(request).result, int(HttpUtil::TimedOut));
+    QVERIFY(elapsed.elapsed() < 3000);
+}
+
+void HttpUtilTest::invalidAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("result");
+    QTest::newRow("empty") << QString() << int(HttpUtil::InvalidUrl);
+    QTest::newRow("relative") << QStringLiteral("/api/enter") << int(HttpUtil::InvalidUrl);
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << int(HttpUtil::InvalidUrl);
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/x") << int(HttpUtil::InvalidUrl);
+    QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort())
+                                        << int(HttpUtil::NetworkError);
+}
+
+void HttpUtilTest::invalidAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(int, result);
+    QByteArray got;
+    QCOMPARE(m_http->get(url, got), result);
+    QVERIFY(got.isEmpty());
+}
+
+void HttpUtilTest::redirects()
+{
+    m_http->setLoginToken(kToken);
+    TestHttpServer other;
+    QVERIFY(other.listen());
+    other.setJsonReply("/elsewhere", "{}");
+    m_server->setJsonReply("/target", R"({"here":true})");
+
+    ScriptedReply sameOrigin;
+    sameOrigin.status = 302;
+    sameOrigin.headers.append(qMakePair(QByteArray("Location"), m_server->url("/target").toEncoded()));
+    m_server->setReply("/moved", sameOrigin);
+    QByteArray got;
+    QCOMPARE(m_http->get(m_server->url("/moved").toString(), got), int(HttpUtil::Ok));
+    QCOMPARE(got, QByteArray(R"({"here":true})"));
+
+    ScriptedReply crossOrigin;
+    crossOrigin.status = 302;
+    crossOrigin.headers.append(qMakePair(QByteArray("Location"), other.url("/elsewhere").toEncoded()));
+    m_server->setReply("/away", crossOrigin);
+    QCOMPARE(m_http->get(m_server->url("/away").toString(), got), int(HttpUtil::HttpStatusError));
+    QCOMPARE(other.requestCount("/elsewhere"), 0); // the token never reaches the other host
+}
+
+void HttpUtilTest::postCarriesDocumentedHeaders()
+{
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_http->setLoginToken(kToken);
+    m_server->setJsonReply("/api/live/enter", R"({"rpco":200})");
+
+    const QByteArray body = R"({"liveRoomId":"42","name":"学生"})";
+    QByteArray got;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(m_http->post(m_server->url("/api/live/enter?liveRoomId=42&x=a%20b").toString(), body, got),
+             int(HttpUtil::Ok));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    const RecordedRequest request = m_server->lastRequest("/api/live/enter");
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, body);
+    QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(request.header("accept"), QByteArray("application/json"));
+    QVERIFY(request.header("user-agent").startsWith("Tamso/"));
+    QCOMPARE(request.header("authorization"), "Bearer " + kToken.toUtf8());
+    QCOMPARE(request.header("x-app-key"), kAppKey.toUtf8());
+
+    const QByteArray timestamp = request.header("x-timestamp");
+    QVERIFY(timestamp.toLongLong() >= before && timestamp.toLongLong() <= after);
+    const QByteArray nonce = request.header("x-nonce");
+    QCOMPARE(nonce.size(), 32);
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(nonce)).hasMatch());
+
+    const QByteArray expected = HttpUtil::signature(kAppSecret.toUtf8(), "POST",
+                                                    "/api/live/enter?liveRoomId=42&x=a%20b", timestamp, nonce, body);
+    QCOMPARE(request.header("x-signature"), expected);
+    // The documented form, spelled out once here.
+    const QByteArray canonical = "POST\n/api/live/enter?liveRoomId=42&x=a%20b\n" + timestamp + '\n' + nonce + '\n'
+                                 + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    QCOMPARE(expected, QMessageAuthenticationCode::hash(canonical, kAppSecret.toUtf8(), QCryptographicHash::Sha256).toHex());
+
+    // A fresh nonce every time.
+    QCOMPARE(m_http->post(m_server->url("/api/live/enter").toString(), body, got), int(HttpUtil::Ok));
+    QVERIFY(m_server->lastRequest("/api/live/enter").header("x-nonce") != nonce);
+}
+
+void HttpUtilTest::getIsSignedWithoutBody()
+{
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_server->setJsonReply("/status", "{}");
+    QByteArray got;
+    QCOMPARE(m_http->get(m_server->url("/status").toString(), got), int(HttpUtil::Ok));
+    const RecordedRequest request = m_server->lastRequest("/status");
+    QCOMPARE(request.method, QByteArray("GET"));
+    QVERIFY(request.body.isEmpty());
+    QVERIFY(!request.headers.contains("content-type"));
+    QVERIFY(!request.headers.contains("authorization")); // not signed in yet
+    QCOMPARE(request.header("x-signature"),
+             HttpUtil::signature(kAppSecret.toUtf8(), "GET", "/status", request.header("x-timestamp"),
+                                 request.header("x-nonce"), QByteArray()));
+}
+
+void HttpUtilTest::emptyPostSendsEmptyObject()
+{
+    m_server->setJsonReply("/sign", "{}");
+    QByteArray got;
+    QCOMPARE(m_http->post(m_server->url("/sign").toString(), QByteArray(), got), int(HttpUtil::Ok));
+    QCOMPARE(m_server->lastRequest("/sign").body, QByteArray("{}"));
+
+    QCOMPARE(m_http->post(m_server->url("/sign").toString(), QJsonObject{{"k", 1}}, got), int(HttpUtil::Ok));
+    QCOMPARE(m_server->lastRequest("/sign").body, QByteArray(R"({"k":1})"));
+}
+
+void HttpUtilTest::noCredentialsWhenNotSet()
+{
+    m_server->setJsonReply("/x", "{}");
+    QByteArray got;
+    QCOMPARE(m_http->post(m_server->url("/x").toString(), QByteArray("{}"), got), int(HttpUtil::Ok));
+    const RecordedRequest request = m_server->lastRequest("/x");
+    for (const char *name : {"authorization", "x-app-key", "x-timestamp", "x-nonce", "x-signature"})
+        QVERIFY2(!request.headers.contains(name), name);
+    QVERIFY(!m_http->hasLoginToken());
+    QVERIFY(!m_http->hasAppCredentials());
+}
+
+void HttpUtilTest::credentialsStayWithServiceHosts()
+{
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_http->setLoginToken(kToken);
+    m_server->setJsonReply("/x", "{}");
+    QByteArray got;
+
+    m_http->setServiceHosts({QStringLiteral("api.service.invalid")});
+    QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
+    QVERIFY(!m_server->lastRequest("/x").headers.contains("authorization"));
+    QVERIFY(!m_server->lastRequest("/x").headers.contains("x-signature"));
+
+    m_http->setServiceHosts({QStringLiteral("api.service.invalid"), QStringLiteral("127.0.0.1")});
+    QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
+    QCOMPARE(m_server->lastRequest("/x").header("authorization"), "Bearer " + kToken.toUtf8());
+
+    m_http->clearLoginToken();
+    QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
+    QVERIFY(!m_server->lastRequest("/x").headers.contains("authorization"));
+    QVERIFY(m_server->lastRequest("/x").headers.contains("x-signature"));
+}
+
+void HttpUtilTest::omittedCredentials()
+{
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_http->setLoginToken(kToken);
+    m_server->setFileReply("/head.png", "\x89PNG", "image/png");
+    HttpUtil::Request request;
+    request.url = m_server->url("/head.png").toString();
+    request.expect = HttpUtil::ReplyFormat::Any;
+    request.credentials = HttpUtil::Credentials::Omit;
+    const HttpUtil::Response response = m_http->execute(request);
+    QCOMPARE(response.result, int(HttpUtil::Ok));
+    QCOMPARE(response.httpStatus, 200);
+    QCOMPARE(response.body, QByteArray("\x89PNG"));
+    QVERIFY(!m_server->lastRequest().headers.contains("authorization"));
+    QVERIFY(!m_server->lastRequest().headers.contains("x-app-key"));
+}
+
+void HttpUtilTest::secretsNeverLogged()
+{
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_http->setLoginToken(kToken);
+    {
+        QMutexLocker locker(&g_logMutex);
+        g_logLines.clear();
+    }
+    m_http->setTimeoutMs(200);
+    ScriptedReply slow;
+    slow.delayMs = 2000;
+    m_server->setReply("/slow", slow);
+    m_server->setJsonReply("/ok", "{}");
+    m_server->setJsonReply("/fail", R"({"echo":"lgtk-SECRET-7f3a9c"})", 500);
+    const QString tokenInQuery = m_server->url("/ok").toString() + "?lgtk=" + kToken;
+
+    QByteArray got;
+    m_http->get(tokenInQuery, got);
+    m_http->post(m_server->url("/fail").toString(), QByteArray("{}"), got);
+    m_http->get(m_server->url("/slow").toString(), got);
+    m_http->get(QStringLiteral("http://127.0.0.1:%1/?lgtk=%2").arg(closedPort()).arg(kToken), got);
+    m_http->get(QStringLiteral("notaurl?lgtk=") + kToken, got);
+    QSignalSpy finished(m_http, &HttpUtil::requestFinished);
+    m_http->getAsync(tokenInQuery);
+    QVERIFY(finished.wait(3000));
+
+    const QByteArray signature = m_server->lastRequest("/ok").header("x-signature");
+    QVERIFY(!signature.isEmpty());
+    QMutexLocker locker(&g_logMutex);
+    QVERIFY(g_logLines.size() >= 6);
+    for (const QString &line : qAsConst(g_logLines)) {
+        QVERIFY2(!line.contains(kToken), qPrintable(line));
+        QVERIFY2(!line.contains(kAppSecret), qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(signature)), qPrintable(line));
+    }
+}
+
+void HttpUtilTest::asyncAnswersThroughCallbackAndSignal()
+{
+    m_server->setJsonReply("/async", R"({"code":0})");
+    QSignalSpy finished(m_http, &HttpUtil::requestFinished);
+    QObject context;
+    HttpUtil::Response answered;
+    int calls = 0;
+    const quint64 id = m_http->postAsync(m_server->url("/async").toString(), "{}", &context,
+                                         [&](const HttpUtil::Response &response) {
+                                             answered = response;
+                                             ++calls;
+                                         });
+    QVERIFY(id != 0);
+    QCOMPARE(calls, 0); // never answered inside the call
+    QVERIFY(finished.wait(3000));
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(answered.result, int(HttpUtil::Ok));
+    QCOMPARE(answered.body, QByteArray(R"({"code":0})"));
+    QCOMPARE(finished.at(0).at(0).value<quint64>(), id);
+    QCOMPARE(finished.at(0).at(1).toInt(), int(HttpUtil::Ok));
+    QCOMPARE(finished.at(0).at(2).toByteArray(), QByteArray(R"({"code":0})"));
+
+    // Ids are distinct.
+    const quint64 second = m_http->getAsync(m_server->url("/async").toString());
+    QVERIFY(second != id);
+    QVERIFY(finished.wait(3000));
+}
+
+void HttpUtilTest::asyncSkipsCallbackOfDeletedContext()
+{
+    ScriptedReply slow;
+    slow.body = "{}";
+    slow.delayMs = 100;
+    m_server->setReply("/late", slow);
+    QSignalSpy finished(m_http, &HttpUtil::requestFinished);
+    auto *context = new QObject;
+    bool called = false;
+    m_http->getAsync(m_server->url("/late").toString(), context, [&](const HttpUtil::Response &) { called = true; });
+    delete context;
+    QVERIFY(finished.wait(3000));
+    QCoreApplication::processEvents();
+    QVERIFY(!called);
+}
+
+void HttpUtilTest::asyncTimesOut()
+{
+    ScriptedReply slow;
+    slow.delayMs = 5000;
+    m_server->setReply("/slow", slow);
+    m_http->setTimeoutMs(200);
+    QSignalSpy finished(m_http, &HttpUtil::requestFinished);
+    m_http->getAsync(m_server->url("/slow").toString());
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(finished.at(0).at(1).toInt(), int(HttpUtil::TimedOut));
+}
+
+void HttpUtilTest::asyncInvalidAddressAnswersLater()
+{
+    QSignalSpy finished(m_http, &HttpUtil::requestFinished);
+    int result = -1;
+    const quint64 id = m_http->getAsync(QStringLiteral("::bad::"), nullptr,
+                                        [&](const HttpUtil::Response &response) { result = response.result; });
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(finished.at(0).at(0).value<quint64>(), id);
+    QCOMPARE(result, int(HttpUtil::InvalidUrl));
+}
+
+void HttpUtilTest::synchronousFromWorkerThread()
+{
+    m_server->setJsonReply("/point", R"({"code":0})");
+    const QString url = m_server->url("/point").toString();
+    int result = -1;
+    QByteArray got;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = HttpUtil::getInstance()->post(url, QByteArray(R"({"event":"join"})"), got);
+    }));
+    QSignalSpy done(worker.get(), &QThread::finished);
+    worker->start();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(result, int(HttpUtil::Ok));
+    QCOMPARE(got, QByteArray(R"({"code":0})"));
+    QCOMPARE(m_server->lastRequest("/point").body, QByteArray(R"({"event":"join"})"));
+}
+
+void HttpUtilTest::timeoutSetting()
+{
+    QCOMPARE(HttpUtil::kDefaultTimeoutMs, 10000);
+    m_http->setTimeoutMs(1234);
+    QCOMPARE(m_http->timeoutMs(), 1234);
+    m_http->setTimeoutMs(0);
+    QCOMPARE(m_http->timeoutMs(), HttpUtil::kDefaultTimeoutMs);
+    QCOMPARE(HttpUtil::resultName(HttpUtil::TimedOut), QStringLiteral("TimedOut"));
+}
+
+QTEST_GUILESS_MAIN(HttpUtilTest)
+#include "tst_httputil.moc"
