@@ -1,0 +1,47 @@
+#pragma once
+
+#include "stagecast_export.h"
+#include "classmodes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "threesplitscreenwidget.h"
+
+// Driver of the live class: owns the classroom windows, creating each once
+// and hiding and showing it again for every class. GUI thread only.
+class STAGECAST_EXPORT InteractionLiveManager : public QObject
+{
+    Q_OBJECT
+public:
+    static InteractionLiveManager *getInstance();
+    static void freeSingleton();
+
+    // Null until the first three-split class opened it.
+    ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
+
+    // Opens the three-split classroom once per class; a second call before
+    // the close does nothing.
+    void showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,
+                              QString lecturerCoursewareUrl,
+                              const QString &counselorCoursewareUrl);
+    void hideThreeSplitWidget();
+    void showMainWidget();
+
+    // Makes a visible classroom leave the class through its own leave road.
+    void logout();
+
+signals:
+    void sigLogout();
+
+private:
+    explicit InteractionLiveManager(QObject *parent = nullptr);
+    ~InteractionLiveManager() override;
+
+    // A child of the main window, which may be destroyed first.
+    QPointer<ThreeSplitScreenWidget> m_threeSplitScreenWidget;
+    bool m_threeSplitOpen = false;
+
+    static InteractionLiveManager *s_instance;
+};

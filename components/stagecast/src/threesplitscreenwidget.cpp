@@ -1,0 +1,41 @@
+#include "threesplitscreenwidget.h"
+
+#include "interactionlivemanager.h"
+
+#include <QVBoxLayout>
+
+ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ThreeSplitScreenWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_teacherVideoCover = new QWidget(this);
+    m_teacherVideoCover->setObjectName(QStringLiteral("widgetTeacherVideo_2"));
+    layout->addWidget(m_teacherVideoCover);
+}
+
+ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
+
+void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,
+                                                  const QString &lecturerCoursewareUrl,
+                                                  const QString &counselorCoursewareUrl)
+{
+    Q_UNUSED(lecturerCoursewareUrl)
+    Q_UNUSED(counselorCoursewareUrl)
+    m_chatUrl = chatUrl;
+    m_liveMode = liveMode;
+    show();
+}
+
+void ThreeSplitScreenWidget::hideThreeSplitWidget()
+{
+    hide();
+}
+
+void ThreeSplitScreenWidget::leaveLive()
+{
+    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
+    manager->hideThreeSplitWidget();
+    manager->showMainWidget();
+    emit sigLeaveLive();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "components_export.h"
+
+#include <QString>
+
+// Web queries are logged for support, but they may carry the login token,
+// engine tokens or user signatures. This gives the text that may be logged.
+class COMPONENTS_EXPORT QueryLogText
+{
+public:
+    // LOGIN commands by their name alone; any other query with the values of
+    // secret keys (tokens, signatures, secrets, passwords) replaced by "***",
+    // also inside JSON texts carried as parameters.
+    static QString redacted(const QString &request);
+};
