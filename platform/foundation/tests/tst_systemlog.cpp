@@ -1,0 +1,140 @@
+#include "foundationtestenv.h"
+#include "path.h"
+#include "systemlog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestSystemLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void oneFilePerRunNamedAfterAppAndTime();
+    void linesCarryTimeAndLevel();
+    void secretsAreMasked_data();
+    void secretsAreMasked();
+    void harmlessTextIsKept_data();
+    void harmlessTextIsKept();
+    void registeredSecretIsMaskedAnywhere();
+};
+
+void TestSystemLog::cleanup()
+{
+    SystemLog::Instance().shutdown();
+}
+
+void TestSystemLog::oneFilePerRunNamedAfterAppAndTime()
+{
+    FoundationTestEnv env;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QVERIFY(SystemLog::Instance().InitLog());
+    const QString path = SystemLog::Instance().logFilePath();
+    QCOMPARE(QFileInfo(path).absolutePath(), env.appDir() + "/log");
+    const QRegularExpression name(QStringLiteral("^%1_(\\d+)\\.log$").arg(QCoreApplication::applicationName()));
+    const auto match = name.match(QFileInfo(path).fileName());
+    QVERIFY2(match.hasMatch(), qPrintable(path));
+    QVERIFY(match.captured(1).toLongLong() >= before);
+    QCOMPARE(qApp->property("logFileNamePath").toString(), path);
+    QCOMPARE(qApp->property("logFile").toString(), path);
+
+    // Calling again keeps the same file.
+    QVERIFY(SystemLog::Instance().InitLog());
+    QCOMPARE(SystemLog::Instance().logFilePath(), path);
+}
+
+void TestSystemLog::linesCarryTimeAndLevel()
+{
+    FoundationTestEnv env;
+    QVERIFY(SystemLog::Instance().InitLog());
+    qDebug() << "plain debug line";
+    qWarning("a warning %d", 42);
+    qCritical("critical text");
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} \\[(\\w+)\\] ");
+    QCOMPARE(stamp.match(lines.at(0)).captured(1), QStringLiteral("debug"));
+    QVERIFY(lines.at(0).contains("plain debug line"));
+    QCOMPARE(stamp.match(lines.at(1)).captured(1), QStringLiteral("warning"));
+    QVERIFY(lines.at(1).contains("a warning 42"));
+    QCOMPARE(stamp.match(lines.at(2)).captured(1), QStringLiteral("critical"));
+}
+
+void TestSystemLog::secretsAreMasked_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("json lgtk") << R"(login {"lgtk":"AbC123tokenvalue","tmid":5})" << "AbC123tokenvalue";
+    QTest::newRow("json spaced") << R"({ "rtcToken" : "006abcdefRTC" })" << "006abcdefRTC";
+    QTest::newRow("json escaped quote") << R"({"userSig":"ab\"cdSIGVALUE"})" << "cdSIGVALUE";
+    QTest::newRow("json number") << R"({"token": 9876543210})" << "9876543210";
+    QTest::newRow("json in json") << R"({"jsonBytes":"{\"rtmToken\":\"RTMTOKENxyz\",\"a\":1}"})" << "RTMTOKENxyz";
+    QTest::newRow("query") << "GET https://h/x?lessonId=3&lgtk=QUERYTOKEN99&b=2" << "QUERYTOKEN99";
+    QTest::newRow("query signature") << "url?signature=SIGNED123&x=1" << "SIGNED123";
+    QTest::newRow("key colon") << "privateMapKey: PMK_secret_value end" << "PMK_secret_value";
+    QTest::newRow("key equals") << "appSecret=0123456789abcdef0123456789abcdef" << "0123456789abcdef0123456789abcdef";
+    QTest::newRow("tencentUserSig") << "tencentUserSig = eJw1abc*-def" << "eJw1abc*-def";
+    QTest::newRow("secret word") << "secret: hunter2hunter2" << "hunter2hunter2";
+    QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.payload.sig" << "eyJhbGciOi.payload.sig";
+    QTest::newRow("assistant token") << R"({"rtcTokenSec":"SECONDROOMTOKEN"})" << "SECONDROOMTOKEN";
+}
+
+void TestSystemLog::secretsAreMasked()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, secret);
+    const QString masked = SystemLog::redact(line);
+    QVERIFY2(!masked.contains(secret), qPrintable(masked));
+    QVERIFY2(masked.contains(SystemLog::kMask), qPrintable(masked));
+
+    // The same through the message handler into the file.
+    FoundationTestEnv env;
+    QVERIFY(SystemLog::Instance().InitLog());
+    qWarning().noquote() << line;
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY(!written.contains(secret));
+    QVERIFY(written.contains(SystemLog::kMask));
+}
+
+void TestSystemLog::harmlessTextIsKept_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("url property") << "videoTokenUrl=https://svc/x signInUrl: https://svc/y";
+    QTest::newRow("json") << R"({"lessonId":12,"name":"math","tokenUrl":"u"})";
+    QTest::newRow("prose") << "the user signed in; design ok";
+}
+
+void TestSystemLog::harmlessTextIsKept()
+{
+    QFETCH(QString, line);
+    QCOMPARE(SystemLog::redact(line), line);
+}
+
+void TestSystemLog::registeredSecretIsMaskedAnywhere()
+{
+    FoundationTestEnv env;
+    const QString token = QStringLiteral("Tk/9+zz=plain");
+    SystemLog::registerSecret(token);
+    QVERIFY(SystemLog::Instance().InitLog());
+    qDebug().noquote() << "free text with" << token << "and encoded"
+                       << QString::fromLatin1(QUrl::toPercentEncoding(token));
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY2(!written.contains(token), qPrintable(written));
+    QVERIFY(!written.contains(QString::fromLatin1(QUrl::toPercentEncoding(token))));
+    QCOMPARE(written.count(SystemLog::kMask), 2);
+    SystemLog::unregisterSecret(token);
+    QCOMPARE(SystemLog::redact("x " + token), "x " + token);
+}
+
+QTEST_GUILESS_MAIN(TestSystemLog)
+#include "tst_systemlog.moc"
