@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation_export.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// Facts about this machine and this installed program.
+//
+// getDeviceInfo(): "did" (DiDUtil::createDid), "manufacturer" and "model" (the firmware's
+// DMI strings, "unknown" when not readable), "resolution" ("<width>x<height>" of the primary
+// screen, empty without a GUI application), "os" (the system's name and version), "osType",
+// "osVersion", "kernel", "cpuArch".
+// getAppInfo(): "appName", "version" ("AppInfo/version" of config/config.ini, else the
+// application version), "appDir", "qtVersion", "buildAbi".
+class FOUNDATION_EXPORT DeviceInfo
+{
+public:
+    static DeviceInfo &Instance();
+    static DeviceInfo *getInstance();
+
+    QJsonObject getDeviceInfo();
+    QJsonObject getAppInfo();
+    // One value of the objects above as text; empty for an unknown key.
+    QString getDeviceValue(const QString &key);
+    QString getAppValue(const QString &key);
+
+private:
+    DeviceInfo() = default;
+};

@@ -1,0 +1,63 @@
+#include "deviceinfo.h"
+#include "didutil.h"
+#include "foundationtestenv.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSysInfo>
+#include <QtTest>
+
+class TestDeviceInfo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deviceIdIsStableAndOpaque();
+    void deviceFactsAreThisMachine();
+    void appInfoReadsInstalledVersion();
+};
+
+void TestDeviceInfo::deviceIdIsStableAndOpaque()
+{
+    const QString did = DiDUtil::createDid();
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(did).hasMatch());
+    QCOMPARE(DiDUtil::createDid(), did);
+    QCOMPARE(DeviceInfo::Instance().getDeviceValue("did"), did);
+    QFile machineId("/etc/machine-id");
+    if (machineId.open(QIODevice::ReadOnly))
+        QVERIFY(!did.contains(QString::fromLatin1(machineId.readAll().trimmed())));
+}
+
+void TestDeviceInfo::deviceFactsAreThisMachine()
+{
+    const QJsonObject info = DeviceInfo::Instance().getDeviceInfo();
+    for (const char *key : {"did", "manufacturer", "model", "resolution", "os"})
+        QVERIFY2(info.contains(key), key);
+    QCOMPARE(info.value("os").toString(), QSysInfo::prettyProductName());
+    QVERIFY(!info.value("manufacturer").toString().isEmpty());
+    QFile vendor("/sys/class/dmi/id/sys_vendor");
+    if (vendor.open(QIODevice::ReadOnly))
+        QCOMPARE(info.value("manufacturer").toString(), QString::fromUtf8(vendor.readAll()).trimmed());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    QCOMPARE(info.value("resolution").toString(), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    QCOMPARE(DeviceInfo::Instance().getDeviceValue("os"), QSysInfo::prettyProductName());
+    QVERIFY(DeviceInfo::Instance().getDeviceValue("no such key").isEmpty());
+}
+
+void TestDeviceInfo::appInfoReadsInstalledVersion()
+{
+    FoundationTestEnv env;
+    QDir().mkpath(env.appDir() + "/config");
+    QSettings(env.appDir() + "/config/config.ini", QSettings::IniFormat).setValue("AppInfo/version", "5.6.7");
+    QCOMPARE(DeviceInfo::Instance().getAppValue("version"), QStringLiteral("5.6.7"));
+    const QJsonObject app = DeviceInfo::Instance().getAppInfo();
+    QCOMPARE(app.value("version").toString(), QStringLiteral("5.6.7"));
+    QCOMPARE(app.value("appDir").toString(), env.appDir());
+}
+
+QTEST_MAIN(TestDeviceInfo)
+#include "tst_deviceinfo.moc"
