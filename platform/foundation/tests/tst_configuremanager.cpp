@@ -1,7 +1,7 @@
 #include "configuremanager.h"
 #include "deviceinfo.h"
 #include "didutil.h"
-#include "foundationtestenv.h"
+#include "tempappenvironment.h"
 #include "path.h"
 #include "userdatautil.h"
 
@@ -57,7 +57,7 @@ private slots:
 
 void TestConfigureManager::loadsFromApplicationFolder()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QDir().mkpath(env.appDir() + "/config");
     QFile f(env.appDir() + "/config/configure.json");
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -82,7 +82,7 @@ void TestConfigureManager::loadsFromApplicationFolder()
 
 void TestConfigureManager::badFileKeepsPreviousConfiguration()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     ConfigureManager &config = ConfigureManager::Instance();
     QVERIFY(config.loadFromJson(configText("https://keep.example.test/", 0)));
     QString error;
@@ -111,7 +111,7 @@ void TestConfigureManager::urlTableIsDomainPlusPath()
 {
     QFETCH(QString, property);
     QFETCH(QString, path);
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", 1)));
     ConfigureManager::Instance().applyUrlTable();
     QCOMPARE(qApp->property(property.toUtf8()).toString(), "https://svc.example.test/" + path);
@@ -124,7 +124,7 @@ void TestConfigureManager::urlTableIsDomainPlusPath()
 
 void TestConfigureManager::missingDomainGivesBarePaths()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText(QString(), 1)));
     ConfigureManager::Instance().applyUrlTable();
     QCOMPARE(qApp->property("enterLiveUrl").toString(), QStringLiteral("edulearn/live/room/student/join"));
@@ -149,7 +149,7 @@ void TestConfigureManager::uploadUrlFollowsEnvironment()
 {
     QFETCH(QJsonValue, environment);
     QFETCH(QString, expected);
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", environment)));
     ConfigureManager::Instance().applyUrlTable();
     QCOMPARE(qApp->property("ossUploadUrl").toString(), expected);
@@ -161,7 +161,7 @@ void TestConfigureManager::uploadUrlFollowsEnvironment()
 
 void TestConfigureManager::identityValues()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QDir().mkpath(env.appDir() + "/config");
     QSettings(env.appDir() + "/config/config.ini", QSettings::IniFormat).setValue("AppInfo/version", "3.2.1");
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", 1)));
@@ -177,7 +177,7 @@ void TestConfigureManager::identityValues()
 
 void TestConfigureManager::loginPageAndSize()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     ConfigureManager &config = ConfigureManager::Instance();
     QVERIFY(config.loadFromJson(configText("https://svc.example.test/", 1)));
     QCOMPARE(config.getLoginUrl(), QUrl::fromLocalFile(env.appDir() + "/WebResources/login.html").toString());

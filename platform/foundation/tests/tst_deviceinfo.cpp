@@ -1,6 +1,6 @@
 #include "deviceinfo.h"
 #include "didutil.h"
-#include "foundationtestenv.h"
+#include "tempappenvironment.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -50,7 +50,7 @@ void TestDeviceInfo::deviceFactsAreThisMachine()
 
 void TestDeviceInfo::appInfoReadsInstalledVersion()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QDir().mkpath(env.appDir() + "/config");
     QSettings(env.appDir() + "/config/config.ini", QSettings::IniFormat).setValue("AppInfo/version", "5.6.7");
     QCOMPARE(DeviceInfo::Instance().getAppValue("version"), QStringLiteral("5.6.7"));

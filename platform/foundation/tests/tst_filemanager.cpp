@@ -1,5 +1,5 @@
 #include "filemanager.h"
-#include "foundationtestenv.h"
+#include "tempappenvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +21,9 @@ private slots:
 
 void TestFileManager::writeReadAppend()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     FileManager &files = FileManager::Instance();
-    const QString path = env.root() + "/deep/er/notes.txt";
+    const QString path = env.appDir() + "/deep/er/notes.txt";
     QString error;
     QVERIFY(files.writeFile(path, QStringLiteral("第一行\n"), error) > 0);
     QVERIFY(files.appendFile(path, QStringLiteral("second"), error) > 0);
@@ -41,15 +41,15 @@ void TestFileManager::writeReadAppend()
 
 void TestFileManager::emptyWriteStillCountsAsSuccess()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QString error;
-    QVERIFY(FileManager::Instance().writeFile(env.root() + "/empty.txt", QString(), error) != 0);
-    QCOMPARE(QFileInfo(env.root() + "/empty.txt").size(), 0);
+    QVERIFY(FileManager::Instance().writeFile(env.appDir() + "/empty.txt", QString(), error) != 0);
+    QCOMPARE(QFileInfo(env.appDir() + "/empty.txt").size(), 0);
 }
 
 void TestFileManager::relativePathsResolveInAppFolder()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QString error;
     QVERIFY(FileManager::Instance().writeFile("data/rel.txt", "x", error) > 0);
     QVERIFY(QFileInfo::exists(env.appDir() + "/data/rel.txt"));
@@ -67,8 +67,8 @@ void TestFileManager::missingFilesFailWithText_data()
 void TestFileManager::missingFilesFailWithText()
 {
     QFETCH(QString, operation);
-    FoundationTestEnv env;
-    const QString path = env.root() + "/missing.txt";
+    TempAppEnvironment env;
+    const QString path = env.appDir() + "/missing.txt";
     QString error;
     QString out;
     bool ok = true;
@@ -85,9 +85,9 @@ void TestFileManager::missingFilesFailWithText()
 
 void TestFileManager::openCreatesFile()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QString error;
-    const QString path = env.root() + "/new/open.txt";
+    const QString path = env.appDir() + "/new/open.txt";
     QVERIFY2(FileManager::Instance().openFile(path, error), qPrintable(error));
     QVERIFY(QFileInfo(path).isFile());
     QVERIFY(!FileManager::Instance().openFile(QString(), error));
@@ -96,7 +96,7 @@ void TestFileManager::openCreatesFile()
 
 void TestFileManager::deleteRefusesFolder()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QString error;
     QVERIFY(!FileManager::Instance().deleteFile(env.appDir(), error));
     QVERIFY(QFileInfo(env.appDir()).isDir());
@@ -105,8 +105,8 @@ void TestFileManager::deleteRefusesFolder()
 
 void TestFileManager::iniRoundTrip()
 {
-    FoundationTestEnv env;
-    const QString ini = env.root() + "/cfg/settings.ini";
+    TempAppEnvironment env;
+    const QString ini = env.appDir() + "/cfg/settings.ini";
     QString error;
     QString value;
     QVERIFY(FileManager::Instance().writeINI(ini, "AppInfo/version", "2.3.4", error));

@@ -1,4 +1,4 @@
-#include "foundationtestenv.h"
+#include "tempappenvironment.h"
 #include "path.h"
 #include "userdatautil.h"
 
@@ -23,7 +23,7 @@ private slots:
 
 void TestPath::appDirFollowsEnvironment()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QCOMPARE(PATH::Instance().appDir(), env.appDir());
     QCOMPARE(PATH::Instance().logDir(), env.appDir() + "/log");
     QCOMPARE(PATH::Instance().configFile(), env.appDir() + "/config/configure.json");
@@ -32,13 +32,13 @@ void TestPath::appDirFollowsEnvironment()
 
 void TestPath::initPathCreatesFolders()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(PATH::Instance().InitPath());
     for (const QString &dir : {PATH::Instance().logDir(), PATH::Instance().tempDir(),
                                PATH::Instance().chatThemePath(), PATH::Instance().localDataPath(),
                                PATH::Instance().dataDir()}) {
         QVERIFY2(QFileInfo(dir).isDir(), qPrintable(dir));
-        QVERIFY2(dir.startsWith(env.root()), qPrintable(dir));
+        QVERIFY2(dir.startsWith(env.appDir()), qPrintable(dir));
     }
     // A second call is a no-op and still succeeds.
     QVERIFY(PATH::Instance().InitPath());
@@ -46,7 +46,7 @@ void TestPath::initPathCreatesFolders()
 
 void TestPath::dataFolderCarriesProductName()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     const QString oldName = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("renamedClient"));
     const QString dataDir = PATH::Instance().dataDir();
@@ -57,14 +57,14 @@ void TestPath::dataFolderCarriesProductName()
 
 void TestPath::databaseLivesInDataFolder()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QCOMPARE(QFileInfo(PATH::Instance().db()).fileName(), QStringLiteral("clientVN.db"));
     QCOMPARE(QFileInfo(PATH::Instance().db()).absolutePath(), PATH::Instance().dataDir());
 }
 
 void TestPath::firstInstallOnlyOncePerVersion()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QDir().mkpath(PATH::Instance().configDir());
     {
         QSettings ini(PATH::Instance().configIni(), QSettings::IniFormat);
@@ -75,7 +75,7 @@ void TestPath::firstInstallOnlyOncePerVersion()
     QVERIFY(PATH::Instance().isFirstInstall());  // decided once per run
 
     // Another installation folder is a fresh install of its own.
-    const QString other = env.root() + "/other";
+    const QString other = env.appDir() + "/other";
     QDir().mkpath(other + "/config");
     QFile::copy(PATH::Instance().configIni(), other + "/config/config.ini");
     qputenv("TAMSO_APP_DIR", other.toUtf8());
@@ -100,7 +100,7 @@ void TestPath::firstInstallOnlyOncePerVersion()
 
 void TestPath::userSettingsAreSeparatePerUser()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     UserDataUtil *data = UserDataUtil::getInstance();
     data->setUserId(qint64(1001));
     data->setValue("documentCacheDirectory", "/tmp/a");
@@ -123,7 +123,7 @@ void TestPath::userSettingsAreSeparatePerUser()
 
 void TestPath::oddUserIdNeverLeavesUsersFolder()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     UserDataUtil *data = UserDataUtil::getInstance();
     data->setUserId(QStringLiteral("../../etc"));
     const QString file = data->settingsFile();
@@ -136,7 +136,7 @@ void TestPath::oddUserIdNeverLeavesUsersFolder()
 
 void TestPath::typedGettersClampAndDefault()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     UserDataUtil *data = UserDataUtil::getInstance();
     data->setUserId(QStringLiteral("42"));
     QCOMPARE(data->getVlcVolumMute(), 0);

@@ -1,4 +1,4 @@
-#include "foundationtestenv.h"
+#include "tempappenvironment.h"
 #include "path.h"
 #include "systemlog.h"
 
@@ -30,7 +30,7 @@ void TestSystemLog::cleanup()
 
 void TestSystemLog::oneFilePerRunNamedAfterAppAndTime()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     QVERIFY(SystemLog::Instance().InitLog());
     const QString path = SystemLog::Instance().logFilePath();
@@ -49,7 +49,7 @@ void TestSystemLog::oneFilePerRunNamedAfterAppAndTime()
 
 void TestSystemLog::linesCarryTimeAndLevel()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(SystemLog::Instance().InitLog());
     qDebug() << "plain debug line";
     qWarning("a warning %d", 42);
@@ -94,7 +94,7 @@ void TestSystemLog::secretsAreMasked()
     QVERIFY2(masked.contains(SystemLog::kMask), qPrintable(masked));
 
     // The same through the message handler into the file.
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     QVERIFY(SystemLog::Instance().InitLog());
     qWarning().noquote() << line;
     QFile f(SystemLog::Instance().logFilePath());
@@ -120,7 +120,7 @@ void TestSystemLog::harmlessTextIsKept()
 
 void TestSystemLog::registeredSecretIsMaskedAnywhere()
 {
-    FoundationTestEnv env;
+    TempAppEnvironment env;
     const QString token = QStringLiteral("Tk/9+zz=plain");
     SystemLog::registerSecret(token);
     QVERIFY(SystemLog::Instance().InitLog());
