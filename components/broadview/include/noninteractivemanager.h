@@ -1,0 +1,42 @@
+#pragma once
+
+#include "broadview_export.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "dualpaneliveplayer.h"
+#include "dualpaneplaybackplayer.h"
+#include "threesplitscreenplaybackwidget.h"
+
+// Facade of the playback and second-screen windows. GUI thread only.
+class BROADVIEW_EXPORT NoninteractiveManager : public QObject
+{
+    Q_OBJECT
+public:
+    static NoninteractiveManager *getInstance();
+    static void freeSingleton();
+
+    // Created on first call, never null.
+    DualpaneLivePlayer *getDualpaneLivePlayer();
+    DualpanePlayBackPlayer *getDualpaneLivePlayerPlayback();
+
+    // Null until it has been shown once.
+    ThreeSplitScreenPlaybackWidget *getThreeSplitScreenPlaybackWidget() const
+    {
+        return m_threeSplitScreenPlaybackWidget;
+    }
+    void showThreeSplitScreenPlaybackWidget(bool marked);
+    void hideThreeSplitScreenPlaybackWidget();
+
+private:
+    explicit NoninteractiveManager(QObject *parent = nullptr);
+    ~NoninteractiveManager() override;
+
+    // Owned by their parent window; guarded because it may go first.
+    QPointer<DualpaneLivePlayer> m_dualpaneLivePlayer;
+    QPointer<DualpanePlayBackPlayer> m_dualpanePlayBackPlayer;
+    QPointer<ThreeSplitScreenPlaybackWidget> m_threeSplitScreenPlaybackWidget;
+
+    static NoninteractiveManager *s_instance;
+};

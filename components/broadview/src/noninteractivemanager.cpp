@@ -1,0 +1,66 @@
+#include "noninteractivemanager.h"
+
+#include "dualpaneliveplayer.h"
+#include "dualpaneplaybackplayer.h"
+#include "managerwindow.h"
+
+#include <QMainWindow>
+#include "threesplitscreenplaybackwidget.h"
+
+NoninteractiveManager *NoninteractiveManager::s_instance = nullptr;
+
+NoninteractiveManager *NoninteractiveManager::getInstance()
+{
+    if (!s_instance)
+        s_instance = new NoninteractiveManager;
+    return s_instance;
+}
+
+void NoninteractiveManager::freeSingleton()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+NoninteractiveManager::NoninteractiveManager(QObject *parent) : QObject(parent) {}
+
+// The windows belong to the main window when there is one; without it they
+// would outlive the facade.
+NoninteractiveManager::~NoninteractiveManager()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_dualpaneLivePlayer.data()),
+                            static_cast<QWidget *>(m_dualpanePlayBackPlayer.data()),
+                            static_cast<QWidget *>(m_threeSplitScreenPlaybackWidget.data())}) {
+        if (window && !window->parentWidget())
+            delete window;
+    }
+}
+
+DualpaneLivePlayer *NoninteractiveManager::getDualpaneLivePlayer()
+{
+    if (!m_dualpaneLivePlayer)
+        m_dualpaneLivePlayer = new DualpaneLivePlayer(ManagerWindow::Instance().getMainWindowPtr());
+    return m_dualpaneLivePlayer;
+}
+
+DualpanePlayBackPlayer *NoninteractiveManager::getDualpaneLivePlayerPlayback()
+{
+    if (!m_dualpanePlayBackPlayer)
+        m_dualpanePlayBackPlayer = new DualpanePlayBackPlayer(ManagerWindow::Instance().getMainWindowPtr());
+    return m_dualpanePlayBackPlayer;
+}
+
+void NoninteractiveManager::showThreeSplitScreenPlaybackWidget(bool marked)
+{
+    if (!m_threeSplitScreenPlaybackWidget)
+        m_threeSplitScreenPlaybackWidget =
+            new ThreeSplitScreenPlaybackWidget(ManagerWindow::Instance().getMainWindowPtr());
+    m_threeSplitScreenPlaybackWidget->setMarked(marked);
+    m_threeSplitScreenPlaybackWidget->show();
+}
+
+void NoninteractiveManager::hideThreeSplitScreenPlaybackWidget()
+{
+    if (m_threeSplitScreenPlaybackWidget)
+        m_threeSplitScreenPlaybackWidget->hide();
+}

@@ -1,0 +1,8 @@
+#include "threesplitscreenplaybackwidget.h"
+
+ThreeSplitScreenPlaybackWidget::ThreeSplitScreenPlaybackWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ThreeSplitScreenPlaybackWidget"));
+}
+
+ThreeSplitScreenPlaybackWidget::~ThreeSplitScreenPlaybackWidget() = default;
