@@ -52,6 +52,8 @@ public:
 
     // The arguments the constructor passes to libvlc_new.
     static QStringList configuredLibvlcArguments();
+    // The options every media is opened with, in the order they are added.
+    static QStringList mediaOptions();
 
     void Release();
 
@@ -84,6 +86,9 @@ public:
     // Saves a PNG of the current frame under ScreenShot/ of the current folder;
     // the file path, or an empty text on failure.
     QString ScreenShot() const;
+
+    // The text given to the last Init, as given.
+    QString url() const;
 
 signals:
     void positionChanged(float position);
@@ -126,8 +131,10 @@ private:
     std::atomic<quint64> m_session{0};        // bumped whenever the media player goes away
     bool m_sawVideo = false;
     qint64 m_lastLengthMs = 0;
+    qint64 m_lastTimeMs = 0;
     // After a seek libvlc may still report times from before it: ignore them for SEI.
     bool m_seiResync = false;
     qint64 m_seiResyncTargetMs = 0;
+    qint64 m_seiResyncFromMs = 0;
     QElapsedTimer m_seiResyncClock;
 };

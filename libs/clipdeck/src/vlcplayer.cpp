@@ -19,13 +19,15 @@ const char *const VLCPlayer::LibvlcArgumentsKey = "Player/libvlcArguments";
 
 namespace {
 
+// Software decoding through FFmpeg, no clock synchronisation, 1500 ms of caching.
 const char *const kMediaOptions[] = {
     ":avcodec-hw=none", ":codec=ffmpeg", ":clock-synchro=0", ":network-caching=1500", ":file-caching=1500",
 };
 
 constexpr float kMaxRate = 2.0f;
-// A seek lands near its target; reports further away than this came from before it.
-constexpr qint64 kSeekLandingToleranceMs = 2000;
+// A report this far beyond a seek target, and nearer the time before the seek,
+// still comes from before the seek.
+constexpr qint64 kSeekLandingToleranceMs = 1000;
 // If libvlc never reports a time near the target, trust it again after this long.
 constexpr qint64 kSeekResyncTimeoutMs = 2000;
 
@@ -97,6 +99,14 @@ QStringList VLCPlayer::configuredLibvlcArguments()
     return QProcess::splitCommand(value.toString());
 }
 
+QStringList VLCPlayer::mediaOptions()
+{
+    QStringList options;
+    for (const char *option : kMediaOptions)
+        options.append(QLatin1String(option));
+    return options;
+}
+
 void VLCPlayer::Release()
 {
     if (m_mediaPlayer)
@@ -164,6 +174,7 @@ int VLCPlayer::Init(const QString &url, bool local)
     m_rate = 1.0f;
     m_sawVideo = false;
     m_lastLengthMs = 0;
+    m_lastTimeMs = 0;
     m_seiResync = false;
     return 0;
 }
@@ -373,6 +384,11 @@ QString VLCPlayer::ScreenShot() const
     return path;
 }
 
+QString VLCPlayer::url() const
+{
+    return m_url;
+}
+
 libvlc_media_player_t *VLCPlayer::mediaPlayer() const
 {
     return m_mediaPlayer.get();
@@ -396,6 +412,7 @@ void VLCPlayer::seekSeiReader(qint64 timeMs)
     m_seiReader->seek(timeMs);
     m_seiResync = true;
     m_seiResyncTargetMs = timeMs;
+    m_seiResyncFromMs = m_lastTimeMs;
     m_seiResyncClock.start();
 }
 
@@ -404,8 +421,10 @@ void VLCPlayer::dispatchSei(qint64 playTimeMs)
     if (!m_seiReader)
         return;
     if (m_seiResync) {
-        const bool landed = playTimeMs <= m_seiResyncTargetMs + kSeekLandingToleranceMs;
-        if (!landed && m_seiResyncClock.elapsed() < kSeekResyncTimeoutMs)
+        // Only a report behind the target would release messages early.
+        const bool stale = playTimeMs > m_seiResyncTargetMs + kSeekLandingToleranceMs
+                           && qAbs(playTimeMs - m_seiResyncFromMs) < qAbs(playTimeMs - m_seiResyncTargetMs);
+        if (stale && m_seiResyncClock.elapsed() < kSeekResyncTimeoutMs)
             return;
         m_seiResync = false;
     }
@@ -498,6 +517,7 @@ void VLCPlayer::onTimeChanged(quint64 session, qint64 timeMs)
 {
     if (session != m_session)
         return;
+    m_lastTimeMs = timeMs;
     emit timeChanged(timeMs);
     if (session == m_session)
         dispatchSei(timeMs);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSettings>
 
 namespace TestMedia {
 
@@ -54,6 +55,19 @@ QList<NalSpan> nalUnits(const QByteArray &stream)
 }
 
 } // namespace
+
+QStringList headlessLibvlcArguments()
+{
+    return {QStringLiteral("--vout=dummy"), QStringLiteral("--aout=dummy"), QStringLiteral("--no-video-title-show"),
+            QStringLiteral("--quiet")};
+}
+
+void setLibvlcArguments(const QStringList &arguments)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Player/libvlcArguments"), arguments.join(QLatin1Char(' ')));
+    settings.sync();
+}
 
 bool runFfmpeg(const QStringList &arguments, QString *error)
 {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace TestMedia {
 
@@ -37,6 +38,11 @@ QByteArray messageUnit(const QByteArray &payload);  // 06 F3 <255-step size> pay
 QByteArray userDataUnit(const QByteArray &text);    // 06 05 <size> uuid+text 80, escaped
 // Inserts emulation-prevention bytes (00 00 0x -> 00 00 03 0x for x <= 3).
 QByteArray escape(const QByteArray &rbsp);
+
+// libvlc arguments for runs without a display or sound card.
+QStringList headlessLibvlcArguments();
+// Stores arguments as the player's libvlc arguments in the application settings.
+void setLibvlcArguments(const QStringList &arguments);
 
 // Runs ffmpeg with arguments; false with its output in error on failure.
 bool runFfmpeg(const QStringList &arguments, QString *error);
