@@ -3,22 +3,28 @@
 #include "core_export.h"
 
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
-// Native side of the page events that open and leave live rooms. Page
-// command handlers hand their parameters over as a heap-allocated map;
-// processJsEvent takes ownership of it and frees it on every path.
-class CORE_EXPORT JsEventManager
+// Opens live classes and recorded lessons from the course page's commands.
+// The dispatcher hands each command over as a heap map with "type" (the
+// command name) and "jsonBytes" (the whole query text); processJsEvent owns
+// the map and deletes it on every path. GUI thread only.
+class CORE_EXPORT JsEventManager : public QObject
 {
+    Q_OBJECT
 public:
-    static JsEventManager &Instance();
+    static JsEventManager *getInstance();
+    static void freeSingleton();
 
-    // Takes ownership of params (nullptr is ignored).
-    void processJsEvent(QMap<QString, QVariant> *params);
+    explicit JsEventManager(QObject *parent = nullptr);
+    ~JsEventManager() override;
+
+    // Takes ownership of params (nullptr is ignored). False only when a live
+    // class's enter-live request fails or its reply is refused.
+    bool processJsEvent(QMap<QString, QVariant> *params);
 
 private:
-    JsEventManager() = default;
-    JsEventManager(const JsEventManager &) = delete;
-    JsEventManager &operator=(const JsEventManager &) = delete;
+    static JsEventManager *m_sJsEventManager;
 };
