@@ -1,7 +1,11 @@
+#include "launcher.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
-    return 0;
+    Launcher launcher(QCoreApplication::applicationDirPath());
+    return launcher.launchClient();
 }
