@@ -1,0 +1,118 @@
+// Page side of the native bridge. Injected into the main frame of every page
+// before the page's own scripts run; the channel client is inlined in front of
+// this text so that QWebChannel stays private to this function.
+(function () {
+    'use strict';
+    if (window.QCefClient && window.QCefClient.__qcefInstalled)
+        return;
+
+    // Keys are unique per document, so a late answer meant for the previous
+    // document of this view never reaches a callback of the new one.
+    var documentKey = Math.random().toString(36).slice(2) + Date.now().toString(36);
+    var nextQueryId = 1;
+    var pending = {};
+    var waiting = [];
+    var listeners = {};
+    var bridge = null;
+
+    function later(error) {
+        // A failing page callback must not stop the bridge: report it apart.
+        setTimeout(function () { throw error; }, 0);
+    }
+
+    function deliver(key, success, response, error) {
+        var entry = pending[key];
+        if (!entry)
+            return;
+        delete pending[key];
+        try {
+            if (success) {
+                if (typeof entry.onSuccess === 'function')
+                    entry.onSuccess(response);
+            } else if (typeof entry.onFailure === 'function') {
+                entry.onFailure(error, response);
+            }
+        } catch (e) {
+            later(e);
+        }
+    }
+
+    function send(item) {
+        if (item.method !== undefined) {
+            bridge.invokeMethod(item.method, item.args);
+            return;
+        }
+        bridge.query(item.key, item.request, function (reply) {
+            if (reply)
+                deliver(item.key, reply.success, reply.response, reply.error);
+        });
+    }
+
+    function dispatch(name, properties) {
+        var list = listeners[name];
+        if (!list)
+            return;
+        list = list.slice();
+        for (var i = 0; i < list.length; ++i) {
+            try {
+                list[i](properties);
+            } catch (e) {
+                later(e);
+            }
+        }
+    }
+
+    function post(item) {
+        if (bridge)
+            send(item);
+        else
+            waiting.push(item);
+    }
+
+    window.QCefQuery = function (query) {
+        if (!query || typeof query !== 'object')
+            throw new TypeError('QCefQuery expects an object');
+        var id = nextQueryId++;
+        var key = documentKey + ':' + id;
+        var request = (query.request === undefined || query.request === null) ? '' : String(query.request);
+        pending[key] = { onSuccess: query.onSuccess, onFailure: query.onFailure };
+        post({ key: key, request: request });
+        return id;
+    };
+
+    var client = {
+        addEventListener: function (name, listener) {
+            if (typeof listener !== 'function')
+                return;
+            name = String(name);
+            var list = listeners[name] || (listeners[name] = []);
+            if (list.indexOf(listener) < 0)
+                list.push(listener);
+        },
+        removeEventListener: function (name, listener) {
+            var list = listeners[String(name)];
+            if (!list)
+                return;
+            var at = list.indexOf(listener);
+            if (at >= 0)
+                list.splice(at, 1);
+        },
+        invokeMethod: function (method) {
+            post({ method: String(method), args: Array.prototype.slice.call(arguments, 1) });
+        }
+    };
+    Object.defineProperty(client, '__qcefInstalled', { value: true });
+    window.QCefClient = client;
+
+    if (typeof qt === 'undefined' || !qt.webChannelTransport)
+        return;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.qcefBridge;
+        bridge.queryReplied.connect(deliver);
+        bridge.eventBroadcast.connect(dispatch);
+        var queued = waiting;
+        waiting = [];
+        for (var i = 0; i < queued.length; ++i)
+            send(queued[i]);
+    });
+})();

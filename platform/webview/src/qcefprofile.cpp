@@ -1,0 +1,141 @@
+#include "qcefprofile.h"
+
+#include "qcefdownloadjob.h"
+#include "qcefpage.h"
+#include "qcefsetting.h"
+#include "qcefview.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QTemporaryDir>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+
+QPointer<QCefProfile> QCefProfile::s_instance;
+
+namespace {
+// Mirrors what the browser's cookie store reports, so that the status probe
+// asks the server as the page's user.
+class MirrorCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    void add(const QNetworkCookie &cookie) { insertCookie(cookie); }
+    void remove(const QNetworkCookie &cookie) { deleteCookie(cookie); }
+};
+} // namespace
+
+QCefProfile *QCefProfile::instance()
+{
+    if (!s_instance)
+        s_instance = new QCefProfile(QCoreApplication::instance());
+    return s_instance;
+}
+
+QCefProfile *QCefProfile::existingInstance()
+{
+    return s_instance;
+}
+
+QCefProfile::QCefProfile(QObject *parent)
+    : QObject(parent)
+{
+    const QString cachePath = QCefSetting::cachePath();
+    if (cachePath.isEmpty()) {
+        m_profile = new QWebEngineProfile(this); // off the record: nothing on disk
+    } else {
+        m_profile = new QWebEngineProfile(QStringLiteral("qcefview"), this);
+        m_profile->setPersistentStoragePath(cachePath + QStringLiteral("/storage"));
+        m_profile->setCachePath(cachePath + QStringLiteral("/cache"));
+    }
+    if (!QCefSetting::userAgent().isEmpty())
+        m_profile->setHttpUserAgent(QCefSetting::userAgent());
+
+    auto *jar = new MirrorCookieJar;
+    m_cookies = jar;
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(jar); // owned by the manager
+    QWebEngineCookieStore *store = m_profile->cookieStore();
+    connect(store, &QWebEngineCookieStore::cookieAdded, this,
+            [jar](const QNetworkCookie &cookie) { jar->add(cookie); });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
+            [jar](const QNetworkCookie &cookie) { jar->remove(cookie); });
+    store->loadAllCookies();
+
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            &QCefProfile::onDownloadRequested);
+}
+
+QCefProfile::~QCefProfile()
+{
+    // Jobs first: they touch their engine items while shutting down.
+    qDeleteAll(findChildren<QCefDownloadJob *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+QNetworkAccessManager *QCefProfile::network()
+{
+    return m_network;
+}
+
+QString QCefProfile::userAgent() const
+{
+    return m_profile->httpUserAgent();
+}
+
+QString QCefProfile::stagingDirectory()
+{
+    const QString configured = QCefSetting::downloadStagingPath();
+    if (!configured.isEmpty()) {
+        QDir().mkpath(configured);
+        return configured;
+    }
+    if (!m_stagingDir) {
+        m_stagingDir = std::make_unique<QTemporaryDir>(QDir::tempPath()
+                                                       + QStringLiteral("/qcefview-downloads-XXXXXX"));
+    }
+    return m_stagingDir->path();
+}
+
+void QCefProfile::log(const QString &line)
+{
+    const QString path = QCefSetting::logfile();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    file.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8());
+    file.write(" ");
+    file.write(line.toUtf8());
+    file.write("\n");
+}
+
+void QCefProfile::cancelDownloadsOf(QCefView *view)
+{
+    const auto jobs = findChildren<QCefDownloadJob *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QCefDownloadJob *job : jobs) {
+        if (job->view() == view)
+            job->abandon();
+    }
+}
+
+void QCefProfile::onDownloadRequested(QWebEngineDownloadItem *item)
+{
+    auto *page = qobject_cast<QCefPage *>(item->page());
+    QCefView *view = page ? page->view() : nullptr;
+    if (!view || !view->downloadHandler()) {
+        // Without a handler nobody could give the download a place.
+        log(QStringLiteral("download refused (no handler): %1").arg(item->url().toString()));
+        item->cancel();
+        return;
+    }
+    if (item->state() != QWebEngineDownloadItem::DownloadRequested)
+        return;
+    auto *job = new QCefDownloadJob(++m_nextDownloadId, item, view, stagingDirectory(), this);
+    job->announce();
+}

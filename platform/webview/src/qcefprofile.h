@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QCefView;
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QTemporaryDir;
+class QWebEngineDownloadItem;
+class QWebEngineProfile;
+
+// The browser profile every view shares, built from QCefSetting on first use,
+// with what hangs off it: download routing, the status probe's network access
+// (mirroring the browser's cookies) and the log file.
+class QCefProfile : public QObject
+{
+    Q_OBJECT
+
+public:
+    static QCefProfile *instance();
+    // Null before the first view was built.
+    static QCefProfile *existingInstance();
+
+    QWebEngineProfile *profile() const { return m_profile; }
+    QNetworkAccessManager *network();
+    QString userAgent() const;
+    QString stagingDirectory();
+
+    void log(const QString &line);
+
+    // Downloads of a view that goes away are canceled: nobody could continue
+    // or control them any more.
+    void cancelDownloadsOf(QCefView *view);
+
+private:
+    explicit QCefProfile(QObject *parent);
+    ~QCefProfile() override;
+
+    void onDownloadRequested(QWebEngineDownloadItem *item);
+
+    static QPointer<QCefProfile> s_instance;
+
+    QWebEngineProfile *m_profile = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkCookieJar *m_cookies = nullptr;
+    std::unique_ptr<QTemporaryDir> m_stagingDir;
+    int m_nextDownloadId = 0;
+};

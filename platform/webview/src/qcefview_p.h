@@ -1,0 +1,61 @@
+#pragma once
+
+#include "qcefview.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+
+class QCefBridge;
+class QCefPage;
+class QCefStatusProbe;
+class QWebChannel;
+class QWebEngineView;
+
+class QCefViewPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QCefViewPrivate(QCefView *view);
+    ~QCefViewPrivate() override;
+
+    QCefView *q;
+    QWebEngineView *webView = nullptr;
+    QCefPage *page = nullptr;
+    QWebChannel *channel = nullptr;
+    QCefBridge *bridge = nullptr;
+    CefDialogHandler *dialogHandler = nullptr;
+    CefDownloadHandler *downloadHandler = nullptr;
+    CefKeyboardHandler *keyboardHandler = nullptr;
+    int browserId = 0;
+
+    // One load at a time, from onLoadStart to its end notification.
+    bool loading = false;
+    bool stopRequested = false;
+    bool pendingSuccess = false;
+    QUrl loadUrl;
+    QPointer<QCefStatusProbe> probe;
+
+    // Queries waiting for their answer: id -> the page's key.
+    QHash<qint64, QString> pendingQueries;
+    // Queries whose handler is still running: an answer given meanwhile
+    // travels back as the return value of the page's call.
+    QHash<qint64, QVariant> answeredInline;
+
+    static QCefViewPrivate *owning(qint64 queryId);
+    bool answer(const QCefQuery &query);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    void onEngineLoadStarted();
+    void onEngineLoadFinished(bool ok);
+    void probeStatus(bool loadSucceeded);
+    void endWithStatus(int httpStatus);
+    void endWithError(int errorCode);
+    void finishPendingLoad();
+    QVariant onQuery(const QString &key, const QString &request);
+    void watchKeys(QObject *object);
+};
