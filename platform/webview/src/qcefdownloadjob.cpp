@@ -97,7 +97,7 @@ void QCefDownloadJob::announce()
     QWebEngineDownloadItem *item = m_item;
     connect(item, &QWebEngineDownloadItem::downloadProgress, this, &QCefDownloadJob::onEngineProgress);
     connect(item, &QWebEngineDownloadItem::isPausedChanged, this, [this] {
-        if (m_continued && !m_ended)
+        if (m_continued && !m_ended && m_outcome == Outcome::Running)
             report();
     });
     connect(item, &QWebEngineDownloadItem::finished, this, &QCefDownloadJob::onEngineFinished);
@@ -124,9 +124,9 @@ void QCefDownloadJob::continueTo(const QString &path)
     m_targetPath = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
     if (!QDir().mkpath(QFileInfo(m_targetPath).absolutePath())) {
         m_interruptReason = QStringLiteral("cannot create the folder of %1").arg(m_targetPath);
+        m_outcome = Outcome::Interrupted; // before cancel: the engine reports synchronously
         if (m_item && !m_engineFinished)
             m_item->cancel();
-        m_outcome = Outcome::Interrupted;
     }
     QCefProfile::instance()->log(QStringLiteral("download %1 continued to %2").arg(m_id).arg(m_targetPath));
 
@@ -215,7 +215,7 @@ void QCefDownloadJob::onEngineProgress()
         return;
     m_received = m_item->receivedBytes();
     m_total = m_item->totalBytes();
-    if (m_continued && !m_ended && !m_engineFinished)
+    if (m_continued && !m_ended && !m_engineFinished && m_outcome == Outcome::Running)
         report();
 }
 
@@ -234,7 +234,9 @@ void QCefDownloadJob::onEngineFinished()
         // else: the staged file waits for Continue.
         return;
     case QWebEngineDownloadItem::DownloadCancelled:
-        m_outcome = Outcome::Canceled;
+        // A job that canceled its own download because of a bad target keeps that reason.
+        if (m_outcome != Outcome::Interrupted)
+            m_outcome = Outcome::Canceled;
         break;
     default:
         m_outcome = Outcome::Interrupted;
