@@ -1,0 +1,25 @@
+#include "studymanager.h"
+
+#include <QDebug>
+
+StudyManager *StudyManager::m_sStudyManager = nullptr;
+
+StudyManager *StudyManager::getInstance()
+{
+    if (!m_sStudyManager)
+        m_sStudyManager = new StudyManager;
+    return m_sStudyManager;
+}
+
+void StudyManager::freeSingleton()
+{
+    delete m_sStudyManager;
+    m_sStudyManager = nullptr;
+}
+
+StudyManager::StudyManager(QObject *parent) : QObject(parent) {}
+
+StudyManager::~StudyManager()
+{
+    qDebug() << "==============StudyManager::~StudyManager()==================";
+}
