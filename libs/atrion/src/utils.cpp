@@ -1,0 +1,132 @@
+#include "utils.h"
+
+#include "analyticssdk.h"
+#include "configuremanager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const char kStagingFile[] = "./staging_file";
+constexpr int kMaxStagingRecords = 100;
+
+QString property(const char *name)
+{
+    return qApp ? qApp->property(name).toString() : QString();
+}
+
+void logSendResult(bool sent)
+{
+    qDebug() << "Sensors send result: " << (sent ? "true" : "false");
+}
+
+} // namespace
+
+std::string Utils::serverUrl()
+{
+    // Environment 0 (or none) reports to the test project.
+    const int environment = qApp ? qApp->property("environment").toInt() : 0;
+    const QString project = environment == 0 ? QStringLiteral("default") : QStringLiteral("vorlin");
+    QString host = ConfigureManager::Instance().getConfigJson()->config().value(QStringLiteral("analyticsServer")).toString();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (host.isEmpty())
+        return std::string();
+    return (host + QStringLiteral("/sa?project=") + project).toStdString();
+}
+
+void Utils::SensorsInit()
+{
+    sensors_analytics::Sdk::Init(kStagingFile, serverUrl(), property("deviceId").toStdString(), false,
+                                 kMaxStagingRecords);
+    sensors_analytics::Sdk::EnableLog(true);
+}
+
+void Utils::SensorsGlobalProperty()
+{
+    sensors_analytics::PropertiesNode properties;
+    properties.SetString("app_name", "Tamso");
+    properties.SetString("platform", "PC");
+    properties.SetString("userId", property("userId").toStdString());
+    properties.SetString("mobile", property("mobile").toStdString());
+    properties.SetString("version", QCoreApplication::applicationVersion().toStdString());
+    sensors_analytics::Sdk::RegisterSuperProperties(properties);
+}
+
+void Utils::flushOnWorker()
+{
+    QSemaphore done;
+    bool sent = false;
+    QEventLoop loop;
+    const bool onGuiThread = qApp && QThread::currentThread() == qApp->thread();
+    QThreadPool::globalInstance()->start(QRunnable::create([&] {
+        sent = sensors_analytics::Sdk::Flush();
+        if (onGuiThread)
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        done.release(); // last touch of the caller's objects
+    }));
+    // The caller waits for the task; on the GUI thread it keeps painting and
+    // serving timers meanwhile instead of freezing for the whole request.
+    if (onGuiThread && done.available() == 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    done.acquire();
+    logSendResult(sent);
+}
+
+void Utils::SensorsEvent(int type)
+{
+    switch (type) {
+    case AppStart:
+        SensorsInit();
+        SensorsGlobalProperty();
+        if (qApp)
+            qApp->setProperty("startTime", QDateTime::currentDateTime());
+        sensors_analytics::Sdk::Track("AppStart", sensors_analytics::PropertiesNode());
+        flushOnWorker();
+        break;
+    case AppEnd: {
+        const QDateTime start = qApp ? qApp->property("startTime").toDateTime() : QDateTime();
+        const qint64 seconds = start.isValid() ? qMax<qint64>(0, start.secsTo(QDateTime::currentDateTime())) : 0;
+        sensors_analytics::PropertiesNode properties;
+        properties.SetNumber("event_duration", int64_t(seconds));
+        sensors_analytics::Sdk::Track("AppEnd", properties);
+        logSendResult(sensors_analytics::Sdk::Flush());
+        sensors_analytics::Sdk::Shutdown();
+        break;
+    }
+    default:
+        flushOnWorker();
+        break;
+    }
+}
+
+std::string Utils::GenerateId()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const int r1 = std::rand(), r2 = std::rand(), r3 = std::rand(), r4 = std::rand();
+    const int r5 = std::rand(), r6 = std::rand(), r7 = std::rand(), r8 = std::rand();
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%x%x-%x-%x-%x-%x%x%x", unsigned(r8), unsigned(r7), unsigned(r6),
+                  unsigned((r5 & 0xfff) | 0x4000), unsigned((r4 % 0x3fff) + 0x8000), unsigned(r3), unsigned(r2),
+                  unsigned(r1));
+    return std::string(buffer);
+}
+
+std::string Utils::toUtf8(const std::wstring &text)
+{
+    if (text.empty())
+        return std::string();
+    return QString::fromStdWString(text).toUtf8().toStdString();
+}
