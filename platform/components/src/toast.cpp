@@ -1,12 +1,60 @@
 #include "toast.h"
 
+#include "managerwindow.h"
+
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
-int s_displayMs = 2000;
+
+int s_displayMs = Toast::kDefaultDisplayMs;
+int s_fadeMs = Toast::kDefaultFadeMs;
+constexpr int kMaxWidth = 480;
+constexpr int kBottomMargin = 80;
+
+// The toast showing over each parent (the null parent for the screen-wide one).
+QHash<QWidget *, QPointer<QLabel>> &showing()
+{
+    static QHash<QWidget *, QPointer<QLabel>> toasts;
+    return toasts;
+}
+
+QRect areaFor(QWidget *parent)
+{
+    if (parent)
+        return parent->rect();
+    if (QMainWindow *main = ManagerWindow::Instance().getMainWindowPtr(); main && main->isVisible())
+        return main->frameGeometry();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 800, 600);
+}
+
+void fadeOut(QLabel *label, bool child)
+{
+    QPropertyAnimation *fade = nullptr;
+    if (child) {
+        auto *effect = new QGraphicsOpacityEffect(label);
+        effect->setOpacity(1.0);
+        label->setGraphicsEffect(effect);
+        fade = new QPropertyAnimation(effect, "opacity", label);
+    } else {
+        fade = new QPropertyAnimation(label, "windowOpacity", label);
+    }
+    fade->setDuration(qMax(1, s_fadeMs));
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, label, &QWidget::close);
+    fade->start();
+}
+
 } // namespace
 
 Toast *Toast::notifier()
@@ -15,15 +63,10 @@ Toast *Toast::notifier()
     return &instance;
 }
 
-int Toast::displayMs()
-{
-    return s_displayMs;
-}
-
-void Toast::setDisplayMs(int ms)
-{
-    s_displayMs = ms;
-}
+int Toast::displayMs() { return s_displayMs; }
+void Toast::setDisplayMs(int ms) { s_displayMs = ms > 0 ? ms : kDefaultDisplayMs; }
+int Toast::fadeMs() { return s_fadeMs; }
+void Toast::setFadeMs(int ms) { s_fadeMs = ms > 0 ? ms : kDefaultFadeMs; }
 
 void Toast::showToast(int kind, const QString &text, QWidget *parent)
 {
@@ -31,16 +74,35 @@ void Toast::showToast(int kind, const QString &text, QWidget *parent)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
 
-    auto *label = new QLabel(text, parent, Qt::ToolTip | Qt::FramelessWindowHint);
+    if (QPointer<QLabel> earlier = showing().take(parent))
+        earlier->close();
+
+    const bool child = parent != nullptr;
+    auto *label = child ? new QLabel(text, parent)
+                        : new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint
+                                                        | Qt::WindowStaysOnTopHint);
+    label->setObjectName(QStringLiteral("toast"));
     label->setAttribute(Qt::WA_DeleteOnClose);
     label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMaximumWidth(kMaxWidth);
     label->setStyleSheet(QStringLiteral(
-        "QLabel{background:rgba(0,0,0,180);color:white;padding:10px 20px;border-radius:6px;}"));
+        "QLabel#toast{background:rgba(0,0,0,180);color:white;padding:10px 20px;border-radius:6px;"
+        "font-size:14px;}"));
     label->adjustSize();
-    if (parent) {
-        const QPoint centre = parent->mapToGlobal(parent->rect().center());
-        label->move(centre - label->rect().center());
-    }
+
+    const QRect area = areaFor(parent);
+    QPoint topLeft(area.center().x() - label->width() / 2, area.center().y() - label->height() / 2);
+    if (kind == kBottomKind)
+        topLeft.setY(area.bottom() - kBottomMargin - label->height());
+    label->move(topLeft);
     label->show();
-    QTimer::singleShot(s_displayMs, label, &QWidget::close);
+    label->raise();
+    for (auto it = showing().begin(); it != showing().end();)
+        it = it.value().isNull() ? showing().erase(it) : std::next(it);
+    showing().insert(parent, label);
+
+    QTimer::singleShot(s_displayMs, label, [label, child] { fadeOut(label, child); });
 }
