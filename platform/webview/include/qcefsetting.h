@@ -18,8 +18,10 @@ public:
     static void setCachePath(const QString &path);
     static QString cachePath();
 
-    // File that receives the browser's log lines (load results, page console
-    // messages at warning level and above); empty writes none.
+    // File that receives the browser's log lines (load results, refused
+    // queries, downloads, page console messages above info level), with
+    // addresses cut before their query and secret-looking values masked;
+    // empty writes none. Read at every line, so it may change at any time.
     static void setLogfile(const QString &path);
     static QString logfile();
 
@@ -28,10 +30,13 @@ public:
     static void setDownloadStagingPath(const QString &path);
     static QString downloadStagingPath();
 
-    // The engine reports only success or failure of a load; to give the HTTP
-    // status of an http(s) page the layer asks the server once more (HEAD,
-    // then GET for servers that refuse HEAD) with the page's cookies.
-    // Switched off, a successful load reports 200.
+    // The engine reports only success or failure of a load. To give the HTTP
+    // status of an http(s) page, and the network error of a failed one, the
+    // layer asks the server once more after the load (HEAD, then a GET cut
+    // after its headers for servers that refuse HEAD), with the page's
+    // cookies and user agent; the end notification waits for that answer
+    // (at most 10 s). Switched off, a successful load reports 200 and a
+    // failed http(s) load -2.
     static void setHttpStatusProbeEnabled(bool enabled);
     static bool httpStatusProbeEnabled();
 };

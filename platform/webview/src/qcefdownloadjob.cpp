@@ -104,7 +104,7 @@ void QCefDownloadJob::announce()
     item->accept();
     m_stagingPath = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
 
-    QCefProfile::instance()->log(QStringLiteral("download %1 announced: %2").arg(m_id).arg(m_originalUrl));
+    QCefProfile::instance()->log(QStringLiteral("download %1 announced: %2").arg(m_id).arg(QCefProfile::loggable(QUrl(m_originalUrl))));
     CefDownloadHandler *handler = m_view ? m_view->downloadHandler() : nullptr;
     if (!handler) {
         abandon();

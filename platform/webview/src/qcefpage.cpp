@@ -63,7 +63,7 @@ void QCefPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, con
 {
     if (level == InfoMessageLevel)
         return;
-    QCefProfile::instance()->log(QStringLiteral("console %1:%2: %3").arg(sourceID).arg(lineNumber).arg(message));
+    QCefProfile::instance()->log(QStringLiteral("console %1:%2: %3").arg(QCefProfile::loggable(QUrl(sourceID))).arg(lineNumber).arg(message));
 }
 
 QCefPopupCatcher::QCefPopupCatcher(QWebEngineProfile *profile, std::function<void(const QUrl &)> onUrl,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadItem>
@@ -19,6 +20,16 @@
 QPointer<QCefProfile> QCefProfile::s_instance;
 
 namespace {
+
+// Page console lines may carry login data; their values never reach the log.
+QString redacted(QString line)
+{
+    static const QRegularExpression secret(
+        QStringLiteral("((?:lgtk|token|usersig|privatemapkey|secret|password)[\"']?\\s*[:=]\\s*[\"']?)[^\"'&\\s,;}]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    return line.replace(secret, QStringLiteral("\\1***"));
+}
+
 // Mirrors what the browser's cookie store reports, so that the status probe
 // asks the server as the page's user.
 class MirrorCookieJar : public QNetworkCookieJar
@@ -111,8 +122,13 @@ void QCefProfile::log(const QString &line)
         return;
     file.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8());
     file.write(" ");
-    file.write(line.toUtf8());
+    file.write(redacted(line).toUtf8());
     file.write("\n");
+}
+
+QString QCefProfile::loggable(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
 void QCefProfile::cancelDownloadsOf(QCefView *view)
@@ -130,7 +146,7 @@ void QCefProfile::onDownloadRequested(QWebEngineDownloadItem *item)
     QCefView *view = page ? page->view() : nullptr;
     if (!view || !view->downloadHandler()) {
         // Without a handler nobody could give the download a place.
-        log(QStringLiteral("download refused (no handler): %1").arg(item->url().toString()));
+        log(QStringLiteral("download refused (no handler): %1").arg(loggable(item->url())));
         item->cancel();
         return;
     }

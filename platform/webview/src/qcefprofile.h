@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -31,6 +32,9 @@ public:
     QString stagingDirectory();
 
     void log(const QString &line);
+    // An address as it may appear in the log: no user, query or fragment,
+    // where tokens travel.
+    static QString loggable(const QUrl &url);
 
     // Downloads of a view that goes away are canceled: nobody could continue
     // or control them any more.

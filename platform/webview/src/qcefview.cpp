@@ -141,7 +141,7 @@ QVariant QCefViewPrivate::onQuery(const QString &key, const QString &request)
     if (!QCefQueryPolicy::allows(name, query.origin())) {
         QCefProfile::instance()->log(QStringLiteral("view %1: query \"%2\" refused for %3")
                                          .arg(browserId)
-                                         .arg(name, query.origin().toString()));
+                                         .arg(name, QCefProfile::loggable(query.origin())));
         query.setResponseResult(false, QCefQueryPolicy::refusalText(), 0);
         answer(query);
     } else {
@@ -226,7 +226,7 @@ void QCefViewPrivate::endWithStatus(int httpStatus)
     QCefProfile::instance()->log(QStringLiteral("view %1: load end %2 %3")
                                      .arg(browserId)
                                      .arg(httpStatus)
-                                     .arg(loadUrl.toString(QUrl::RemoveQuery)));
+                                     .arg(QCefProfile::loggable(loadUrl)));
     q->onLoadEnd(httpStatus);
     q->onLoadingStateChanged(false, q->browserCanGoBack(), q->browserCanGoForward());
 }
@@ -238,7 +238,7 @@ void QCefViewPrivate::endWithError(int errorCode)
     QCefProfile::instance()->log(QStringLiteral("view %1: load error %2 %3 %4")
                                      .arg(browserId)
                                      .arg(errorCode)
-                                     .arg(text, loadUrl.toString(QUrl::RemoveQuery)));
+                                     .arg(text, QCefProfile::loggable(loadUrl)));
     q->onLoadError(errorCode, text, loadUrl.toString());
     q->onLoadingStateChanged(false, q->browserCanGoBack(), q->browserCanGoForward());
 }

@@ -1,4 +1,7 @@
+#include "cefdialoghandler.h"
+#include "cefkeyboardhandler.h"
 #include "qcefquerypolicy.h"
+#include "qcefsetting.h"
 #include "qcefview.h"
 #include "testhttpserver.h"
 #include "webviewtesthelpers.h"
@@ -27,6 +30,46 @@ function ask(request) {
     });
 }
 )";
+
+class KeyFilter : public CefKeyboardHandler
+{
+public:
+    int consumeKey = 0;
+    QList<int> pre;
+    QList<int> after;
+
+    bool OnPreKeyEvent(QCefView *, const QKeyEvent &event, bool *) override
+    {
+        if (event.type() == QEvent::KeyPress)
+            pre << event.key();
+        return event.key() == consumeKey;
+    }
+
+    bool OnKeyEvent(QCefView *, const QKeyEvent &event) override
+    {
+        if (event.type() == QEvent::KeyPress)
+            after << event.key();
+        return false;
+    }
+};
+
+class FilePicker : public CefDialogHandler
+{
+public:
+    bool take = true;
+    QStringList files;
+    int calls = 0;
+
+    bool OnFileDialog(QCefView *, FileDialogMode, const QString &, const QString &, const QStringList &, int,
+                      std::shared_ptr<CefFileDialogCallback> callback) override
+    {
+        ++calls;
+        if (!take)
+            return false;
+        callback->Continue(0, files);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -361,7 +404,115 @@ private slots:
         QCOMPARE(view.methodCalls.first().second, (QVariantList{1, QStringLiteral("two")}));
     }
 
+    void keyboardHandlerSeesKeysFirst()
+    {
+        m_server.setFileReply("/keys.html", page(R"(
+            window.keys = [];
+            document.addEventListener('keydown', function (e) { keys.push(e.key); });
+        )", "<input id=\"field\" autofocus>"), "text/html");
+        RecordingView view;
+        KeyFilter filter;
+        filter.consumeKey = Qt::Key_B;
+        view.setKeyboardHandler(&filter);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.loadAndWait(m_server.url("/keys.html").toString()));
+        QTRY_VERIFY(findRenderWidget(view));
+        QWidget *target = findRenderWidget(view);
+        target->setFocus();
+
+        QTest::keyClick(target, Qt::Key_A);
+        QTest::keyClick(target, Qt::Key_B);
+        QTest::keyClick(target, Qt::Key_C);
+        QVERIFY(view.waitFor(QStringLiteral("keys.join('') === 'ac'")));
+        QCOMPARE(filter.pre, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_C}));
+        QCOMPARE(filter.after, (QList<int>{Qt::Key_A, Qt::Key_C}));
+
+        // Without a handler every key reaches the page.
+        view.setKeyboardHandler(nullptr);
+        QTest::keyClick(target, Qt::Key_B);
+        QVERIFY(view.waitFor(QStringLiteral("keys.join('') === 'acb'")));
+    }
+
+    void dialogHandlerAnswersFileChooser()
+    {
+        const QString chosen = m_dir.filePath("chosen.txt");
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+
+        m_server.setFileReply("/pick.html", page(R"(
+            window.picked = null;
+        )", "<input id=\"file\" type=\"file\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\" "
+            "onchange=\"picked = this.files.length ? this.files[0].name : ''\">"), "text/html");
+        RecordingView view;
+        FilePicker picker;
+        picker.files = QStringList{chosen};
+        view.setDialogHandler(&picker);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.loadAndWait(m_server.url("/pick.html").toString()));
+        QTRY_VERIFY(findRenderWidget(view));
+        QWidget *target = findRenderWidget(view);
+        // A file chooser opens only on a real click.
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(view.waitFor(QStringLiteral("picked === 'chosen.txt'")));
+        QCOMPARE(picker.calls, 1);
+    }
+
+    void logFileRecordsLoadsAndRefusals()
+    {
+        const QString log = m_dir.filePath("browser.log");
+        QCefSetting::setLogfile(log);
+        QCefTrustedOrigins nobody;
+        QCefQueryPolicy::setPolicy(QCefQueryPolicy::trustedOriginsPolicy(
+            nobody, QCefQueryPolicy::namesAndPrefixes({"DB."})));
+        m_server.setFileReply("/logged.html", page(kQueryHelpers + "ask('{\"funcName\":\"DB.exec\"}');"
+                                                   "console.error('login lgtk=abc123 failed');"),
+                              "text/html");
+        RecordingView view;
+        QVERIFY(view.loadAndWait(m_server.url("/logged.html?token=secret").toString()));
+        QVERIFY(view.waitFor(QStringLiteral("results.length === 1")));
+        QCefSetting::setLogfile(QString());
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("load end 200 ") + m_server.url("/logged.html").toString()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("query \"DB.exec\" refused")), qPrintable(text));
+        // Addresses are logged without their query part, where tokens travel.
+        QVERIFY2(!text.contains(QStringLiteral("secret")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("login lgtk=")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("abc123")), qPrintable(text));
+    }
+
+    void stopAbortsLoad()
+    {
+        ScriptedReply slow;
+        slow.delayMs = 5000;
+        slow.body = page("");
+        m_server.setReply("/slow.html", slow);
+        RecordingView view;
+        QSignalSpy done(&view, &RecordingView::loadDone);
+        view.navigateToUrl(m_server.url("/slow.html").toString());
+        QTRY_VERIFY(view.browserIsLoading());
+        view.browserStopLoad();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(view.loads.last().ended, false);
+        QCOMPARE(view.loads.last().errorCode, -3);
+    }
+
 private:
+    static QWidget *findRenderWidget(QCefView &view)
+    {
+        for (QWidget *child : view.findChildren<QWidget *>()) {
+            if (QByteArray(child->metaObject()->className()).contains("RenderWidgetHostView"))
+                return child;
+        }
+        return nullptr;
+    }
+
     TestHttpServer m_server;
     TestHttpServer m_other;
     QTemporaryDir m_dir;
