@@ -57,8 +57,8 @@ public:
     // Address of the page shown (or being loaded).
     QUrl currentUrl() const;
 
-    // Calls every page listener of that name with the event's properties.
-    // False when the page has no bridge (nothing loaded yet).
+    // Calls every listener of that name in the page shown now with one object
+    // holding the event's properties. False when nothing was loaded yet.
     bool broadcastEvent(const QString &name, const QCefEvent &event);
 
     // Sends the query's result back to the page that sent it. False when the

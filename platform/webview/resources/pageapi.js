@@ -102,6 +102,9 @@
         }
     };
     Object.defineProperty(client, '__qcefInstalled', { value: true });
+    // Native code broadcasts through this, so events reach listeners even
+    // before the channel is up.
+    Object.defineProperty(client, '__qcefDispatch', { value: dispatch });
     window.QCefClient = client;
 
     if (typeof qt === 'undefined' || !qt.webChannelTransport)
@@ -109,7 +112,6 @@
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.qcefBridge;
         bridge.queryReplied.connect(deliver);
-        bridge.eventBroadcast.connect(dispatch);
         var queued = waiting;
         waiting = [];
         for (var i = 0; i < queued.length; ++i)

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -26,7 +25,6 @@ public:
 
 signals:
     void queryReplied(const QString &key, bool success, const QString &response, int error);
-    void eventBroadcast(const QString &name, const QVariantMap &properties);
 
 private:
     QueryHandler m_onQuery;

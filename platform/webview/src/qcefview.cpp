@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QSet>
 #include <QVBoxLayout>
@@ -137,7 +140,7 @@ QVariant QCefViewPrivate::onQuery(const QString &key, const QString &request)
     pendingQueries.insert(query.id(), key);
     answeredInline.insert(query.id(), QVariant());
 
-    const QString name = QCefQueryPolicy::commandName(request);
+    const QString name = QCefQueryPolicy::hasPolicy() ? QCefQueryPolicy::commandName(request) : QString();
     if (!QCefQueryPolicy::allows(name, query.origin())) {
         QCefProfile::instance()->log(QStringLiteral("view %1: query \"%2\" refused for %3")
                                          .arg(browserId)
@@ -355,7 +358,12 @@ bool QCefView::broadcastEvent(const QString &name, const QCefEvent &event)
 {
     if (d->page->url().isEmpty())
         return false;
-    emit d->bridge->eventBroadcast(name, event.properties());
+    // JSON text is a valid script literal: names and values cannot break out.
+    const QJsonArray arguments{name, QJsonObject::fromVariantMap(event.properties())};
+    const QString script = QStringLiteral("window.QCefClient && window.QCefClient.__qcefDispatch"
+                                          " && window.QCefClient.__qcefDispatch.apply(null, %1);")
+                               .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    d->page->runJavaScript(script, QWebEngineScript::MainWorld);
     return true;
 }
 

@@ -187,21 +187,23 @@ private slots:
             QCefClient.addEventListener('receiveMessage', function (e) { other.push(e.code); });
         )"), "text/html");
         RecordingView view;
+        QVERIFY(!view.broadcastEvent(QStringLiteral("receiveMessage"), QCefEvent()));
         QVERIFY(view.loadAndWait(m_server.url("/events.html").toString()));
-        // The listeners hear only once the bridge is up; a query proves it is.
-        view.eval(QStringLiteral("QCefQuery({request: 'ready', onFailure: function () { window.ready = true; }})"));
-        QVERIFY(view.waitFor(QStringLiteral("window.ready === true")));
 
         QCefEvent event(QStringLiteral("sendMessage"));
         event.setIntProperty(QStringLiteral("code"), 200);
         event.setStringProperty(QStringLiteral("message"), QStringLiteral("ok"));
         event.setStringProperty(QStringLiteral("body"), QStringLiteral("{\"type\":\"x\",\"data\":\"\\\"q\\\\\"}"));
+        // A name or value that looks like script stays data.
+        event.setStringProperty(QStringLiteral("tricky"), QStringLiteral("');</script>\u2028\"+alert(1)+\""));
         QVERIFY(view.broadcastEvent(QStringLiteral("receiveMessage"), event));
         QVERIFY(view.broadcastEvent(QStringLiteral("otherName"), event));
         QVERIFY(view.waitFor(QStringLiteral("seen.length === 1 && other.length === 1")));
         QCOMPARE(view.eval(QStringLiteral("typeof seen[0].code")).toString(), QStringLiteral("number"));
         QCOMPARE(view.eval(QStringLiteral("seen[0].code")).toInt(), 200);
         QCOMPARE(view.eval(QStringLiteral("seen[0].message")).toString(), QStringLiteral("ok"));
+        QCOMPARE(view.eval(QStringLiteral("seen[0].tricky")).toString(),
+                 QStringLiteral("');</script>\u2028\"+alert(1)+\""));
         QCOMPARE(view.eval(QStringLiteral("seen[0].body")).toString(),
                  QStringLiteral("{\"type\":\"x\",\"data\":\"\\\"q\\\\\"}"));
 
