@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -134,4 +136,22 @@ inline QList<LogRecord> readLog(const QString &folder, const QString &function)
             matching.append(r);
     }
     return matching;
+}
+
+// Waits until `spy` (on a simulator's callbackDelivered(engine, name)) has seen the
+// event `name`; announcements of earlier events may still be on their way.
+inline bool waitDelivered(QSignalSpy &spy, const QString &name, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        for (const auto &arguments : spy) {
+            if (arguments.value(1).toString() == name)
+                return true;
+        }
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        spy.wait(int(left));
+    }
 }

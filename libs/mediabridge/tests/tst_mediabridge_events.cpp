@@ -437,8 +437,7 @@ private:
     {
         QSignalSpy delivered(TrtcSimulator::instance(), &TrtcSimulator::callbackDelivered);
         cloud->deliver(name, std::move(call));
-        QVERIFY(delivered.wait(10000));
-        QCOMPARE(delivered.first().at(1).toString(), name);
+        QVERIFY(waitDelivered(delivered, name));
     }
 
     QTemporaryDir m_logDir;
