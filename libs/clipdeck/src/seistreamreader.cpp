@@ -35,6 +35,21 @@ void initNetworkOnce()
     std::call_once(once, [] { avformat_network_init(); });
 }
 
+bool isNetworkSource(const std::string &source)
+{
+    return source.find("://") != std::string::npos && source.compare(0, 5, "file:") != 0;
+}
+
+// Only the video carries SEI; the demuxer skips everything else.
+void discardNonVideo(AVFormatContext *format, unsigned &handledStreams)
+{
+    for (; handledStreams < format->nb_streams; ++handledStreams) {
+        AVStream *stream = format->streams[handledStreams];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            stream->discard = AVDISCARD_ALL;
+    }
+}
+
 } // namespace
 
 SeiStreamReader::~SeiStreamReader()
@@ -57,8 +72,10 @@ void SeiStreamReader::start(const QString &source)
         ++m_generation;
         m_queue.clear();
     }
-    initNetworkOnce();
-    m_thread = std::thread(&SeiStreamReader::run, this, source.toUtf8().toStdString());
+    const std::string path = source.toUtf8().toStdString();
+    if (isNetworkSource(path))
+        initNetworkOnce();
+    m_thread = std::thread(&SeiStreamReader::run, this, path);
 }
 
 void SeiStreamReader::stop()
@@ -171,6 +188,8 @@ void SeiStreamReader::run(const std::string &source)
         return;
     }
 
+    unsigned handledStreams = 0;
+    discardNonVideo(format.get(), handledStreams);
     int64_t baseUs = format->start_time; // may stay unknown until the first packet
     quint64 generation = 0;
     {
@@ -209,6 +228,7 @@ void SeiStreamReader::run(const std::string &source)
             continue;
         }
 
+        discardNonVideo(format.get(), handledStreams); // live streams add theirs as they go
         const AVStream *stream = format->streams[packet->stream_index];
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         qint64 timeMs = -1;
