@@ -71,10 +71,7 @@ QCefPopupCatcher::QCefPopupCatcher(QWebEngineProfile *profile, std::function<voi
     : QWebEnginePage(profile, parent)
     , m_onUrl(std::move(onUrl))
 {
-    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        if (!url.isEmpty() && url != QUrl(QStringLiteral("about:blank")))
-            caught(url);
-    });
+    connect(this, &QWebEnginePage::urlChanged, this, &QCefPopupCatcher::caught);
     QTimer::singleShot(kLifetimeMs, this, [this] {
         m_done = true;
         deleteLater();
@@ -90,7 +87,8 @@ bool QCefPopupCatcher::acceptNavigationRequest(const QUrl &url, NavigationType, 
 
 void QCefPopupCatcher::caught(const QUrl &url)
 {
-    if (m_done)
+    // A popup opens on about:blank before it goes anywhere.
+    if (m_done || url.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
         return;
     m_done = true;
     // Report from the event loop, not from inside the engine's call.

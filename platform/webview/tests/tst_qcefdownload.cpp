@@ -205,13 +205,9 @@ private slots:
     {
         RecordingView view;
         RecordingDownloadHandler handler;
-        view.setDownloadHandler(&handler);
         const QString target = m_dir.filePath("canceled/slow.mp4");
+        QVERIFY(startSlowDownload(view, handler, target));
 
-        view.navigateToUrl(m_server.url("/files/slow.mp4").toString());
-        QTRY_COMPARE_WITH_TIMEOUT(handler.announced.size(), 1, 20000);
-        handler.startCallback->Continue(target, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!handler.updates.isEmpty(), 20000);
         handler.control->Cancel();
         QTRY_VERIFY_WITH_TIMEOUT(handler.ended(), 20000);
         QVERIFY(handler.updates.last().IsCanceled());
@@ -228,13 +224,8 @@ private slots:
     {
         RecordingView view;
         RecordingDownloadHandler handler;
-        view.setDownloadHandler(&handler);
         const QString target = m_dir.filePath("paused/slow.mp4");
-
-        view.navigateToUrl(m_server.url("/files/slow.mp4").toString());
-        QTRY_COMPARE_WITH_TIMEOUT(handler.announced.size(), 1, 20000);
-        handler.startCallback->Continue(target, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!handler.updates.isEmpty(), 20000);
+        QVERIFY(startSlowDownload(view, handler, target));
 
         handler.control->Pause();
         QTRY_VERIFY_WITH_TIMEOUT(handler.updates.last().IsPaused(), 10000);
@@ -290,11 +281,7 @@ private slots:
     {
         RecordingDownloadHandler handler;
         auto view = std::make_unique<RecordingView>();
-        view->setDownloadHandler(&handler);
-        view->navigateToUrl(m_server.url("/files/slow.mp4").toString());
-        QTRY_COMPARE_WITH_TIMEOUT(handler.announced.size(), 1, 20000);
-        handler.startCallback->Continue(m_dir.filePath("gone/slow.mp4"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!handler.updates.isEmpty(), 20000);
+        QVERIFY(startSlowDownload(*view, handler, m_dir.filePath("gone/slow.mp4")));
         const int reports = handler.updates.size();
         view.reset();
         QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(), QStringList(), 10000);
@@ -306,6 +293,17 @@ private slots:
     }
 
 private:
+    // Starts the slow download and continues it to the target; true once it runs.
+    bool startSlowDownload(RecordingView &view, RecordingDownloadHandler &handler, const QString &target)
+    {
+        view.setDownloadHandler(&handler);
+        view.navigateToUrl(m_server.url("/files/slow.mp4").toString());
+        if (!QTest::qWaitFor([&] { return handler.announced.size() == 1; }, 20000))
+            return false;
+        handler.startCallback->Continue(target, false);
+        return QTest::qWaitFor([&] { return !handler.updates.isEmpty(); }, 20000);
+    }
+
     QString stagingDir() const { return m_dir.filePath("staging"); }
 
     QStringList stagedFiles() const
