@@ -2,12 +2,12 @@
 
 #include "broadview_export.h"
 
-#include <QObject>
-#include <QPointer>
-
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "threesplitscreenplaybackwidget.h"
+
+#include <QObject>
+#include <QPointer>
 
 // Facade of the playback and second-screen windows. GUI thread only.
 class BROADVIEW_EXPORT NoninteractiveManager : public QObject

@@ -1,11 +1,13 @@
 #include "noninteractivemanager.h"
 
-#include "dualpaneliveplayer.h"
-#include "dualpaneplaybackplayer.h"
+#include "chatcefview.h"
+#include "jsonhandler.h"
 #include "managerwindow.h"
+#include "querylogtext.h"
 
+#include <QDebug>
+#include <QJsonObject>
 #include <QMainWindow>
-#include "threesplitscreenplaybackwidget.h"
 
 NoninteractiveManager *NoninteractiveManager::s_instance = nullptr;
 
@@ -38,8 +40,22 @@ NoninteractiveManager::~NoninteractiveManager()
 
 DualpaneLivePlayer *NoninteractiveManager::getDualpaneLivePlayer()
 {
-    if (!m_dualpaneLivePlayer)
+    if (!m_dualpaneLivePlayer) {
         m_dualpaneLivePlayer = new DualpaneLivePlayer(ManagerWindow::Instance().getMainWindowPtr());
+        DualpaneLivePlayer *player = m_dualpaneLivePlayer;
+        // The chat page's queries take the dispatcher's road and are answered on that page.
+        connect(player, &DualpaneLivePlayer::sigQCefQueryRequest, this, [player](const QCefQuery &query) {
+            const QString request = query.reqeust();
+            qDebug().noquote() << "onQCefQueryRequest=>" << QueryLogText::redacted(request);
+            QJsonObject reply;
+            ManagerWindow &registry = ManagerWindow::Instance();
+            if (!registry.parseRequest(request, reply))
+                registry.parseRequestInvokeC(request, reply);
+            query.setResponseResult(reply.value(QStringLiteral("return")).toBool(false),
+                                    JsonHandler::Instance()->objectToString(reply), 0);
+            player->getCefView()->responseQCefQuery(query);
+        });
+    }
     return m_dualpaneLivePlayer;
 }
 

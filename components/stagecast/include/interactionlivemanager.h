@@ -1,13 +1,13 @@
 #pragma once
 
 #include "stagecast_export.h"
+
 #include "classmodes.h"
+#include "threesplitscreenwidget.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include "threesplitscreenwidget.h"
 
 // Driver of the live class: owns the classroom windows, creating each once
 // and hiding and showing it again for every class. GUI thread only.

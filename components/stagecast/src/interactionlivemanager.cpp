@@ -1,12 +1,10 @@
 #include "interactionlivemanager.h"
 
 #include "managerwindow.h"
-
-#include <QMainWindow>
 #include "threesplitscreenwidget.h"
 
 #include <QDebug>
-#include <QWidget>
+#include <QMainWindow>
 
 InteractionLiveManager *InteractionLiveManager::s_instance = nullptr;
 

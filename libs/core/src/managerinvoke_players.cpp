@@ -5,13 +5,12 @@
 #include "frametitle.h"
 #include "interactionlivemanager.h"
 #include "managerwindow.h"
-
-#include <QMainWindow>
 #include "modalbox.h"
 #include "noninteractivemanager.h"
 #include "threesplitscreenplaybackwidget.h"
 #include "threesplitscreenwidget.h"
 
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 

@@ -1,0 +1,89 @@
+#pragma once
+
+// Running script in a real page and waiting for what it reports back.
+
+#include "qcefview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QWebEnginePage>
+
+namespace PageTest {
+
+// The page side every test page carries: it sends queries, keeps their
+// answers and keeps the events of the given names.
+inline QByteArray page(const QString &title = QStringLiteral("test page"))
+{
+    return QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>%1</title></head><body>
+<a id="link">download</a>
+<script>
+window.answers = [];
+window.events = {};
+window.ask = function (request) {
+  window.QCefQuery({
+    request: request,
+    onSuccess: function (response) { window.answers.push({ok: true, response: response}); },
+    onFailure: function (code, message) { window.answers.push({ok: false, code: code, response: message}); }
+  });
+};
+window.listen = function (name) {
+  window.events[name] = window.events[name] || [];
+  window.QCefClient.addEventListener(name, function (event) { window.events[name].push(event); });
+};
+window.listen('receiveMessage');
+window.listen('DownloadTask');
+window.download = function (url) {
+  var link = document.getElementById('link');
+  link.href = url;
+  link.download = '';
+  link.click();
+};
+</script></body></html>)").arg(title).toUtf8();
+}
+
+inline QVariant eval(QCefView &view, const QString &script, int timeoutMs = 10000)
+{
+    bool done = false;
+    QVariant result;
+    view.page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return result;
+}
+
+// Polls the script until it is true.
+inline bool waitFor(QCefView &view, const QString &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (eval(view, condition).toBool())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+inline QJsonArray jsonArray(QCefView &view, const QString &expression)
+{
+    const QString text = eval(view, QStringLiteral("JSON.stringify(%1)").arg(expression)).toString();
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+inline int run(int argc, char **argv, QObject *test)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    return QTest::qExec(test, argc, argv);
+}
+
+} // namespace PageTest
