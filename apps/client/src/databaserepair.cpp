@@ -1,5 +1,7 @@
 #include "databaserepair.h"
 
+#include "path.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -83,11 +85,8 @@ bool isCompleteDump(const QString &path)
 
 QString DatabaseRepair::defaultFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString appName = QCoreApplication::applicationName();
-    if (!appName.isEmpty())
-        folder.replace(appName, QStringLiteral("Tamsodesk"), Qt::CaseSensitive);
-    return folder;
+    // The same folder the window registry opens the database in.
+    return PATH::Instance().dataDir();
 }
 
 DatabaseRepair::DatabaseRepair(const QString &databaseFolder, const QString &scriptFolder)
@@ -112,9 +111,9 @@ QString DatabaseRepair::shellProgram() const
     return onPath.isEmpty() ? QStringLiteral("sqlite3") : onPath;
 }
 
-bool DatabaseRepair::quickCheck(const QString &path, QString *error)
+bool DatabaseRepair::quickCheck(const QString &path, QString *error, bool createMissing)
 {
-    SqliteHandle db = openDatabase(path, true, error);
+    SqliteHandle db = openDatabase(path, createMissing, error);
     if (!db)
         return false;
     sqlite3_stmt *raw = nullptr;
@@ -265,7 +264,7 @@ bool DatabaseRepair::repair()
 
     if (ok) {
         QString error;
-        if (!quickCheck(rebuilt, &error)) {
+        if (!quickCheck(rebuilt, &error, false)) {
             ok = fail(QStringLiteral("the rebuilt database fails its check: %1").arg(error));
         } else {
             const qint64 rebuiltRows = countRows(rebuilt, &error);

@@ -25,7 +25,7 @@ public:
     static QString scriptFileName() { return QStringLiteral("tmp.sql"); }
 
     // The per-user data folder with the executable's name replaced by
-    // "Tamsodesk", so a renamed executable keeps its database.
+    // "Tamsodesk", so a renamed executable keeps its database (PATH::dataDir).
     static QString defaultFolder();
 
     // databaseFolder holds the three database files, scriptFolder the dump
@@ -57,7 +57,7 @@ public:
 
     // "PRAGMA quick_check;" answers "ok". A file that cannot be opened or read
     // counts as damaged. A missing file is created empty (and passes).
-    static bool quickCheck(const QString &path, QString *error = nullptr);
+    static bool quickCheck(const QString &path, QString *error = nullptr, bool createMissing = true);
     // Rows of every user table, -1 when the file cannot be read.
     static qint64 countRows(const QString &path, QString *error = nullptr);
     // INSERT statements of the dump into user tables, -1 when unreadable.

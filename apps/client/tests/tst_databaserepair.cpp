@@ -1,4 +1,5 @@
 #include "databaserepair.h"
+#include "path.h"
 #include "tempappenvironment.h"
 
 #include <QCryptographicHash>
@@ -213,6 +214,12 @@ private slots:
         QVERIFY(m_env->writeFile(DatabaseRepair::scriptFileName(), script));
         QVERIFY(repair.rewriteRepairScript());
         QCOMPARE(m_env->readFile(DatabaseRepair::scriptFileName()), expected);
+    }
+
+    void defaultFolderIsTheClientDataFolder()
+    {
+        QCOMPARE(DatabaseRepair(DatabaseRepair::defaultFolder()).databasePath(), PATH::Instance().db());
+        QVERIFY(DatabaseRepair::defaultFolder().contains(QStringLiteral("Tamsodesk")));
     }
 
     void rewriteFailsWithoutScript()
