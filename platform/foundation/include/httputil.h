@@ -96,6 +96,11 @@ public:
     int post(const QString &url, const QJsonObject &body, QByteArray &reply,
              ReplyFormat expect = ReplyFormat::Json);
 
+    // The enter-live request of the live-room opener: a POST to url with
+    // {"liveRoomId": the application property liveRoomId}, carrying the login
+    // token like every request. 0 with the reply body in reply, else the failure.
+    int enterLive(const QString &url, QByteArray &reply);
+
     // Asynchronous: returns the request id (never 0), then calls the callback
     // (on the context's thread, skipped when the context is gone) and emits
     // requestFinished with the same id.

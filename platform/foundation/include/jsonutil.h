@@ -58,5 +58,14 @@ public:
     static VariantMapPtrList *mapList(const QVariant &value);
     static void deleteMapList(VariantMapPtrList *list);
 
+    // The enter-live reply {"rpco", "msg", "rpbd": {room fields}} as the map
+    // the live-room opener spreads: "rpco" (int), "rpbd" (its JSON text) and
+    // the room fields it reads, each in the type it reads it (text, int, bool,
+    // unsigned 64-bit, string list, or a heap map list for "linkVideoUsers"
+    // and "userList", which the caller frees with deleteMapList). A field
+    // missing from "rpbd" is taken from the top level; absent fields stay
+    // absent. False and nothing added when the reply is not a JSON object.
+    static bool enterLive(const QByteArray &reply, QMap<QString, QVariant> *out);
+
     static void registerMetaTypes();
 };

@@ -221,6 +221,16 @@ int HttpUtil::post(const QString &url, const QJsonObject &body, QByteArray &repl
     return post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), reply, expect);
 }
 
+int HttpUtil::enterLive(const QString &url, QByteArray &reply)
+{
+    // The room comes from the state the opener set just before the call.
+    const QString liveRoomId =
+        QCoreApplication::instance() ? qApp->property("liveRoomId").toString() : QString();
+    QJsonObject body;
+    body.insert(QStringLiteral("liveRoomId"), liveRoomId);
+    return post(url, body, reply);
+}
+
 quint64 HttpUtil::executeAsync(const Request &request, QObject *context, Callback callback)
 {
     Prepared prepared;
