@@ -8,8 +8,13 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 int main(int argc, char *argv[])
 {
+    // No core file: the report is what the test looks at.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     QCoreApplication app(argc, argv);
     if (argc < 5)
         return 2;
