@@ -5,6 +5,7 @@
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "threesplitscreenplaybackwidget.h"
+#include "wholebodyscreenplaybackwidget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,13 @@ public:
     void showThreeSplitScreenPlaybackWidget(bool marked);
     void hideThreeSplitScreenPlaybackWidget();
 
+    // Null until it has been shown once.
+    WholeBodyScreenPlaybackWidget *getWholeBodyScreenPlaybackWidget() const
+    {
+        return m_wholeBodyScreenPlaybackWidget;
+    }
+    void showWholeBodyScreenPlaybackWidget(bool marked);
+
 private:
     explicit NoninteractiveManager(QObject *parent = nullptr);
     ~NoninteractiveManager() override;
@@ -37,6 +45,7 @@ private:
     QPointer<DualpaneLivePlayer> m_dualpaneLivePlayer;
     QPointer<DualpanePlayBackPlayer> m_dualpanePlayBackPlayer;
     QPointer<ThreeSplitScreenPlaybackWidget> m_threeSplitScreenPlaybackWidget;
+    QPointer<WholeBodyScreenPlaybackWidget> m_wholeBodyScreenPlaybackWidget;
 
     static NoninteractiveManager *s_instance;
 };

@@ -32,7 +32,8 @@ NoninteractiveManager::~NoninteractiveManager()
 {
     for (QWidget *window : {static_cast<QWidget *>(m_dualpaneLivePlayer.data()),
                             static_cast<QWidget *>(m_dualpanePlayBackPlayer.data()),
-                            static_cast<QWidget *>(m_threeSplitScreenPlaybackWidget.data())}) {
+                            static_cast<QWidget *>(m_threeSplitScreenPlaybackWidget.data()),
+                            static_cast<QWidget *>(m_wholeBodyScreenPlaybackWidget.data())}) {
         if (window && !window->parentWidget())
             delete window;
     }
@@ -79,4 +80,13 @@ void NoninteractiveManager::hideThreeSplitScreenPlaybackWidget()
 {
     if (m_threeSplitScreenPlaybackWidget)
         m_threeSplitScreenPlaybackWidget->hide();
+}
+
+void NoninteractiveManager::showWholeBodyScreenPlaybackWidget(bool marked)
+{
+    if (!m_wholeBodyScreenPlaybackWidget)
+        m_wholeBodyScreenPlaybackWidget =
+            new WholeBodyScreenPlaybackWidget(ManagerWindow::Instance().getMainWindowPtr());
+    m_wholeBodyScreenPlaybackWidget->setMarked(marked);
+    m_wholeBodyScreenPlaybackWidget->show();
 }

@@ -32,8 +32,17 @@ public:
     // Makes a visible classroom leave the class through its own leave road.
     void logout();
 
+    // Opens the pre-class device check and prepares the real-time engine of
+    // the class's vendor; does nothing while a check is under way.
+    void showDeviceDetectionWidget();
+    bool isDeviceDetectionUnderWay() const { return m_deviceDetectionUnderWay; }
+    // The three-split window's camera placeholder (1 primary, 2 middle
+    // school); nothing before that window exists.
+    void changeCameraBackground(int kind);
+
 signals:
     void sigLogout();
+    void sigDeviceDetectionShown();
 
 private:
     explicit InteractionLiveManager(QObject *parent = nullptr);
@@ -42,6 +51,7 @@ private:
     // A child of the main window, which may be destroyed first.
     QPointer<ThreeSplitScreenWidget> m_threeSplitScreenWidget;
     bool m_threeSplitOpen = false;
+    bool m_deviceDetectionUnderWay = false;
 
     static InteractionLiveManager *s_instance;
 };

@@ -1,6 +1,7 @@
 #include "interactionlivemanager.h"
 
 #include "managerwindow.h"
+#include "rtcmanager.h"
 #include "threesplitscreenwidget.h"
 
 #include <QDebug>
@@ -64,4 +65,19 @@ void InteractionLiveManager::logout()
     emit sigLogout();
     if (m_threeSplitScreenWidget && m_threeSplitScreenWidget->isVisible())
         m_threeSplitScreenWidget->leaveLive();
+}
+
+void InteractionLiveManager::showDeviceDetectionWidget()
+{
+    if (m_deviceDetectionUnderWay)
+        return;
+    m_deviceDetectionUnderWay = true;
+    RtcManager::getInstance()->initRtc();
+    emit sigDeviceDetectionShown();
+}
+
+void InteractionLiveManager::changeCameraBackground(int kind)
+{
+    if (m_threeSplitScreenWidget)
+        m_threeSplitScreenWidget->changeCameraBackground(kind);
 }

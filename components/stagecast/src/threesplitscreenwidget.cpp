@@ -12,6 +12,24 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent) : QWidget(parent
     m_teacherVideoCover = new QWidget(this);
     m_teacherVideoCover->setObjectName(QStringLiteral("widgetTeacherVideo_2"));
     layout->addWidget(m_teacherVideoCover);
+    m_teacherVideo = new QWidget(this);
+    m_teacherVideo->setObjectName(QStringLiteral("widgetTeacherVideo"));
+    layout->addWidget(m_teacherVideo);
+}
+
+void ThreeSplitScreenWidget::changeCameraBackground(int kind)
+{
+    if (kind == 1)
+        m_teacherVideo->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
+    else if (kind == 2)
+        m_teacherVideo->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+}
+
+void ThreeSplitScreenWidget::reInitUI()
+{
+    emit sigReInitUI();
 }
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
