@@ -57,6 +57,10 @@ public:
     // Takes the list out of a QVariant; nullptr when it holds none.
     static VariantMapPtrList *mapList(const QVariant &value);
     static void deleteMapList(VariantMapPtrList *list);
+    // An empty heap list for a parser to fill; counted until deleteMapList.
+    static VariantMapPtrList *newMapList();
+    // Lists made by newMapList and not yet freed: a leak check for tests.
+    static int liveMapListCount();
 
     // The enter-live reply {"rpco", "msg", "rpbd": {room fields}} as the map
     // the live-room opener spreads: "rpco" (int), "rpbd" (its JSON text) and

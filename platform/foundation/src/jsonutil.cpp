@@ -1,5 +1,6 @@
 #include "jsonutil.h"
 
+#include <QAtomicInt>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -14,6 +15,8 @@ bool integral(double value)
 {
     return std::isfinite(value) && std::floor(value) == value && std::fabs(value) <= kMaxExactInteger;
 }
+
+QAtomicInt g_liveMapLists;
 
 } // namespace
 
@@ -166,7 +169,7 @@ void JsonUtil::copyMembers(const QJsonObject &source, const QStringList &keys, Q
 QVariant JsonUtil::toMapList(const QJsonArray &array)
 {
     registerMetaTypes();
-    auto *list = new VariantMapPtrList;
+    VariantMapPtrList *list = newMapList();
     for (const QJsonValue &element : array) {
         if (element.isObject())
             list->append(new QVariantMap(element.toObject().toVariantMap()));
@@ -187,6 +190,18 @@ void JsonUtil::deleteMapList(VariantMapPtrList *list)
         return;
     qDeleteAll(*list);
     delete list;
+    g_liveMapLists.fetchAndAddRelaxed(-1);
+}
+
+VariantMapPtrList *JsonUtil::newMapList()
+{
+    g_liveMapLists.fetchAndAddRelaxed(1);
+    return new VariantMapPtrList;
+}
+
+int JsonUtil::liveMapListCount()
+{
+    return g_liveMapLists.loadRelaxed();
 }
 
 void JsonUtil::registerMetaTypes()

@@ -87,7 +87,7 @@ QVariant elementValue(const QJsonValue &value)
 QVariant mapList(const QJsonArray &array)
 {
     JsonUtil::registerMetaTypes();
-    auto *list = new VariantMapPtrList;
+    VariantMapPtrList *list = JsonUtil::newMapList();
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             continue;

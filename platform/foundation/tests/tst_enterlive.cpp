@@ -136,8 +136,10 @@ void EnterLiveTest::requestFailures()
 
 void EnterLiveTest::parsesEveryFieldInItsReading()
 {
+    const int listsBefore = JsonUtil::liveMapListCount();
     QMap<QString, QVariant> map;
     QVERIFY(JsonUtil::enterLive(kFullReply, &map));
+    QCOMPARE(JsonUtil::liveMapListCount(), listsBefore + 2);
 
     const QSet<QString> expected{
         "rpco", "rpbd", "interactionType", "havePublishGame", "publishGameId", "gameUrl", "gameTheme",
@@ -181,6 +183,7 @@ void EnterLiveTest::parsesEveryFieldInItsReading()
     // The registered name both libraries convert by.
     QCOMPARE(QMetaType::type("QList <QVariantMap *> *"), qMetaTypeId<VariantMapPtrList *>());
     freeLists(map);
+    QCOMPARE(JsonUtil::liveMapListCount(), listsBefore);
 }
 
 void EnterLiveTest::unusableReplies_data()
@@ -229,11 +232,14 @@ void EnterLiveTest::absentFieldsStayAbsent()
 
 void EnterLiveTest::replacedListIsFreed()
 {
+    const int listsBefore = JsonUtil::liveMapListCount();
     QMap<QString, QVariant> map;
     QVERIFY(JsonUtil::enterLive(R"({"rpbd":{"userList":[{"hostUserId":1}]}})", &map));
     QVERIFY(JsonUtil::enterLive(R"({"rpbd":{"userList":[{"hostUserId":2}]}})", &map));
     QCOMPARE(JsonUtil::mapList(map.value("userList"))->first()->value("hostUserId").toInt(), 2);
+    QCOMPARE(JsonUtil::liveMapListCount(), listsBefore + 1);
     freeLists(map);
+    QCOMPARE(JsonUtil::liveMapListCount(), listsBefore);
 }
 
 QTEST_GUILESS_MAIN(EnterLiveTest)
