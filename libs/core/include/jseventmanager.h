@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+enum class LiveRoad;
+
 // Opens live classes and recorded lessons from the course page's commands.
 // The dispatcher hands each command over as a heap map with "type" (the
 // command name) and "jsonBytes" (the whole query text); processJsEvent owns
@@ -26,5 +28,9 @@ public:
     bool processJsEvent(QMap<QString, QVariant> *params);
 
 private:
+    bool switchLine(const QByteArray &jsonBytes);
+    bool enterLive(const QByteArray &jsonBytes, LiveRoad road);
+    bool openPlayback(const QString &type, const QByteArray &jsonBytes);
+
     static JsEventManager *m_sJsEventManager;
 };

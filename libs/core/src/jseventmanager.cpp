@@ -1,6 +1,78 @@
 #include "jseventmanager.h"
 
+#include "appdatamanager.h"
+#include "classmanager.h"
+#include "configuremanager.h"
+#include "enterlivespread.h"
+#include "httputil.h"
+#include "interactionlivemanager.h"
+#include "jsonutil.h"
+#include "managerwindow.h"
+#include "messageboxdiallog.h"
+#include "noninteractivemanager.h"
+#include "rtcmanager.h"
+#include "threesplitscreenwidget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QScreen>
+
 #include <memory>
+
+namespace {
+
+const QString kSwitchLine = QStringLiteral("SWITCH_LINE");
+const QString kLookLiveVideo3 = QStringLiteral("MYCOURSE.lookLiveVideo3");
+const QString kLookWholeBodyLive = QStringLiteral("MYCOURSE.lookWholeBodyLive");
+const QString kLookPlayBack3 = QStringLiteral("MYCOURSE.lookPlayBack3");
+const QString kLookPlayBack3Mark = QStringLiteral("MYCOURSE.lookPlayBack3Mark");
+const QString kLookWholeBodyPlayback = QStringLiteral("MYCOURSE.lookWholeBodyPlayback");
+const QString kLookWholeBodyPlaybackMark = QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark");
+
+// Anything that is not a JSON object reads as an empty object.
+QJsonObject parseObject(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// A missing element, or one that is not a string, reads as the empty text.
+QString paramText(const QJsonArray &params, int index)
+{
+    const QJsonValue value = params.at(index);
+    return value.isString() ? value.toString() : QString();
+}
+
+// The notice over the main window, centred on its screen; its answer does
+// not matter.
+void showFailureBox(const QString &text)
+{
+    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
+    MessageBoxDiallog box(mainWindow, text);
+    QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        box.move(int(area.x() + (area.width() - box.width()) * 0.5),
+                 int(area.y() + (area.height() - box.height()) * 0.5));
+    }
+    box.setCurentIndex(1);
+    box.setStage(ConfigureManager::Instance().getStage());
+    box.exec();
+}
+
+// The request carries the signed-in user's login token.
+void useSignedInUsersToken()
+{
+    const QString token = AppDataManager::getInstance()->getUserInfo().lgtk;
+    if (!token.isEmpty())
+        HttpUtil::getInstance()->setLoginToken(token);
+}
+
+} // namespace
 
 JsEventManager *JsEventManager::m_sJsEventManager = nullptr;
 
@@ -23,6 +95,136 @@ JsEventManager::~JsEventManager() = default;
 
 bool JsEventManager::processJsEvent(QMap<QString, QVariant> *params)
 {
-    std::unique_ptr<QMap<QString, QVariant>> owned(params);
+    // Ours from here on, whichever road returns.
+    const std::unique_ptr<QMap<QString, QVariant>> event(params);
+    if (!event)
+        return true;
+    const QString type = event->value(QStringLiteral("type")).toString();
+    const QByteArray jsonBytes = event->value(QStringLiteral("jsonBytes")).toByteArray();
+
+    if (type == kSwitchLine)
+        return switchLine(jsonBytes);
+    if (type == kLookLiveVideo3)
+        return enterLive(jsonBytes, LiveRoad::ThreeSplit);
+    if (type == kLookWholeBodyLive)
+        return enterLive(jsonBytes, LiveRoad::WholeBody);
+    if (type == kLookPlayBack3 || type == kLookPlayBack3Mark || type == kLookWholeBodyPlayback
+        || type == kLookWholeBodyPlaybackMark)
+        return openPlayback(type, jsonBytes);
+    return true;
+}
+
+bool JsEventManager::switchLine(const QByteArray &jsonBytes)
+{
+    const QJsonObject query = parseObject(jsonBytes);
+    if (!query.contains(QLatin1String("param")))
+        return true;
+    const QString line = paramText(query.value(QLatin1String("param")).toArray(), 0);
+
+    if (ThreeSplitScreenWidget *window = InteractionLiveManager::getInstance()->getThreeSplitScreenWidget())
+        window->reInitUI();
+
+    if (line == QLatin1String("tencent"))
+        RtcManager::getInstance()->switchRtcManufacturer(RtcManufacturerTencent);
+    else if (line == QLatin1String("agora"))
+        RtcManager::getInstance()->switchRtcManufacturer(RtcManufacturerAgora);
+    return true;
+}
+
+bool JsEventManager::enterLive(const QByteArray &jsonBytes, LiveRoad road)
+{
+    const bool threeSplit = road == LiveRoad::ThreeSplit;
+    ClassManager::getInstance()->setStudyType(threeSplit ? StudyThreeSplitLive : StudyWholeBodyLive);
+
+    const QJsonObject query = parseObject(jsonBytes);
+    if (!query.contains(QLatin1String("param")))
+        return true;
+    const QJsonArray params = query.value(QLatin1String("param")).toArray();
+
+    AppDataManager *appData = AppDataManager::getInstance();
+    appData->setClassInfo(paramText(params, 0));
+    qApp->setProperty("answerScene", QStringLiteral("0"));
+    appData->setClassChatUrl(paramText(params, 1));
+
+    const QJsonObject room = parseObject(paramText(params, 2).toUtf8());
+    qApp->setProperty("liveRoomId", JsonUtil::toText(room.value(QLatin1String("liveRoomId"))));
+
+    qDebug() << "Before enterLive ";
+    useSignedInUsersToken();
+    QByteArray replyBytes;
+    const int code = HttpUtil::getInstance()->enterLive(qApp->property("enterLiveUrl").toString(), replyBytes);
+    // The reply carries tokens and signatures: only its result is logged.
+    if (threeSplit) {
+        qDebug() << "请求进入直播间结果:" << code;
+    } else {
+        qDebug() << "Behind enterLive ";
+    }
+
+    if (code != 0) {
+        if (threeSplit) {
+            qCritical().noquote() << QStringLiteral("进入服务进入直播间失败,错误代码code为(%1)").arg(code);
+            showFailureBox(QStringLiteral("网络异常，进入直播间失败"));
+        } else {
+            qCritical().noquote() << QStringLiteral("进入直播间失败,code为:%1").arg(code);
+            showFailureBox(QStringLiteral("进入直播间失败"));
+        }
+        return false;
+    }
+    if (!threeSplit)
+        qDebug() << "请求进入直播间结果:" << code;
+
+    EnterLiveReply reply;
+    JsonUtil::enterLive(replyBytes, reply.map());
+
+    if (threeSplit)
+        spreadEnterLiveGameData(reply);
+
+    if (reply.refused()) {
+        qWarning() << "进入直播间失败,参数异常";
+        showFailureBox(threeSplit ? QStringLiteral("请求服务结果异常，进入直播间失败")
+                                  : QStringLiteral("进入直播间失败"));
+        qDebug() << "进入直播间失败";
+        return false;
+    }
+
+    spreadEnterLiveRoomData(reply, road);
+
+    InteractionLiveManager *driver = InteractionLiveManager::getInstance();
+    qDebug() << "Before changeCameraBackground ";
+    driver->changeCameraBackground(reply.number(QStringLiteral("defaultTheme")));
+    qDebug() << "behind changeCameraBackground ";
+    qDebug() << "Before showDeviceDetectionWidget ";
+    driver->showDeviceDetectionWidget();
+    qDebug() << "behind showDeviceDetectionWidget ";
+    return true;
+}
+
+bool JsEventManager::openPlayback(const QString &type, const QByteArray &jsonBytes)
+{
+    const bool threeSplit = type == kLookPlayBack3 || type == kLookPlayBack3Mark;
+    ClassManager *classManager = ClassManager::getInstance();
+    classManager->setStudyType(threeSplit ? StudyThreeSplitPlayback : StudyWholeBodyPlayback);
+
+    const QJsonObject query = parseObject(jsonBytes);
+    if (!query.contains(QLatin1String("param")))
+        return true;
+    const QJsonArray params = query.value(QLatin1String("param")).toArray();
+
+    AppDataManager *appData = AppDataManager::getInstance();
+    appData->setClassInfo(paramText(params, 0));
+    appData->setClassChatUrl(paramText(params, 1));
+    qApp->setProperty("answerScene", QStringLiteral("1"));
+    if (type == kLookPlayBack3Mark || type == kLookWholeBodyPlayback)
+        qApp->setProperty("liveMode", int(LiveModeThreeSplitStrip));
+    qApp->setProperty("recordVideoPath", paramText(params, 2));
+
+    const bool marked = type.endsWith(QLatin1String("Mark"));
+    NoninteractiveManager *playback = NoninteractiveManager::getInstance();
+    if (threeSplit) {
+        classManager->setStudyType(StudyThreeSplitPlayback);
+        playback->showThreeSplitScreenPlaybackWidget(marked);
+    } else {
+        playback->showWholeBodyScreenPlaybackWidget(marked);
+    }
     return true;
 }
