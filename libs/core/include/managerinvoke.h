@@ -89,8 +89,9 @@ public:
     static constexpr int kThemeNoticeIntervalMs = 500;
     static constexpr int kThemeNoticeAttempts = 25;
     static void setThemeNoticeIntervalForTest(int ms);
-    // How often the theme fetch was started (for tests).
+    // How often the theme fetch was started and answered (for tests).
     int themeFetchCount() const { return m_themeFetchCount; }
+    int themeAnswerCount() const { return m_themeAnswerCount; }
 
 private:
     ManagerInvoke();
@@ -110,4 +111,5 @@ private:
     CommandTable m_firstStage;
     CommandTable m_secondStage;
     int m_themeFetchCount = 0;
+    int m_themeAnswerCount = 0;
 };

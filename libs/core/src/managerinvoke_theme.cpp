@@ -122,6 +122,7 @@ void ManagerInvoke::getUserThemeNotifyCef(ThemeDownloadTask::State state, const 
         }, Qt::QueuedConnection);
         return;
     }
+    ++m_themeAnswerCount;
     if (state != ThemeDownloadTask::State::AllFetched)
         return;
     const QString skinCode = userTheme.value(QStringLiteral("skinCode")).toString();
