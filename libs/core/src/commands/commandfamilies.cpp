@@ -6,9 +6,11 @@ namespace CommandFamilies {
 
 void registerAll(ManagerInvoke &invoke)
 {
-    // No family is built in yet: the stages answer every name as unknown
-    // until their families register here.
-    Q_UNUSED(invoke)
+    registerDatabase(invoke);
+    registerFile(invoke);
+    registerApp(invoke);
+    registerLogin(invoke);
+    registerCache(invoke);
 }
 
 } // namespace CommandFamilies

@@ -7,4 +7,12 @@ class ManagerInvoke;
 // and registers its commands into the dispatcher's stage tables here.
 namespace CommandFamilies {
 void registerAll(ManagerInvoke &invoke);
-}
+
+// First stage.
+void registerDatabase(ManagerInvoke &invoke);  // DB.
+void registerFile(ManagerInvoke &invoke);      // FILE.
+void registerApp(ManagerInvoke &invoke);       // APP.
+// Second stage.
+void registerLogin(ManagerInvoke &invoke);     // LOGIN., INFO., getUserInfo
+void registerCache(ManagerInvoke &invoke);     // COMMON. caches and files
+} // namespace CommandFamilies

@@ -1,0 +1,146 @@
+// COMMON.: the video and handout caches, opening a handout or an address in
+// the desktop's own handlers, deleting a cached file with its cache row.
+
+#include "commandfamilies.h"
+#include "commandsupport.h"
+#include "filemanager.h"
+#include "jsonhandler.h"
+#include "managerlibs.h"
+#include "path.h"
+#include "pdfdatacache.h"
+#include "sqlitedb.h"
+#include "videodatacache.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace CommandSupport;
+
+namespace {
+
+bool getVideoData(Call &call)
+{
+    int productId = 0;
+    if (!requireCount(call, 1) || !readInt(call, 0, productId))
+        return true;
+    QJsonArray list;
+    if (VideoDataCache::Instance().getVideoData(productId, list, call.errorText))
+        answer(call, true, JsonHandler::Instance()->objectToString(list));
+    else
+        fail(call, call.errorText);
+    return true;
+}
+
+bool getPdfData(Call &call)
+{
+    int productId = 0;
+    if (!requireCount(call, 1) || !readInt(call, 0, productId))
+        return true;
+    QJsonArray list;
+    if (PdfDataCache::Instance().getPdfData(productId, list, call.errorText))
+        answer(call, true, JsonHandler::Instance()->objectToString(list));
+    else
+        fail(call, call.errorText);
+    return true;
+}
+
+// A page may only open handouts: an existing local PDF file. Anything else
+// handed to the desktop could start a program.
+bool openPdf(Call &call)
+{
+    QString path;
+    if (!requireCount(call, 1) || !readText(call, 0, path))
+        return true;
+    const QString localPath = QDir::fromNativeSeparators(path);
+    const QFileInfo file(localPath);
+    const bool isHandout = file.isAbsolute() && file.isFile()
+        && file.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    answer(call, isHandout && QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())));
+    return true;
+}
+
+// Only web addresses go to the desktop's browser.
+bool openUrl(Call &call)
+{
+    QString text;
+    if (!requireCount(call, 1) || !readText(call, 0, text))
+        return true;
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    answer(call, web && QDesktopServices::openUrl(url));
+    return true;
+}
+
+// The file goes first, then exactly its own rows: a file that cannot be
+// deleted keeps its rows, and no path widens to other rows. Only a file the
+// cache knows can be deleted this way.
+bool deleteFile(Call &call)
+{
+    QString path;
+    if (!requireCount(call, 1) || !readText(call, 0, path))
+        return true;
+    SqliteDB &database = *ManagerLibs::Instance().getSqliteDB();
+    const QString db = PATH::Instance().db();
+
+    QList<QVariantMap> rows;
+    if (!database.queryRows(db, QStringLiteral("SELECT COUNT(*) AS n FROM datacache WHERE filePath = ?"), {path},
+                            rows, call.errorText)) {
+        fail(call, call.errorText);
+        return true;
+    }
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("n")).toLongLong() == 0) {
+        fail(call, QStringLiteral("not a cached file: %1").arg(path));
+        return true;
+    }
+
+    FileManager &files = *ManagerLibs::Instance().getFileManager();
+    // A file that is gone already only leaves its rows to remove.
+    const QFileInfo entry(FileManager::resolve(path));
+    if ((entry.exists() || entry.isSymLink()) && !files.deleteFile(path, call.errorText)) {
+        fail(call, call.errorText);
+        return true;
+    }
+    if (database.exec(db, QStringLiteral("DELETE FROM datacache WHERE filePath = ?"), {path}, call.errorText))
+        answer(call, true);
+    else
+        fail(call, call.errorText);
+    return true;
+}
+
+bool updateCacheExpireTime(Call &call)
+{
+    QString resourceId;
+    int expireTime = 0;
+    if (requireCount(call, 2) && readText(call, 0, resourceId) && readInt(call, 1, expireTime))
+        answer(call, VideoDataCache::Instance().updateCacheExpireTime(resourceId, expireTime));
+    return true;
+}
+
+// Known, and answered without "return".
+bool getSkin(Call &)
+{
+    return true;
+}
+
+} // namespace
+
+namespace CommandFamilies {
+
+void registerCache(ManagerInvoke &invoke)
+{
+    const auto second = ManagerInvoke::Stage::Second;
+    invoke.registerCommand(second, QStringLiteral("COMMON.getVideoData"), getVideoData);
+    invoke.registerCommand(second, QStringLiteral("COMMON.getPdfData"), getPdfData);
+    invoke.registerCommand(second, QStringLiteral("COMMON.openPdf"), openPdf);
+    invoke.registerCommand(second, QStringLiteral("COMMON.openUrl"), openUrl);
+    invoke.registerCommand(second, QStringLiteral("COMMON.deleteFile"), deleteFile);
+    invoke.registerCommand(second, QStringLiteral("COMMON.updateCacheExpireTime"), updateCacheExpireTime);
+    invoke.registerCommand(second, QStringLiteral("COMMON.getSkin"), getSkin);
+}
+
+} // namespace CommandFamilies

@@ -1,0 +1,123 @@
+// FILE.: plain file and INI access for the pages, through the shared file
+// service, on whatever file the page names.
+
+#include "commandfamilies.h"
+#include "commandsupport.h"
+#include "filemanager.h"
+#include "managerlibs.h"
+
+using namespace CommandSupport;
+
+namespace {
+
+FileManager &files()
+{
+    return *ManagerLibs::Instance().getFileManager();
+}
+
+void answerOrFail(Call &call, bool ok)
+{
+    if (ok)
+        answer(call, true);
+    else
+        fail(call, call.errorText);
+}
+
+bool openFile(Call &call)
+{
+    QString path;
+    if (requireCount(call, 1) && readText(call, 0, path))
+        answerOrFail(call, files().openFile(path, call.errorText));
+    return true;
+}
+
+bool readFile(Call &call)
+{
+    QString path;
+    if (!requireCount(call, 1) || !readText(call, 0, path))
+        return true;
+    QString content;
+    if (files().readFile(path, content, call.errorText)) {
+        // The content travels under "message", as the pages read it.
+        answer(call, true);
+        call.reply.insert(messageKey(), content);
+    } else {
+        fail(call, call.errorText);
+    }
+    return true;
+}
+
+bool writeFile(Call &call)
+{
+    QString path, content;
+    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content))
+        answerOrFail(call, files().writeFile(path, content, call.errorText) != 0);
+    return true;
+}
+
+bool appendFile(Call &call)
+{
+    QString path, content;
+    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content))
+        answerOrFail(call, files().appendFile(path, content, call.errorText) != 0);
+    return true;
+}
+
+bool deleteFile(Call &call)
+{
+    QString path;
+    if (requireCount(call, 1) && readText(call, 0, path))
+        answerOrFail(call, files().deleteFile(path, call.errorText));
+    return true;
+}
+
+bool existFile(Call &call)
+{
+    QString path;
+    if (requireCount(call, 1) && readText(call, 0, path))
+        answer(call, files().existFile(path));
+    return true;
+}
+
+bool readIni(Call &call)
+{
+    QString iniPath, key;
+    if (!requireCount(call, 2) || !readText(call, 0, iniPath) || !readText(call, 1, key))
+        return true;
+    QString value;
+    if (files().readINI(iniPath, key, value, call.errorText)) {
+        answer(call, true);
+        call.reply.insert(messageKey(), value);
+    } else {
+        fail(call, call.errorText);
+    }
+    return true;
+}
+
+bool writeIni(Call &call)
+{
+    QString iniPath, key, value;
+    if (requireCount(call, 3) && readText(call, 0, iniPath) && readText(call, 1, key)
+        && readText(call, 2, value))
+        answerOrFail(call, files().writeINI(iniPath, key, value, call.errorText));
+    return true;
+}
+
+} // namespace
+
+namespace CommandFamilies {
+
+void registerFile(ManagerInvoke &invoke)
+{
+    const auto first = ManagerInvoke::Stage::First;
+    invoke.registerCommand(first, QStringLiteral("FILE.open"), openFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.readFile"), readFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.writeFile"), writeFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.appendFile"), appendFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.deleteFile"), deleteFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.existFile"), existFile);
+    invoke.registerCommand(first, QStringLiteral("FILE.readINI"), readIni);
+    invoke.registerCommand(first, QStringLiteral("FILE.writeINI"), writeIni);
+}
+
+} // namespace CommandFamilies
