@@ -1,0 +1,277 @@
+// One query's round trip page -> QCefQuery -> dispatcher -> page callback
+// through the browser layer, against a bare QWebChannel echo between a page
+// and a native object in the same run. Each iteration is a chain of
+// kChainLength round trips started by one script call; items_per_second is
+// queries per second.
+
+#include "maincefview.h"
+#include "managerinvoke.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kChainLength = 200;
+const QString kRequest = QStringLiteral(R"({"funcName":"BENCH.echo","param":["ping"]})");
+
+// Runs the event loop until done() is called or the timeout passes.
+class Waiter : public QObject
+{
+    Q_OBJECT
+public:
+    bool wait(int timeoutMs = 60000)
+    {
+        QEventLoop loop;
+        connect(this, &Waiter::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        m_done = false;
+        loop.exec();
+        return m_done;
+    }
+    Q_INVOKABLE void done()
+    {
+        m_done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+
+private:
+    bool m_done = false;
+};
+
+// The native side of the bare echo.
+class EchoObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EchoObject(Waiter *waiter) : m_waiter(waiter) {}
+    Q_INVOKABLE QString echo(const QString &request) { return request; }
+    Q_INVOKABLE void done() { m_waiter->done(); }
+
+private:
+    Waiter *m_waiter;
+};
+
+QString jsString(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool waitForScript(QWebEnginePage *page, const QString &condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        bool ready = false;
+        bool answered = false;
+        page->runJavaScript(condition, [&](const QVariant &value) {
+            ready = value.toBool();
+            answered = true;
+        });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (ready)
+            return true;
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return false;
+}
+
+Waiter *g_layerWaiter = nullptr;
+
+// The page through the browser layer and the dispatcher.
+struct LayerSetup
+{
+    MainCefView *view = nullptr;
+
+    bool start()
+    {
+        ManagerInvoke &invoke = ManagerInvoke::Instance();
+        invoke.registerCommand(ManagerInvoke::Stage::Second, QStringLiteral("BENCH.echo"),
+                               [](ManagerInvoke::CommandCall &call) {
+                                   call.reply.insert(QStringLiteral("return"), true);
+                                   call.reply.insert(QStringLiteral("data"), call.params.at(0));
+                                   return true;
+                               });
+        invoke.registerCommand(ManagerInvoke::Stage::Second, QStringLiteral("BENCH.done"),
+                               [](ManagerInvoke::CommandCall &call) {
+                                   call.reply.insert(QStringLiteral("return"), true);
+                                   g_layerWaiter->done();
+                                   return true;
+                               });
+        view = new MainCefView(QString(), nullptr, false);
+        view->resize(400, 300);
+        view->navigateToString(QStringLiteral(R"(<html><body><script>
+window.chain = function (n, request) {
+  var left = n;
+  var next = function () {
+    if (left-- <= 0) {
+      window.QCefQuery({request: '{"funcName":"BENCH.done"}', onSuccess: function () {}, onFailure: function () {}});
+      return;
+    }
+    window.QCefQuery({request: request, onSuccess: next, onFailure: function (c, m) { window.failed = m; }});
+  };
+  next();
+};
+</script></body></html>)"),
+                               QStringLiteral("file:///bench/"));
+        return waitForScript(view->page(), QStringLiteral("typeof window.chain === 'function' && !!window.QCefQuery"));
+    }
+};
+
+// The same chain over a bare web channel.
+struct BareSetup
+{
+    QWebEngineView *view = nullptr;
+    QWebChannel *channel = nullptr;
+    EchoObject *echo = nullptr;
+
+    bool start(Waiter *waiter)
+    {
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!channelScript.open(QIODevice::ReadOnly))
+            return false;
+        view = new QWebEngineView;
+        view->resize(400, 300);
+        // The profile must outlive its page.
+        auto *page = new QWebEnginePage(new QWebEngineProfile(qApp), view);
+        view->setPage(page);
+        echo = new EchoObject(waiter);
+        channel = new QWebChannel(page);
+        channel->registerObject(QStringLiteral("echo"), echo);
+        page->setWebChannel(channel);
+
+        QWebEngineScript script;
+        script.setName(QStringLiteral("bare-channel"));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setSourceCode(QString::fromUtf8(channelScript.readAll()) + QStringLiteral(R"(
+new QWebChannel(qt.webChannelTransport, function (ch) { window.echoObject = ch.objects.echo; });
+window.chain = function (n, request) {
+  var left = n;
+  var next = function () {
+    if (left-- <= 0) { window.echoObject.done(); return; }
+    window.echoObject.echo(request, next);
+  };
+  next();
+};
+)"));
+        page->scripts().insert(script);
+        page->setHtml(QStringLiteral("<html><body>bare</body></html>"), QUrl(QStringLiteral("file:///bench/")));
+        return waitForScript(page, QStringLiteral("!!window.echoObject"));
+    }
+};
+
+LayerSetup *g_layer = nullptr;
+BareSetup *g_bare = nullptr;
+Waiter *g_bareWaiter = nullptr;
+
+void runChain(benchmark::State &state, QWebEnginePage *page, Waiter *waiter)
+{
+    const QString call = QStringLiteral("window.chain(%1, %2)").arg(kChainLength).arg(jsString(kRequest));
+    for (auto _ : state) {
+        page->runJavaScript(call);
+        if (!waiter->wait()) {
+            state.SkipWithError("the chain did not finish");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChainLength);
+}
+
+void BM_QueryRoundTripThroughLayer(benchmark::State &state)
+{
+    runChain(state, g_layer->view->page(), g_layerWaiter);
+}
+
+void BM_BareWebChannelEcho(benchmark::State &state)
+{
+    runChain(state, g_bare->view->page(), g_bareWaiter);
+}
+
+// Both chains in turn within each iteration, so that both see the same load
+// on the machine; the counters give each one's rate and the layer's cost.
+void BM_LayerAgainstBareInterleaved(benchmark::State &state)
+{
+    const QString call = QStringLiteral("window.chain(%1, %2)").arg(kChainLength).arg(jsString(kRequest));
+    qint64 layerNs = 0;
+    qint64 bareNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        g_bare->view->page()->runJavaScript(call);
+        if (!g_bareWaiter->wait()) {
+            state.SkipWithError("the bare chain did not finish");
+            return;
+        }
+        bareNs += timer.nsecsElapsed();
+        timer.start();
+        g_layer->view->page()->runJavaScript(call);
+        if (!g_layerWaiter->wait()) {
+            state.SkipWithError("the layer chain did not finish");
+            return;
+        }
+        layerNs += timer.nsecsElapsed();
+    }
+    const double queries = double(state.iterations()) * kChainLength;
+    state.counters["bare_qps"] = queries / (bareNs / 1e9);
+    state.counters["layer_qps"] = queries / (layerNs / 1e9);
+    state.counters["layer_cost_pct"] = 100.0 * (double(layerNs) / double(bareNs) - 1.0);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareWebChannelEcho)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_QueryRoundTripThroughLayer)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_LayerAgainstBareInterleaved)->Unit(benchmark::kMillisecond)->MinTime(6.0)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    // Page queries are logged at debug level in the product's log file; here
+    // the lines would only flood the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    Waiter layerWaiter;
+    Waiter bareWaiter;
+    g_layerWaiter = &layerWaiter;
+    g_bareWaiter = &bareWaiter;
+    LayerSetup layer;
+    BareSetup bare;
+    g_layer = &layer;
+    g_bare = &bare;
+    if (!layer.start() || !bare.start(&bareWaiter)) {
+        fprintf(stderr, "the bench pages did not load\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete layer.view;
+    delete bare.view;
+    return 0;
+}
+
+#include "webview_roundtrip.moc"
