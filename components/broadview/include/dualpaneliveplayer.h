@@ -22,6 +22,16 @@ public:
     // The chat page's view, created on first use.
     ChatCefView *getCefView();
 
+    // Loads a lesson (body in dualpaneliveplayer_config.cpp): lesson info
+    // {"lessonId", "liveRoomName"}, the chat page's address, live info
+    // {"liveRoomId", "subClassId", "userJoinLiveRoomId", "conf": {"pullConfs":
+    // [{"rtmpUrl"}]}}. Sets the application properties lessonId, liveRoomId,
+    // subClassId and userJoinLiveRoomId, opens the chat page and takes the
+    // first pull line. False, with "lessonInfo error:" in the log, when either
+    // text is no JSON object, and false when there is no line to play.
+    bool initConfig(const QString &lessonInfo, const QString &chatUrl, const QString &liveInfo);
+    QString streamUrl() const { return m_streamUrl; }
+
 signals:
     // 0 minimised, 2 closed.
     void sigWindowState(int state, const QVariant &parameter);
@@ -32,4 +42,5 @@ private:
 
     FrameTitle *m_titleBar = nullptr;
     ChatCefView *m_chatView = nullptr;
+    QString m_streamUrl;
 };
