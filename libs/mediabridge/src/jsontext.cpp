@@ -2,9 +2,132 @@
 
 namespace mediabridge {
 
+namespace {
+
+constexpr std::size_t kBlockStep = 32;
+constexpr std::size_t kClasses = 4; // blocks of 32, 64, 96 and 128 bytes
+constexpr int kMaxKeptPerClass = 512;
+
+struct FreeBlock {
+    FreeBlock *next;
+};
+
+// Plain data: never destroyed, so it can be read at any time of the thread's end.
+struct Pools {
+    FreeBlock *heads[kClasses];
+    int counts[kClasses];
+    bool closed;
+};
+__attribute__((tls_model("initial-exec"))) thread_local Pools t_pools = {};
+
+// Gives the kept blocks back when the thread ends; frees after that go straight
+// to the general allocator.
+struct PoolsCloser {
+    ~PoolsCloser()
+    {
+        t_pools.closed = true;
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            while (FreeBlock *block = t_pools.heads[c]) {
+                t_pools.heads[c] = block->next;
+                ::operator delete(block);
+            }
+            t_pools.counts[c] = 0;
+        }
+    }
+};
+__attribute__((tls_model("initial-exec"))) thread_local PoolsCloser t_poolsCloser;
+
+std::size_t classOf(std::size_t bytes)
+{
+    return bytes == 0 ? kClasses : (bytes + kBlockStep - 1) / kBlockStep - 1;
+}
+
+} // namespace
+
+void *PoolAllocate(std::size_t bytes)
+{
+    const std::size_t c = classOf(bytes);
+    if (c >= kClasses)
+        return ::operator new(bytes);
+    Pools &pools = t_pools;
+    if (FreeBlock *block = pools.heads[c]) {
+        pools.heads[c] = block->next;
+        --pools.counts[c];
+        return block;
+    }
+    (void)&t_poolsCloser; // make sure the closer exists on this thread
+    return ::operator new((c + 1) * kBlockStep);
+}
+
+void PoolFree(void *block, std::size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    const std::size_t c = classOf(bytes);
+    Pools &pools = t_pools;
+    if (c >= kClasses || pools.closed || pools.counts[c] >= kMaxKeptPerClass) {
+        ::operator delete(block);
+        return;
+    }
+    auto *free = static_cast<FreeBlock *>(block);
+    free->next = pools.heads[c];
+    pools.heads[c] = free;
+    ++pools.counts[c];
+}
+
 std::string DumpJson(const Json &value)
 {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void DumpJsonTo(const Json &value, std::string &out)
+{
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+}
+
+namespace {
+
+struct Spare {
+    std::string text;
+    bool inUse = false;
+};
+// An event text and its log entry are alive at the same time; a few more cover
+// an entry made while another is being built.
+constexpr int kSparesPerThread = 4;
+__attribute__((tls_model("initial-exec"))) thread_local Spare t_spares[kSparesPerThread];
+// A spare that grew past this is given back rather than kept for the thread.
+constexpr size_t kMaxKeptCapacity = 64 * 1024;
+
+} // namespace
+
+ScratchString::ScratchString()
+    : m_text(&m_own)
+{
+    for (Spare &spare : t_spares) {
+        if (!spare.inUse) {
+            spare.inUse = true;
+            m_borrowed = true;
+            m_text = &spare.text;
+            m_text->clear();
+            return;
+        }
+    }
+}
+
+ScratchString::~ScratchString()
+{
+    if (!m_borrowed)
+        return;
+    for (Spare &spare : t_spares) {
+        if (&spare.text == m_text) {
+            if (spare.text.capacity() > kMaxKeptCapacity)
+                std::string().swap(spare.text);
+            spare.inUse = false;
+            return;
+        }
+    }
 }
 
 } // namespace mediabridge

@@ -7,13 +7,65 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace mediabridge {
 
-using Json = nlohmann::json;
+// Small blocks (object members, string holders) come from per-thread free lists:
+// an engine thread builds and drops one object per event, and the allocator's
+// general path would cost as much as writing the text.
+MEDIABRIDGE_EXPORT void *PoolAllocate(std::size_t bytes);
+MEDIABRIDGE_EXPORT void PoolFree(void *block, std::size_t bytes) noexcept;
+
+template <typename T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() noexcept = default;
+    template <typename U>
+    PoolAllocator(const PoolAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t n) { return static_cast<T *>(PoolAllocate(n * sizeof(T))); }
+    void deallocate(T *block, std::size_t n) noexcept { PoolFree(block, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const PoolAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const PoolAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
+
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
+                                  PoolAllocator>;
 
 MEDIABRIDGE_EXPORT std::string DumpJson(const Json &value);
+// The same, appended to `out`.
+MEDIABRIDGE_EXPORT void DumpJsonTo(const Json &value, std::string &out);
+
+// A text buffer for the duration of one call: the thread's spare buffer when it is
+// free (so a busy engine thread does not allocate for every event), else its own.
+class MEDIABRIDGE_EXPORT ScratchString
+{
+public:
+    ScratchString();
+    ~ScratchString();
+    ScratchString(const ScratchString &) = delete;
+    ScratchString &operator=(const ScratchString &) = delete;
+    std::string &get() { return *m_text; }
+
+private:
+    std::string *m_text;
+    std::string m_own;
+    bool m_borrowed = false;
+};
 
 inline const char *OrEmpty(const char *text)
 {

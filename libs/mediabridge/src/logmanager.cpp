@@ -1,5 +1,6 @@
 #include "logmanager.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -54,26 +55,29 @@ void LogManager::Write(int level, const std::string &text, bool withTime, bool w
     if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
         || level > LogFatal || level < 0)
         return;
-    std::string line;
-    line.reserve(text.size() + 48);
-    line += kPrefixes[level];
+    std::string header = kPrefixes[level];
     if (withTime)
-        AppendTime(line, Now());
+        AppendTime(header, Now());
     if (withThreadId) {
-        line += "(tid: ";
-        AppendThreadId(line);
-        line += ')';
+        header += "(tid: ";
+        AppendThreadId(header);
+        header += ')';
     }
     if (withTime || withThreadId)
-        line += '\n';
-    line += text;
-    line += '\n';
+        header += '\n';
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.push_back(std::move(line));
+        m_queue += header;
+        m_queue += text;
+        m_queue += '\n';
+        m_queueLengths.push_back(uint32_t(header.size() + text.size() + 1));
         ++m_queuedCount;
+        // The first line wakes an idle writer; a full batch ends its gathering.
+        wake = m_writerWaiting && (m_queueLengths.size() == 1 || m_queueLengths.size() == kWriterBatchLines);
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void LogManager::Printf(int level, const char *format, ...)
@@ -104,20 +108,32 @@ void LogManager::Flush()
     if (!m_writer.joinable())
         return;
     const uint64_t target = m_queuedCount;
+    ++m_flushWaiters;
+    m_wake.notify_one();
     m_written.wait(lock, [&] { return m_writtenCount >= target || m_stopWriter; });
+    --m_flushWaiters;
 }
 
 void LogManager::writerLoop()
 {
+    std::string batch;
+    std::vector<uint32_t> lengths;
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopWriter || !m_queue.empty(); });
-        if (m_queue.empty() && m_stopWriter)
+        m_writerWaiting = true;
+        m_wake.wait(lock, [this] { return m_stopWriter || !m_queueLengths.empty(); });
+        if (!m_stopWriter && m_flushWaiters == 0 && m_queueLengths.size() < kWriterBatchLines) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(kWriterGatherMs), [this] {
+                return m_stopWriter || m_flushWaiters > 0 || m_queueLengths.size() >= kWriterBatchLines;
+            });
+        }
+        m_writerWaiting = false;
+        if (m_queueLengths.empty() && m_stopWriter)
             break;
         // Take the waiting lines out and write them without the lock, so a caller
         // that logs never waits for the disk.
-        std::deque<std::string> batch;
         batch.swap(m_queue);
+        lengths.swap(m_queueLengths);
         lock.unlock();
         std::function<void()> hook;
         {
@@ -126,19 +142,25 @@ void LogManager::writerLoop()
         }
         if (hook)
             hook();
-        for (const auto &line : batch)
-            writeLine(line);
+        size_t offset = 0;
+        for (uint32_t length : lengths) {
+            writeLine(batch.data() + offset, length);
+            offset += length;
+        }
         if (m_file)
             std::fflush(m_file);
+        const size_t written = lengths.size();
+        batch.clear();
+        lengths.clear();
         lock.lock();
-        m_writtenCount += batch.size();
+        m_writtenCount += written;
         m_written.notify_all();
     }
     lock.unlock();
     closeFile();
 }
 
-void LogManager::writeLine(const std::string &line)
+void LogManager::writeLine(const char *line, size_t length)
 {
     if (!m_file && !openFile())
         return;
@@ -148,9 +170,10 @@ void LogManager::writeLine(const std::string &line)
         if (!openFile())
             return;
     }
-    m_bytesWritten += line.size();
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fputc('\n', m_file);
+    m_bytesWritten += length;
+    // Only the writer thread touches the file.
+    fwrite_unlocked(line, 1, length, m_file);
+    fputc_unlocked('\n', m_file);
 }
 
 bool LogManager::openFile()
@@ -203,8 +226,8 @@ void LogManager::AppendTime(std::string &out, std::time_t when)
 {
     // Formatting the local time is the dearest part of a header: once per second
     // and thread is enough.
-    thread_local std::time_t cachedSecond = -1;
-    thread_local char cached[32];
+    __attribute__((tls_model("initial-exec"))) thread_local std::time_t cachedSecond = -1;
+    __attribute__((tls_model("initial-exec"))) thread_local char cached[32];
     if (when != cachedSecond) {
         std::tm local{};
         localtime_r(&when, &local);
@@ -216,8 +239,8 @@ void LogManager::AppendTime(std::string &out, std::time_t when)
 
 void LogManager::AppendThreadId(std::string &out)
 {
-    thread_local const long id = syscall(SYS_gettid);
-    out += std::to_string(id);
+    thread_local const std::string id = std::to_string(syscall(SYS_gettid));
+    out += id;
 }
 
 void LogManager::SetClockForTesting(std::function<std::time_t()> clock)
@@ -247,6 +270,7 @@ void LogManager::ResetForTesting()
         writer.join();
     std::lock_guard<std::mutex> queueLock(m_queueMutex);
     m_queue.clear();
+    m_queueLengths.clear();
     m_queuedCount = m_writtenCount = 0;
     m_stopWriter = false;
     m_bytesWritten = 0;
@@ -268,7 +292,7 @@ std::string LogManager::CurrentFileNameForTesting()
 LogStream &LogStream::operator<<(const char *text)
 {
     if (text)
-        m_text += text;
+        text_() += text;
     return *this;
 }
 
@@ -276,12 +300,12 @@ LogStream &LogStream::operator<<(const void *pointer)
 {
     // As the standard stream prints a pointer: 0 for null, else hexadecimal.
     if (!pointer) {
-        m_text += '0';
+        text_() += '0';
         return *this;
     }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(pointer));
-    m_text += buffer;
+    text_() += buffer;
     return *this;
 }
 
@@ -289,7 +313,7 @@ LogStream &LogStream::operator<<(double value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
-    m_text += buffer;
+    text_() += buffer;
     return *this;
 }
 
@@ -297,7 +321,6 @@ LogEntry::LogEntry(const char *file, const char *function, int line, int level, 
     : m_level(level)
 {
     std::string &text = m_stream.text();
-    text.reserve(160);
     LogManager::AppendTime(text, LogManager::instance().Now());
     if (showThread) {
         text += "(thread: ";

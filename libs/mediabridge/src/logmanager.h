@@ -2,18 +2,19 @@
 // Mediabridge's own log file. Entries come from any thread; callers only format and
 // queue them, one writer thread puts them on disk. Nothing is written before Start.
 
+#include "jsontext.h"
 #include "mediabridge_export.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace mediabridge {
 
@@ -24,6 +25,10 @@ class MEDIABRIDGE_EXPORT LogManager
 public:
     static constexpr uint64_t kMaxFileSize = 10485760; // a new file from 10 MiB on
     static constexpr int kDefaultThreshold = LogError;
+    // The writer gathers lines for up to this long (or this many) before it writes,
+    // so a burst of entries costs one wake-up and one flush, not one per line.
+    static constexpr int kWriterGatherMs = 2;
+    static constexpr size_t kWriterBatchLines = 512;
 
     static LogManager &instance();
 
@@ -55,21 +60,26 @@ private:
     LogManager() = default;
     ~LogManager() = delete; // lives until the process ends
     void writerLoop();
-    void writeLine(const std::string &line);
+    void writeLine(const char *line, size_t length);
     bool openFile();
     void closeFile();
 
     std::atomic<int> m_threshold{kDefaultThreshold};
     std::atomic<bool> m_running{false};
 
-    // Queue: appended by callers, emptied in batches by the writer.
+    // Queue: finished lines appended by callers to one buffer (with each line's
+    // length), taken out whole by the writer, which hands back an emptied buffer.
+    // No line is allocated by one thread and freed by another.
     std::mutex m_queueMutex;
     std::condition_variable m_wake;
     std::condition_variable m_written;
-    std::deque<std::string> m_queue;
+    std::string m_queue;
+    std::vector<uint32_t> m_queueLengths;
     uint64_t m_queuedCount = 0;
     uint64_t m_writtenCount = 0;
     bool m_stopWriter = false;
+    bool m_writerWaiting = false;
+    int m_flushWaiters = 0;
     std::thread m_writer;
 
     // Settings read by the writer.
@@ -91,22 +101,23 @@ class MEDIABRIDGE_EXPORT LogStream
 {
 public:
     LogStream &operator<<(const char *text);
-    LogStream &operator<<(const std::string &text) { m_text += text; return *this; }
-    LogStream &operator<<(char c) { m_text += c; return *this; }
-    LogStream &operator<<(bool value) { m_text += value ? '1' : '0'; return *this; }
+    LogStream &operator<<(const std::string &text) { text_() += text; return *this; }
+    LogStream &operator<<(char c) { text_() += c; return *this; }
+    LogStream &operator<<(bool value) { text_() += value ? '1' : '0'; return *this; }
     LogStream &operator<<(const void *pointer);
     LogStream &operator<<(double value);
     template <typename T, typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value
                                                       && !std::is_same<T, char>::value, int>::type = 0>
     LogStream &operator<<(T value)
     {
-        m_text += std::to_string(value);
+        text_() += std::to_string(value);
         return *this;
     }
-    std::string &text() { return m_text; }
+    std::string &text() { return m_text.get(); }
 
 private:
-    std::string m_text;
+    std::string &text_() { return m_text.get(); }
+    ScratchString m_text;
 };
 
 // A stream entry: header (time, thread, file, function, line) and the collected

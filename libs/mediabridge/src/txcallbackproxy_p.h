@@ -19,7 +19,9 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
         event["sdkType"] = 1;
         fill(event);
         (this->*extend)(nullptr, &event);
-        const std::string text = DumpJson(event);
+        ScratchString scratch;
+        std::string &text = scratch.get();
+        DumpJsonTo(event, text);
 
         auto deliverText = [&] {
             try {

@@ -1,0 +1,278 @@
+// Mediabridge's event path and log writer.
+//
+// Events: batches of engine callbacks run on the simulated engine's callback thread
+// through the TRTC event proxy (building, writing and logging each text at Info)
+// to a receiver that drops them, against writing the same JSON objects alone on
+// that thread. Log: the caller's cost of one entry against writing the same line to
+// a file directly.
+
+#include "jsontext.h"
+#include "logmanager.h"
+#include "trtcsimulator.h"
+#include "txcallbackproxy.h"
+#include "txevents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace mediabridge;
+
+namespace {
+
+class DroppingReceiver : public AvCallback
+{
+public:
+#define DROP(Name) \
+    void on##Name(const char *json) override { benchmark::DoNotOptimize(json); }
+#define DROP_IMAGE(Name) \
+    void on##Name(const char *json, char *) override { benchmark::DoNotOptimize(json); }
+    MEDIABRIDGE_TX_EVENTS(DROP, DROP_IMAGE)
+#undef DROP
+#undef DROP_IMAGE
+};
+
+struct LogFolder {
+    LogFolder()
+    {
+        char pattern[] = "/tmp/mediabridge-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        LogManager::instance().Start(path.c_str(), LogInfo);
+    }
+    ~LogFolder()
+    {
+        LogManager::instance().ResetForTesting();
+        std::string command = "rm -rf '" + path + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", path.c_str());
+    }
+    std::string path;
+};
+
+LogFolder &logFolder()
+{
+    static LogFolder folder;
+    return folder;
+}
+
+constexpr int kBatch = 1000;
+const trtc::TRTCQualityInfo kRemote[] = {{"1001", 2}};
+const trtc::TRTCVolumeInfo kVolumes[] = {{"1001", 40}, {"1002", 70}};
+
+// The event mix: what a class sees most.
+void fireMix(trtc::ITRTCCloudCallback &proxy, int i)
+{
+    switch (i % 5) {
+    case 0:
+        proxy.onUserVideoAvailable("1001", true);
+        break;
+    case 1:
+        proxy.onRemoteUserEnterRoom("1001");
+        break;
+    case 2:
+        proxy.onNetworkQuality({"s1", 1}, kRemote, 1);
+        break;
+    case 3:
+        proxy.onFirstVideoFrame("1001", 0, 1280, 720);
+        break;
+    default:
+        proxy.onUserVoiceVolume(kVolumes, 2, 90);
+        break;
+    }
+}
+
+std::vector<Json> mixObjects()
+{
+    return {
+        Json{{"sdkType", 1}, {"userId", "1001"}, {"available", true}},
+        Json{{"sdkType", 1}, {"userId", "1001"}},
+        Json{{"sdkType", 1},
+             {"localQuality", {{"userId", "s1"}, {"quality", 1}}},
+             {"remoteQualityCount", 1u},
+             {"remoteQuality", {{"userId", "1001"}, {"quality", 2}}}},
+        Json{{"sdkType", 1}, {"userId", "1001"}, {"streamType", 0}, {"width", 1280}, {"height", 720}},
+        Json{{"sdkType", 1}, {"userVolumesCount", 2u}, {"totalVolume", 90u},
+             {"userVolumes", {{"userId", "1001"}, {"volume", 40u}}}},
+    };
+}
+
+// The same objects built from the engine's values, as the proxy builds them.
+Json buildMix(int i)
+{
+    Json e = Json::object();
+    e["sdkType"] = 1;
+    switch (i % 5) {
+    case 0:
+        e["userId"] = "1001";
+        e["available"] = true;
+        break;
+    case 1:
+        e["userId"] = "1001";
+        break;
+    case 2:
+        e["localQuality"] = {{"userId", "s1"}, {"quality", 1}};
+        e["remoteQualityCount"] = 1u;
+        e["remoteQuality"] = {{"userId", kRemote[0].userId}, {"quality", kRemote[0].quality}};
+        break;
+    case 3:
+        e["userId"] = "1001";
+        e["streamType"] = 0;
+        e["width"] = 1280;
+        e["height"] = 720;
+        break;
+    default:
+        e["userVolumesCount"] = 2u;
+        e["totalVolume"] = 90u;
+        e["userVolumes"] = {{"userId", kVolumes[0].userId}, {"volume", kVolumes[0].volume}};
+        break;
+    }
+    return e;
+}
+
+trtc::sim::SimulatedCloud *cloud()
+{
+    return static_cast<trtc::sim::SimulatedCloud *>(trtc::sharedCloud());
+}
+
+void BM_EventsThroughProxy(benchmark::State &state)
+{
+    logFolder();
+    // Arg 1: logged at Info as in a class; arg 0: the log threshold lets nothing pass.
+    LogManager::instance().Start(logFolder().path.c_str(), state.range(0) ? LogInfo : LogFatal);
+    DroppingReceiver receiver;
+    TxCallbackProxy proxy;
+    proxy.setAvCallback(&receiver);
+    for (auto _ : state) {
+        cloud()->runOnCallbackThread([&] {
+            for (int i = 0; i < kBatch; ++i)
+                fireMix(proxy, i);
+        }, true);
+    }
+    LogManager::instance().Flush();
+    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_EventsThroughProxy)->Arg(1)->Arg(0)->UseRealTime();
+
+void BM_EventsBareDump(benchmark::State &state)
+{
+    const std::vector<Json> objects = mixObjects();
+    for (auto _ : state) {
+        cloud()->runOnCallbackThread([&] {
+            for (int i = 0; i < kBatch; ++i) {
+                std::string text = DumpJson(objects[size_t(i % 5)]);
+                benchmark::DoNotOptimize(text);
+            }
+        }, true);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_EventsBareDump)->UseRealTime();
+
+// Both paths in every iteration, so a busy machine slows them alike: the counters
+// are nanoseconds per event through the proxy (logged at Info) and per bare dump,
+// and their ratio.
+void BM_ProxyAgainstBareDump(benchmark::State &state)
+{
+    logFolder();
+    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
+    DroppingReceiver receiver;
+    TxCallbackProxy proxy;
+    proxy.setAvCallback(&receiver);
+    const std::vector<Json> objects = mixObjects();
+    double proxyNs = 0;
+    double unloggedNs = 0;
+    double dumpNs = 0;
+    double buildNs = 0;
+    const std::string folder = logFolder().path;
+    for (auto _ : state) {
+        cloud()->runOnCallbackThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kBatch; ++i) {
+                std::string text = DumpJson(objects[size_t(i % 5)]);
+                benchmark::DoNotOptimize(text);
+            }
+            const auto dumped = std::chrono::steady_clock::now();
+            for (int i = 0; i < kBatch; ++i)
+                fireMix(proxy, i);
+            const auto proxied = std::chrono::steady_clock::now();
+            LogManager::instance().Start(folder.c_str(), LogFatal);
+            for (int i = 0; i < kBatch; ++i)
+                fireMix(proxy, i);
+            const auto unlogged = std::chrono::steady_clock::now();
+            LogManager::instance().Start(folder.c_str(), LogInfo);
+            for (int i = 0; i < kBatch; ++i) {
+                std::string text = DumpJson(buildMix(i));
+                benchmark::DoNotOptimize(text);
+            }
+            const auto built = std::chrono::steady_clock::now();
+            buildNs += std::chrono::duration<double, std::nano>(built - unlogged).count();
+            dumpNs += std::chrono::duration<double, std::nano>(dumped - start).count();
+            proxyNs += std::chrono::duration<double, std::nano>(proxied - dumped).count();
+            unloggedNs += std::chrono::duration<double, std::nano>(unlogged - proxied).count();
+        }, true);
+    }
+    LogManager::instance().Flush();
+    const double events = double(state.iterations()) * kBatch;
+    state.counters["proxy_ns"] = proxyNs / events;
+    state.counters["dump_ns"] = dumpNs / events;
+    state.counters["unlogged_ns"] = unloggedNs / events;
+    state.counters["build_dump_ns"] = buildNs / events;
+    state.counters["ratio_to_build_dump"] = proxyNs / buildNs;
+    state.counters["ratio"] = proxyNs / dumpNs;
+}
+BENCHMARK(BM_ProxyAgainstBareDump)->UseRealTime();
+
+const std::string kRequest =
+    R"({"sdkAppId":1400000001,"userId":"s1","role":21,"userSig":"***","businessInfo":"@TGS#2ABCDEFGH"})";
+
+void BM_LogLineCaller(benchmark::State &state)
+{
+    logFolder();
+    int result = 0;
+    for (auto _ : state) {
+        MB_LOG(LogInfo, "TxSdkWrapper::EnterRoom") << " ret: " << result << " params: " << kRequest;
+        ++result;
+    }
+    LogManager::instance().Flush();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogLineCaller);
+
+// The same line written straight to a file from the caller's thread: formatted the
+// same way, written and flushed as the writer thread does with each batch.
+template <bool FlushEachLine>
+void BM_LogLineDirect(benchmark::State &state)
+{
+    const std::string path = logFolder().path + "/direct.log";
+    std::FILE *file = std::fopen(path.c_str(), "ab");
+    int result = 0;
+    for (auto _ : state) {
+        std::string line = "Info: ";
+        LogManager::AppendTime(line, std::time(nullptr));
+        line += "(thread: ";
+        LogManager::AppendThreadId(line);
+        line += "): TxSdkWrapper::EnterRoom:123:\n ret: ";
+        line += std::to_string(result++);
+        line += " params: ";
+        line += kRequest;
+        line += "\n";
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fputc('\n', file);
+        if (FlushEachLine)
+            std::fflush(file);
+    }
+    std::fclose(file);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_LogLineDirect, true)->Name("BM_LogLineDirect/flushed");
+BENCHMARK_TEMPLATE(BM_LogLineDirect, false)->Name("BM_LogLineDirect/buffered");
+
+} // namespace
+
+BENCHMARK_MAIN();
