@@ -4,6 +4,7 @@
 
 #include "classmodes.h"
 #include "threesplitscreenwidget.h"
+#include "wholebodyscreenwidget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,11 +41,39 @@ public:
     // school); nothing before that window exists.
     void changeCameraBackground(int kind);
 
+    // Classroom operations of the chat page's commands (their bodies live in
+    // interactionlivemanager_classroom.cpp).
+    // Null until a whole-body class opened it.
+    WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
+    void showWholeBodyScreenWidget();
+    void hideWholeBodyScreenWidget();
+    void showSettingDialog();
+    // Brings the main window to the front and opens the question of PROBLEM_START.
+    void startAnswerProblem(const QString &problemJson);
+    void endAnswerProblem();
+    QString currentProblem() const { return m_currentProblem; }
+    // The live window of the LiveMode shows its red envelope with the count.
+    void showRedEnvelopeWidget(int count, const QString &text);
+    void hideRedEnvelopeWidget();
+    bool isRedEnvelopeShown() const { return m_redEnvelopeShown; }
+    // Set when a red-envelope draw won coins.
+    bool getIsHaveRedEnvelope() const { return m_isHaveRedEnvelope; }
+    void setIsHaveRedEnvelope(bool have) { m_isHaveRedEnvelope = have; }
+
 signals:
     void sigLogout();
     void sigDeviceDetectionShown();
+    void sigSettingDialogShown();
+    void sigAnswerProblemStarted(const QString &problemJson);
+    void sigAnswerProblemEnded();
+    void sigRedEnvelopeShown(QWidget *window, int count, const QString &text);
+    void sigRedEnvelopeHidden();
 
 private:
+    QPointer<WholeBodyScreenWidget> m_wholeBodyScreenWidget;
+    QString m_currentProblem;
+    bool m_redEnvelopeShown = false;
+    bool m_isHaveRedEnvelope = false;
     explicit InteractionLiveManager(QObject *parent = nullptr);
     ~InteractionLiveManager() override;
 

@@ -2,9 +2,14 @@
 
 #include "stagecast_export.h"
 #include "classmodes.h"
+#include "qcefevent.h"
+#include "qcefview.h"
 
+#include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
 
 // The three-split classroom window. Its teacher-video area keeps the cover
 // widget "widgetTeacherVideo_2", which the player skin restyles.
@@ -36,11 +41,54 @@ public:
     void reInitUI();
     QString chatUrl() const { return m_chatUrl; }
 
+    // In-class commands of the chat page (their bodies live in
+    // threesplitscreenwidget_classroom.cpp).
+    // The chat page's event "sendMessage" with {"type":"UPDATE_TOTAL_RANK"}.
+    void refreshGoldList();
+    void showClassroomTest(const QString &test);
+    void hideClassroomTest();
+    bool isClassroomTestShown() const { return m_classroomTestShown; }
+    QString classroomTest() const { return m_classroomTest; }
+    void showInteractiveGame(const QString &game);
+    void hideInteractiveGame();
+    bool isInteractiveGameShown() const { return m_interactiveGameShown; }
+    QString interactiveGame() const { return m_interactiveGame; }
+    // Game video windows by position: the user id shown in each.
+    void openPushStreamWnd(int position);
+    void closePushStreamWnd();
+    void openPullStreamWnd(int position, const QString &userId);
+    void closeAllVideoWnd();
+    QMap<int, QString> gameVideoWindows() const { return m_gameVideoWindows; }
+    bool isPublishing() const { return m_publishing; }
+    // The chat page gets an event named by the type, with "code" 200 and
+    // "body" {"type": type, "data": text}.
+    void sendMsgToChat(const QString &type, const QString &text);
+    // "STUDENT_COCOS_MESSAGE" and "STUDENT_COCOS_NATIVE_MESSAGE" reach the
+    // game page as "COCOS_MESSAGE" / "COCOS_NATIVE_MESSAGE" in the same form,
+    // broadcast as "receiveMessage"; other kinds send nothing.
+    void sendMsgToGame(const QString &kind, const QString &text);
+    // The pages the events go to; either may be missing.
+    void setChatCefView(QCefView *view) { m_chatCefView = view; }
+    QCefView *getChatCefView() const { return m_chatCefView; }
+    void setGameCefView(QCefView *view) { m_gameCefView = view; }
+    QCefView *getGameCefView() const { return m_gameCefView; }
+
 signals:
     void sigLeaveLive();
     void sigReInitUI();
+    // Each event as it leaves for the chat or the game page.
+    void sigChatEvent(const QString &name, const QCefEvent &event);
+    void sigGameEvent(const QString &name, const QCefEvent &event);
 
 private:
+    bool m_classroomTestShown = false;
+    QString m_classroomTest;
+    bool m_interactiveGameShown = false;
+    QString m_interactiveGame;
+    QMap<int, QString> m_gameVideoWindows;
+    bool m_publishing = false;
+    QPointer<QCefView> m_chatCefView;
+    QPointer<QCefView> m_gameCefView;
     QWidget *m_teacherVideoCover = nullptr;
     QWidget *m_teacherVideo = nullptr;
     QString m_chatUrl;

@@ -27,6 +27,7 @@ InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent
 InteractionLiveManager::~InteractionLiveManager()
 {
     delete m_threeSplitScreenWidget.data();
+    delete m_wholeBodyScreenWidget.data();
 }
 
 void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,

@@ -84,6 +84,10 @@ public:
     QString getEnterLiveRpbd() const;
     void setEnterLiveRpbd(const QString &rpbd);
 
+    // COMMAND_MESSAGE: applies the chat bans of a chat-room command message
+    // that concern this student to the whole-body live window.
+    void analyzingH5Command(const QString &command);
+
     // The notice retries every kThemeNoticeIntervalMs and gives up when the
     // attempt count reaches kThemeNoticeAttempts; tests may shorten the wait.
     static constexpr int kThemeNoticeIntervalMs = 500;

@@ -11,6 +11,9 @@ void registerAll(ManagerInvoke &invoke)
     registerApp(invoke);
     registerLogin(invoke);
     registerCache(invoke);
+    registerCourse(invoke);
+    registerClassroom(invoke);
+    registerGame(invoke);
 }
 
 } // namespace CommandFamilies

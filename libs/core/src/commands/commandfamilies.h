@@ -15,4 +15,7 @@ void registerApp(ManagerInvoke &invoke);       // APP.
 // Second stage.
 void registerLogin(ManagerInvoke &invoke);     // LOGIN., INFO., getUserInfo
 void registerCache(ManagerInvoke &invoke);     // COMMON. caches and files
+void registerCourse(ManagerInvoke &invoke);    // MYCOURSE., COMMON.openVideo, SWITCH_LINE, ...
+void registerClassroom(ManagerInvoke &invoke); // the chat page's classroom commands
+void registerGame(ManagerInvoke &invoke);      // the game bridge
 } // namespace CommandFamilies

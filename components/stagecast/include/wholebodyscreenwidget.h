@@ -1,0 +1,39 @@
+#pragma once
+
+#include "stagecast_export.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QLineEdit;
+
+// The whole-body classroom window. Its chat input is native, so chat bans
+// reach it here; bullet comments of the chat page go to its barrage.
+class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WholeBodyScreenWidget(QWidget *parent = nullptr);
+    ~WholeBodyScreenWidget() override;
+
+    // A ban disables the chat input with the placeholder "禁言中"; a lift
+    // enables it again with "请输入文字".
+    void setDanmuForbiddenStatus(bool forbidden);
+    bool danmuForbidden() const { return m_forbidden; }
+    QLineEdit *chatInput() const { return m_chatInput; }
+
+    // Added to the barrage while the barrage switch is on.
+    void addDanmuMessage(const QString &message);
+    void setBarrageOn(bool on) { m_barrageOn = on; }
+    bool barrageOn() const { return m_barrageOn; }
+    QStringList danmuMessages() const { return m_danmuMessages; }
+
+signals:
+    void sigDanmuAdded(const QString &message);
+
+private:
+    QLineEdit *m_chatInput = nullptr;
+    bool m_forbidden = false;
+    bool m_barrageOn = true;
+    QStringList m_danmuMessages;
+};

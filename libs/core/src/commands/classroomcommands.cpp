@@ -1,0 +1,231 @@
+// The chat page's classroom commands during a live class: questions, tests,
+// bullet comments and chat bans, praise, red envelopes, rankings, the coin
+// list, the room data and the settings dialog.
+
+#include "classmanager.h"
+#include "commandfamilies.h"
+#include "commandsupport.h"
+#include "interactionlivemanager.h"
+#include "jsonhandler.h"
+#include "multipraise.h"
+#include "noninteractivemanager.h"
+#include "rankinglistdialog.h"
+#include "singlepraise.h"
+#include "threesplitscreenplaybackwidget.h"
+#include "threesplitscreenwidget.h"
+#include "toast.h"
+#include "wholebodyscreenwidget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+using namespace CommandSupport;
+
+namespace {
+
+InteractionLiveManager *driver()
+{
+    return InteractionLiveManager::getInstance();
+}
+
+ThreeSplitScreenWidget *threeSplitWindow()
+{
+    return driver()->getThreeSplitScreenWidget();
+}
+
+bool problemStart(Call &call)
+{
+    qDebug().noquote() << QStringLiteral("收到老师发来的答题(") + QStringLiteral("11111") + QStringLiteral(")");
+    QString problem;
+    if (requireCount(call, 1) && readText(call, 0, problem)) {
+        driver()->startAnswerProblem(problem);
+        answer(call, true);
+    }
+    return true;
+}
+
+bool problemEnd(Call &call)
+{
+    driver()->endAnswerProblem();
+    answer(call, true);
+    return true;
+}
+
+bool startTestPaper(Call &call)
+{
+    QString test;
+    if (!requireCount(call, 1) || !readText(call, 0, test))
+        return true;
+    if (ThreeSplitScreenWidget *window = threeSplitWindow())
+        window->showClassroomTest(test);
+    answer(call, true);
+    return true;
+}
+
+bool endTestPaper(Call &call)
+{
+    if (ThreeSplitScreenWidget *window = threeSplitWindow())
+        window->hideClassroomTest();
+    answer(call, true);
+    return true;
+}
+
+bool danmuMessage(Call &call)
+{
+    QString message;
+    if (!requireCount(call, 1) || !readText(call, 0, message))
+        return true;
+    if (WholeBodyScreenWidget *window = driver()->getWholeBodyScreenWidget())
+        window->addDanmuMessage(message);
+    answer(call, true);
+    return true;
+}
+
+bool commandMessage(Call &call)
+{
+    QString command;
+    if (!requireCount(call, 1) || !readText(call, 0, command))
+        return true;
+    ManagerInvoke::Instance().analyzingH5Command(command);
+    answer(call, true);
+    return true;
+}
+
+// Shows the praise over the window; false when the list is empty.
+bool showPraise(Call &call, const QString &json, const QJsonValue &parsed, QWidget *window)
+{
+    const int count = parsed.isArray() ? parsed.toArray().size() : 0;
+    if (count == 0) {
+        fail(call, QStringLiteral("praise json array is empty"));
+        return false;
+    }
+    // The whole text goes on, not the parsed list.
+    if (count >= 2)
+        MultiPraise::showMultiPraise(json, window);
+    else
+        SinglePraise::showSinglePraise(json, window);
+    return true;
+}
+
+bool praise(Call &call)
+{
+    QString json;
+    if (!requireCount(call, 1) || !readText(call, 0, json))
+        return true;
+    QJsonValue parsed;
+    QString error;
+    const bool isJson = JsonHandler::Instance()->stringToObject(json, parsed, error);
+    const int studyType = ClassManager::getInstance()->getStudyType();
+
+    QWidget *window = nullptr;
+    if (isJson && threeSplitWindow() && (studyType == 4 || studyType == 6))
+        window = threeSplitWindow();
+    else if (isJson && NoninteractiveManager::getInstance()->getThreeSplitScreenPlaybackWidget() && studyType == 5)
+        window = NoninteractiveManager::getInstance()->getThreeSplitScreenPlaybackWidget();
+    if (!window) {
+        fail(call, QStringLiteral(" parse praise json error"));
+        return true;
+    }
+    if (showPraise(call, json, parsed, window))
+        answer(call, true);
+    return true;
+}
+
+bool redPacket(Call &call)
+{
+    int count = 0;
+    QString envelopeId;
+    if (!requireCount(call, 2) || !readInt(call, 0, count) || !readText(call, 1, envelopeId))
+        return true;
+    // A missing third parameter reads as the text "0", like any non-text value.
+    QString text = QStringLiteral("0");
+    if (call.params.size() > 2 && !readText(call, 2, text))
+        return true;
+    qApp->setProperty("redEnvelopeId", envelopeId);
+    driver()->showRedEnvelopeWidget(count, text);
+    answer(call, true);
+    return true;
+}
+
+bool closeRedPacket(Call &call)
+{
+    driver()->hideRedEnvelopeWidget();
+    answer(call, true);
+    // One close after a won envelope passes quietly; any other tells the student.
+    if (driver()->getIsHaveRedEnvelope())
+        driver()->setIsHaveRedEnvelope(false);
+    else
+        Toast::showToast(20, QStringLiteral("手慢了，红包已经抢完了"), nullptr);
+    return true;
+}
+
+// Answered without "return".
+bool refreshCoinRank(Call &)
+{
+    if (ThreeSplitScreenWidget *window = threeSplitWindow())
+        window->refreshGoldList();
+    return true;
+}
+
+bool joinInfo(Call &call)
+{
+    const QJsonObject data{
+        {QStringLiteral("userJoinLiveRoomId"), qApp->property("userJoinLiveRoomId").toString()},
+        {QStringLiteral("liveRoomId"), qApp->property("liveRoomId").toString()},
+        {QStringLiteral("tolvikLecturerId"), qApp->property("tolvikLecturerId").toInt()},
+        {QStringLiteral("tolvikTutorId"), qApp->property("tolvikTutorId").toInt()},
+    };
+    answer(call, true, data);
+    return true;
+}
+
+bool showRank(Call &call, RankingListDialog::RankType type)
+{
+    QString json, note;
+    if (!requireCount(call, 2) || !readText(call, 0, json) || !readText(call, 1, note))
+        return true;
+    QJsonValue parsed;
+    QString error;
+    if (!JsonHandler::Instance()->stringToObject(json, parsed, error)) {
+        fail(call, JsonHandler::Instance()->lastError());
+        return true;
+    }
+    RankingListDialog::showRank(type, parsed.isArray() ? parsed.toArray() : QJsonArray(), note,
+                                threeSplitWindow());
+    answer(call, true);
+    return true;
+}
+
+bool showSettingDialog(Call &call)
+{
+    driver()->showSettingDialog();
+    answer(call, true);
+    return true;
+}
+
+} // namespace
+
+namespace CommandFamilies {
+
+void registerClassroom(ManagerInvoke &invoke)
+{
+    const auto second = ManagerInvoke::Stage::Second;
+    invoke.registerCommand(second, QStringLiteral("PROBLEM_START"), problemStart);
+    invoke.registerCommand(second, QStringLiteral("PROBLEM_END"), problemEnd);
+    invoke.registerCommand(second, QStringLiteral("START_TEST_PAPER"), startTestPaper);
+    invoke.registerCommand(second, QStringLiteral("END_TEST_PAPER"), endTestPaper);
+    invoke.registerCommand(second, QStringLiteral("DANMU_MESSAGE"), danmuMessage);
+    invoke.registerCommand(second, QStringLiteral("COMMAND_MESSAGE"), commandMessage);
+    invoke.registerCommand(second, QStringLiteral("CHATVIEW.PRAISE"), praise);
+    invoke.registerCommand(second, QStringLiteral("REWARD.REDPACKET"), redPacket);
+    invoke.registerCommand(second, QStringLiteral("REWARD.CLOSEREDPACKET"), closeRedPacket);
+    invoke.registerCommand(second, QStringLiteral("refreshCoinRank"), refreshCoinRank);
+    invoke.registerCommand(second, QStringLiteral("joinInfo"), joinInfo);
+    invoke.registerCommand(second, QStringLiteral("COMMON.showSignInRank"),
+                           [](Call &call) { return showRank(call, RankingListDialog::SignInRank); });
+    invoke.registerCommand(second, QStringLiteral("COMMON.showAnswerScoreRank"),
+                           [](Call &call) { return showRank(call, RankingListDialog::AnswerScoreRank); });
+    invoke.registerCommand(second, QStringLiteral("SETTINGDIALOG.showSettingDialog"), showSettingDialog);
+}
+
+} // namespace CommandFamilies

@@ -1,0 +1,310 @@
+// MYCOURSE., COMMON.openVideo, SWITCH_LINE and MICROPHONE_SINGLE_AGREE: the
+// second-screen players open here with their study type, class, watermark
+// and theme target; the classroom and playback entries go to the opener.
+
+#include "appdatamanager.h"
+#include "chatcefview.h"
+#include "classmanager.h"
+#include "commandtest.h"
+#include "dualpaneliveplayer.h"
+#include "dualpaneplaybackplayer.h"
+#include "interactionlivemanager.h"
+#include "managerwindow.h"
+#include "modalboxrecorder.h"
+#include "noninteractivemanager.h"
+#include "pagetest.h"
+#include "tempappenvironment.h"
+#include "threesplitscreenwidget.h"
+#include "watermarktip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace CommandTest;
+
+namespace {
+
+const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
+const QString kLesson = QStringLiteral(R"({"lessonId":77,"productId":12,"liveRoomName":"直播课","lessonName":"第七讲"})");
+const QString kLive = QStringLiteral("{\"liveRoomId\":\"room-1\",\"subClassId\":\"sub-2\",\"userJoinLiveRoomId\":"
+                                     "\"join-3\",\"conf\":{\"pullConfs\":[{\"rtmpUrl\":\"rtmp://127.0.0.1/live/a\"}]}}");
+
+int studyType()
+{
+    return ClassManager::getInstance()->getStudyType();
+}
+
+} // namespace
+
+class TestCourseCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TempAppEnvironment>();
+        QVERIFY(m_env->isValid());
+        m_mainWindow = std::make_unique<QMainWindow>();
+        ManagerWindow::Instance().setMainWindow(m_mainWindow.get());
+        UserInfo user;
+        user.tmId = 600100200300;
+        AppDataManager::getInstance()->setUserInfo(user);
+    }
+    void cleanupTestCase()
+    {
+        WaterMarkTip::hideWaterMark();
+        NoninteractiveManager::freeSingleton();
+        InteractionLiveManager::freeSingleton();
+        ManagerWindow::Instance().releaseCefView();
+        ManagerWindow::Instance().setMainWindow(nullptr);
+        m_mainWindow.reset();
+        m_env.reset();
+    }
+    void init()
+    {
+        ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
+        AppDataManager::getInstance()->setClassInfo(ClassInfo());
+        NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->hide();
+        NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback()->hide();
+    }
+
+    void refusalsStillSetTheStudyType_data();
+    void refusalsStillSetTheStudyType();
+    void liveWindowOpens();
+    void liveWindowRefusedKeepsTheClass();
+    void playbackWindowOpens_data();
+    void playbackWindowOpens();
+    void playbackWindowRefused();
+    void cachedVideoOpens();
+    void cachedVideoWithoutListKeepsTheClass();
+    void cachedVideoRefusedIsUnhandled();
+    void handedToTheOpener_data();
+    void handedToTheOpener();
+    void switchLineNeedsItsParameter();
+    void switchLineReachesTheOpenerWhole();
+
+private:
+    std::unique_ptr<TempAppEnvironment> m_env;
+    std::unique_ptr<QMainWindow> m_mainWindow;
+};
+
+void TestCourseCommands::refusalsStillSetTheStudyType_data()
+{
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("studyType");
+    QTest::newRow("lookLiveVideo2 two") << "MYCOURSE.lookLiveVideo2" << array(R"(["{}","x"])") << kCountMismatch << 2;
+    QTest::newRow("lookLiveVideo2 null third") << "MYCOURSE.lookLiveVideo2" << array(R"(["{}","x",null])")
+                                               << "param3 is not string" << 2;
+    QTest::newRow("lookVideo one") << "MYCOURSE.lookVideo" << array(R"(["{}"])") << kCountMismatch << 3;
+    QTest::newRow("lookVideo null url") << "MYCOURSE.lookVideo" << array(R"(["{}",null])")
+                                        << "param2 is not string" << 3;
+    QTest::newRow("lookVideoMark null lesson") << "MYCOURSE.lookVideoMark" << array(R"([null,"u"])")
+                                               << "param1 is not string" << 3;
+    // The cached video writes its study type only once the window took it.
+    QTest::newRow("openVideo one") << "COMMON.openVideo" << array(R"(["{}"])") << kCountMismatch << 5;
+    QTest::newRow("openVideo null path") << "COMMON.openVideo" << array(R"(["{}",null])")
+                                         << "param2 is not string" << 5;
+}
+
+void TestCourseCommands::refusalsStillSetTheStudyType()
+{
+    QFETCH(QString, funcName);
+    QFETCH(QJsonArray, params);
+    QFETCH(QString, message);
+    QFETCH(int, studyType);
+    const Answer answer = send(funcName, params);
+    QCOMPARE(answer.reply.value("return"), QJsonValue(false));
+    QCOMPARE(answer.reply.value("message").toString(), message);
+    QCOMPARE(::studyType(), studyType);
+    QVERIFY(!NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->isVisible());
+    QVERIFY(!NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback()->isVisible());
+}
+
+void TestCourseCommands::liveWindowOpens()
+{
+    const int fetchesBefore = ManagerInvoke::Instance().themeFetchCount();
+    const Answer answer = send("MYCOURSE.lookLiveVideo2", QJsonArray{kLesson, "about:blank", kLive});
+    QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
+    QCOMPARE(studyType(), 2);
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 77);
+
+    DualpaneLivePlayer *player = NoninteractiveManager::getInstance()->getDualpaneLivePlayer();
+    QVERIFY(player->isVisible());
+    QVERIFY(player->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(player->windowModality(), Qt::NonModal);
+    QCOMPARE(ManagerWindow::Instance().getCefByName("DualpaneWeb"), static_cast<QWidget *>(player->getCefView()));
+    QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
+    QCOMPARE(WaterMarkTip::current()->text(), QStringLiteral("600100200300"));
+    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("DualpaneWeb"));
+    // No skin cached yet: the theme notice fetches the student's skin at once.
+    QCOMPARE(ManagerInvoke::Instance().themeFetchCount(), fetchesBefore + 1);
+    QCOMPARE(qApp->property("liveRoomId").toString(), QStringLiteral("room-1"));
+    QCOMPARE(qApp->property("userJoinLiveRoomId").toString(), QStringLiteral("join-3"));
+}
+
+void TestCourseCommands::liveWindowRefusedKeepsTheClass()
+{
+    ManagerInvoke::Instance().setThemeTargetName("before");
+    ModalBoxRecorder boxes;
+    const QString noLines = QStringLiteral(R"({"liveRoomId":"r","conf":{"pullConfs":[]}})");
+    const Answer answer = send("MYCOURSE.lookLiveVideo2", QJsonArray{kLesson, "about:blank", noLines});
+    QCOMPARE(answer.reply, object(R"({"return":false,"message":""})"));
+    QVERIFY(answer.secondResult);
+    // The class was replaced before the window refused it.
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 77);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("没有可用的视频连接"));
+    QVERIFY(!NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->isVisible());
+    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("before"));
+}
+
+void TestCourseCommands::playbackWindowOpens_data()
+{
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("reportsBegun");   // by the window's own load, and by core for the unmarked one
+    QTest::newRow("lookVideo") << "MYCOURSE.lookVideo" << false << 2;
+    QTest::newRow("lookVideoMark") << "MYCOURSE.lookVideoMark" << true << 1;
+}
+
+void TestCourseCommands::playbackWindowOpens()
+{
+    QFETCH(QString, funcName);
+    QFETCH(bool, marked);
+    QFETCH(int, reportsBegun);
+    DualpanePlayBackPlayer *player = NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback();
+    const int before = player->reportBeginCount();
+    const Answer answer = send(funcName, QJsonArray{kLesson, "https://vod.example/a.m3u8"});
+    QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
+    QCOMPARE(studyType(), 3);
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 77);
+    QCOMPARE(player->playMarked(), marked);
+    QCOMPARE(player->isLocalVideo(), false);
+    QCOMPARE(player->videoSource(), QStringLiteral("https://vod.example/a.m3u8"));
+    QVERIFY(player->isVisible());
+    QVERIFY(player->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(player->windowModality(), Qt::NonModal);
+    QCOMPARE(player->reportBeginCount() - before, reportsBegun);
+    QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
+}
+
+void TestCourseCommands::playbackWindowRefused()
+{
+    const Answer answer = send("MYCOURSE.lookVideo", array(R"(["not json","u"])"));
+    QCOMPARE(answer.reply, object(R"({"return":false,"message":""})"));
+    QVERIFY(answer.secondResult);
+    QCOMPARE(studyType(), 3);
+    QVERIFY(!NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback()->isVisible());
+}
+
+void TestCourseCommands::cachedVideoOpens()
+{
+    DualpanePlayBackPlayer *player = NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback();
+    player->setPlayMarked(true);
+    const QString lesson = QStringLiteral(R"({"goodsId":12,"lessonName":"缓存课","videoList":[{"data":{"lessonId":88,"classId":99,"productId":12}}]})");
+    const QString path = m_env->filePath("cache/视频/a.mp4");
+    const Answer answer = send("COMMON.openVideo", QJsonArray{lesson, path});
+    QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
+    QVERIFY(answer.secondResult);
+    QCOMPARE(studyType(), 3);
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 88);
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().classId, 99);
+    QCOMPARE(player->isLocalVideo(), true);
+    QCOMPARE(player->videoSource(), QDir::toNativeSeparators(path));
+    QCOMPARE(player->lessonInfo().value("productId").toInt(), 12);
+    QCOMPARE(player->lessonInfo().value("classId").toInt(), 99);
+    // This road leaves the marked flag of the previous lesson.
+    QCOMPARE(player->playMarked(), true);
+    QVERIFY(player->isVisible());
+    QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
+}
+
+void TestCourseCommands::cachedVideoWithoutListKeepsTheClass()
+{
+    ClassInfo before;
+    before.lessonId = 5;
+    AppDataManager::getInstance()->setClassInfo(before);
+    const Answer answer = send("COMMON.openVideo", array(R"(["{\"videoList\":[]}","/tmp/x.mp4"])"));
+    QCOMPARE(answer.reply.value("return"), QJsonValue(true));
+    QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 5);
+}
+
+void TestCourseCommands::cachedVideoRefusedIsUnhandled()
+{
+    const Answer answer = send("COMMON.openVideo", array(R"(["not json","/tmp/x.mp4"])"));
+    QCOMPARE(answer.reply, object(R"({"return":false,"message":""})"));
+    QVERIFY(!answer.secondResult);
+    QCOMPARE(studyType(), 5);
+}
+
+void TestCourseCommands::handedToTheOpener_data()
+{
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<QString>("themeTarget");
+    QTest::addColumn<bool>("skinPushed");
+    QTest::addColumn<int>("studyType");   // what the opener made of the command
+    QTest::newRow("lookLiveVideo3") << "MYCOURSE.lookLiveVideo3" << "m_chatCefView" << true << 4;
+    QTest::newRow("lookPlayBack3") << "MYCOURSE.lookPlayBack3" << "m_cefView" << true << 5;
+    QTest::newRow("lookPlayBack3Mark") << "MYCOURSE.lookPlayBack3Mark" << "m_cefView" << true << 5;
+    QTest::newRow("lookWholeBodyLive") << "MYCOURSE.lookWholeBodyLive" << "wholeBodyScreenWeb" << false << 0;
+    QTest::newRow("lookWholeBodyPlayback") << "MYCOURSE.lookWholeBodyPlayback" << "m_cefView" << false << 1;
+    QTest::newRow("lookWholeBodyPlaybackMark") << "MYCOURSE.lookWholeBodyPlaybackMark" << "m_cefView" << false << 1;
+    QTest::newRow("MICROPHONE_SINGLE_AGREE") << "MICROPHONE_SINGLE_AGREE" << "unchanged" << false << 3;
+}
+
+void TestCourseCommands::handedToTheOpener()
+{
+    QFETCH(QString, funcName);
+    QFETCH(QString, themeTarget);
+    QFETCH(bool, skinPushed);
+    QFETCH(int, studyType);
+    ManagerInvoke::Instance().setThemeTargetName("unchanged");
+    ClassManager::getInstance()->setStudyType(StudyDualpaneVideo);
+    const int fetchesBefore = ManagerInvoke::Instance().themeFetchCount();
+    // Without "param" the opener takes the command and stops after its study type.
+    const Answer answer = sendText(QStringLiteral(R"({"funcName":"%1"})").arg(funcName));
+    QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
+    QVERIFY(answer.secondResult);
+    QCOMPARE(::studyType(), studyType);
+    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), themeTarget);
+    QCOMPARE(ManagerInvoke::Instance().themeFetchCount() - fetchesBefore, skinPushed ? 1 : 0);
+}
+
+void TestCourseCommands::switchLineNeedsItsParameter()
+{
+    ManagerInvoke::Instance().setThemeTargetName("unchanged");
+    Answer answer = send("SWITCH_LINE");
+    QCOMPARE(answer.reply.value("return"), QJsonValue(false));
+    QCOMPARE(answer.reply.value("message").toString(), kCountMismatch);
+    answer = send("SWITCH_LINE", array("[null]"));
+    QCOMPARE(answer.reply.value("message").toString(), QStringLiteral("param1 is not string"));
+    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("unchanged"));
+}
+
+void TestCourseCommands::switchLineReachesTheOpenerWhole()
+{
+    InteractionLiveManager::getInstance()->showThreeSplitWidget("about:blank", LiveModeThreeSplitStrip, "", "");
+    ThreeSplitScreenWidget *window = InteractionLiveManager::getInstance()->getThreeSplitScreenWidget();
+    QVERIFY(window);
+    QSignalSpy reInit(window, &ThreeSplitScreenWidget::sigReInitUI);
+    // The opener reads the line from the whole request text it is handed.
+    const Answer answer = send("SWITCH_LINE", array(R"(["neither"])"));
+    QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
+    QCOMPARE(reInit.size(), 1);
+    InteractionLiveManager::getInstance()->hideThreeSplitWidget();
+}
+
+int main(int argc, char **argv)
+{
+    TestCourseCommands test;
+    return PageTest::run(argc, argv, &test);
+}
+
+#include "tst_coursecommands.moc"
