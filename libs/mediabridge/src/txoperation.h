@@ -1,0 +1,76 @@
+#pragma once
+// The common handling of one TRTC engine operation with a request text: the guarded
+// reads (a failure makes the result -1 and keeps what was read), "channelType"
+// (1 unless read; 2 chooses the sub-room cloud), the result and the log entry.
+// The TRTC call in between is the operation's own: it is made after a failed read
+// too, with the values read so far and the defaults for the rest.
+
+#include "jsonrequest.h"
+#include "logmanager.h"
+#include "trtcmaincloud.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace mediabridge {
+
+// TRTC audio quality used wherever an operation starts local audio on its own.
+constexpr int kDefaultAudioQuality = 2;
+
+class TxOperation
+{
+public:
+    explicit TxOperation(const char *request)
+        : m_request(request)
+    {
+    }
+
+    template <typename Reads>
+    bool Read(Reads &&reads)
+    {
+        if (m_request.Read(std::forward<Reads>(reads)))
+            return true;
+        result = -1;
+        return false;
+    }
+
+    bool Ok() const { return m_request.Ok(); }
+    const JsonRequest &Request() const { return m_request; }
+
+    // " ret: <result> params: <request>" under `function`; returns the result.
+    int Finish(const char *function, const char *label = " ret: ")
+    {
+        MB_LOG(LogInfo, function) << label << result << " params: " << m_request.LogText();
+        return result;
+    }
+
+    int channelType = 1;
+    int result = 0;
+
+private:
+    JsonRequest m_request;
+};
+
+// The main cloud's device manager; without one, the entry that says so under
+// `function`, and null.
+inline trtc::ITRTCDeviceManager *DeviceManagerOrLog(const char *function)
+{
+    trtc::ITRTCDeviceManager *manager = MainCloud()->getDeviceManager();
+    if (!manager) {
+        MB_LOG(LogInfo, function) << "pManager = GetTRTCCloud()->getDeviceManager() is null. ";
+    }
+    return manager;
+}
+
+// The address as the sub-room entries print it: "0" for none.
+inline std::string AddressText(const void *pointer)
+{
+    if (!pointer)
+        return "0";
+    char text[2 + 2 * sizeof(void *) + 1];
+    std::snprintf(text, sizeof text, "0x%jx", static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(pointer)));
+    return text;
+}
+
+} // namespace mediabridge

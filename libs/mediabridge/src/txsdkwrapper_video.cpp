@@ -1,0 +1,313 @@
+// Video operations of the TRTC engine: local preview and its window, remote views,
+// encoder, network QoS and small-stream parameters, render parameters, encoder
+// rotation and mirror, snapshots and the video mutes.
+
+#include "txsdkwrapper.h"
+
+#include "txoperation.h"
+
+namespace mediabridge {
+
+namespace {
+
+// Encoder values when the request gives none (a small picture at a low rate).
+trtc::TRTCVideoEncParam defaultEncoderParams()
+{
+    trtc::TRTCVideoEncParam params;
+    params.videoResolution = 56;
+    params.resMode = 0;
+    params.videoFps = 15;
+    params.videoBitrate = 250;
+    params.minVideoBitrate = 150;
+    params.enableAdjustRes = false;
+    return params;
+}
+
+trtc::TRTCVideoEncParam defaultSmallStreamParams()
+{
+    trtc::TRTCVideoEncParam params;
+    params.videoResolution = 56;
+    params.resMode = 0;
+    params.videoFps = 15;
+    params.videoBitrate = 100;
+    params.minVideoBitrate = 0;
+    params.enableAdjustRes = false;
+    return params;
+}
+
+void readEncoderParams(const KeyReader &keys, trtc::TRTCVideoEncParam &params)
+{
+    keys.Read("videoResolution", params.videoResolution);
+    keys.Read("resMode", params.resMode);
+    keys.Read("videoFps", params.videoFps);
+    keys.Read("videoBitrate", params.videoBitrate);
+    keys.Read("minVideoBitrate", params.minVideoBitrate);
+    keys.Read("enableAdjustRes", params.enableAdjustRes);
+}
+
+// fillMode, rotation and mirrorType, in this order.
+void readRenderParams(const KeyReader &keys, trtc::TRTCRenderParams &params)
+{
+    keys.Read("fillMode", params.fillMode);
+    keys.Read("rotation", params.rotation);
+    keys.Read("mirrorType", params.mirrorType);
+}
+
+} // namespace
+
+int TxSdkWrapper::StartLocalPreview(const char *request)
+{
+    TxOperation op(request);
+    intptr_t renderWnd = 0;
+    bool startLocalAudio = false;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        keys.ReadHandle("renderWnd", renderWnd);
+        keys.Read("startLocalAudio", startLocalAudio);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType)) {
+        cloud->startLocalPreview(renderWnd);
+        if (startLocalAudio)
+            cloud->startLocalAudio(kDefaultAudioQuality);
+    }
+    return op.Finish("TxSdkWrapper::StartLocalPreview");
+}
+
+int TxSdkWrapper::UpdateLocalView(const char *request)
+{
+    TxOperation op(request);
+    intptr_t renderWnd = 0;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        keys.ReadHandle("renderWnd", renderWnd);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->updateLocalView(renderWnd);
+    return op.Finish("TxSdkWrapper::UpdateLocalView");
+}
+
+int TxSdkWrapper::StopLocalPreview(const char *request)
+{
+    TxOperation op(request);
+    bool stopLocalAudio = false;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        keys.Read("stopLocalAudio", stopLocalAudio);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType)) {
+        cloud->stopLocalPreview();
+        if (stopLocalAudio)
+            cloud->stopLocalAudio();
+    }
+    return op.Finish("TxSdkWrapper::StopLocalPreview");
+}
+
+int TxSdkWrapper::StartRemoteView(const char *request)
+{
+    TxOperation op(request);
+    intptr_t renderWnd = 0;
+    std::string userId;
+    int streamType = trtc::StreamType::Big;
+    op.Read([&](const KeyReader &keys) {
+        keys.ReadHandle("renderWnd", renderWnd);
+        keys.Read("userId", userId);
+        keys.Read("streamType", streamType);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->startRemoteView(userId.c_str(), streamType, renderWnd);
+    return op.Finish("TxSdkWrapper::StartRemoteView");
+}
+
+int TxSdkWrapper::UpdateRemoteView(const char *request)
+{
+    TxOperation op(request);
+    std::string userId;
+    intptr_t renderWnd = 0;
+    int streamType = trtc::StreamType::Big;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("userId", userId);
+        keys.ReadHandle("renderWnd", renderWnd);
+        keys.Read("channelType", op.channelType);
+        keys.Read("streamType", streamType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->updateRemoteView(userId.c_str(), streamType, renderWnd);
+    return op.Finish("TxSdkWrapper::UpdateRemoteView");
+}
+
+int TxSdkWrapper::StopRemoteView(const char *request)
+{
+    TxOperation op(request);
+    std::string userId;
+    int streamType = trtc::StreamType::Big;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("userId", userId);
+        keys.Read("streamType", streamType);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->stopRemoteView(userId.c_str(), streamType);
+    return op.Finish("TxSdkWrapper::StopRemoteView");
+}
+
+int TxSdkWrapper::SetVideoEncoderParam(const char *request)
+{
+    TxOperation op(request);
+    trtc::TRTCVideoEncParam params = defaultEncoderParams();
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        readEncoderParams(keys, params);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setVideoEncoderParam(params);
+    return op.Finish("TxSdkWrapper::SetVideoEncoderParam");
+}
+
+int TxSdkWrapper::SetNetworkQosParam(const char *request)
+{
+    TxOperation op(request);
+    trtc::TRTCNetworkQosParam params;
+    params.preference = 2;
+    params.controlMode = 1;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        keys.Read("preference", params.preference);
+        keys.Read("controlMode", params.controlMode);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setNetworkQosParam(params);
+    return op.Finish("TxSdkWrapper::SetNetworkQosParam");
+}
+
+int TxSdkWrapper::EnableSmallVideoStream(const char *request)
+{
+    TxOperation op(request);
+    bool enable = false;
+    trtc::TRTCVideoEncParam params = defaultSmallStreamParams();
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("channelType", op.channelType);
+        keys.Read("enable", enable);
+        readEncoderParams(keys, params);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->enableSmallVideoStream(enable, params);
+    return op.Finish("TxSdkWrapper::EnableSmallVideoStream");
+}
+
+int TxSdkWrapper::SnapshotVideo(const char *request)
+{
+    TxOperation op(request);
+    std::string userId;
+    // Unlike the views, a snapshot defaults to the small stream.
+    int streamType = trtc::StreamType::Small;
+    int sourceType = 1;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("userId", userId);
+        keys.Read("streamType", streamType);
+        keys.Read("sourceType", sourceType);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->snapshotVideo(userId.c_str(), streamType, sourceType);
+    return op.Finish("TxSdkWrapper::SnapshotVideo");
+}
+
+int TxSdkWrapper::SetLocalRenderParams(const char *request)
+{
+    TxOperation op(request);
+    trtc::TRTCRenderParams params;
+    op.Read([&](const KeyReader &keys) {
+        readRenderParams(keys, params);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setLocalRenderParams(params);
+    return op.Finish("TxSdkWrapper::SetLocalRenderParams");
+}
+
+int TxSdkWrapper::SetRemoteRenderParams(const char *request)
+{
+    TxOperation op(request);
+    trtc::TRTCRenderParams params;
+    int streamType = trtc::StreamType::Big;
+    std::string userId;
+    op.Read([&](const KeyReader &keys) {
+        readRenderParams(keys, params);
+        keys.Read("streamType", streamType);
+        keys.Read("channelType", op.channelType);
+        keys.Read("userId", userId);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setRemoteRenderParams(userId.c_str(), streamType, params);
+    return op.Finish("TxSdkWrapper::SetRemoteRenderParams");
+}
+
+int TxSdkWrapper::SetVideoEncoderRotation(const char *request)
+{
+    TxOperation op(request);
+    int rotation = 0;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("rotation", rotation);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setVideoEncoderRotation(rotation);
+    return op.Finish("TxSdkWrapper::SetVideoEncoderRotation");
+}
+
+int TxSdkWrapper::SetVideoEncoderMirror(const char *request)
+{
+    TxOperation op(request);
+    bool mirror = true;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("mirror", mirror);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->setVideoEncoderMirror(mirror);
+    return op.Finish("TxSdkWrapper::SetVideoEncoderMirror");
+}
+
+int TxSdkWrapper::MuteLocalVideo(const char *request)
+{
+    TxOperation op(request);
+    bool mute = false;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("mute", mute);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->muteLocalVideo(mute);
+    return op.Finish("TxSdkWrapper::MuteLocalVideo");
+}
+
+int TxSdkWrapper::MuteRemoteVideo(const char *request)
+{
+    TxOperation op(request);
+    std::string userId;
+    bool mute = false;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("userId", userId);
+        keys.Read("mute", mute);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->muteRemoteVideoStream(userId.c_str(), mute);
+    return op.Finish("TxSdkWrapper::MuteRemoteVideo");
+}
+
+int TxSdkWrapper::MuteAllRemoteVideo(const char *request)
+{
+    TxOperation op(request);
+    bool mute = false;
+    op.Read([&](const KeyReader &keys) {
+        keys.Read("mute", mute);
+        keys.Read("channelType", op.channelType);
+    });
+    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
+        cloud->muteAllRemoteVideoStreams(mute);
+    return op.Finish("TxSdkWrapper::MuteAllRemoteVideo");
+}
+
+} // namespace mediabridge
