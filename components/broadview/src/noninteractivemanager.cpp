@@ -1,12 +1,9 @@
 #include "noninteractivemanager.h"
 
+#include "cefview.h"
 #include "chatcefview.h"
-#include "jsonhandler.h"
 #include "managerwindow.h"
-#include "querylogtext.h"
 
-#include <QDebug>
-#include <QJsonObject>
 #include <QMainWindow>
 
 NoninteractiveManager *NoninteractiveManager::s_instance = nullptr;
@@ -46,15 +43,7 @@ DualpaneLivePlayer *NoninteractiveManager::getDualpaneLivePlayer()
         DualpaneLivePlayer *player = m_dualpaneLivePlayer;
         // The chat page's queries take the dispatcher's road and are answered on that page.
         connect(player, &DualpaneLivePlayer::sigQCefQueryRequest, this, [player](const QCefQuery &query) {
-            const QString request = query.reqeust();
-            qDebug().noquote() << "onQCefQueryRequest=>" << QueryLogText::redacted(request);
-            QJsonObject reply;
-            ManagerWindow &registry = ManagerWindow::Instance();
-            if (!registry.parseRequest(request, reply))
-                registry.parseRequestInvokeC(request, reply);
-            query.setResponseResult(reply.value(QStringLiteral("return")).toBool(false),
-                                    JsonHandler::Instance()->objectToString(reply), 0);
-            player->getCefView()->responseQCefQuery(query);
+            CefView::answerThroughRegistry(player->getCefView(), query);
         });
     }
     return m_dualpaneLivePlayer;

@@ -24,6 +24,11 @@ public:
     // Broadcasts the caller's event unchanged as "receiveMessage".
     virtual void InvokeJs(const QCefEvent &event);
 
+    // The road of every classroom and player view's page query: the
+    // dispatcher's two stages behind the window registry, then the answer
+    // to the page through the given view.
+    static void answerThroughRegistry(QCefView *view, const QCefQuery &query);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:

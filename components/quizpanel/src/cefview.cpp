@@ -67,6 +67,11 @@ void CefView::onQCefUrlRequest(const QString &url)
 
 void CefView::onQCefQueryRequest(const QCefQuery &query)
 {
+    answerThroughRegistry(this, query);
+}
+
+void CefView::answerThroughRegistry(QCefView *view, const QCefQuery &query)
+{
     const QString request = query.reqeust();
     qDebug().noquote() << "onQCefQueryRequest=>" << QueryLogText::redacted(request);
 
@@ -75,9 +80,10 @@ void CefView::onQCefQueryRequest(const QCefQuery &query)
     if (!registry.parseRequest(request, reply))
         registry.parseRequestInvokeC(request, reply);
 
-    const QString text = JsonHandler::Instance()->objectToString(reply);
-    query.setResponseResult(reply.value(QStringLiteral("return")).toBool(false), text, 0);
-    responseQCefQuery(query);
+    // Answered in every case, also when nobody handled the query.
+    query.setResponseResult(reply.value(QStringLiteral("return")).toBool(false),
+                            JsonHandler::Instance()->objectToString(reply), 0);
+    view->responseQCefQuery(query);
 }
 
 void CefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
