@@ -6,3 +6,13 @@ ThreeSplitScreenPlaybackWidget::ThreeSplitScreenPlaybackWidget(QWidget *parent) 
 }
 
 ThreeSplitScreenPlaybackWidget::~ThreeSplitScreenPlaybackWidget() = default;
+
+void ThreeSplitScreenPlaybackWidget::setEventMap()
+{
+    for (const char *name : {"titleBar", "toolBar"}) {
+        if (QWidget *widget = findChild<QWidget *>(QLatin1String(name)))
+            widget->setAttribute(Qt::WA_Mapped);
+    }
+    update();
+    emit sigEventMapped();
+}

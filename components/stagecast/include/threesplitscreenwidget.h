@@ -73,8 +73,13 @@ public:
     void setGameCefView(QCefView *view) { m_gameCefView = view; }
     QCefView *getGameCefView() const { return m_gameCefView; }
 
+    // After the main window's state changed: the title bar and toolbar are
+    // marked as mapped so they take input again, and the window repaints.
+    void setEventMap();
+
 signals:
     void sigLeaveLive();
+    void sigEventMapped();
     void sigReInitUI();
     // Each event as it leaves for the chat or the game page.
     void sigChatEvent(const QString &name, const QCefEvent &event);

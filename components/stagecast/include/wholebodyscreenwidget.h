@@ -28,8 +28,14 @@ public:
     bool barrageOn() const { return m_barrageOn; }
     QStringList danmuMessages() const { return m_danmuMessages; }
 
+    // After the main window's state changed: the title bar, the toolbar and
+    // the video layout, when there is one, are marked as mapped so they take
+    // input again, and the window repaints.
+    void setEventMap();
+
 signals:
     void sigDanmuAdded(const QString &message);
+    void sigEventMapped();
 
 private:
     QLineEdit *m_chatInput = nullptr;
