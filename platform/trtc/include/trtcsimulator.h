@@ -44,6 +44,17 @@ struct SimScreenSource {
     QByteArray icon;
     uint32_t iconWidth = 0;
     uint32_t iconHeight = 0;
+    // Without a thumbnail or icon of its own, the listing paints a test picture of
+    // the size asked for (none for a size of 0).
+    bool paintImages = false;
+};
+
+struct SimSpeedTestResult {
+    QString ip;
+    int quality = 0;
+    float upLostRate = 0.0f;
+    float downLostRate = 0.0f;
+    int rtt = 0;
 };
 
 struct SimRemoteStats {
@@ -248,11 +259,20 @@ public:
     void setDeviceListAvailable(int type, bool available);
     QList<SimDevice> devices(int type) const;
     bool deviceListAvailable(int type) const;
-    // Device objects (lists and infos) handed out and not yet released.
+    // Device objects (lists and infos) and screen-capture source lists handed out
+    // and not yet released.
     int outstandingDeviceObjects() const;
 
     void setScreenCaptureSources(const QList<SimScreenSource> &sources);
     QList<SimScreenSource> screenCaptureSources() const;
+
+    // A speed test reports these, one onSpeedTest each, in order.
+    void setSpeedTestResults(const QList<SimSpeedTestResult> &results);
+    QList<SimSpeedTestResult> speedTestResults() const;
+    // The level the microphone and loudspeaker tests report when they start.
+    void setTestVolumes(uint32_t micVolume, uint32_t speakerVolume);
+    uint32_t testMicVolume() const;
+    uint32_t testSpeakerVolume() const;
 
     // Internal: used by the simulated objects.
     void recordCall(const RecordedCall &call);

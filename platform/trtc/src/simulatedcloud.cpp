@@ -758,7 +758,7 @@ ITRTCScreenCaptureSourceList *SimulatedCloud::getScreenCaptureSources(const TRTC
 {
     record("getScreenCaptureSources", {{"thumbWidth", thumbSize.cx}, {"thumbHeight", thumbSize.cy},
                                        {"iconWidth", iconSize.cx}, {"iconHeight", iconSize.cy}});
-    return new SimScreenSourceList(TrtcSimulator::instance()->screenCaptureSources());
+    return new SimScreenSourceList(TrtcSimulator::instance()->screenCaptureSources(), thumbSize, iconSize);
 }
 
 void SimulatedCloud::selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo &source, const TRTCRect &captureRect,
@@ -826,6 +826,21 @@ void SimulatedCloud::startSpeedTest(uint32_t sdkAppId, const char *userId, const
     putText(args, "userId", userId);
     putText(args, "userSig", userSig);
     record("startSpeedTest", args);
+    const auto results = TrtcSimulator::instance()->speedTestResults();
+    const uint32_t total = uint32_t(results.size());
+    for (uint32_t i = 0; i < total; ++i) {
+        const SimSpeedTestResult r = results.at(int(i));
+        const std::string ip = r.ip.toStdString();
+        answer("onSpeedTest", [r, ip, i, total](ITRTCCloudCallback *c) {
+            TRTCSpeedTestResult result;
+            result.ip = ip.c_str();
+            result.quality = r.quality;
+            result.upLostRate = r.upLostRate;
+            result.downLostRate = r.downLostRate;
+            result.rtt = r.rtt;
+            c->onSpeedTest(result, i + 1, total);
+        });
+    }
 }
 
 void SimulatedCloud::stopSpeedTest()

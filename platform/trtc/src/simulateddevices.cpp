@@ -1,5 +1,8 @@
 #include "simulateddevices.h"
 
+#include "testpicture.h"
+#include "videopainter.h"
+
 namespace trtc {
 namespace sim {
 
@@ -161,18 +164,23 @@ bool SimulatedDeviceManager::getCurrentDeviceMute(int type)
 int SimulatedDeviceManager::startCameraDeviceTest(TXView view)
 {
     record("startCameraDeviceTest", {{"view", qlonglong(view)}});
+    VideoPainter::paint(m_cloud->tag(), view, QStringLiteral("camera test"));
     return 0;
 }
 
 int SimulatedDeviceManager::stopCameraDeviceTest()
 {
     record("stopCameraDeviceTest", {});
+    VideoPainter::clear(m_cloud->tag(), QStringLiteral("camera test"));
     return 0;
 }
 
 int SimulatedDeviceManager::startMicDeviceTest(uint32_t interval)
 {
     record("startMicDeviceTest", {{"interval", interval}});
+    // The first level report; a test adds more through the cloud's deliver().
+    const uint32_t volume = TrtcSimulator::instance()->testMicVolume();
+    m_cloud->deliver(QStringLiteral("onTestMicVolume"), [volume](ITRTCCloudCallback *c) { c->onTestMicVolume(volume); });
     return 0;
 }
 
@@ -188,7 +196,12 @@ int SimulatedDeviceManager::startSpeakerDeviceTest(const char *filePath)
     if (filePath)
         args.insert("filePath", QString::fromUtf8(filePath));
     record("startSpeakerDeviceTest", args);
-    return filePath && *filePath ? 0 : -1;
+    if (!filePath || !*filePath)
+        return -1;
+    const uint32_t volume = TrtcSimulator::instance()->testSpeakerVolume();
+    m_cloud->deliver(QStringLiteral("onTestSpeakerVolume"),
+                     [volume](ITRTCCloudCallback *c) { c->onTestSpeakerVolume(volume); });
+    return 0;
 }
 
 int SimulatedDeviceManager::stopSpeakerDeviceTest()
@@ -197,11 +210,34 @@ int SimulatedDeviceManager::stopSpeakerDeviceTest()
     return 0;
 }
 
-SimScreenSourceList::SimScreenSourceList(const QList<SimScreenSource> &sources)
+SimScreenSourceList::SimScreenSourceList(const QList<SimScreenSource> &sources, const TRTCSize &thumbSize,
+                                         const TRTCSize &iconSize)
     : m_sources(sources)
 {
-    for (const auto &s : m_sources)
+    TrtcSimulator::instance()->deviceObjectCreated();
+    for (auto &s : m_sources) {
         m_names.push_back(s.name.toStdString());
+        if (!s.paintImages)
+            continue;
+        if (s.thumb.isEmpty()) {
+            const TestPicture thumb = testPicture(thumbSize.cx, thumbSize.cy, s.name);
+            s.thumb = thumb.bgra;
+            s.thumbWidth = thumb.width;
+            s.thumbHeight = thumb.height;
+        }
+        if (s.icon.isEmpty()) {
+            const TestPicture icon = testPicture(iconSize.cx, iconSize.cy, QString());
+            s.icon = icon.bgra;
+            s.iconWidth = icon.width;
+            s.iconHeight = icon.height;
+        }
+    }
+}
+
+void SimScreenSourceList::release()
+{
+    TrtcSimulator::instance()->deviceObjectReleased();
+    delete this;
 }
 
 TRTCScreenCaptureSourceInfo SimScreenSourceList::getSourceInfo(uint32_t index)

@@ -44,10 +44,11 @@ private:
 class SimScreenSourceList : public ITRTCScreenCaptureSourceList
 {
 public:
-    explicit SimScreenSourceList(const QList<SimScreenSource> &sources);
+    // Sources that paint their images get them at these sizes.
+    SimScreenSourceList(const QList<SimScreenSource> &sources, const TRTCSize &thumbSize, const TRTCSize &iconSize);
     uint32_t getCount() override { return uint32_t(m_sources.size()); }
     TRTCScreenCaptureSourceInfo getSourceInfo(uint32_t index) override;
-    void release() override { delete this; }
+    void release() override;
 
 private:
     ~SimScreenSourceList() override = default;

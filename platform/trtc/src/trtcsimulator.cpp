@@ -48,6 +48,9 @@ struct TrtcSimulator::State {
     QList<SimDevice> devices[3];
     bool listAvailable[3] = {true, true, true};
     QList<SimScreenSource> sources;
+    QList<SimSpeedTestResult> speedTestResults;
+    uint32_t testMicVolume = 0;
+    uint32_t testSpeakerVolume = 0;
     std::atomic<int> outstandingDeviceObjects{0};
 
     void setDefaults()
@@ -68,7 +71,18 @@ struct TrtcSimulator::State {
         screen.type = 1;
         screen.sourceId = 1;
         screen.name = QStringLiteral("Screen 1");
-        sources = {screen};
+        screen.paintImages = true;
+        SimScreenSource window;
+        window.type = 0;
+        window.sourceId = 4242;
+        window.name = QStringLiteral("Whiteboard");
+        window.paintImages = true;
+        sources = {screen, window};
+        speedTestResults = {{QStringLiteral("203.0.113.10"), 1, 0.0f, 0.01f, 28},
+                            {QStringLiteral("203.0.113.20"), 2, 0.02f, 0.03f, 65},
+                            {QStringLiteral("198.51.100.30"), 3, 0.05f, 0.04f, 140}};
+        testMicVolume = 42;
+        testSpeakerVolume = 57;
     }
 };
 
@@ -259,6 +273,37 @@ QList<SimScreenSource> TrtcSimulator::screenCaptureSources() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->sources;
+}
+
+void TrtcSimulator::setSpeedTestResults(const QList<SimSpeedTestResult> &results)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->speedTestResults = results;
+}
+
+QList<SimSpeedTestResult> TrtcSimulator::speedTestResults() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->speedTestResults;
+}
+
+void TrtcSimulator::setTestVolumes(uint32_t micVolume, uint32_t speakerVolume)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->testMicVolume = micVolume;
+    d->testSpeakerVolume = speakerVolume;
+}
+
+uint32_t TrtcSimulator::testMicVolume() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->testMicVolume;
+}
+
+uint32_t TrtcSimulator::testSpeakerVolume() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->testSpeakerVolume;
 }
 
 void TrtcSimulator::recordCall(const RecordedCall &call)
