@@ -15,7 +15,10 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -125,6 +128,7 @@ private slots:
     void cancelledTaskReportsNoStall();
     void interruptedTransferReportedOnce();
     void otherControlTypesIgnored();
+    void hooksFromAnotherThreadAreHandedOver();
 
 private:
     MyCefDownloadHandler *announced(int id, std::shared_ptr<FakeStart> *start = nullptr,
@@ -546,6 +550,31 @@ void TestDownloadHandler::otherControlTypesIgnored()
     m_handler->slotControlDownload(999, MyCefDownloadHandler::ControlCancel);
     QCOMPARE(m_reports->count(), before);
     QVERIFY(control->calls.isEmpty());
+}
+
+void TestDownloadHandler::hooksFromAnotherThreadAreHandedOver()
+{
+    QThread *reportedOn = nullptr;
+    connect(m_handler, &MyCefDownloadHandler::sigDownloadInfo, this,
+            [&reportedOn]() { reportedOn = QThread::currentThread(); }, Qt::DirectConnection);
+
+    std::thread browser([this]() {
+        m_handler->OnBeforeDownload(nullptr, item(22), QStringLiteral("lesson.mp4"), std::make_shared<FakeStart>());
+    });
+    browser.join();
+    // Nothing was touched on the browser's thread.
+    QVERIFY(!m_handler->hasTask(22));
+    QTRY_VERIFY(m_handler->hasTask(22));
+    QCOMPARE(reportedOn, QThread::currentThread());
+
+    m_handler->slotBeginDownload(22, 1, taskData());
+    auto control = std::make_shared<FakeControl>();
+    std::thread update([this, control]() {
+        m_handler->OnDownloadUpdated(nullptr, item(22, Progress::Complete, 1000), control);
+    });
+    update.join();
+    QTRY_COMPARE(reports(*m_reports).last().state, int(DownloadComplete));
+    QCOMPARE(reportedOn, QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadHandler)
