@@ -1,0 +1,105 @@
+#pragma once
+// Helpers of the engine-operation tests: a TRTC engine with its own log folder
+// (Info entries let through), and the simulated room client's journal written as
+// one compact line per call, so a table row can state every call it expects:
+// "main.startLocalPreview(view=1234)", "sub.enterRoom(role=20,...)" (arguments in
+// name order; sub-room clouds are all "sub").
+
+#include "asyncinvoke.h"
+#include "logmanager.h"
+#include "mbtestsupport.h"
+#include "trtcsimulator.h"
+#include "txsdkwrapper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+inline QString argText(const QVariant &value)
+{
+    if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        QStringList parts;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            parts << it.key() + QLatin1Char('=') + argText(it.value());
+        return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    if (value.type() == QVariant::Double || value.userType() == QMetaType::Float)
+        return QString::number(value.toDouble());
+    return value.toString();
+}
+
+inline QString callText(const trtc::sim::RecordedCall &call)
+{
+    static const QRegularExpression subTag(QStringLiteral("^sub\\d+$"));
+    QString cloud = call.cloud;
+    if (subTag.match(cloud).hasMatch())
+        cloud = QStringLiteral("sub");
+    QStringList parts;
+    for (auto it = call.args.begin(); it != call.args.end(); ++it)
+        parts << it.key() + QLatin1Char('=') + argText(it.value());
+    return cloud + QLatin1Char('.') + call.method + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// The journal since the last clearCalls(), without the device manager look-ups.
+inline QStringList journal()
+{
+    QStringList lines;
+    for (const auto &call : trtc::sim::TrtcSimulator::instance()->calls()) {
+        if (call.method != QLatin1String("getDeviceManager"))
+            lines << callText(call);
+    }
+    return lines;
+}
+
+// A fresh TRTC engine per test, logging at Info into a folder of its own.
+class EngineCase
+{
+public:
+    void init()
+    {
+        QVERIFY(m_logDir.isValid());
+        // Announcements of the previous test's engine are not this test's.
+        QCoreApplication::sendPostedEvents();
+        trtc::sim::TrtcSimulator::instance()->reset();
+        engine = new mediabridge::TxSdkWrapper;
+        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
+        engine->Initialize(request.constData());
+        trtc::sim::TrtcSimulator::instance()->clearCalls();
+    }
+
+    void cleanup()
+    {
+        delete engine;
+        engine = nullptr;
+        mediabridge::AsyncInvoke::destroyInstance();
+        mediabridge::LogManager::instance().ResetForTesting();
+        QDir(m_logDir.path()).removeRecursively();
+        QDir().mkpath(m_logDir.path());
+    }
+
+    QList<LogRecord> log(const QString &function) const { return readLog(m_logDir.path(), function); }
+    QList<LogRecord> log() const { return readLog(m_logDir.path()); }
+    // The whole log as one text, to look for what must never be there.
+    QString logText() const
+    {
+        QString all;
+        for (const auto &r : log())
+            all += r.text + QLatin1Char('\n');
+        return all;
+    }
+
+    mediabridge::TxSdkWrapper *engine = nullptr;
+
+private:
+    QTemporaryDir m_logDir;
+};
+
+// A null QByteArray stands for a null request pointer.
+inline const char *requestOf(const QByteArray &request)
+{
+    return request.isNull() ? nullptr : request.constData();
+}
