@@ -105,6 +105,8 @@ private slots:
     void deleteFileRefusesFilesTheCacheDoesNotKnow();
     void expiry();
     void getSkinIsKnownAndUnanswered();
+    void unknownNameShowsTheUpgradeToast_data();
+    void unknownNameShowsTheUpgradeToast();
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
@@ -323,6 +325,27 @@ void TestCacheCommands::getSkinIsKnownAndUnanswered()
     QCOMPARE(answer.reply, object(R"({"message":""})"));
     QVERIFY(!answer.success());
     QCOMPARE(toasts.size(), 0);
+}
+
+void TestCacheCommands::unknownNameShowsTheUpgradeToast_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("unknown name") << R"({"funcName":"COMMON.getSkins","param":[]})";
+    QTest::newRow("letter case differs") << R"({"funcName":"common.getSkin"})";
+    QTest::newRow("no funcName") << R"({"param":[1]})";
+}
+
+void TestCacheCommands::unknownNameShowsTheUpgradeToast()
+{
+    QFETCH(QString, request);
+    QSignalSpy toasts(Toast::notifier(), &Toast::toastShown);
+    const Answer answer = sendText(request);
+    QVERIFY(!answer.firstHandled);
+    QVERIFY(!answer.secondResult);
+    QCOMPARE(answer.reply, object(R"({"return":false,"message":"未找到对应的funcName"})"));
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first().at(0).toInt(), 20);
+    QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("请升级至最新版本体验"));
 }
 
 QTEST_MAIN(TestCacheCommands)
