@@ -3,7 +3,7 @@
 // (Info entries let through), and the simulated room client's journal written as
 // one compact line per call, so a table row can state every call it expects:
 // "main.startLocalPreview(view=1234)", "sub.enterRoom(role=20,...)" (arguments in
-// name order; sub-room clouds are all "sub").
+// name order; sub-room clouds are all "sub", wherever they are named).
 
 #include "asyncinvoke.h"
 #include "logmanager.h"
@@ -34,14 +34,13 @@ inline QString argText(const QVariant &value)
 
 inline QString callText(const trtc::sim::RecordedCall &call)
 {
-    static const QRegularExpression subTag(QStringLiteral("^sub\\d+$"));
-    QString cloud = call.cloud;
-    if (subTag.match(cloud).hasMatch())
-        cloud = QStringLiteral("sub");
+    static const QRegularExpression subTag(QStringLiteral("\\bsub\\d+\\b"));
     QStringList parts;
     for (auto it = call.args.begin(); it != call.args.end(); ++it)
         parts << it.key() + QLatin1Char('=') + argText(it.value());
-    return cloud + QLatin1Char('.') + call.method + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString line = call.cloud + QLatin1Char('.') + call.method + QLatin1Char('(') + parts.join(QLatin1Char(','))
+        + QLatin1Char(')');
+    return line.replace(subTag, QStringLiteral("sub"));
 }
 
 // The journal since the last clearCalls(), without the device manager look-ups.
