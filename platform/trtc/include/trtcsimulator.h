@@ -265,6 +265,9 @@ public:
 
     void setScreenCaptureSources(const QList<SimScreenSource> &sources);
     QList<SimScreenSource> screenCaptureSources() const;
+    // Without, getScreenCaptureSources answers null.
+    void setScreenCaptureListAvailable(bool available);
+    bool screenCaptureListAvailable() const;
 
     // A speed test reports these, one onSpeedTest each, in order.
     void setSpeedTestResults(const QList<SimSpeedTestResult> &results);

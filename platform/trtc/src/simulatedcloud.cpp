@@ -758,7 +758,10 @@ ITRTCScreenCaptureSourceList *SimulatedCloud::getScreenCaptureSources(const TRTC
 {
     record("getScreenCaptureSources", {{"thumbWidth", thumbSize.cx}, {"thumbHeight", thumbSize.cy},
                                        {"iconWidth", iconSize.cx}, {"iconHeight", iconSize.cy}});
-    return new SimScreenSourceList(TrtcSimulator::instance()->screenCaptureSources(), thumbSize, iconSize);
+    auto *sim = TrtcSimulator::instance();
+    if (!sim->screenCaptureListAvailable())
+        return nullptr;
+    return new SimScreenSourceList(sim->screenCaptureSources(), thumbSize, iconSize);
 }
 
 void SimulatedCloud::selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo &source, const TRTCRect &captureRect,

@@ -48,6 +48,7 @@ struct TrtcSimulator::State {
     QList<SimDevice> devices[3];
     bool listAvailable[3] = {true, true, true};
     QList<SimScreenSource> sources;
+    bool sourceListAvailable = true;
     QList<SimSpeedTestResult> speedTestResults;
     uint32_t testMicVolume = 0;
     uint32_t testSpeakerVolume = 0;
@@ -78,6 +79,7 @@ struct TrtcSimulator::State {
         window.name = QStringLiteral("Whiteboard");
         window.paintImages = true;
         sources = {screen, window};
+        sourceListAvailable = true;
         speedTestResults = {{QStringLiteral("203.0.113.10"), 1, 0.0f, 0.01f, 28},
                             {QStringLiteral("203.0.113.20"), 2, 0.02f, 0.03f, 65},
                             {QStringLiteral("198.51.100.30"), 3, 0.05f, 0.04f, 140}};
@@ -273,6 +275,18 @@ QList<SimScreenSource> TrtcSimulator::screenCaptureSources() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->sources;
+}
+
+void TrtcSimulator::setScreenCaptureListAvailable(bool available)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->sourceListAvailable = available;
+}
+
+bool TrtcSimulator::screenCaptureListAvailable() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->sourceListAvailable;
 }
 
 void TrtcSimulator::setSpeedTestResults(const QList<SimSpeedTestResult> &results)
