@@ -6,6 +6,7 @@
 
 #include "engineguard.h"
 #include "mediabridge_export.h"
+#include "seiencodedata.h"
 #include "tmavbase.h"
 #include "trtccloud.h"
 
@@ -149,14 +150,19 @@ public:
     void FileRetry(const char *key, const std::string &requestText, EngineOperation operation);
 
     TxCallbackProxy *callbackProxy() const { return m_pTxCallbackProxy; }
+    const SeiEncodeData &seiEncodeData() const { return m_seiEncodeData; }
     int intParam() const { return m_intParam; }
 
 private:
     // The cloud that "channelType" chooses; null when the sub-room cloud is asked for
     // and none exists.
     trtc::ITRTCCloud *chosenCloud(int channelType) const;
+    // Registers the SEI payload store as the main cloud's encoded-frame listener, or
+    // removes the registration.
+    void SetupSeiEncodeCallback(bool enable);
 
     std::atomic<Mediabridge::LocalVideoCallback> m_localVideoCallback{nullptr};
+    SeiEncodeData m_seiEncodeData;
     trtc::ITRTCCloud *m_pSubCloud = nullptr;
     int m_intParam = 0;
     TxCallbackProxy *m_pTxCallbackProxy = nullptr;

@@ -40,12 +40,6 @@ bool TxSdkWrapper::SendCustomCmdMsg(const char *request)
     return false;
 }
 
-bool TxSdkWrapper::SendSEIMsg(const char *request)
-{
-    (void)request;
-    return false;
-}
-
 int TxSdkWrapper::StartPublishing(const char *request)
 {
     (void)request;
