@@ -12,6 +12,9 @@
 
 namespace CommandTest {
 
+// The answer to a short parameter array.
+inline const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
+
 inline QString request(const QString &funcName, const QJsonArray &params)
 {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"funcName", funcName}, {"param", params}})

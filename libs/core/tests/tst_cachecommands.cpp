@@ -21,7 +21,6 @@ using namespace CommandTest;
 
 namespace {
 
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
 
 SqliteDB &db()
 {

@@ -29,7 +29,6 @@ using namespace CommandTest;
 
 namespace {
 
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
 constexpr qint64 kThisStudent = 3000000001;   // above the 32-bit range
 
 InteractionLiveManager *driver()

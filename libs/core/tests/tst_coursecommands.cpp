@@ -29,7 +29,6 @@ using namespace CommandTest;
 
 namespace {
 
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
 const QString kLesson = QStringLiteral(R"({"lessonId":77,"productId":12,"liveRoomName":"直播课","lessonName":"第七讲"})");
 const QString kLive = QStringLiteral("{\"liveRoomId\":\"room-1\",\"subClassId\":\"sub-2\",\"userJoinLiveRoomId\":"
                                      "\"join-3\",\"conf\":{\"pullConfs\":[{\"rtmpUrl\":\"rtmp://127.0.0.1/live/a\"}]}}");

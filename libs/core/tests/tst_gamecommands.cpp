@@ -23,7 +23,6 @@ using namespace CommandTest;
 
 namespace {
 
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
 constexpr qint64 kThisStudent = 4000000002;
 
 InteractionLiveManager *driver()

@@ -27,7 +27,6 @@ using namespace CommandTest;
 namespace {
 
 const QString kToken = QStringLiteral("LGTK-9a8b7c6d5e4f");
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
 
 class RecordingMainWindow : public QMainWindow
 {

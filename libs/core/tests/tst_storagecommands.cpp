@@ -16,10 +16,6 @@
 
 using namespace CommandTest;
 
-namespace {
-const QString kCountMismatch = QStringLiteral("The number of arguments does not match");
-}
-
 class TestStorageCommands : public QObject
 {
     Q_OBJECT
