@@ -1,7 +1,56 @@
+#include "clientstartup.h"
+#include "crashreporting.h"
+#include "databaserepair.h"
+#include "downloaddirectorymanager.h"
+#include "localdumpsetup.h"
+#include "modalbox.h"
+#include "modalboxlog.h"
+#include "singleinstanceguard.h"
+#include "tamsodesk.h"
+#include "utils.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // The web views share one GL context set; it must be chosen before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    return 0;
+    ClientStartup::applyDefaultFont();
+    ModalBoxLog::installFromEnvironment();
+
+    setupLocalDumps();
+
+    SingleInstanceGuard guard(SingleInstanceGuard::readInstalledVersion());
+    switch (guard.claim()) {
+    case SingleInstanceGuard::Claim::AlreadyRunning:
+        ModalBox::information(nullptr, SingleInstanceGuard::boxTitle(), SingleInstanceGuard::alreadyRunningText());
+        return 0;
+    case SingleInstanceGuard::Claim::CreateFailed:
+        ModalBox::information(nullptr, SingleInstanceGuard::boxTitle(), SingleInstanceGuard::createFailedText());
+        return 0;
+    case SingleInstanceGuard::Claim::Claimed:
+        break;
+    }
+
+    DatabaseRepair().checkClientDatabase();
+    ClientStartup::prepareEnvironment();
+    ClientStartup::startLog();
+    if (ClientStartup::checkForUpdate(app.arguments()) == VersionsManager::CheckResult::UpdaterStarted)
+        return 0;
+
+    DownloadDirectoryManager downloadDirectory;
+    downloadDirectory.initDownloadDirectory();
+
+    int exitCode = 0;
+    {
+        Tamsodesk window;
+        window.show();
+        installCrashReporter();
+        Utils::SensorsEvent(Utils::AppStart);
+        exitCode = app.exec();
+        uninstallCrashReporter();
+    }
+    return exitCode;
 }

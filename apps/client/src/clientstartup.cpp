@@ -1,0 +1,53 @@
+#include "clientstartup.h"
+
+#include "configuremanager.h"
+#include "corequerypolicy.h"
+#include "httputil.h"
+#include "path.h"
+#include "systemlog.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QUrl>
+
+void ClientStartup::applyDefaultFont()
+{
+    QFont font;
+    font.setFamily(defaultFontFamily());
+    QApplication::setFont(font);
+}
+
+bool ClientStartup::isAbandonUpdate(const QStringList &arguments)
+{
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("abandonUpdate");
+}
+
+void ClientStartup::prepareEnvironment()
+{
+    PATH::Instance().InitPath();
+
+    ConfigureManager &config = ConfigureManager::Instance();
+    config.applyEnvironment();
+    config.applyUrlTable();
+
+    HttpUtil *http = HttpUtil::getInstance();
+    const QString serviceHost = QUrl(config.getDoMainUrl()).host();
+    if (!serviceHost.isEmpty())
+        http->setServiceHosts({serviceHost});
+    http->setAppCredentials(config.getAppKey(), config.getAppSecret());
+
+    CoreQueryPolicy::install();
+}
+
+bool ClientStartup::startLog()
+{
+    return SystemLog::Instance().InitLog();
+}
+
+VersionsManager::CheckResult ClientStartup::checkForUpdate(const QStringList &arguments)
+{
+    VersionsManager *versions = VersionsManager::getInstance();
+    if (isAbandonUpdate(arguments))
+        versions->setAbandonUpdate(true);
+    return versions->checkVersionPlus();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The client's start-up steps between the single-instance guard and the main
+// window, each callable on its own so tests can run them. main() calls them
+// in this order.
+
+#include "versionsmanager.h"
+
+#include <QStringList>
+
+class ClientStartup
+{
+public:
+    static QString defaultFontFamily() { return QStringLiteral("微软雅黑"); }
+    static void applyDefaultFont();
+
+    // The updater restarts the client with "abandonUpdate" as the first
+    // argument when the user declined the offered version; any other
+    // argument, or that word further back, means nothing.
+    static bool isAbandonUpdate(const QStringList &arguments);
+
+    // Folders, then environment, application key and secret of that
+    // environment and the endpoint table as application properties. The key
+    // and secret also go to the request layer, for the service's own hosts
+    // only, and the pages' query policy is set from the same configuration.
+    static void prepareEnvironment();
+
+    // This run's log file (application properties logFileNamePath and logFile).
+    static bool startLog();
+
+    // Records a declined update, then runs the version check. UpdaterStarted
+    // means the client must end now.
+    static VersionsManager::CheckResult checkForUpdate(const QStringList &arguments);
+};
