@@ -233,11 +233,13 @@ void TestMainCefView::urlRequestNavigatesSameView()
 {
     MainCefView view(QString(), nullptr, false);
     QSignalSpy ended(&view, &MainCefView::sigLoadEnd);
-    const int windows = QApplication::topLevelWidgets().size();
+    // Earlier toasts may fade out meanwhile: what matters is that no window appears.
+    const QWidgetList before = QApplication::topLevelWidgets();
     view.onQCefUrlRequest(m_trusted.url(QStringLiteral("/page.html")).toString());
     QVERIFY(ended.wait(30000));
     QCOMPARE(view.currentUrl(), m_trusted.url(QStringLiteral("/page.html")));
-    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(before.contains(widget), qPrintable(widget->metaObject()->className()));
 }
 
 void TestMainCefView::failedLoadShowsErrorPage()
