@@ -91,6 +91,19 @@ public:
         return all;
     }
 
+    // The log files as written, after the writer wrote what was queued.
+    QString rawLog() const
+    {
+        mediabridge::LogManager::instance().Flush();
+        QString all;
+        for (const QString &path : logFiles(m_logDir.path())) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
+    }
+
     mediabridge::TxSdkWrapper *engine = nullptr;
 
 private:
