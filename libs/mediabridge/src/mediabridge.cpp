@@ -38,6 +38,8 @@ Mediabridge::Mediabridge() = default;
 Mediabridge::~Mediabridge()
 {
     Uninitialize(nullptr);
+    delete m_appIpc;
+    m_appIpc = nullptr;
 }
 
 template <typename R, typename Call>
