@@ -52,6 +52,25 @@ private:
     JsonRequest m_request;
 };
 
+// Encoder values, field by field.
+trtc::TRTCVideoEncParam EncoderParams(int videoResolution, int resMode, uint32_t videoFps, uint32_t videoBitrate,
+                                      uint32_t minVideoBitrate, bool enableAdjustRes);
+// Reads "videoResolution", "resMode", "videoFps", "videoBitrate", "minVideoBitrate"
+// and "enableAdjustRes", in this order, into `params`.
+void ReadEncoderParams(const KeyReader &keys, trtc::TRTCVideoEncParam &params);
+
+// Operations that differ only in the room-client call they make, each on the cloud
+// that "channelType" chooses (`subCloud` for 2, which may be absent):
+// keys "channelType" only;
+int PlainOperation(const char *function, const char *request, trtc::ITRTCCloud *subCloud,
+                   void (trtc::ITRTCCloud::*call)());
+// keys `key` (a bool, `flag` when absent), then "channelType";
+int FlagOperation(const char *function, const char *request, trtc::ITRTCCloud *subCloud, const char *key, bool flag,
+                  void (trtc::ITRTCCloud::*call)(bool));
+// keys "userId", "mute" (false), then "channelType".
+int UserMuteOperation(const char *function, const char *request, trtc::ITRTCCloud *subCloud,
+                      void (trtc::ITRTCCloud::*call)(const char *, bool));
+
 // The main cloud's device manager; without one, the entry that says so under
 // `function`, and null.
 inline trtc::ITRTCDeviceManager *DeviceManagerOrLog(const char *function)

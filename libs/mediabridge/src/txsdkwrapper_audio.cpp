@@ -31,52 +31,24 @@ int TxSdkWrapper::StartLocalAudio(const char *request)
 
 int TxSdkWrapper::StopLocalAudio(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopLocalAudio();
-    return op.Finish("TxSdkWrapper::StopLocalAudio");
+    return PlainOperation("TxSdkWrapper::StopLocalAudio", request, m_pSubCloud, &trtc::ITRTCCloud::stopLocalAudio);
 }
 
 int TxSdkWrapper::MuteLocalAudio(const char *request)
 {
-    TxOperation op(request);
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteLocalAudio(mute);
-    return op.Finish("TxSdkWrapper::MuteLocalAudio");
+    return FlagOperation("TxSdkWrapper::MuteLocalAudio", request, m_pSubCloud, "mute", false,
+                         &trtc::ITRTCCloud::muteLocalAudio);
 }
 
 int TxSdkWrapper::MuteRemoteAudio(const char *request)
 {
-    TxOperation op(request);
-    std::string userId;
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("userId", userId);
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteRemoteAudio(userId.c_str(), mute);
-    return op.Finish("TxSdkWrapper::MuteRemoteAudio");
+    return UserMuteOperation("TxSdkWrapper::MuteRemoteAudio", request, m_pSubCloud, &trtc::ITRTCCloud::muteRemoteAudio);
 }
 
 int TxSdkWrapper::MuteAllRemoteAudio(const char *request)
 {
-    TxOperation op(request);
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteAllRemoteAudio(mute);
-    return op.Finish("TxSdkWrapper::MuteAllRemoteAudio");
+    return FlagOperation("TxSdkWrapper::MuteAllRemoteAudio", request, m_pSubCloud, "mute", false,
+                         &trtc::ITRTCCloud::muteAllRemoteAudio);
 }
 
 int TxSdkWrapper::SetAudioCaptureVolume(const char *request)
@@ -173,11 +145,8 @@ int TxSdkWrapper::StartAudioRecording(const char *request)
 
 int TxSdkWrapper::StopAudioRecording(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopAudioRecording();
-    return op.Finish("TxSdkWrapper::StopAudioRecording");
+    return PlainOperation("TxSdkWrapper::StopAudioRecording", request, m_pSubCloud,
+                          &trtc::ITRTCCloud::stopAudioRecording);
 }
 
 int TxSdkWrapper::StartVideoRecording(const char *request)
@@ -202,11 +171,8 @@ int TxSdkWrapper::StartVideoRecording(const char *request)
 
 int TxSdkWrapper::StopVideoRecording(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopLocalRecording();
-    return op.Finish("TxSdkWrapper::StopVideoRecording");
+    return PlainOperation("TxSdkWrapper::StopVideoRecording", request, m_pSubCloud,
+                          &trtc::ITRTCCloud::stopLocalRecording);
 }
 
 } // namespace mediabridge

@@ -18,17 +18,7 @@ constexpr int kDefaultCaptureStreamType = trtc::StreamType::Sub;
 constexpr int kDefaultSubStreamMixVolume = 100;
 
 // The sub stream carries a shared screen: a large picture at a high rate.
-trtc::TRTCVideoEncParam defaultSubStreamParams()
-{
-    trtc::TRTCVideoEncParam params;
-    params.videoResolution = 64;
-    params.resMode = 0;
-    params.videoFps = 15;
-    params.videoBitrate = 1800;
-    params.minVideoBitrate = 1000;
-    params.enableAdjustRes = false;
-    return params;
-}
+const trtc::TRTCVideoEncParam kSubStreamDefaults = EncoderParams(64, 0, 15, 1800, 1000, false);
 
 const char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -146,29 +136,20 @@ int TxSdkWrapper::StartScreenCapture(const char *request)
 
 int TxSdkWrapper::StopScreenCapture(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopScreenCapture();
-    return op.Finish("TxSdkWrapper::StopScreenCapture");
+    return PlainOperation("TxSdkWrapper::StopScreenCapture", request, m_pSubCloud,
+                          &trtc::ITRTCCloud::stopScreenCapture);
 }
 
 int TxSdkWrapper::PauseScreenCapture(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->pauseScreenCapture();
-    return op.Finish("TxSdkWrapper::PauseScreenCapture");
+    return PlainOperation("TxSdkWrapper::PauseScreenCapture", request, m_pSubCloud,
+                          &trtc::ITRTCCloud::pauseScreenCapture);
 }
 
 int TxSdkWrapper::ResumeScreenCapture(const char *request)
 {
-    TxOperation op(request);
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", op.channelType); });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->resumeScreenCapture();
-    return op.Finish("TxSdkWrapper::ResumeScreenCapture");
+    return PlainOperation("TxSdkWrapper::ResumeScreenCapture", request, m_pSubCloud,
+                          &trtc::ITRTCCloud::resumeScreenCapture);
 }
 
 int TxSdkWrapper::StartRemoteSubStreamView(const char *request)
@@ -202,15 +183,10 @@ int TxSdkWrapper::StopRemoteSubStreamView(const char *request)
 int TxSdkWrapper::SetSubStreamEncoderParam(const char *request)
 {
     TxOperation op(request);
-    trtc::TRTCVideoEncParam params = defaultSubStreamParams();
+    trtc::TRTCVideoEncParam params = kSubStreamDefaults;
     op.Read([&](const KeyReader &keys) {
         keys.Read("channelType", op.channelType);
-        keys.Read("videoResolution", params.videoResolution);
-        keys.Read("resMode", params.resMode);
-        keys.Read("videoFps", params.videoFps);
-        keys.Read("videoBitrate", params.videoBitrate);
-        keys.Read("minVideoBitrate", params.minVideoBitrate);
-        keys.Read("enableAdjustRes", params.enableAdjustRes);
+        ReadEncoderParams(keys, params);
     });
     if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
         cloud->setSubStreamEncoderParam(params);

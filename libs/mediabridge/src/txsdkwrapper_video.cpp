@@ -11,39 +11,8 @@ namespace mediabridge {
 namespace {
 
 // Encoder values when the request gives none (a small picture at a low rate).
-trtc::TRTCVideoEncParam defaultEncoderParams()
-{
-    trtc::TRTCVideoEncParam params;
-    params.videoResolution = 56;
-    params.resMode = 0;
-    params.videoFps = 15;
-    params.videoBitrate = 250;
-    params.minVideoBitrate = 150;
-    params.enableAdjustRes = false;
-    return params;
-}
-
-trtc::TRTCVideoEncParam defaultSmallStreamParams()
-{
-    trtc::TRTCVideoEncParam params;
-    params.videoResolution = 56;
-    params.resMode = 0;
-    params.videoFps = 15;
-    params.videoBitrate = 100;
-    params.minVideoBitrate = 0;
-    params.enableAdjustRes = false;
-    return params;
-}
-
-void readEncoderParams(const KeyReader &keys, trtc::TRTCVideoEncParam &params)
-{
-    keys.Read("videoResolution", params.videoResolution);
-    keys.Read("resMode", params.resMode);
-    keys.Read("videoFps", params.videoFps);
-    keys.Read("videoBitrate", params.videoBitrate);
-    keys.Read("minVideoBitrate", params.minVideoBitrate);
-    keys.Read("enableAdjustRes", params.enableAdjustRes);
-}
+const trtc::TRTCVideoEncParam kEncoderDefaults = EncoderParams(56, 0, 15, 250, 150, false);
+const trtc::TRTCVideoEncParam kSmallStreamDefaults = EncoderParams(56, 0, 15, 100, 0, false);
 
 // fillMode, rotation and mirrorType, in this order.
 void readRenderParams(const KeyReader &keys, trtc::TRTCRenderParams &params)
@@ -154,10 +123,10 @@ int TxSdkWrapper::StopRemoteView(const char *request)
 int TxSdkWrapper::SetVideoEncoderParam(const char *request)
 {
     TxOperation op(request);
-    trtc::TRTCVideoEncParam params = defaultEncoderParams();
+    trtc::TRTCVideoEncParam params = kEncoderDefaults;
     op.Read([&](const KeyReader &keys) {
         keys.Read("channelType", op.channelType);
-        readEncoderParams(keys, params);
+        ReadEncoderParams(keys, params);
     });
     if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
         cloud->setVideoEncoderParam(params);
@@ -184,11 +153,11 @@ int TxSdkWrapper::EnableSmallVideoStream(const char *request)
 {
     TxOperation op(request);
     bool enable = false;
-    trtc::TRTCVideoEncParam params = defaultSmallStreamParams();
+    trtc::TRTCVideoEncParam params = kSmallStreamDefaults;
     op.Read([&](const KeyReader &keys) {
         keys.Read("channelType", op.channelType);
         keys.Read("enable", enable);
-        readEncoderParams(keys, params);
+        ReadEncoderParams(keys, params);
     });
     if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
         cloud->enableSmallVideoStream(enable, params);
@@ -258,56 +227,26 @@ int TxSdkWrapper::SetVideoEncoderRotation(const char *request)
 
 int TxSdkWrapper::SetVideoEncoderMirror(const char *request)
 {
-    TxOperation op(request);
-    bool mirror = true;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("mirror", mirror);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->setVideoEncoderMirror(mirror);
-    return op.Finish("TxSdkWrapper::SetVideoEncoderMirror");
+    return FlagOperation("TxSdkWrapper::SetVideoEncoderMirror", request, m_pSubCloud, "mirror", true,
+                         &trtc::ITRTCCloud::setVideoEncoderMirror);
 }
 
 int TxSdkWrapper::MuteLocalVideo(const char *request)
 {
-    TxOperation op(request);
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteLocalVideo(mute);
-    return op.Finish("TxSdkWrapper::MuteLocalVideo");
+    return FlagOperation("TxSdkWrapper::MuteLocalVideo", request, m_pSubCloud, "mute", false,
+                         &trtc::ITRTCCloud::muteLocalVideo);
 }
 
 int TxSdkWrapper::MuteRemoteVideo(const char *request)
 {
-    TxOperation op(request);
-    std::string userId;
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("userId", userId);
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteRemoteVideoStream(userId.c_str(), mute);
-    return op.Finish("TxSdkWrapper::MuteRemoteVideo");
+    return UserMuteOperation("TxSdkWrapper::MuteRemoteVideo", request, m_pSubCloud,
+                             &trtc::ITRTCCloud::muteRemoteVideoStream);
 }
 
 int TxSdkWrapper::MuteAllRemoteVideo(const char *request)
 {
-    TxOperation op(request);
-    bool mute = false;
-    op.Read([&](const KeyReader &keys) {
-        keys.Read("mute", mute);
-        keys.Read("channelType", op.channelType);
-    });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->muteAllRemoteVideoStreams(mute);
-    return op.Finish("TxSdkWrapper::MuteAllRemoteVideo");
+    return FlagOperation("TxSdkWrapper::MuteAllRemoteVideo", request, m_pSubCloud, "mute", false,
+                         &trtc::ITRTCCloud::muteAllRemoteVideoStreams);
 }
 
 } // namespace mediabridge

@@ -12,6 +12,7 @@
 #include "txsdkwrapper.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
@@ -114,4 +115,38 @@ private:
 inline const char *requestOf(const QByteArray &request)
 {
     return request.isNull() ? nullptr : request.constData();
+}
+
+using EngineOperation = int (mediabridge::TxSdkWrapper::*)(const char *);
+
+// Table columns of a request-taking operation: its name, the request (null for a
+// null pointer), the result and the calls it makes.
+inline void addOperationColumns()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("calls");
+}
+
+// Runs the row's operation and checks its result, the calls it made and its one log
+// entry, " ret: <result> params: <request>".
+inline void verifyOperation(const EngineCase &engineCase, const QHash<QString, EngineOperation> &operations)
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, request);
+    QFETCH(int, result);
+    QFETCH(QStringList, calls);
+    const EngineOperation op = operations.value(operation);
+    QVERIFY(op);
+
+    QCOMPARE((engineCase.engine->*op)(requestOf(request)), result);
+    QCOMPARE(journal(), calls);
+    // One entry per call, also when nothing was called.
+    const auto entries = engineCase.log("TxSdkWrapper::" + operation);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().level, QStringLiteral("Info"));
+    QCOMPARE(entries.first().text, QStringLiteral(" ret: %1 params: %2")
+                                       .arg(result)
+                                       .arg(request.isNull() ? QStringLiteral("{}") : QString::fromUtf8(request)));
 }

@@ -13,11 +13,9 @@ using trtc::sim::TrtcSimulator;
 
 namespace {
 
-using Operation = int (TxSdkWrapper::*)(const char *);
-
-const QHash<QString, Operation> &operations()
+const QHash<QString, EngineOperation> &operations()
 {
-    static const QHash<QString, Operation> table{
+    static const QHash<QString, EngineOperation> table{
         {"StartLocalAudio", &TxSdkWrapper::StartLocalAudio},
         {"StopLocalAudio", &TxSdkWrapper::StopLocalAudio},
         {"MuteLocalAudio", &TxSdkWrapper::MuteLocalAudio},
@@ -54,10 +52,7 @@ private Q_SLOTS:
 
     void operation_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QStringList>("calls");
+        addOperationColumns();
 
         QTest::newRow("student joins the link: microphone at quality 2")
             << "StartLocalAudio" << QByteArray(R"({"channelType":1})") << 0
@@ -110,21 +105,7 @@ private Q_SLOTS:
         QTest::newRow("stop local recording")
             << "StopVideoRecording" << QByteArray("{}") << 0 << QStringList{"main.stopLocalRecording()"};
     }
-    void operation()
-    {
-        QFETCH(QString, operation);
-        QFETCH(QByteArray, request);
-        QFETCH(int, result);
-        QFETCH(QStringList, calls);
-        const Operation op = operations().value(operation);
-        QVERIFY(op);
-
-        QCOMPARE((m_case.engine->*op)(requestOf(request)), result);
-        QCOMPARE(journal(), calls);
-        const auto entries = m_case.log("TxSdkWrapper::" + operation);
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().text, QStringLiteral(" ret: %1 params: %2").arg(result).arg(paramsOf(request)));
-    }
+    void operation() { verifyOperation(m_case, operations()); }
 
     void captureVolume_data()
     {

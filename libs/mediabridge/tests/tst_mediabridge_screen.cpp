@@ -20,11 +20,9 @@ using trtc::sim::TrtcSimulator;
 
 namespace {
 
-using Operation = int (TxSdkWrapper::*)(const char *);
-
-const QHash<QString, Operation> &operations()
+const QHash<QString, EngineOperation> &operations()
 {
-    static const QHash<QString, Operation> table{
+    static const QHash<QString, EngineOperation> table{
         {"SelectScreenCaptureTarget", &TxSdkWrapper::SelectScreenCaptureTarget},
         {"StartScreenCapture", &TxSdkWrapper::StartScreenCapture},
         {"StopScreenCapture", &TxSdkWrapper::StopScreenCapture},
@@ -102,10 +100,7 @@ private Q_SLOTS:
 
     void operation_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QStringList>("calls");
+        addOperationColumns();
 
         QTest::newRow("target: source and one edge, mouse and highlight off, high performance on")
             << "SelectScreenCaptureTarget" << QByteArray(R"({"sourceId":4242,"captureRect":{"left":10}})") << 0
@@ -159,22 +154,7 @@ private Q_SLOTS:
         QTest::newRow("sub-stream mix volume default")
             << "SetSubStreamMixVolume" << QByteArray("{}") << 0 << QStringList{"main.setSubStreamMixVolume(volume=100)"};
     }
-    void operation()
-    {
-        QFETCH(QString, operation);
-        QFETCH(QByteArray, request);
-        QFETCH(int, result);
-        QFETCH(QStringList, calls);
-        const Operation op = operations().value(operation);
-        QVERIFY(op);
-        QCOMPARE((m_case.engine->*op)(requestOf(request)), result);
-        QCOMPARE(journal(), calls);
-        const auto entries = m_case.log("TxSdkWrapper::" + operation);
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().text, QStringLiteral(" ret: %1 params: %2")
-                                           .arg(result)
-                                           .arg(request.isNull() ? QStringLiteral("{}") : QString::fromUtf8(request)));
-    }
+    void operation() { verifyOperation(m_case, operations()); }
 
     void captureEventsFollowTheCalls()
     {

@@ -13,11 +13,9 @@ using trtc::sim::TrtcSimulator;
 
 namespace {
 
-using Operation = int (TxSdkWrapper::*)(const char *);
-
-const QHash<QString, Operation> &operations()
+const QHash<QString, EngineOperation> &operations()
 {
-    static const QHash<QString, Operation> table{
+    static const QHash<QString, EngineOperation> table{
         {"StartLocalPreview", &TxSdkWrapper::StartLocalPreview},
         {"UpdateLocalView", &TxSdkWrapper::UpdateLocalView},
         {"StopLocalPreview", &TxSdkWrapper::StopLocalPreview},
@@ -56,10 +54,7 @@ private Q_SLOTS:
 
     void operation_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QStringList>("calls");
+        addOperationColumns();
 
         // Local preview
         QTest::newRow("preview: {} shows no window, no audio")
@@ -167,25 +162,7 @@ private Q_SLOTS:
         QTest::newRow("all remote video: sub room absent")
             << "MuteAllRemoteVideo" << QByteArray(R"({"mute":true,"channelType":2})") << 0 << QStringList{};
     }
-    void operation()
-    {
-        QFETCH(QString, operation);
-        QFETCH(QByteArray, request);
-        QFETCH(int, result);
-        QFETCH(QStringList, calls);
-        const Operation op = operations().value(operation);
-        QVERIFY(op);
-
-        QCOMPARE((m_case.engine->*op)(requestOf(request)), result);
-        QCOMPARE(journal(), calls);
-        // One entry per call, also when nothing was called.
-        const auto entries = m_case.log("TxSdkWrapper::" + operation);
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().level, QStringLiteral("Info"));
-        QCOMPARE(entries.first().text, QStringLiteral(" ret: %1 params: %2")
-                                           .arg(result)
-                                           .arg(request.isNull() ? QStringLiteral("{}") : QString::fromUtf8(request)));
-    }
+    void operation() { verifyOperation(m_case, operations()); }
 
     void ourWindowShowsATestPicture()
     {
