@@ -5,6 +5,7 @@
 #include "trtcsimulator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -201,19 +202,24 @@ private Q_SLOTS:
 
     void vodPlayer()
     {
+        // The player plays real files (the Mediabridge tests play one); a file that is
+        // not there reports an error when started.
         struct Events : ITXVodPlayerEventCallback {
-            void onVodPlayerStarted(uint64_t msLength) override { started = msLength; }
-            std::atomic<uint64_t> started{0};
+            void onVodPlayerStarted(uint64_t) override { ++started; }
+            void onVodPlayerError(int) override { ++errors; }
+            std::atomic<int> started{0};
+            std::atomic<int> errors{0};
         } events;
-        IVodPlayer *player = sharedCloud()->createVodPlayer("/tmp/a.mp4", false);
+        const QString missing = QDir::tempPath() + QStringLiteral("/no-such-vod-file.mp4");
+        IVodPlayer *player = sharedCloud()->createVodPlayer(missing.toUtf8().constData(), false);
         player->setEventCallback(&events);
+        QCOMPARE(player->getDuration(), int64_t(-1));
         player->start();
-        QTRY_COMPARE(events.started.load(), uint64_t(60000));
-        QCOMPARE(player->getDuration(), int64_t(60000));
+        QTRY_COMPARE(events.errors.load(), 1);
+        QCOMPARE(events.started.load(), 0);
         player->setEventCallback(nullptr);
         sharedCloud()->destroyVodPlayer(player);
-        QCOMPARE(TrtcSimulator::instance()->calls("createVodPlayer").first().args.value("mediaFile").toString(),
-                 QStringLiteral("/tmp/a.mp4"));
+        QCOMPARE(TrtcSimulator::instance()->calls("createVodPlayer").first().args.value("mediaFile").toString(), missing);
     }
 
     void videoWindowsShowATestPicture()
