@@ -4,9 +4,12 @@
 // version) inside a test's temporary folder, for tests that run the real
 // programs. The client of each version is configured against a local server.
 
+#include "singleinstanceguard.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 #include <QUuid>
 
 #include <csignal>
@@ -103,11 +107,51 @@ inline QList<qint64> processesOf(const QString &executable)
     return pids;
 }
 
-// Ends them at once, as a crash would: nothing of theirs cleans up.
-inline void killAll(const QString &executable)
+// True while the process exists and has not finished exiting (a zombie has
+// already given back everything it held).
+inline bool isAlive(qint64 pid)
 {
-    for (qint64 pid : processesOf(executable))
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && line.size() > end + 2 && line.at(end + 2) != 'Z' && line.at(end + 2) != 'X';
+}
+
+// Ends them at once, as a crash would: nothing of theirs cleans up. Returns
+// once they have exited, so what they held can be cleared after them.
+inline bool killAll(const QString &executable, int timeoutMs = 10000)
+{
+    const QList<qint64> pids = processesOf(executable);
+    for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGKILL);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 pid : pids) {
+        while (isAlive(pid)) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+    return true;
+}
+
+// Clears the single-instance segment that killed clients of the version left
+// behind. A client that has just died may still count as attached for a
+// moment, so the claim is repeated until it passes.
+inline bool releaseInstanceKey(const QString &version, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        SingleInstanceGuard guard(version);
+        if (guard.claim() == SingleInstanceGuard::Claim::Claimed)
+            return true; // and released again as the guard goes
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 } // namespace InstalledTree

@@ -4,7 +4,6 @@
 // instance passes.
 
 #include "installedtree.h"
-#include "singleinstanceguard.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
@@ -63,9 +62,8 @@ void TestClientProgram::cleanupTestCase()
     for (const QString &version : {m_first, m_other}) {
         if (version.isEmpty())
             continue;
-        InstalledTree::killAll(clientOf(version));
-        // Clears what the killed clients left behind and releases it again.
-        SingleInstanceGuard(version).claim();
+        QVERIFY(InstalledTree::killAll(clientOf(version)));
+        QVERIFY(InstalledTree::releaseInstanceKey(version));
     }
     m_server.close();
     m_env.reset();
