@@ -1,12 +1,12 @@
 // Watermark placement and its defaults, the beauty filter's defaults, and the capture
 // of the computer's sound output with its path and volume, on the cloud each chooses.
 
+#include "mbenginecase.h"
 #include "mbtestsupport.h"
 #include "mediabridge.h"
 #include "trtcsimulator.h"
 #include "txsdkwrapper.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mediabridge;
@@ -28,23 +28,15 @@ class TestEffects : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_logDir.isValid());
-        QCoreApplication::sendPostedEvents();
-        TrtcSimulator::instance()->reset();
-        m_engine = new TxSdkWrapper;
-        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
-        m_engine->Initialize(request.constData());
-        TrtcSimulator::instance()->clearCalls();
+        m_case.init();
+        m_engine = m_case.engine;
     }
 
     void cleanup()
     {
-        delete m_engine;
+        m_case.cleanup();
         m_engine = nullptr;
         Mediabridge::DestroyInstance();
-        LogManager::instance().ResetForTesting();
-        QDir(m_logDir.path()).removeRecursively();
-        QDir().mkpath(m_logDir.path());
     }
 
     void waterMark_data()
@@ -100,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(a.value("yOffset").toFloat(), y);
         QCOMPARE(a.value("widthRatio").toFloat(), ratio);
 
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SetWaterMark"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SetWaterMark"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QStringLiteral(" ret: %1 params: %2")
                                        .arg(result)
@@ -186,7 +178,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_engine->StopSystemAudioLoopback(), 0);
         QCOMPARE(calls("stopSystemAudioLoopback").size(), 1);
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::StopSystemAudioLoopback"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::StopSystemAudioLoopback"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QString());
     }
@@ -207,8 +199,8 @@ private Q_SLOTS:
         QFETCH(int, result);
         QFETCH(uint, volume);
         // The way the system calls it: through the facade.
-        delete m_engine;
-        m_engine = nullptr;
+        delete m_case.engine;
+        m_case.engine = m_engine = nullptr;
         Mediabridge *bridge = Mediabridge::GetInstance();
         QCOMPARE(bridge->SetSystemAudioLoopbackVolume("{}"), -1); // no engine yet
         QCOMPARE(bridge->Initialize("{}"), 0);
@@ -221,7 +213,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_logDir;
+    EngineCase m_case;
     TxSdkWrapper *m_engine = nullptr;
 };
 

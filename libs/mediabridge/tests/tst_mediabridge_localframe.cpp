@@ -3,12 +3,12 @@
 // goes to which encoder by layoutType, the mixing that follows, and errors that
 // stop everything before any call.
 
+#include "mbenginecase.h"
 #include "mbtestsupport.h"
 #include "mediabridge.h"
 #include "trtcsimulator.h"
 #include "txsdkwrapper.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -59,28 +59,20 @@ class TestLocalFrame : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_logDir.isValid());
-        QCoreApplication::sendPostedEvents();
-        TrtcSimulator::instance()->reset();
         {
             std::lock_guard<std::mutex> lock(g_framesMutex);
             g_frames.clear();
         }
         g_otherCalls = 0;
-        m_engine = new TxSdkWrapper;
-        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
-        m_engine->Initialize(request.constData());
-        TrtcSimulator::instance()->clearCalls();
+        m_case.init();
+        m_engine = m_case.engine;
     }
 
     void cleanup()
     {
-        delete m_engine;
+        m_case.cleanup();
         m_engine = nullptr;
         Mediabridge::DestroyInstance();
-        LogManager::instance().ResetForTesting();
-        QDir(m_logDir.path()).removeRecursively();
-        QDir().mkpath(m_logDir.path());
     }
 
     void onlyBigStreamFramesReachTheFunction()
@@ -105,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(got.at(0).bytes, QByteArray(32, '\x11'));
         QCOMPARE(got.at(1).bytes, QByteArray(8, '\x44'));
 
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SetRenderLocalVideoCallback"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SetRenderLocalVideoCallback"));
         QCOMPARE(log.size(), 1);
         QVERIFY(log.first().text.startsWith(QStringLiteral(" Callback: 0x")));
     }
@@ -113,8 +105,8 @@ private Q_SLOTS:
     void clearingStopsTheFrames()
     {
         // The way the real-time wrapper clears it when it leaves a room: the facade.
-        delete m_engine;
-        m_engine = nullptr;
+        delete m_case.engine;
+        m_case.engine = m_engine = nullptr;
         Mediabridge *bridge = Mediabridge::GetInstance();
         bridge->SetRenderLocalVideoCallback(&takeFrame); // no engine: nothing happens
         QVERIFY(calls("setLocalVideoRenderCallback").isEmpty());
@@ -157,7 +149,7 @@ private Q_SLOTS:
         m_engine->ShowDebugView(2);
         QCOMPARE(calls("showDebugView").size(), 1);
         QCOMPARE(calls("showDebugView").first().args.value("showType").toInt(), 2);
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::ShowDebugView"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::ShowDebugView"));
         QCOMPARE(log.first().text, QStringLiteral(" showType: 2"));
     }
 
@@ -222,7 +214,7 @@ private Q_SLOTS:
         const QString largeArea = made.at(2).args.value("mixUsers").toList().at(1).toMap().value("userId").toString();
         QCOMPARE(largeArea, swapped ? QStringLiteral("$PLACE_HOLDER_LOCAL_MAIN$") : QStringLiteral("$PLACE_HOLDER_LOCAL_SUB$"));
 
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SwitchBigSmallStream"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SwitchBigSmallStream"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QStringLiteral(" ret: 0 params: ") + QString::fromUtf8(request));
     }
@@ -259,7 +251,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_logDir;
+    EngineCase m_case;
     TxSdkWrapper *m_engine = nullptr;
 };
 

@@ -2,11 +2,12 @@
 // the default and other capture and output sizes, users given by the caller,
 // switching mixing off, and how reading failures and a missing cloud end.
 
+#include "mbenginecase.h"
 #include "mbtestsupport.h"
+#include "mediabridge.h"
 #include "trtcsimulator.h"
 #include "txsdkwrapper.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mediabridge;
@@ -63,22 +64,15 @@ class TestMix : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_logDir.isValid());
-        QCoreApplication::sendPostedEvents();
-        TrtcSimulator::instance()->reset();
-        m_engine = new TxSdkWrapper;
-        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
-        m_engine->Initialize(request.constData());
-        TrtcSimulator::instance()->clearCalls();
+        m_case.init();
+        m_engine = m_case.engine;
     }
 
     void cleanup()
     {
-        delete m_engine;
+        m_case.cleanup();
         m_engine = nullptr;
-        LogManager::instance().ResetForTesting();
-        QDir(m_logDir.path()).removeRecursively();
-        QDir().mkpath(m_logDir.path());
+        Mediabridge::DestroyInstance();
     }
 
     void emptyRequestAppliesTheDefaults()
@@ -99,11 +93,11 @@ private Q_SLOTS:
         QCOMPARE(describe(c.value("mixUsers").toList()),
                  QStringList({kMain + " 0 1 960,0,1280,240 1", kSub + " 2 2 0,72,960,648 1"}) + tiles(720));
 
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::GetMixUsersArrayThree"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::GetMixUsersArrayThree"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QStringLiteral(" mixUsersArraySize: 6 capture rect width: 1600 capture rect height: "
                                                   "960 display rect width: 1280 display rect height: 720 bOk: true"));
-        const auto entry = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SetMixTranscodingConfig"));
+        const auto entry = m_case.log(QStringLiteral("TxSdkWrapper::SetMixTranscodingConfig"));
         QCOMPARE(entry.size(), 1);
         QCOMPARE(entry.first().text, QStringLiteral(" ret: 0 GetMixUsersArray: true params: {}"));
     }
@@ -226,7 +220,7 @@ private Q_SLOTS:
             QCOMPARE(user.value("pureAudio").toBool(), i == 0 && users.size() == 1);
         }
         // The preset layout is not computed when users are given.
-        QVERIFY(readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::GetMixUsersArrayThree")).isEmpty());
+        QVERIFY(m_case.log(QStringLiteral("TxSdkWrapper::GetMixUsersArrayThree")).isEmpty());
     }
 
     void unsetSendsANullConfig_data()
@@ -243,7 +237,7 @@ private Q_SLOTS:
         const auto calls = TrtcSimulator::instance()->calls("setMixTranscodingConfig");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().args, QVariantMap({{"set", false}}));
-        const auto entry = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SetMixTranscodingConfig"));
+        const auto entry = m_case.log(QStringLiteral("TxSdkWrapper::SetMixTranscodingConfig"));
         QCOMPARE(entry.size(), 1);
         QCOMPARE(entry.first().text, QStringLiteral(" ret: 0 params: ") + QString::fromUtf8(request));
     }
@@ -297,7 +291,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_logDir;
+    EngineCase m_case;
     TxSdkWrapper *m_engine = nullptr;
 };
 

@@ -3,13 +3,14 @@
 // until the room client reports success.
 
 #include "asyncinvoke.h"
+#include "mbenginecase.h"
 #include "mbtestsupport.h"
+#include "mediabridge.h"
 #include "retryregistry.h"
 #include "trtcsimulator.h"
 #include "txsdkwrapper.h"
 
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mediabridge;
@@ -39,25 +40,17 @@ class TestPublishing : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_logDir.isValid());
-        QCoreApplication::sendPostedEvents();
-        TrtcSimulator::instance()->reset();
-        m_engine = new TxSdkWrapper;
-        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
-        m_engine->Initialize(request.constData());
-        TrtcSimulator::instance()->clearCalls();
+        m_case.init();
+        m_engine = m_case.engine;
     }
 
     void cleanup()
     {
-        delete m_engine;
+        m_case.cleanup();
         m_engine = nullptr;
-        AsyncInvoke::destroyInstance();
+        Mediabridge::DestroyInstance();
         RetryRegistry::instance().Remove("StartPublishing");
         RetryRegistry::instance().Remove("StartPublishCDNStream");
-        LogManager::instance().ResetForTesting();
-        QDir(m_logDir.path()).removeRecursively();
-        QDir().mkpath(m_logDir.path());
     }
 
     void customCommand_data()
@@ -105,7 +98,7 @@ private Q_SLOTS:
             QCOMPARE(made.first().cloud, QStringLiteral("main"));
             QCOMPARE(made.first().args, sent);
         }
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SendCustomCmdMsg"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SendCustomCmdMsg"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QStringLiteral(" json parse: %1 send result: %2 params: %3")
                                        .arg(parse, result ? " true " : " false ", QString::fromUtf8(request)));
@@ -171,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(calls("stopPublishCDNStream").size(), 1);
         QVERIFY(RetryRegistry::instance().Contains("StartPublishing"));
         QVERIFY(RetryRegistry::instance().Contains("StartPublishCDNStream"));
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::StopPublishCDNStream"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::StopPublishCDNStream"));
         QCOMPARE(log.first().text, QStringLiteral(" ret: 0 params: {}"));
     }
 
@@ -228,7 +221,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_logDir;
+    EngineCase m_case;
     TxSdkWrapper *m_engine = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // replacing and clearing the message; the room client's own sending; and a message
 // that travels through the simulated room to the receiving side's event.
 
+#include "mbenginecase.h"
 #include "mbtestsupport.h"
 #include "mediabridge.h"
 #include "simvideorelay.h"
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mediabridge;
@@ -51,22 +51,15 @@ class TestSei : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_logDir.isValid());
-        QCoreApplication::sendPostedEvents();
-        TrtcSimulator::instance()->reset();
-        m_engine = new TxSdkWrapper;
-        const QByteArray request = "{\"logPath\":\"" + m_logDir.path().toUtf8() + "\",\"tmLogLevel\":2}";
-        m_engine->Initialize(request.constData());
+        m_case.init();
+        m_engine = m_case.engine;
     }
 
     void cleanup()
     {
-        delete m_engine;
+        m_case.cleanup();
         m_engine = nullptr;
         Mediabridge::DestroyInstance();
-        LogManager::instance().ResetForTesting();
-        QDir(m_logDir.path()).removeRecursively();
-        QDir().mkpath(m_logDir.path());
     }
 
     void unitLayout_data()
@@ -144,7 +137,7 @@ private Q_SLOTS:
                      .arg(address));
         QVERIFY(mainCloud()->encodedDataListener() == &m_engine->seiEncodeData());
 
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SetupSeiEncodeCallback"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SetupSeiEncodeCallback"));
         QCOMPARE(log.size(), 1);
         QVERIFY(log.first().text.startsWith(QStringLiteral(" bSetup: 1 params: {\"api\"")));
     }
@@ -245,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(!m_engine->SendSEIMsg(R"({"sendMode":1,"msg":12})"));
         QVERIFY(TrtcSimulator::instance()->calls("callExperimentalAPI").isEmpty());
         QVERIFY(TrtcSimulator::instance()->calls("sendSEIMsg").isEmpty());
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SendSEIMsg"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SendSEIMsg"));
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.first().text, QStringLiteral(R"( json parse:  false  send result:  false  params: {"sendMode":1,"msg":)"));
     }
@@ -288,7 +281,7 @@ private Q_SLOTS:
                 QCOMPARE(calls.first().args.value(it.key()), it.value());
         }
         QVERIFY(TrtcSimulator::instance()->calls("callExperimentalAPI").isEmpty());
-        const auto log = readLog(m_logDir.path(), QStringLiteral("TxSdkWrapper::SendSEIMsg"));
+        const auto log = m_case.log(QStringLiteral("TxSdkWrapper::SendSEIMsg"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().text, QStringLiteral(" json parse:  true  send result: %1 params: %2")
                                        .arg(result ? " true " : " false ", QString::fromUtf8(request)));
@@ -297,8 +290,8 @@ private Q_SLOTS:
     void destroyingTheEngineClearsTheStore()
     {
         QVERIFY(m_engine->SendSEIMsg(seiRequest("bye").constData()));
-        delete m_engine;
-        m_engine = nullptr;
+        delete m_case.engine;
+        m_case.engine = m_engine = nullptr;
         QVERIFY(!mainCloud());
     }
 
@@ -315,8 +308,8 @@ private Q_SLOTS:
     void messageReachesTheReceivingSide()
     {
         QFETCH(QByteArray, message);
-        delete m_engine;
-        m_engine = nullptr;
+        delete m_case.engine;
+        m_case.engine = m_engine = nullptr;
         RecordingAvCallback student;
         RecordingAvCallback observer;
         Mediabridge *bridge = Mediabridge::GetInstance();
@@ -361,8 +354,8 @@ private Q_SLOTS:
 
     void observerInAnotherRoomHearsNothing()
     {
-        delete m_engine;
-        m_engine = nullptr;
+        delete m_case.engine;
+        m_case.engine = m_engine = nullptr;
         RecordingAvCallback observer;
         Mediabridge *bridge = Mediabridge::GetInstance();
         QCOMPARE(bridge->Initialize("{}"), 0);
@@ -380,7 +373,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_logDir;
+    EngineCase m_case;
     TxSdkWrapper *m_engine = nullptr;
 };
 
