@@ -71,13 +71,7 @@ int TxSdkWrapper::StartPublishing(const char *request)
 
 int TxSdkWrapper::StopPublishing(const char *request)
 {
-    TxOperation op(request);
-    unsigned int channelType = 1;
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", channelType); });
-    op.channelType = static_cast<int>(channelType);
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopPublishing();
-    return op.Finish("TxSdkWrapper::StopPublishing");
+    return PlainOperation("TxSdkWrapper::StopPublishing", request, m_pSubCloud, &trtc::ITRTCCloud::stopPublishing);
 }
 
 int TxSdkWrapper::StartPublishCDNStream(const char *request)
@@ -103,13 +97,7 @@ int TxSdkWrapper::StartPublishCDNStream(const char *request)
 
 int TxSdkWrapper::StopPublishCDNStream(const char *request)
 {
-    TxOperation op(request);
-    unsigned int channelType = 1;
-    op.Read([&](const KeyReader &keys) { keys.Read("channelType", channelType); });
-    op.channelType = static_cast<int>(channelType);
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopPublishCDNStream();
-    return op.Finish("TxSdkWrapper::StopPublishCDNStream");
+    return PlainOperation("TxSdkWrapper::StopPublishCDNStream", request, m_pSubCloud, &trtc::ITRTCCloud::stopPublishCDNStream);
 }
 
 } // namespace mediabridge
