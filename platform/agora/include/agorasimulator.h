@@ -5,11 +5,10 @@
 
 #include "agora_export.h"
 #include "agorartc.h"
+#include "calljournal.h"
+#include "enginesimulator.h"
 
-#include <QList>
-#include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -18,15 +17,12 @@
 namespace agora {
 namespace sim {
 
-struct RecordedCall {
-    QString engine; // "agora1", "agora2", ...
-    QString method;
-    QVariantMap args;
-};
+// Its engine is "agora1", "agora2", ...
+using simcore::RecordedCall;
 
 class SimulatedRtcEngine;
 
-class AGORA_EXPORT AgoraSimulator : public QObject
+class AGORA_EXPORT AgoraSimulator : public simcore::EngineSimulator, public simcore::CallJournal<RecordedCall>
 {
     Q_OBJECT
 public:
@@ -36,9 +32,7 @@ public:
     SimulatedRtcEngine *engine() const;
     int enginesCreated() const;
 
-    QList<RecordedCall> calls() const;
-    QList<RecordedCall> calls(const QString &method) const;
-    void clearCalls();
+    // Back to the default answers and an empty journal.
     void reset();
 
     // What joinChannel answers (0 joins; anything else refuses without an event).
@@ -48,13 +42,8 @@ public:
     rtc::RtcStats leaveStats() const;
 
     // Internal: used by the simulated engine.
-    void recordCall(const RecordedCall &call);
-    void announceDelivered(const QString &engine, const QString &name);
     void engineCreated(SimulatedRtcEngine *engine);
     void engineReleased(SimulatedRtcEngine *engine);
-
-signals:
-    void callbackDelivered(const QString &engine, const QString &name);
 
 private:
     AgoraSimulator();

@@ -1,7 +1,5 @@
 #include "agorasimulator.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "simthread.h"
 
 #include <atomic>
 #include <mutex>
@@ -43,7 +41,6 @@ struct AgoraSimulator::State {
     mutable std::mutex mutex;
     QList<SimulatedRtcEngine *> engines;
     int created = 0;
-    QList<RecordedCall> journal;
     int joinResult = 0;
     rtc::RtcStats leaveStats;
 
@@ -66,12 +63,7 @@ AgoraSimulator::~AgoraSimulator() = default;
 
 AgoraSimulator *AgoraSimulator::instance()
 {
-    static AgoraSimulator *simulator = [] {
-        auto *s = new AgoraSimulator;
-        if (QCoreApplication::instance() && s->thread() != QCoreApplication::instance()->thread())
-            s->moveToThread(QCoreApplication::instance()->thread());
-        return s;
-    }();
+    static AgoraSimulator *simulator = new AgoraSimulator;
     return simulator;
 }
 
@@ -87,33 +79,10 @@ int AgoraSimulator::enginesCreated() const
     return d->created;
 }
 
-QList<RecordedCall> AgoraSimulator::calls() const
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->journal;
-}
-
-QList<RecordedCall> AgoraSimulator::calls(const QString &method) const
-{
-    QList<RecordedCall> matching;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    for (const auto &call : d->journal) {
-        if (call.method == method)
-            matching.append(call);
-    }
-    return matching;
-}
-
-void AgoraSimulator::clearCalls()
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.clear();
-}
-
 void AgoraSimulator::reset()
 {
+    clearCalls();
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.clear();
     d->setDefaults();
 }
 
@@ -141,19 +110,6 @@ rtc::RtcStats AgoraSimulator::leaveStats() const
     return d->leaveStats;
 }
 
-void AgoraSimulator::recordCall(const RecordedCall &call)
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.append(call);
-}
-
-void AgoraSimulator::announceDelivered(const QString &engine, const QString &name)
-{
-    if (!QCoreApplication::instance())
-        return;
-    QMetaObject::invokeMethod(this, [this, engine, name] { emit callbackDelivered(engine, name); }, Qt::QueuedConnection);
-}
-
 void AgoraSimulator::engineCreated(SimulatedRtcEngine *engine)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -173,9 +129,7 @@ struct SimulatedRtcEngine::Private {
     mutable std::mutex mutex;
     // Held while an event runs, so release() waits for it.
     std::recursive_mutex deliveryMutex;
-    QThread thread;
-    QObject *context = nullptr; // lives on `thread`; posted events run in its thread
-    std::thread::id threadId;
+    std::unique_ptr<simcore::SimThread> thread;
     bool released = false;
     rtc::IRtcEngineEventHandler *handler = nullptr;
     QString appId;
@@ -188,28 +142,19 @@ SimulatedRtcEngine::SimulatedRtcEngine(const QString &tag)
     : d(new Private)
     , m_tag(tag)
 {
-    d->thread.setObjectName(QStringLiteral("agora-") + tag);
-    d->context = new QObject;
-    d->context->moveToThread(&d->thread);
-    d->thread.start();
-    QMetaObject::invokeMethod(d->context, [p = d.get()] {
-        std::lock_guard<std::mutex> lock(p->mutex);
-        p->threadId = std::this_thread::get_id();
-    }, Qt::BlockingQueuedConnection);
+    d->thread.reset(new simcore::SimThread(("agora-" + tag).toStdString()));
     AgoraSimulator::instance()->engineCreated(this);
 }
 
 SimulatedRtcEngine::~SimulatedRtcEngine()
 {
-    d->thread.quit();
-    d->thread.wait();
-    delete d->context;
+    // No event may run once the engine is gone.
+    d->thread.reset();
 }
 
 std::thread::id SimulatedRtcEngine::callbackThreadId() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->threadId;
+    return d->thread->id();
 }
 
 rtc::IRtcEngineEventHandler *SimulatedRtcEngine::eventHandler() const
@@ -233,7 +178,7 @@ void SimulatedRtcEngine::deliver(const QString &name, std::function<void(rtc::IR
 {
     Private *p = d.get();
     const QString tag = m_tag;
-    QMetaObject::invokeMethod(p->context, [p, tag, name, call] {
+    p->thread->post([p, tag, name, call] {
         {
             std::lock_guard<std::recursive_mutex> delivering(p->deliveryMutex);
             rtc::IRtcEngineEventHandler *handler;
@@ -246,7 +191,7 @@ void SimulatedRtcEngine::deliver(const QString &name, std::function<void(rtc::IR
             call(handler);
         }
         AgoraSimulator::instance()->announceDelivered(tag, name);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void SimulatedRtcEngine::userJoined(rtc::uid_t uid, int elapsed)

@@ -5,6 +5,9 @@
 // the Qt signal callbackDelivered, emitted on the simulator's own (GUI) thread once
 // the callback has returned, so tests wait with QSignalSpy::wait.
 
+#include "calljournal.h"
+#include "enginesimulator.h"
+#include "simthread.h"
 #include "trtc_export.h"
 #include "trtccloud.h"
 
@@ -64,7 +67,7 @@ struct SimRemoteStats {
     int streamType = 0;
 };
 
-class SimThread;
+using simcore::SimThread;
 class SimulatedDeviceManager;
 
 class TRTC_EXPORT SimulatedCloud : public ITRTCCloud
@@ -210,7 +213,7 @@ private:
     // longer in use once removeCallback returns.
     std::recursive_mutex m_deliveryMutex;
     QList<ITRTCCloudCallback *> m_callbacks;
-    QList<RecordedCall> m_calls;
+    simcore::CallJournal<RecordedCall> m_calls;
     QList<SimulatedCloud *> m_subClouds;
     std::unique_ptr<SimulatedDeviceManager> m_deviceManager;
     ITRTCVideoRenderCallback *m_renderCallback = nullptr;
@@ -221,7 +224,9 @@ private:
     QString m_recordingPath;
 };
 
-class TRTC_EXPORT TrtcSimulator : public QObject
+// Its journal (calls(), calls(method), clearCalls()) holds every call on every
+// cloud, device manager and VOD player, in order.
+class TRTC_EXPORT TrtcSimulator : public simcore::EngineSimulator, public simcore::CallJournal<RecordedCall>
 {
     Q_OBJECT
 public:
@@ -231,11 +236,6 @@ public:
     SimulatedCloud *sharedCloud() const;
     QList<SimulatedCloud *> subClouds() const;
     int sharedCloudsCreated() const;
-
-    // Journal of every call on every cloud, device manager and VOD player, in order.
-    QList<RecordedCall> calls() const;
-    QList<RecordedCall> calls(const QString &method) const;
-    void clearCalls();
 
     // Back to the default answers and an empty journal (clouds are left alone).
     void reset();
@@ -278,15 +278,10 @@ public:
     uint32_t testSpeakerVolume() const;
 
     // Internal: used by the simulated objects.
-    void recordCall(const RecordedCall &call);
-    void announceDelivered(const QString &cloud, const QString &name);
     void cloudCreated(SimulatedCloud *cloud);
     void cloudDestroyed(SimulatedCloud *cloud);
     void deviceObjectCreated();
     void deviceObjectReleased();
-
-signals:
-    void callbackDelivered(const QString &cloud, const QString &name);
 
 private:
     TrtcSimulator();

@@ -1,4 +1,3 @@
-#include "simthread.h"
 #include "simulateddevices.h"
 #include "simulatedvodplayer.h"
 #include "trtcsimulator.h"
@@ -115,8 +114,7 @@ SimThread &SimulatedCloud::frameThread()
 
 QList<RecordedCall> SimulatedCloud::calls() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calls;
+    return m_calls.calls();
 }
 
 int SimulatedCloud::registeredCallbackCount() const
@@ -139,11 +137,8 @@ liteav::ITXLiteAVEncodedDataProcessingListener *SimulatedCloud::encodedDataListe
 
 void SimulatedCloud::record(const char *method, QVariantMap args)
 {
-    RecordedCall call{m_tag, QString::fromLatin1(method), std::move(args)};
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.append(call);
-    }
+    const RecordedCall call{m_tag, QString::fromLatin1(method), std::move(args)};
+    m_calls.recordCall(call);
     TrtcSimulator::instance()->recordCall(call);
 }
 

@@ -1,8 +1,5 @@
 #include "trtcsimulator.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atomic>
 
 namespace trtc {
@@ -37,7 +34,6 @@ struct TrtcSimulator::State {
     mutable std::mutex mutex;
     QList<SimulatedCloud *> subs;
     int sharedCreated = 0;
-    QList<RecordedCall> journal;
 
     int enterRoomResult = 0;
     QPair<int, QString> publishResult;
@@ -98,13 +94,7 @@ TrtcSimulator::~TrtcSimulator() = default;
 
 TrtcSimulator *TrtcSimulator::instance()
 {
-    static TrtcSimulator *simulator = [] {
-        auto *s = new TrtcSimulator;
-        // Signals are emitted on the application's thread, where tests wait.
-        if (QCoreApplication::instance() && s->thread() != QCoreApplication::instance()->thread())
-            s->moveToThread(QCoreApplication::instance()->thread());
-        return s;
-    }();
+    static TrtcSimulator *simulator = new TrtcSimulator;
     return simulator;
 }
 
@@ -126,33 +116,10 @@ int TrtcSimulator::sharedCloudsCreated() const
     return d->sharedCreated;
 }
 
-QList<RecordedCall> TrtcSimulator::calls() const
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->journal;
-}
-
-QList<RecordedCall> TrtcSimulator::calls(const QString &method) const
-{
-    QList<RecordedCall> matching;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    for (const auto &call : d->journal) {
-        if (call.method == method)
-            matching.append(call);
-    }
-    return matching;
-}
-
-void TrtcSimulator::clearCalls()
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.clear();
-}
-
 void TrtcSimulator::reset()
 {
+    clearCalls();
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.clear();
     d->setDefaults();
 }
 
@@ -318,19 +285,6 @@ uint32_t TrtcSimulator::testSpeakerVolume() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->testSpeakerVolume;
-}
-
-void TrtcSimulator::recordCall(const RecordedCall &call)
-{
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->journal.append(call);
-}
-
-void TrtcSimulator::announceDelivered(const QString &cloud, const QString &name)
-{
-    if (!QCoreApplication::instance())
-        return;
-    QMetaObject::invokeMethod(this, [this, cloud, name] { emit callbackDelivered(cloud, name); }, Qt::QueuedConnection);
 }
 
 void TrtcSimulator::cloudCreated(SimulatedCloud *cloud)

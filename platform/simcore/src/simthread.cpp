@@ -3,8 +3,7 @@
 #include <future>
 #include <pthread.h>
 
-namespace trtc {
-namespace sim {
+namespace simcore {
 
 SimThread::SimThread(std::string name)
     : m_queue(std::make_shared<Queue>())
@@ -70,5 +69,4 @@ void SimThread::loop(std::shared_ptr<Queue> queue)
     }
 }
 
-} // namespace sim
-} // namespace trtc
+} // namespace simcore

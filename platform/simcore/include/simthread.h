@@ -1,6 +1,8 @@
 #pragma once
 // One thread of a simulated engine: runs posted tasks in order.
 
+#include "simcore_export.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,10 +11,9 @@
 #include <string>
 #include <thread>
 
-namespace trtc {
-namespace sim {
+namespace simcore {
 
-class SimThread
+class SIMCORE_EXPORT SimThread
 {
 public:
     explicit SimThread(std::string name);
@@ -43,5 +44,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace sim
-} // namespace trtc
+} // namespace simcore

@@ -1,0 +1,59 @@
+#pragma once
+// The journal a simulated engine keeps of every call it received, in order, so
+// tests can see what the client asked of it. Safe to use from any thread.
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <mutex>
+
+namespace simcore {
+
+struct RecordedCall {
+    QString engine; // which engine object took the call
+    QString method; // as named in the vendor's interface
+    QVariantMap args;
+};
+
+// Call is any struct with a QString `method`.
+template <class Call = RecordedCall>
+class CallJournal
+{
+public:
+    QList<Call> calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+
+    QList<Call> calls(const QString &method) const
+    {
+        QList<Call> matching;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &call : m_calls) {
+            if (call.method == method)
+                matching.append(call);
+        }
+        return matching;
+    }
+
+    void clearCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.clear();
+    }
+
+    // Internal: used by the simulated engine.
+    void recordCall(const Call &call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.append(call);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<Call> m_calls;
+};
+
+} // namespace simcore
