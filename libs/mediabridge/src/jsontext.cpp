@@ -1,5 +1,8 @@
 #include "jsontext.h"
 
+#include <clocale>
+#include <memory>
+
 namespace mediabridge {
 
 namespace {
@@ -80,11 +83,61 @@ std::string DumpJson(const Json &value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// Appends to whichever string the current dump names.
+class TargetAdapter : public nlohmann::detail::output_adapter_protocol<char>
+{
+public:
+    void write_character(char c) override { target->push_back(c); }
+    void write_characters(const char *s, std::size_t length) override { target->append(s, length); }
+    std::string *target = nullptr;
+};
+
+// Set when the thread's writer is gone: texts written later in the thread's end
+// get a serializer of their own.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_writerGone = false;
+
+// A serializer costs two allocations and a 512-byte fill to set up: each thread
+// keeps one. It takes the locale's separators when built, so it is built again
+// when they change, as a fresh one would see them.
+struct ThreadWriter {
+    ~ThreadWriter() { t_writerGone = true; }
+
+    std::shared_ptr<TargetAdapter> adapter = std::make_shared<TargetAdapter>();
+    std::unique_ptr<nlohmann::detail::serializer<Json>> serializer;
+    char thousandsSep = '\0';
+    char decimalPoint = '\0';
+
+    nlohmann::detail::serializer<Json> &current()
+    {
+        const std::lconv *loc = std::localeconv();
+        const char thousands = loc->thousands_sep ? *loc->thousands_sep : '\0';
+        const char decimal = loc->decimal_point ? *loc->decimal_point : '\0';
+        if (!serializer || thousands != thousandsSep || decimal != decimalPoint) {
+            serializer = std::make_unique<nlohmann::detail::serializer<Json>>(adapter, ' ',
+                                                                              Json::error_handler_t::replace);
+            thousandsSep = thousands;
+            decimalPoint = decimal;
+        }
+        return *serializer;
+    }
+};
+
+} // namespace
+
 void DumpJsonTo(const Json &value, std::string &out)
 {
-    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                              Json::error_handler_t::replace);
-    writer.dump(value, false, false, 0);
+    if (t_writerGone) {
+        nlohmann::detail::serializer<Json> own(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                               Json::error_handler_t::replace);
+        own.dump(value, false, false, 0);
+        return;
+    }
+    thread_local ThreadWriter writer;
+    nlohmann::detail::serializer<Json> &serializer = writer.current();
+    writer.adapter->target = &out;
+    serializer.dump(value, false, false, 0);
 }
 
 namespace {

@@ -6,6 +6,35 @@
 
 namespace mediabridge {
 
+// Drops an event's members one by one when it goes. nlohmann's destructor first
+// moves all members of an object onto a heap-allocated stack (made for deep parsed
+// documents): an allocation for each object of every event. Events are two levels
+// deep at most; anything deeper is still left to that destructor.
+class MemberRelease
+{
+public:
+    explicit MemberRelease(Json &value)
+        : m_value(value)
+    {
+    }
+    ~MemberRelease()
+    {
+        if (!m_value.is_object())
+            return;
+        auto &members = m_value.get_ref<Json::object_t &>();
+        for (auto &member : members) {
+            if (member.second.is_object())
+                member.second.get_ref<Json::object_t &>().clear();
+        }
+        members.clear();
+    }
+    MemberRelease(const MemberRelease &) = delete;
+    MemberRelease &operator=(const MemberRelease &) = delete;
+
+private:
+    Json &m_value;
+};
+
 template <typename Fill, typename Deliver>
 bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend extend, Fill &&fill, Deliver &&deliver)
 {
@@ -16,6 +45,7 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
             return false;
         }
         Json event = Json::object();
+        const MemberRelease release(event);
         event["sdkType"] = 1;
         fill(event);
         (this->*extend)(nullptr, &event);
