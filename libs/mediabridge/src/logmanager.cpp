@@ -15,6 +15,13 @@ namespace {
 
 const char *const kPrefixes[] = {"Verbose: ", "Debug: ", "Info: ", "Warning: ", "Error: ", "Fatal: "};
 
+// Emptied line buffers go back to the callers in turn, the one the writer read
+// longest ago first: lines it has just read would have to be taken back from its
+// core's cache while a caller holds the queue lock. One that grew past the cap in
+// a burst is given back to the allocator instead.
+constexpr size_t kRestingBuffers = 6;
+constexpr size_t kMaxRestingCapacity = 1024 * 1024;
+
 std::string folderToSystemCodePage(const char *utf8)
 {
     // The system code page of this platform is UTF-8: the folder passes unchanged.
@@ -118,6 +125,8 @@ void LogManager::writerLoop()
 {
     std::string batch;
     std::vector<uint32_t> lengths;
+    std::string resting[kRestingBuffers];
+    size_t nextResting = 0;
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
         m_writerWaiting = true;
@@ -152,6 +161,10 @@ void LogManager::writerLoop()
         const size_t written = lengths.size();
         batch.clear();
         lengths.clear();
+        if (batch.capacity() > kMaxRestingCapacity)
+            std::string().swap(batch);
+        batch.swap(resting[nextResting]);
+        nextResting = (nextResting + 1) % kRestingBuffers;
         lock.lock();
         m_writtenCount += written;
         m_written.notify_all();
