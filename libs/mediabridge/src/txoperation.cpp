@@ -24,6 +24,11 @@ trtc::TRTCVideoEncParam EncoderParams(int videoResolution, int resMode, uint32_t
     return params;
 }
 
+trtc::TRTCVideoEncParam SmallStreamDefaults()
+{
+    return EncoderParams(56, 0, 15, 100, 0, false);
+}
+
 void ReadEncoderParams(const KeyReader &keys, trtc::TRTCVideoEncParam &params)
 {
     keys.Read("videoResolution", params.videoResolution);

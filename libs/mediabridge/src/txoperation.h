@@ -55,6 +55,8 @@ private:
 // Encoder values, field by field.
 trtc::TRTCVideoEncParam EncoderParams(int videoResolution, int resMode, uint32_t videoFps, uint32_t videoBitrate,
                                       uint32_t minVideoBitrate, bool enableAdjustRes);
+// The small stream when nothing else is given: a small picture at a low rate.
+trtc::TRTCVideoEncParam SmallStreamDefaults();
 // Reads "videoResolution", "resMode", "videoFps", "videoBitrate", "minVideoBitrate"
 // and "enableAdjustRes", in this order, into `params`.
 void ReadEncoderParams(const KeyReader &keys, trtc::TRTCVideoEncParam &params);

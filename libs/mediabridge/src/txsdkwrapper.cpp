@@ -7,6 +7,7 @@
 #include "retryregistry.h"
 #include "trtcmaincloud.h"
 #include "txcallbackproxy.h"
+#include "txoperation.h"
 
 namespace mediabridge {
 
@@ -16,18 +17,6 @@ namespace {
 constexpr uint32_t kNoRoomId = 4294967295u; // all bits set: the room travels as businessInfo
 constexpr int kAudienceRole = trtc::Role::Audience;
 constexpr int kLiveScene = 1;
-
-trtc::TRTCVideoEncParam smallStreamParams()
-{
-    trtc::TRTCVideoEncParam params;
-    params.videoResolution = 56;
-    params.resMode = 0;
-    params.videoFps = 15;
-    params.videoBitrate = 100;
-    params.minVideoBitrate = 0;
-    params.enableAdjustRes = false;
-    return params;
-}
 
 const char *orNull(const std::optional<std::string> &text)
 {
@@ -137,7 +126,7 @@ int TxSdkWrapper::EnterRoom(const char *request)
         bool pushSmallVideo = false;
         keys.Read("pushSmallVideo", pushSmallVideo);
         if (pushSmallVideo)
-            MainCloud()->enableSmallVideoStream(true, smallStreamParams());
+            MainCloud()->enableSmallVideoStream(true, SmallStreamDefaults());
     });
     if (!parsed)
         result = -1;

@@ -12,7 +12,6 @@ namespace {
 
 // Encoder values when the request gives none (a small picture at a low rate).
 const trtc::TRTCVideoEncParam kEncoderDefaults = EncoderParams(56, 0, 15, 250, 150, false);
-const trtc::TRTCVideoEncParam kSmallStreamDefaults = EncoderParams(56, 0, 15, 100, 0, false);
 
 // fillMode, rotation and mirrorType, in this order.
 void readRenderParams(const KeyReader &keys, trtc::TRTCRenderParams &params)
@@ -153,7 +152,7 @@ int TxSdkWrapper::EnableSmallVideoStream(const char *request)
 {
     TxOperation op(request);
     bool enable = false;
-    trtc::TRTCVideoEncParam params = kSmallStreamDefaults;
+    trtc::TRTCVideoEncParam params = SmallStreamDefaults();
     op.Read([&](const KeyReader &keys) {
         keys.Read("channelType", op.channelType);
         keys.Read("enable", enable);
