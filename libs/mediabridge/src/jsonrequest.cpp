@@ -1,98 +1,15 @@
 #include "jsonrequest.h"
 
+#include "secretmatcher.h"
+
+#include <QString>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace mediabridge {
-
-namespace {
-
-const char *const kSecretKeys[] = {"userSig", "privateMapKey", "token"};
-const char kHidden[] = "\"***\"";
-
-bool isSecretKey(const std::string &key)
-{
-    for (const char *secret : kSecretKeys) {
-        if (key == secret)
-            return true;
-    }
-    return false;
-}
-
-size_t skipSpace(const std::string &text, size_t at)
-{
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
-    return at;
-}
-
-// End of the JSON value starting at `at` (a string with its escapes, or a plain
-// token); cut texts end at their end.
-size_t valueEnd(const std::string &text, size_t at)
-{
-    if (at < text.size() && text[at] == '"') {
-        for (size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '"')
-                return i + 1;
-        }
-        return text.size();
-    }
-    int depth = 0;
-    for (size_t i = at; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{' || c == '[')
-            ++depth;
-        else if ((c == '}' || c == ']') && depth > 0)
-            --depth;
-        else if ((c == ',' || c == '}' || c == ']') && depth == 0)
-            return i;
-        else if (c == '"') {
-            // A string inside a nested value.
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\')
-                    ++i;
-            }
-        }
-    }
-    return text.size();
-}
-
-void hideInTree(Json &value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(it.key()))
-                it.value() = "***";
-            else
-                hideInTree(it.value());
-        }
-    } else if (value.is_array()) {
-        for (auto &element : value)
-            hideInTree(element);
-    }
-}
-
-bool holdsVisibleSecret(const Json &value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(it.key()) ? it.value() != "***" : holdsVisibleSecret(it.value()))
-                return true;
-        }
-    } else if (value.is_array()) {
-        for (const auto &element : value) {
-            if (holdsVisibleSecret(element))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 KeyReader::KeyReader(const Json &object)
     : m_object(object)
@@ -203,35 +120,7 @@ JsonRequest::JsonRequest(const char *text)
 
 std::string JsonRequest::RedactSecrets(const std::string &text)
 {
-    std::string out = text;
-    for (const char *secret : kSecretKeys) {
-        const std::string token = std::string("\"") + secret + "\"";
-        size_t from = 0;
-        while ((from = out.find(token, from)) != std::string::npos) {
-            size_t at = skipSpace(out, from + token.size());
-            if (at >= out.size() || out[at] != ':') {
-                from += token.size();
-                continue;
-            }
-            at = skipSpace(out, at + 1);
-            const size_t end = valueEnd(out, at);
-            out.replace(at, end - at, kHidden);
-            from = at + sizeof kHidden - 1;
-        }
-    }
-    // A key spelled with escapes ("user\u0053ig") slips past the scan above; such a
-    // text is logged as its parsed form with the values hidden.
-    if (out.find('\\') != std::string::npos) {
-        try {
-            Json parsed = Json::parse(out);
-            if (holdsVisibleSecret(parsed)) {
-                hideInTree(parsed);
-                return DumpJson(parsed);
-            }
-        } catch (...) {
-        }
-    }
-    return out;
+    return SecretMatcher::redact(QString::fromStdString(text)).toStdString();
 }
 
 } // namespace mediabridge

@@ -64,7 +64,8 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-    // The text with the values of "userSig", "privateMapKey" and "token" left out.
+    // The text with its secrets masked (SecretMatcher: "userSig", "privateMapKey", tokens,
+    // registered values, ...).
     std::string LogText() const { return RedactSecrets(m_text); }
     static std::string RedactSecrets(const std::string &text);
 

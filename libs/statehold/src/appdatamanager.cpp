@@ -1,5 +1,7 @@
 #include "appdatamanager.h"
 
+#include "secretmatcher.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,8 +82,6 @@ QString toText(const QJsonValue &value)
     return value.isString() ? value.toString() : QString();
 }
 
-const QString kMask = QStringLiteral("******");
-
 QJsonObject parseObject(const QString &text, bool *parsed)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -143,8 +143,10 @@ void AppDataManager::setUserInfo(const QString &userJson)
         m_userInfo.stage = toText(object.value(QLatin1String("stage")));
     if (object.contains(QLatin1String("mobile")))
         m_userInfo.mobile = toText(object.value(QLatin1String("mobile")));
-    if (object.contains(QLatin1String("lgtk")))
+    if (object.contains(QLatin1String("lgtk"))) {
         m_userInfo.lgtk = toText(object.value(QLatin1String("lgtk")));
+        SecretMatcher::registerSecret(m_userInfo.lgtk);
+    }
     if (object.contains(QLatin1String("grad"))) {
         m_userInfo.gradId = toIntegral32(object.value(QLatin1String("grad")));
         m_userInfo.grad = m_gradTable.value(m_userInfo.gradId).first;
@@ -156,6 +158,7 @@ void AppDataManager::setUserInfo(const UserInfo &userInfo)
 {
     STATE_LOG("AppDataManager::setUserInfo");
     m_userInfo = userInfo;
+    SecretMatcher::registerSecret(m_userInfo.lgtk);
     writeLogUserInfo();
 }
 
@@ -244,14 +247,12 @@ void AppDataManager::writeLogClassInfo()
         << "\nchatUrl:" << masked(m_classInfo.chatUrl);
 }
 
-// Texts from pages (a chat URL, a class text) may carry the login token;
-// it is masked wherever it would appear in a log line.
+// Texts from pages (a chat URL, a class text) may carry the login token, which is
+// registered as a secret when it is set; it is masked wherever it would appear in a log
+// line, also when no log handler of the base library masks the line.
 QString AppDataManager::masked(const QString &text) const
 {
-    if (m_userInfo.lgtk.isEmpty() || !text.contains(m_userInfo.lgtk))
-        return text;
-    QString copy = text;
-    return copy.replace(m_userInfo.lgtk, kMask);
+    return SecretMatcher::redact(text);
 }
 
 const GradTable &AppDataManager::getGradTable() const

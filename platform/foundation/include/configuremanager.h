@@ -37,7 +37,7 @@ private:
 //               "tencentUserId", "tencentUserSig"
 //   "Login":    "url" (absolute, or relative to the application folder), "width", "height"
 //   "serverApi": endpoint paths; "Url": theme endpoint paths.
-// Secrets read here are registered with SystemLog so they never reach a log line.
+// Secrets read here are registered with SecretMatcher so they never reach a log line.
 class FOUNDATION_EXPORT ConfigureManager
 {
 public:

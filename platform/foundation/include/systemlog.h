@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation_export.h"
+#include "secretmatcher.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -8,10 +9,7 @@
 // The run's log: one file per run in the "log" folder of the application folder, named
 // "<application name>_<start time in seconds since the epoch>.log". Qt's message functions
 // write there through a handler that stamps each line with time and level and masks
-// secrets: the values of keys such as lgtk, token, rtcToken, rtmToken, userSig,
-// tencentUserSig, privateMapKey, secret, appSecret, signature in JSON ("lgtk":"..."), in
-// query strings (lgtk=...) and in "key: value" / "key=value" forms, bearer tokens, and every
-// value registered with registerSecret wherever it appears.
+// secrets as SecretMatcher does.
 class FOUNDATION_EXPORT SystemLog
 {
 public:
@@ -28,14 +26,12 @@ public:
     void shutdown();
     QString logFilePath() const;
 
-    // A known secret (the login token, an engine token) to be masked wherever it appears.
-    // Values shorter than 4 characters are ignored.
+    // SecretMatcher's, under the names callers of the log know.
     static void registerSecret(const QString &value);
     static void unregisterSecret(const QString &value);
-    // The masking the handler applies, for code that writes its own logs.
     static QString redact(const QString &text);
 
-    static constexpr const char *kMask = "***";
+    static constexpr const char *kMask = SecretMatcher::kMask;
 
 private:
     SystemLog() = default;

@@ -3,7 +3,7 @@
 #include "deviceinfo.h"
 #include "didutil.h"
 #include "path.h"
-#include "systemlog.h"
+#include "secretmatcher.h"
 #include "userdatautil.h"
 
 #include <QCoreApplication>
@@ -172,9 +172,9 @@ void ConfigureManager::registerSecrets(const QJsonObject &json)
     const QJsonObject config = json.value(QStringLiteral("Config")).toObject();
     const QJsonObject credentials = config.value(QStringLiteral("credentials")).toObject();
     for (const QString &name : credentials.keys())
-        SystemLog::registerSecret(
+        SecretMatcher::registerSecret(
             credentials.value(name).toObject().value(QStringLiteral("appSecret")).toString());
-    SystemLog::registerSecret(stringOf(config, "tencentUserSig"));
+    SecretMatcher::registerSecret(stringOf(config, "tencentUserSig"));
 }
 
 QString ConfigureManager::getDoMainUrl()
@@ -328,7 +328,7 @@ void ConfigureManager::applyEnvironment()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    SystemLog::registerSecret(getAppSecret());
+    SecretMatcher::registerSecret(getAppSecret());
     app->setProperty("environment", getEnvironment());
     app->setProperty("appKey", getAppKey());
     app->setProperty("appSecret", getAppSecret());
@@ -350,6 +350,6 @@ void ConfigureManager::applyUrlTable()
     app->setProperty("device", QStringLiteral("3"));
     app->setProperty("answerScene", QStringLiteral("0"));
     app->setProperty("tencentUserId", getTencentUserId());
-    SystemLog::registerSecret(getTencentUserSig());
+    SecretMatcher::registerSecret(getTencentUserSig());
     app->setProperty("tencentUserSig", getTencentUserSig());
 }

@@ -1,6 +1,7 @@
 #include "systemlog.h"
 
 #include "path.h"
+#include "secretmatcher.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,18 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
-#include <QSet>
-#include <QUrl>
 
 #include <memory>
 
 namespace {
-
-// Key names whose values are secrets (matched case-insensitively, as a whole key).
-const char kSecretKey[] =
-    "(?:[A-Za-z0-9_]*(?:token|secret|usersig|privatemapkey|password|passwd)(?:sec)?"
-    "|lgtk|sig|sign|signature|authorization)";
 
 struct LogState
 {
@@ -28,9 +21,6 @@ struct LogState
     QString folder;
     QtMessageHandler previous = nullptr;
     bool installed = false;
-
-    QMutex secretsMutex;
-    QSet<QString> secrets;
 };
 
 LogState &state()
@@ -71,19 +61,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     line += QLatin1Char('\n');
     s.file->write(line.toUtf8());
     s.file->flush();
-}
-
-QString maskRegistered(QString text)
-{
-    LogState &s = state();
-    QMutexLocker lock(&s.secretsMutex);
-    for (const QString &secret : qAsConst(s.secrets)) {
-        text.replace(secret, QLatin1String(SystemLog::kMask));
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
-        if (encoded != secret)
-            text.replace(encoded, QLatin1String(SystemLog::kMask));
-    }
-    return text;
 }
 
 } // namespace
@@ -164,44 +141,15 @@ QString SystemLog::logFilePath() const
 
 void SystemLog::registerSecret(const QString &value)
 {
-    if (value.size() < 4)
-        return;
-    LogState &s = state();
-    QMutexLocker lock(&s.secretsMutex);
-    s.secrets.insert(value);
+    SecretMatcher::registerSecret(value);
 }
 
 void SystemLog::unregisterSecret(const QString &value)
 {
-    LogState &s = state();
-    QMutexLocker lock(&s.secretsMutex);
-    s.secrets.remove(value);
+    SecretMatcher::unregisterSecret(value);
 }
 
 QString SystemLog::redact(const QString &text)
 {
-    const QString key = QLatin1String(kSecretKey);
-    const auto options = QRegularExpression::CaseInsensitiveOption;
-    // "key":"value" and "key": 123
-    static const QRegularExpression jsonString(
-        QStringLiteral("(\"%1\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(key), options);
-    static const QRegularExpression jsonBare(
-        QStringLiteral("(\"%1\"\\s*:\\s*)(?![\\s\"])[^,}\\]\\s]+").arg(key), options);
-    // JSON carried inside a JSON string: \"key\":\"value\"
-    static const QRegularExpression jsonEscaped(
-        QStringLiteral("(\\\\+\"%1\\\\+\"\\s*:\\s*\\\\+\").*?(\\\\+\")").arg(key), options);
-    // key=value (query strings, forms) and key: value / key = value
-    static const QRegularExpression assignment(
-        QStringLiteral("(?<![A-Za-z0-9_\"\\\\])(%1\\s*[:=]\\s*)(?![\\s\"'\\\\])[^\\s&,;\"'}\\]]+").arg(key),
-        options);
-    static const QRegularExpression bearer(QStringLiteral("(bearer\\s+)[A-Za-z0-9._~+/=-]+"), options);
-
-    QString out = maskRegistered(text);
-    const QString mask = QLatin1String(kMask);
-    out.replace(jsonString, QStringLiteral("\\1\"") + mask + QStringLiteral("\""));
-    out.replace(jsonEscaped, QStringLiteral("\\1") + mask + QStringLiteral("\\2"));
-    out.replace(jsonBare, QStringLiteral("\\1") + mask);
-    out.replace(bearer, QStringLiteral("\\1") + mask);
-    out.replace(assignment, QStringLiteral("\\1") + mask);
-    return out;
+    return SecretMatcher::redact(text);
 }
