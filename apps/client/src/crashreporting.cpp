@@ -1,6 +1,7 @@
 #include "crashreporting.h"
 
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "configuremanager.h"
 #include "crashrpt.h"
 
@@ -36,8 +37,7 @@ void installCrashReporter()
         qWarning() << "crash reporter not installed:" << crashrpt::lastErrorMessage();
 
     // Both calls fail quietly when the reporter is not installed or there is no log yet.
-    const QString logFile = qApp ? qApp->property("logFile").toString() : QString();
-    crashrpt::addFile(logFile, QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);
+    crashrpt::addFile(AppProperties::logFile.get(), QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);
     crashrpt::addProperty(QStringLiteral("mobile"), AppDataManager::getInstance()->getUserInfo().mobile);
 }
 

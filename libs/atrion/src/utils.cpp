@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include "analyticssdk.h"
+#include "appproperties.h"
 #include "configuremanager.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,6 @@ namespace {
 const char kStagingFile[] = "./staging_file";
 constexpr int kMaxStagingRecords = 100;
 
-QString property(const char *name)
-{
-    return qApp ? qApp->property(name).toString() : QString();
-}
-
 void logSendResult(bool sent)
 {
     qDebug() << "Sensors send result: " << (sent ? "true" : "false");
@@ -37,7 +33,7 @@ void logSendResult(bool sent)
 std::string Utils::serverUrl()
 {
     // Environment 0 (or none) reports to the test project.
-    const int environment = qApp ? qApp->property("environment").toInt() : 0;
+    const int environment = AppProperties::environment.get();
     const QString project = environment == 0 ? QStringLiteral("default") : QStringLiteral("vorlin");
     QString host = ConfigureManager::Instance().getConfigJson()->config().value(QStringLiteral("analyticsServer")).toString();
     while (host.endsWith(QLatin1Char('/')))
@@ -49,7 +45,7 @@ std::string Utils::serverUrl()
 
 void Utils::SensorsInit()
 {
-    sensors_analytics::Sdk::Init(kStagingFile, serverUrl(), property("deviceId").toStdString(), false,
+    sensors_analytics::Sdk::Init(kStagingFile, serverUrl(), AppProperties::deviceId.get().toStdString(), false,
                                  kMaxStagingRecords);
     sensors_analytics::Sdk::EnableLog(true);
 }
@@ -59,8 +55,8 @@ void Utils::SensorsGlobalProperty()
     sensors_analytics::PropertiesNode properties;
     properties.SetString("app_name", "Tamso");
     properties.SetString("platform", "PC");
-    properties.SetString("userId", property("userId").toStdString());
-    properties.SetString("mobile", property("mobile").toStdString());
+    properties.SetString("userId", AppProperties::userId.get().toStdString());
+    properties.SetString("mobile", AppProperties::mobile.get().toStdString());
     properties.SetString("version", QCoreApplication::applicationVersion().toStdString());
     sensors_analytics::Sdk::RegisterSuperProperties(properties);
 }
@@ -91,13 +87,12 @@ void Utils::SensorsEvent(int type)
     case AppStart:
         SensorsInit();
         SensorsGlobalProperty();
-        if (qApp)
-            qApp->setProperty("startTime", QDateTime::currentDateTime());
+        AppProperties::startTime.set(QDateTime::currentDateTime());
         sensors_analytics::Sdk::Track("AppStart", sensors_analytics::PropertiesNode());
         flushOnWorker();
         break;
     case AppEnd: {
-        const QDateTime start = qApp ? qApp->property("startTime").toDateTime() : QDateTime();
+        const QDateTime start = AppProperties::startTime.get();
         const qint64 seconds = start.isValid() ? qMax<qint64>(0, start.secsTo(QDateTime::currentDateTime())) : 0;
         sensors_analytics::PropertiesNode properties;
         properties.SetNumber("event_duration", int64_t(seconds));

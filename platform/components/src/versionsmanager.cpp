@@ -1,5 +1,6 @@
 #include "versionsmanager.h"
 
+#include "appproperties.h"
 #include "httputil.h"
 #include "jsonutil.h"
 #include "path.h"
@@ -88,7 +89,7 @@ bool VersionsManager::prepareUpdater(QString *error) const
 
 VersionsManager::CheckResult VersionsManager::checkVersionPlus()
 {
-    const QString url = qApp ? qApp->property("versionUrlPlus").toString() : QString();
+    const QString url = AppProperties::versionUrlPlus.get();
     if (url.isEmpty()) {
         qWarning() << "version check skipped: no versionUrlPlus";
         return CheckResult::NoOffer;

@@ -1,7 +1,7 @@
 #include "configuremanager.h"
 
+#include "appproperties.h"
 #include "deviceinfo.h"
-#include "didutil.h"
 #include "path.h"
 #include "secretmatcher.h"
 #include "userdatautil.h"
@@ -18,45 +18,45 @@ namespace {
 
 struct UrlEntry
 {
-    const char *property;
+    const AppProperty<QString> *property;
     const char *path;
 };
 
 // The endpoint table after ossUploadUrl, in the order it is set. Readers look these
 // names up as application properties when they send a request.
 const UrlEntry kUrlTable[] = {
-    {"liveActionReport", "edulearn/learning/center/watch/report/liveActionReport"},
-    {"getTagsUrl", "wrong_topic/v1/tags"},
-    {"getLocationUrl", "wrong_topic/v1/location"},
-    {"addScreenShotUrl", "wrong_topic/v2"},
-    {"obtainVerificationUrl", "student/user/user/getCheckCode"},
-    {"versionUrl", "version/v1/fetch"},
-    {"versionUrlPlus", "version/upgrade/executeVersionUpgrade"},
-    {"loginFastUrl", "student/user/user/fastLoginForPC"},
-    {"loginUrl", "student/user/user/login"},
-    {"logoutUrl", "student/user/user/logout"},
-    {"loginStatusUrl", "student/user/user/getLoginStatus"},
-    {"obtainRoomStatusUrl", "edulearn/live/room/roomStatusByLessonId"},
-    {"classStatusUrl", "edulearn/live/room/classStatus"},
-    {"enterLiveUrl", "edulearn/live/room/student/join"},
-    {"leaveLiveUrl", "live/room/student/leave"},
-    {"answerUrl", "edulearn/interactive/answer/problem"},
-    {"userInfoUrl", "edulearn/live/room/app/user/listStudentByUid"},
-    {"recordInfoUrl", "student/app-live/record/info"},
-    {"signInUrl", "edulearn/live/room/gold/coin/signIn"},
-    {"redPacketUrl", "edulearn/live/room/gold/coin/v2/grantRedGoldCoin"},
-    {"canAssessmentUrl", "vcomment/v1/min_comment"},
-    {"curriculumAssessmentUrl", "vcomment/v1/review"},
-    {"obtainRoomIdUrl", "live/room/infoByLessonId"},
-    {"videoTokenUrl", "edulearn/learning/center/watch/report/getToken"},
-    {"liveProgressUrl", "edulearn/learning/center/watch/report/liveProgressReport"},
-    {"pacelogUrl", "edulearn/learning/center/watch/report/vodProgressReport"},
-    {"handUpUrl", "edulearn/live/room/app/responder/join"},
-    {"begainMultiMicrophoneUrl", "edulearn/live/room/app/responder/call"},
-    {"endMultiMicrophoneUrl", "edulearn/live/room/app/responder/end/call"},
-    {"begainSingleMicrophoneUrl", "edulearn/live/room/app/user/interaction/responder/call"},
-    {"endSingleMicrophoneUrl", "edulearn/live/room/app/user/interaction/responder/finish"},
-    {"playbackMarksUrl", "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
+    {&AppProperties::liveActionReport, "edulearn/learning/center/watch/report/liveActionReport"},
+    {&AppProperties::getTagsUrl, "wrong_topic/v1/tags"},
+    {&AppProperties::getLocationUrl, "wrong_topic/v1/location"},
+    {&AppProperties::addScreenShotUrl, "wrong_topic/v2"},
+    {&AppProperties::obtainVerificationUrl, "student/user/user/getCheckCode"},
+    {&AppProperties::versionUrl, "version/v1/fetch"},
+    {&AppProperties::versionUrlPlus, "version/upgrade/executeVersionUpgrade"},
+    {&AppProperties::loginFastUrl, "student/user/user/fastLoginForPC"},
+    {&AppProperties::loginUrl, "student/user/user/login"},
+    {&AppProperties::logoutUrl, "student/user/user/logout"},
+    {&AppProperties::loginStatusUrl, "student/user/user/getLoginStatus"},
+    {&AppProperties::obtainRoomStatusUrl, "edulearn/live/room/roomStatusByLessonId"},
+    {&AppProperties::classStatusUrl, "edulearn/live/room/classStatus"},
+    {&AppProperties::enterLiveUrl, "edulearn/live/room/student/join"},
+    {&AppProperties::leaveLiveUrl, "live/room/student/leave"},
+    {&AppProperties::answerUrl, "edulearn/interactive/answer/problem"},
+    {&AppProperties::userInfoUrl, "edulearn/live/room/app/user/listStudentByUid"},
+    {&AppProperties::recordInfoUrl, "student/app-live/record/info"},
+    {&AppProperties::signInUrl, "edulearn/live/room/gold/coin/signIn"},
+    {&AppProperties::redPacketUrl, "edulearn/live/room/gold/coin/v2/grantRedGoldCoin"},
+    {&AppProperties::canAssessmentUrl, "vcomment/v1/min_comment"},
+    {&AppProperties::curriculumAssessmentUrl, "vcomment/v1/review"},
+    {&AppProperties::obtainRoomIdUrl, "live/room/infoByLessonId"},
+    {&AppProperties::videoTokenUrl, "edulearn/learning/center/watch/report/getToken"},
+    {&AppProperties::liveProgressUrl, "edulearn/learning/center/watch/report/liveProgressReport"},
+    {&AppProperties::pacelogUrl, "edulearn/learning/center/watch/report/vodProgressReport"},
+    {&AppProperties::handUpUrl, "edulearn/live/room/app/responder/join"},
+    {&AppProperties::begainMultiMicrophoneUrl, "edulearn/live/room/app/responder/call"},
+    {&AppProperties::endMultiMicrophoneUrl, "edulearn/live/room/app/responder/end/call"},
+    {&AppProperties::begainSingleMicrophoneUrl, "edulearn/live/room/app/user/interaction/responder/call"},
+    {&AppProperties::endSingleMicrophoneUrl, "edulearn/live/room/app/user/interaction/responder/finish"},
+    {&AppProperties::playbackMarksUrl, "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
 };
 
 const char kDefaultTencentUserId[] = "student";
@@ -325,31 +325,29 @@ void ConfigureManager::setPlayerSpeakerVolume(int volume)
 
 void ConfigureManager::applyEnvironment()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!QCoreApplication::instance())
         return;
     SecretMatcher::registerSecret(getAppSecret());
-    app->setProperty("environment", getEnvironment());
-    app->setProperty("appKey", getAppKey());
-    app->setProperty("appSecret", getAppSecret());
+    AppProperties::environment.set(getEnvironment());
+    AppProperties::appKey.set(getAppKey());
+    AppProperties::appSecret.set(getAppSecret());
 }
 
 void ConfigureManager::applyUrlTable()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!QCoreApplication::instance())
         return;
     const QString domain = getDoMainUrl();
-    app->setProperty("ossUploadUrl", getUploadUrl());
+    AppProperties::ossUploadUrl.set(getUploadUrl());
     for (const UrlEntry &entry : kUrlTable)
-        app->setProperty(entry.property, QString(domain + QLatin1String(entry.path)));
+        entry.property->set(domain + QLatin1String(entry.path));
 
     QCoreApplication::setApplicationVersion(DeviceInfo::Instance().getAppValue(QStringLiteral("version")));
-    app->setProperty("deviceId", DiDUtil::createDid());
-    app->setProperty("os", QStringLiteral("pc"));
-    app->setProperty("device", QStringLiteral("3"));
-    app->setProperty("answerScene", QStringLiteral("0"));
-    app->setProperty("tencentUserId", getTencentUserId());
+    AppProperties::deviceId.set(DeviceInfo::Instance().getDeviceValue(QStringLiteral("did")));
+    AppProperties::os.set(QStringLiteral("pc"));
+    AppProperties::device.set(QStringLiteral("3"));
+    AppProperties::answerScene.set(QStringLiteral("0"));
+    AppProperties::tencentUserId.set(getTencentUserId());
     SecretMatcher::registerSecret(getTencentUserSig());
-    app->setProperty("tencentUserSig", getTencentUserSig());
+    AppProperties::tencentUserSig.set(getTencentUserSig());
 }

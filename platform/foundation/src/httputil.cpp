@@ -1,5 +1,7 @@
 #include "httputil.h"
 
+#include "appproperties.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -224,10 +226,8 @@ int HttpUtil::post(const QString &url, const QJsonObject &body, QByteArray &repl
 int HttpUtil::enterLive(const QString &url, QByteArray &reply)
 {
     // The room comes from the state the opener set just before the call.
-    const QString liveRoomId =
-        QCoreApplication::instance() ? qApp->property("liveRoomId").toString() : QString();
     QJsonObject body;
-    body.insert(QStringLiteral("liveRoomId"), liveRoomId);
+    body.insert(QStringLiteral("liveRoomId"), AppProperties::liveRoomId.get());
     return post(url, body, reply);
 }
 

@@ -1,5 +1,6 @@
 #include "systemlog.h"
 
+#include "appproperties.h"
 #include "path.h"
 #include "secretmatcher.h"
 
@@ -112,10 +113,8 @@ bool SystemLog::InitLog(const QString &folder)
         return false;
     s.file = std::move(file);
 
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        app->setProperty("logFileNamePath", path);
-        app->setProperty("logFile", path);
-    }
+    AppProperties::logFileNamePath.set(path);
+    AppProperties::logFile.set(path);
     return true;
 }
 

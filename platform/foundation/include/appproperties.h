@@ -1,0 +1,149 @@
+#pragma once
+
+#include "foundation_export.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Every application property of the product: process-wide values held as dynamic
+// properties of the application object, under these names. Code reads and writes them
+// through the typed accessors below; whatever reads one by name (qApp->property("liveRoomId"))
+// sees the same value. A property the code starts to use is added here first: a test
+// compares this list with every name the sources use.
+//
+// Without an application object a read gives the type's empty value and a write is dropped.
+
+FOUNDATION_EXPORT QVariant readAppProperty(const char *name);
+FOUNDATION_EXPORT void writeAppProperty(const char *name, const QVariant &value);
+
+template <typename T>
+class AppProperty
+{
+public:
+    constexpr explicit AppProperty(const char *name) : m_name(name) {}
+
+    const char *name() const { return m_name; }
+    // A value stored under another type is converted, as QVariant converts it.
+    T get() const { return readAppProperty(m_name).template value<T>(); }
+    // Stored as a QVariant of T itself (QString, int, bool, ...).
+    void set(const T &value) const { writeAppProperty(m_name, QVariant::fromValue(value)); }
+    void clear() const { writeAppProperty(m_name, QVariant()); }
+
+private:
+    const char *m_name;
+};
+
+namespace AppProperties {
+
+// Start-up: the configured environment (1 production) and the service credentials.
+inline constexpr AppProperty<int> environment{"environment"};
+inline constexpr AppProperty<QString> appKey{"appKey"};
+inline constexpr AppProperty<QString> appSecret{"appSecret"};
+
+// Start-up: the endpoint URL table, each the server domain followed by a fixed path
+// (ossUploadUrl by environment).
+inline constexpr AppProperty<QString> ossUploadUrl{"ossUploadUrl"};
+inline constexpr AppProperty<QString> liveActionReport{"liveActionReport"};
+inline constexpr AppProperty<QString> getTagsUrl{"getTagsUrl"};
+inline constexpr AppProperty<QString> getLocationUrl{"getLocationUrl"};
+inline constexpr AppProperty<QString> addScreenShotUrl{"addScreenShotUrl"};
+inline constexpr AppProperty<QString> obtainVerificationUrl{"obtainVerificationUrl"};
+inline constexpr AppProperty<QString> versionUrl{"versionUrl"};
+inline constexpr AppProperty<QString> versionUrlPlus{"versionUrlPlus"};
+inline constexpr AppProperty<QString> loginFastUrl{"loginFastUrl"};
+inline constexpr AppProperty<QString> loginUrl{"loginUrl"};
+inline constexpr AppProperty<QString> logoutUrl{"logoutUrl"};
+inline constexpr AppProperty<QString> loginStatusUrl{"loginStatusUrl"};
+inline constexpr AppProperty<QString> obtainRoomStatusUrl{"obtainRoomStatusUrl"};
+inline constexpr AppProperty<QString> classStatusUrl{"classStatusUrl"};
+inline constexpr AppProperty<QString> enterLiveUrl{"enterLiveUrl"};
+inline constexpr AppProperty<QString> leaveLiveUrl{"leaveLiveUrl"};
+inline constexpr AppProperty<QString> answerUrl{"answerUrl"};
+inline constexpr AppProperty<QString> userInfoUrl{"userInfoUrl"};
+inline constexpr AppProperty<QString> recordInfoUrl{"recordInfoUrl"};
+inline constexpr AppProperty<QString> signInUrl{"signInUrl"};
+inline constexpr AppProperty<QString> redPacketUrl{"redPacketUrl"};
+inline constexpr AppProperty<QString> canAssessmentUrl{"canAssessmentUrl"};
+inline constexpr AppProperty<QString> curriculumAssessmentUrl{"curriculumAssessmentUrl"};
+inline constexpr AppProperty<QString> obtainRoomIdUrl{"obtainRoomIdUrl"};
+inline constexpr AppProperty<QString> videoTokenUrl{"videoTokenUrl"};
+inline constexpr AppProperty<QString> liveProgressUrl{"liveProgressUrl"};
+inline constexpr AppProperty<QString> pacelogUrl{"pacelogUrl"};
+inline constexpr AppProperty<QString> handUpUrl{"handUpUrl"};
+inline constexpr AppProperty<QString> begainMultiMicrophoneUrl{"begainMultiMicrophoneUrl"};
+inline constexpr AppProperty<QString> endMultiMicrophoneUrl{"endMultiMicrophoneUrl"};
+inline constexpr AppProperty<QString> begainSingleMicrophoneUrl{"begainSingleMicrophoneUrl"};
+inline constexpr AppProperty<QString> endSingleMicrophoneUrl{"endSingleMicrophoneUrl"};
+inline constexpr AppProperty<QString> playbackMarksUrl{"playbackMarksUrl"};
+
+// Start-up: the program's identity.
+inline constexpr AppProperty<QString> deviceId{"deviceId"};
+inline constexpr AppProperty<QString> os{"os"};
+inline constexpr AppProperty<QString> device{"device"};
+inline constexpr AppProperty<QString> tencentUserId{"tencentUserId"};
+inline constexpr AppProperty<QString> tencentUserSig{"tencentUserSig"};
+// The run's log file (both names carry the same path).
+inline constexpr AppProperty<QString> logFileNamePath{"logFileNamePath"};
+inline constexpr AppProperty<QString> logFile{"logFile"};
+// The device facts of INFO.deviceInfo as one text.
+inline constexpr AppProperty<QString> deviceInfo{"deviceInfo"};
+
+// The signed-in user, as the analytics start reads it.
+inline constexpr AppProperty<QString> userId{"userId"};
+inline constexpr AppProperty<QString> mobile{"mobile"};
+inline constexpr AppProperty<QDateTime> startTime{"startTime"};
+
+// The current class: written at class entry (the enter-live reply and the page's query).
+inline constexpr AppProperty<QString> lessonId{"lessonId"};
+inline constexpr AppProperty<QString> liveRoomId{"liveRoomId"};
+inline constexpr AppProperty<int> liveMode{"liveMode"};
+inline constexpr AppProperty<QString> recordVideoPath{"recordVideoPath"};
+inline constexpr AppProperty<QString> interactionType{"interactionType"};
+inline constexpr AppProperty<bool> havePublishGame{"havePublishGame"};
+inline constexpr AppProperty<QString> publishGameId{"publishGameId"};
+inline constexpr AppProperty<QString> gameUrl{"gameUrl"};
+inline constexpr AppProperty<QString> gameTheme{"gameTheme"};
+inline constexpr AppProperty<QString> lessonCategory{"lessonCategory"};
+inline constexpr AppProperty<QString> pushStreamStatus{"pushStreamStatus"};
+inline constexpr AppProperty<QString> subClassId{"subClassId"};
+inline constexpr AppProperty<QString> subClassName{"subClassName"};
+inline constexpr AppProperty<QString> userJoinLiveRoomId{"userJoinLiveRoomId"};
+inline constexpr AppProperty<QString> unifiedId{"unifiedId"};
+inline constexpr AppProperty<int> defaultTheme{"defaultTheme"};
+inline constexpr AppProperty<QString> liveCameraSwitch{"liveCameraSwitch"};
+inline constexpr AppProperty<QString> subclassLiveCameraSwitch{"subclassLiveCameraSwitch"};
+inline constexpr AppProperty<QString> extTolvikLecturerUrl{"extTolvikLecturerUrl"};
+inline constexpr AppProperty<QString> extTolvikTutorUrl{"extTolvikTutorUrl"};
+inline constexpr AppProperty<int> tolvikLecturerId{"tolvikLecturerId"};
+inline constexpr AppProperty<int> tolvikTutorId{"tolvikTutorId"};
+
+// The current class's rooms, tokens and channels on the real-time vendors; the names
+// ending in "Sec" are the assistant's room.
+inline constexpr AppProperty<QString> rtmToken{"rtmToken"};
+inline constexpr AppProperty<QString> rtmTokenSec{"rtmTokenSec"};
+inline constexpr AppProperty<QString> rtcToken{"rtcToken"};
+inline constexpr AppProperty<QString> rtcTokenSec{"rtcTokenSec"};
+inline constexpr AppProperty<QString> rtcChannel{"rtcChannel"};
+inline constexpr AppProperty<QString> rtcChannelSec{"rtcChannelSec"};
+inline constexpr AppProperty<QString> rtmChannel{"rtmChannel"};
+inline constexpr AppProperty<QString> rtmChannelSec{"rtmChannelSec"};
+inline constexpr AppProperty<QString> rtmUserId{"rtmUserId"};
+inline constexpr AppProperty<QString> rtmUserIdSec{"rtmUserIdSec"};
+inline constexpr AppProperty<int> rtcUserId{"rtcUserId"};
+inline constexpr AppProperty<int> rtcUserIdSec{"rtcUserIdSec"};
+inline constexpr AppProperty<QString> hostUserId{"hostUserId"};
+inline constexpr AppProperty<QString> hostUserIdSec{"hostUserIdSec"};
+inline constexpr AppProperty<QString> windowUserId{"windowUserId"};
+inline constexpr AppProperty<QString> windowUserIdSec{"windowUserIdSec"};
+inline constexpr AppProperty<QString> videoUserId{"videoUserId"};
+inline constexpr AppProperty<QString> videoUserIdSec{"videoUserIdSec"};
+inline constexpr AppProperty<int> teacherRtmUserId{"teacherRtmUserId"};
+inline constexpr AppProperty<int> assistantRtmUserId{"assistantRtmUserId"};
+
+// Interaction state of the running class: "0" live, "1" playback.
+inline constexpr AppProperty<QString> answerScene{"answerScene"};
+inline constexpr AppProperty<bool> isInteractiveGaming{"isInteractiveGaming"};
+inline constexpr AppProperty<QString> redEnvelopeId{"redEnvelopeId"};
+
+} // namespace AppProperties
