@@ -13,6 +13,7 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "noninteractivemanager.h"
+#include "scopeddevicefacts.h"
 #include "tempappenvironment.h"
 
 #include <QApplication>
@@ -95,7 +96,9 @@ private slots:
     void forcedSignOutClosesTheOpenPlayers();
     void forceQuitPlayerAsksEvenWithRefusedTexts_data();
     void forceQuitPlayerAsksEvenWithRefusedTexts();
+    void deviceInfoSetsTheProperty_data();
     void deviceInfoSetsTheProperty();
+    void deviceInfoWithoutFactsKeepsTheProperty();
     void appInfo();
     void userInfoMembers();
 
@@ -249,21 +252,49 @@ void TestLoginCommands::forceQuitPlayerAsksEvenWithRefusedTexts()
     QCOMPARE(boxes.last().buttons, buttons);
 }
 
+void TestLoginCommands::deviceInfoSetsTheProperty_data()
+{
+    QTest::addColumn<QJsonObject>("facts");
+    QTest::addColumn<QString>("property");
+    const QJsonObject all{{"did", "d-1"},        {"manufacturer", "Maker Inc."}, {"model", "M-2"},
+                          {"resolution", "1920x1080"}, {"os", "Windows 10"},   {"osType", "windows"}};
+    QTest::newRow("every fact")
+        << all << "did:d-1;manufacturer:Maker Inc.;model:M-2;resolution:1920x1080;os:Windows 10";
+    QJsonObject noModel = all;
+    noModel.remove("model");
+    QTest::newRow("model missing")
+        << noModel << "did:d-1;manufacturer:Maker Inc.;model:;resolution:1920x1080;os:Windows 10";
+    QJsonObject emptyFacts = all;
+    emptyFacts["resolution"] = "";
+    emptyFacts["did"] = "";
+    QTest::newRow("empty facts") << emptyFacts << "did:;manufacturer:Maker Inc.;model:M-2;resolution:;os:Windows 10";
+    QTest::newRow("only an unrelated fact") << QJsonObject{{"cpuArch", "x86_64"}}
+                                            << "did:;manufacturer:;model:;resolution:;os:";
+}
+
 void TestLoginCommands::deviceInfoSetsTheProperty()
 {
+    QFETCH(QJsonObject, facts);
+    QFETCH(QString, property);
+    ScopedDeviceFacts given(facts);
     qApp->setProperty("deviceInfo", QVariant());
     const Answer answer = send("INFO.deviceInfo");
     QCOMPARE(answer.reply.value("return"), QJsonValue(true));
-    const QJsonObject device = DeviceInfo::Instance().getDeviceInfo();
     const QString data = answer.reply.value("data").toString();
-    QCOMPARE(data, QString::fromUtf8(QJsonDocument(device).toJson(QJsonDocument::Indented)));
-    QCOMPARE(QJsonDocument::fromJson(data.toUtf8()).object(), device);
-    const QString expected = QStringLiteral("did:%1;manufacturer:%2;model:%3;resolution:%4;os:%5")
-                                 .arg(device.value("did").toString(), device.value("manufacturer").toString(),
-                                      device.value("model").toString(), device.value("resolution").toString(),
-                                      device.value("os").toString());
-    QCOMPARE(qApp->property("deviceInfo").toString(), expected);
-    QVERIFY(expected.startsWith("did:" + DeviceInfo::Instance().getDeviceValue("did") + ";manufacturer:"));
+    QCOMPARE(QJsonDocument::fromJson(data.toUtf8()).object(), facts);
+    QVERIFY(data.contains("\n    \""));   // indented
+    QCOMPARE(qApp->property("deviceInfo").toString(), property);
+}
+
+void TestLoginCommands::deviceInfoWithoutFactsKeepsTheProperty()
+{
+    ScopedDeviceFacts given{QJsonObject()};
+    qApp->setProperty("deviceInfo", QStringLiteral("did:earlier"));
+    const Answer answer = send("INFO.deviceInfo");
+    QCOMPARE(answer.reply.value("return"), QJsonValue(false));
+    QCOMPARE(answer.reply.value("message").toString(), QString());
+    QVERIFY(!answer.reply.contains("data"));
+    QCOMPARE(qApp->property("deviceInfo").toString(), QStringLiteral("did:earlier"));
 }
 
 void TestLoginCommands::appInfo()

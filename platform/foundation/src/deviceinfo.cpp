@@ -1,36 +1,13 @@
 #include "deviceinfo.h"
 
-#include "didutil.h"
+#include "machinedevicesource.h"
 #include "path.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSettings>
 #include <QSysInfo>
 
 namespace {
-
-QString readDmi(const char *name)
-{
-    QFile f(QStringLiteral("/sys/class/dmi/id/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    const QString value = QString::fromUtf8(f.readAll()).trimmed();
-    return value.isEmpty() ? QStringLiteral("unknown") : value;
-}
-
-QString screenResolution()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QString();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QString();
-    const QSize size = screen->size() * screen->devicePixelRatio();
-    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-}
 
 QString installedVersion()
 {
@@ -40,6 +17,11 @@ QString installedVersion()
 }
 
 } // namespace
+
+DeviceInfo::DeviceInfo()
+    : m_source(std::make_shared<MachineDeviceSource>())
+{
+}
 
 DeviceInfo &DeviceInfo::Instance()
 {
@@ -52,19 +34,21 @@ DeviceInfo *DeviceInfo::getInstance()
     return &Instance();
 }
 
+void DeviceInfo::setSource(std::shared_ptr<DeviceSource> source)
+{
+    QMutexLocker lock(&m_sourceMutex);
+    m_source = source ? std::move(source) : std::make_shared<MachineDeviceSource>();
+}
+
+std::shared_ptr<DeviceSource> DeviceInfo::source() const
+{
+    QMutexLocker lock(&m_sourceMutex);
+    return m_source;
+}
+
 QJsonObject DeviceInfo::getDeviceInfo()
 {
-    QJsonObject info;
-    info.insert(QStringLiteral("did"), DiDUtil::createDid());
-    info.insert(QStringLiteral("manufacturer"), readDmi("sys_vendor"));
-    info.insert(QStringLiteral("model"), readDmi("product_name"));
-    info.insert(QStringLiteral("resolution"), screenResolution());
-    info.insert(QStringLiteral("os"), QSysInfo::prettyProductName());
-    info.insert(QStringLiteral("osType"), QSysInfo::productType());
-    info.insert(QStringLiteral("osVersion"), QSysInfo::productVersion());
-    info.insert(QStringLiteral("kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-    info.insert(QStringLiteral("cpuArch"), QSysInfo::currentCpuArchitecture());
-    return info;
+    return source()->deviceFacts();
 }
 
 QJsonObject DeviceInfo::getAppInfo()
@@ -81,9 +65,7 @@ QJsonObject DeviceInfo::getAppInfo()
 
 QString DeviceInfo::getDeviceValue(const QString &key)
 {
-    if (key == QLatin1String("did"))
-        return DiDUtil::createDid();
-    return getDeviceInfo().value(key).toVariant().toString();
+    return source()->deviceFact(key);
 }
 
 QString DeviceInfo::getAppValue(const QString &key)

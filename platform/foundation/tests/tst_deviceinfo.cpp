@@ -1,5 +1,6 @@
 #include "deviceinfo.h"
 #include "didutil.h"
+#include "scopeddevicefacts.h"
 #include "tempappenvironment.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@ private slots:
     void deviceIdIsStableAndOpaque();
     void deviceFactsAreThisMachine();
     void appInfoReadsInstalledVersion();
+    void factsComeFromTheInstalledSource();
 };
 
 void TestDeviceInfo::deviceIdIsStableAndOpaque()
@@ -57,6 +59,23 @@ void TestDeviceInfo::appInfoReadsInstalledVersion()
     const QJsonObject app = DeviceInfo::Instance().getAppInfo();
     QCOMPARE(app.value("version").toString(), QStringLiteral("5.6.7"));
     QCOMPARE(app.value("appDir").toString(), env.appDir());
+}
+
+void TestDeviceInfo::factsComeFromTheInstalledSource()
+{
+    const QJsonObject machine = DeviceInfo::Instance().getDeviceInfo();
+    {
+        const QJsonObject facts{{"did", "d-7"}, {"model", ""}, {"resolution", 1080}};
+        ScopedDeviceFacts given(facts);
+        QCOMPARE(DeviceInfo::Instance().getDeviceInfo(), facts);
+        QCOMPARE(DeviceInfo::Instance().getDeviceValue("did"), QStringLiteral("d-7"));
+        QCOMPARE(DeviceInfo::Instance().getDeviceValue("model"), QString());
+        QCOMPARE(DeviceInfo::Instance().getDeviceValue("manufacturer"), QString());
+        QCOMPARE(DeviceInfo::Instance().getDeviceValue("resolution"), QStringLiteral("1080"));
+    }
+    // The machine again once the test's source is gone.
+    QCOMPARE(DeviceInfo::Instance().getDeviceInfo(), machine);
+    QCOMPARE(DeviceInfo::Instance().getDeviceValue("did"), DiDUtil::createDid());
 }
 
 QTEST_MAIN(TestDeviceInfo)
