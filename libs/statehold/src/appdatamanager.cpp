@@ -1,6 +1,7 @@
 #include "appdatamanager.h"
 
 #include "secretmatcher.h"
+#include "stateholdlogging.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -12,7 +13,7 @@
 #include <limits>
 
 // One debug line per operation: "Func: <qualified name> Line: <n> ...".
-#define STATE_LOG(func) qDebug().noquote() << "Func:" << (func) << "Line:" << __LINE__
+#define STATE_LOG(func) qCDebug(lcStatehold).noquote() << "Func:" << (func) << "Line:" << __LINE__
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "analyticssdk.h"
 
+#include "analyticslogging.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
@@ -103,7 +105,7 @@ bool Sdk::Init(const std::string &stagingFile, const std::string &serverUrl, con
         s.staged.removeFirst();
     s.initialized = true;
     if (s.serverUrl.isEmpty())
-        qWarning() << "analytics: no usable collection address; events stay staged";
+        qCWarning(lcAnalytics) << "analytics: no usable collection address; events stay staged";
     return !s.serverUrl.isEmpty();
 }
 
@@ -153,7 +155,7 @@ void Sdk::Track(const std::string &eventName, const PropertiesNode &properties)
         s.staged.removeFirst(); // the oldest go first when the server stays away
     saveStaging(s);
     if (s.log)
-        qDebug() << "analytics: tracked" << fromStd(eventName);
+        qCDebug(lcAnalytics) << "analytics: tracked" << fromStd(eventName);
 }
 
 bool Sdk::Flush()
@@ -197,7 +199,7 @@ bool Sdk::Flush()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool sent = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     if (log && !sent)
-        qDebug() << "analytics: flush failed:" << reply->errorString();
+        qCDebug(lcAnalytics) << "analytics: flush failed:" << reply->errorString();
     delete reply;
 
     if (sent) {

@@ -1,6 +1,7 @@
 #include "versionsmanager.h"
 
 #include "appproperties.h"
+#include "componentslogging.h"
 #include "httputil.h"
 #include "jsonutil.h"
 #include "path.h"
@@ -91,12 +92,12 @@ VersionsManager::CheckResult VersionsManager::checkVersionPlus()
 {
     const QString url = AppProperties::versionUrlPlus.get();
     if (url.isEmpty()) {
-        qWarning() << "version check skipped: no versionUrlPlus";
+        qCWarning(lcComponents) << "version check skipped: no versionUrlPlus";
         return CheckResult::NoOffer;
     }
     QByteArray reply;
     const int result = HttpUtil::getInstance()->get(url, reply);
-    qDebug().noquote() << "请求版本结果:" << QString::fromUtf8(reply);
+    qCDebug(lcComponents).noquote() << "请求版本结果:" << QString::fromUtf8(reply);
     if (result != HttpUtil::Ok)
         return CheckResult::NoOffer;
 
@@ -124,23 +125,23 @@ VersionsManager::CheckResult VersionsManager::checkVersionPlus()
         return CheckResult::NoOffer;
 
     if (info->getUpgradeMode() == QLatin1String("normal") && m_abandonUpdate) {
-        qInfo() << "optional update" << info->getMaxVersion() << "declined before: not offered again";
+        qCInfo(lcComponents) << "optional update" << info->getMaxVersion() << "declined before: not offered again";
         return CheckResult::Declined;
     }
 
     QString error;
     if (!prepareUpdater(&error)) {
-        qWarning() << "update not started:" << error;
+        qCWarning(lcComponents) << "update not started:" << error;
         return CheckResult::UpdaterFailed;
     }
     const QStringList arguments = updaterArguments(*info, updaterMode(info->getUpgradeMode()));
     const int started = ProcessLauncher::shellExecute(QStringLiteral("runas"), stagedUpdaterProgram(), arguments,
                                                       PATH::Instance().tempDir());
     if (!ProcessLauncher::succeeded(started)) {
-        qWarning() << "update not started:" << ProcessLauncher::resultText(started);
+        qCWarning(lcComponents) << "update not started:" << ProcessLauncher::resultText(started);
         return CheckResult::UpdaterFailed;
     }
-    qInfo() << "updater started for version" << info->getMaxVersion();
+    qCInfo(lcComponents) << "updater started for version" << info->getMaxVersion();
     emit updaterStarted(arguments);
     return CheckResult::UpdaterStarted;
 }

@@ -1,5 +1,7 @@
 #include "crashrpt.h"
 
+#include "crashrptlogging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -469,6 +471,7 @@ void ReportUploader::onReplyFinished(QNetworkReply *reply, const QString &report
         emit reportUploaded(reportPath);
     } else {
         ++m_failed;
+        qCWarning(lcCrashrpt).noquote() << "crash report not uploaded:" << reportPath << reply->errorString();
         emit reportFailed(reportPath, reply->errorString());
     }
     uploadNext();

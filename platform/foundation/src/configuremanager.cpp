@@ -2,6 +2,7 @@
 
 #include "appproperties.h"
 #include "deviceinfo.h"
+#include "foundationlogging.h"
 #include "path.h"
 #include "secretmatcher.h"
 #include "userdatautil.h"
@@ -152,7 +153,7 @@ void ConfigureManager::ensureLoaded()
     }
     QString error;
     if (!load(QString(), &error))
-        qWarning("configuration not loaded: %s", qPrintable(error));
+        qCWarning(lcFoundation, "configuration not loaded: %s", qPrintable(error));
 }
 
 ConfigInfo *ConfigureManager::getConfigJson()

@@ -1,6 +1,7 @@
 #include "httputil.h"
 
 #include "appproperties.h"
+#include "foundationlogging.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -336,7 +337,7 @@ bool HttpUtil::prepare(const Request &request, Prepared &prepared, Response &res
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         response.result = InvalidUrl;
         response.error = QStringLiteral("invalid URL");
-        qWarning().noquote() << "HttpUtil" << prepared.verb << "refused: not an http(s) address";
+        qCWarning(lcFoundation).noquote() << "HttpUtil" << prepared.verb << "refused: not an http(s) address";
         return false;
     }
 
@@ -426,10 +427,10 @@ HttpUtil::Response HttpUtil::finish(const Prepared &prepared, QNetworkReply *rep
     }
 
     if (response.result == Ok) {
-        qDebug().noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "->" << response.httpStatus
+        qCDebug(lcFoundation).noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "->" << response.httpStatus
                            << QStringLiteral("(%1 bytes, %2 ms)").arg(response.body.size()).arg(elapsedMs);
     } else {
-        qWarning().noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "failed:"
+        qCWarning(lcFoundation).noquote() << "HttpUtil" << prepared.verb << loggableUrl(prepared.url) << "failed:"
                              << resultName(response.result) << response.error
                              << QStringLiteral("(%1 ms)").arg(elapsedMs);
     }

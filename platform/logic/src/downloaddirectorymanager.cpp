@@ -1,5 +1,6 @@
 #include "downloaddirectorymanager.h"
 
+#include "logiclogging.h"
 #include "path.h"
 #include "userdatautil.h"
 
@@ -54,12 +55,12 @@ bool DownloadDirectoryManager::initDownloadDirectory()
     QString error;
     if (prepare(root, error))
         return true;
-    qWarning() << "DownloadDirectoryManager:" << error;
+    qCWarning(lcLogic) << "DownloadDirectoryManager:" << error;
     if (QDir::cleanPath(root) == QDir::cleanPath(fallback))
         return false;
 
     if (!prepare(fallback, error)) {
-        qWarning() << "DownloadDirectoryManager:" << error;
+        qCWarning(lcLogic) << "DownloadDirectoryManager:" << error;
         return false;
     }
     settings->setValue(QLatin1String(kSettingKey), fallback);

@@ -6,6 +6,7 @@
 #include "httputil.h"
 #include "jsonhandler.h"
 #include "jsonutil.h"
+#include "logiclogging.h"
 #include "logintokencipher.h"
 #include "managerwindow.h"
 #include "modalbox.h"
@@ -72,7 +73,7 @@ bool Login::readRecord(QJsonObject &record, QString &error)
             record.insert(QLatin1String(kTokenKey), token);
         } else {
             // Without its key the token is gone: the student signs in again.
-            qWarning() << "Login: stored token dropped:" << openError;
+            qCWarning(lcLogic) << "Login: stored token dropped:" << openError;
             record.remove(QLatin1String(kTokenKey));
             record.insert(QLatin1String(kAutoLoginKey), false);
         }
@@ -80,7 +81,7 @@ bool Login::readRecord(QJsonObject &record, QString &error)
         // An older client stored the token in the clear: seal it now.
         QString migrateError;
         if (!storeRecord(record, migrateError))
-            qWarning() << "Login: sealing the stored token failed:" << migrateError;
+            qCWarning(lcLogic) << "Login: sealing the stored token failed:" << migrateError;
     }
     return true;
 }
@@ -98,25 +99,25 @@ bool Login::setLoginData(const QString &data, const QString &url, QString &error
 {
     if (url.isEmpty()) {
         error = QStringLiteral("url 不能为空");
-        qWarning() << "[setLoginData]" << error;
+        qCWarning(lcLogic) << "[setLoginData]" << error;
         return false;
     }
     QJsonObject user;
     if (!JsonHandler::Instance()->stringToObject(data, user, error)) {
         // Not stored at all: a text that is not JSON could hold a token we cannot seal.
         error = QStringLiteral("用户登录数据不是json");
-        qWarning() << "[setLoginData]" << error;
+        qCWarning(lcLogic) << "[setLoginData]" << error;
         return false;
     }
     if (!user.value(QLatin1String(kAutoLoginKey)).isBool())
         user.insert(QLatin1String(kAutoLoginKey), true);
 
     if (!storeRecord(user, error)) {
-        qWarning() << "[setLoginData] storing the login failed:" << error;
+        qCWarning(lcLogic) << "[setLoginData] storing the login failed:" << error;
         return false;
     }
     startSession(user);
-    qInfo() << "Login: signed in, user" << m_tmId;
+    qCInfo(lcLogic) << "Login: signed in, user" << m_tmId;
     emit loggedIn(m_tmId);
     sendToMainWindow(CustomEvent::LoginFinished, url);
     return true;
@@ -142,13 +143,13 @@ bool Login::quitLogin(QString &error)
     if (readRecord(record, readError)) {
         record.insert(QLatin1String(kAutoLoginKey), false);
         if (!storeRecord(record, error)) {
-            qWarning() << "退出登录设置自动登录为false失败" << error;
+            qCWarning(lcLogic) << "退出登录设置自动登录为false失败" << error;
             return false;
         }
     }
     // With nothing stored there is no automatic sign-in to clear.
     HttpUtil::getInstance()->clearLoginToken();
-    qInfo() << "Login: signed out, user" << m_tmId;
+    qCInfo(lcLogic) << "Login: signed out, user" << m_tmId;
     emit loggedOut();
     sendToMainWindow(CustomEvent::LogoutFinished, QString());
     return true;
@@ -179,7 +180,7 @@ void Login::sendToMainWindow(int role, const QString &message)
 {
     QMainWindow *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
     if (!mainWindow) {
-        qWarning() << "Login: no main window for the event" << Qt::hex << role;
+        qCWarning(lcLogic) << "Login: no main window for the event" << Qt::hex << role;
         return;
     }
     CustomEvent event(role, message);

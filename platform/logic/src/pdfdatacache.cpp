@@ -1,6 +1,7 @@
 #include "pdfdatacache.h"
 
 #include "datacachestore.h"
+#include "logiclogging.h"
 
 #include <QDebug>
 
@@ -27,6 +28,6 @@ bool PdfDataCache::importOldPdfData(QString &error)
 {
     const bool ok = DataCacheStore::importOldTable(DataCacheStore::Handout, QLatin1String(kOldTable), error);
     if (!ok)
-        qWarning() << "PdfDataCache::importOldPdfData:" << error;
+        qCWarning(lcLogic) << "PdfDataCache::importOldPdfData:" << error;
     return ok;
 }

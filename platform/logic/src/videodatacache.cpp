@@ -1,6 +1,7 @@
 #include "videodatacache.h"
 
 #include "datacachestore.h"
+#include "logiclogging.h"
 
 #include <QDebug>
 
@@ -27,7 +28,7 @@ bool VideoDataCache::updateCacheExpireTime(const QString &resourceId, int expire
 {
     const bool ok = DataCacheStore::updateExpireTime(resourceId, expireTime, error);
     if (!ok)
-        qWarning() << "VideoDataCache::updateCacheExpireTime:" << error;
+        qCWarning(lcLogic) << "VideoDataCache::updateCacheExpireTime:" << error;
     return ok;
 }
 
@@ -41,6 +42,6 @@ bool VideoDataCache::importOldVideoData(QString &error)
 {
     const bool ok = DataCacheStore::importOldTable(DataCacheStore::Video, QLatin1String(kOldTable), error);
     if (!ok)
-        qWarning() << "VideoDataCache::importOldVideoData:" << error;
+        qCWarning(lcLogic) << "VideoDataCache::importOldVideoData:" << error;
     return ok;
 }

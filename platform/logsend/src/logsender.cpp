@@ -2,6 +2,7 @@
 
 #include "configuremanager.h"
 #include "httputil.h"
+#include "logsendlogging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -32,7 +33,7 @@ LogSender::Result LogSender::send(const QString &mobile, const QString &logFolde
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (!entry.isReadable() || entry.size() > kMaxFileBytes) {
-            qWarning() << "log file skipped:" << entry.fileName() << entry.size() << "bytes";
+            qCWarning(lcLogsend) << "log file skipped:" << entry.fileName() << entry.size() << "bytes";
             ++result.skipped;
             continue;
         }
@@ -74,6 +75,6 @@ bool LogSender::upload(const QString &mobile, const QString &filePath)
     request.timeoutMs = kUploadTimeoutMs;
     const HttpUtil::Response response = HttpUtil::getInstance()->execute(request);
     if (!response.ok())
-        qWarning() << "log upload of" << fileName << "failed:" << HttpUtil::resultName(response.result) << response.error;
+        qCWarning(lcLogsend) << "log upload of" << fileName << "failed:" << HttpUtil::resultName(response.result) << response.error;
     return response.ok();
 }

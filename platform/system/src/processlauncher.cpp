@@ -1,5 +1,7 @@
 #include "processlauncher.h"
 
+#include "systemlogging.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -26,7 +28,7 @@ int ProcessLauncher::shellExecute(const QString &operation, const QString &file,
         return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? int(Started) : int(NoAssociation);
     }
     if (operation == QLatin1String("runas"))
-        qInfo() << "starting" << info.fileName() << "with the rights it asks for itself";
+        qCInfo(lcSystem) << "starting" << info.fileName() << "with the rights it asks for itself";
 
     if (!QProcess::startDetached(info.absoluteFilePath(), arguments, workingDirectory, pid))
         return info.isReadable() ? BadFormat : AccessDenied;

@@ -1,0 +1,3 @@
+#include "stateholdlogging.h"
+
+Q_LOGGING_CATEGORY(lcStatehold, "tamso.statehold")

@@ -1,0 +1,3 @@
+#include "analyticslogging.h"
+
+Q_LOGGING_CATEGORY(lcAnalytics, "tamso.analytics")

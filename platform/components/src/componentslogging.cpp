@@ -1,0 +1,3 @@
+#include "componentslogging.h"
+
+Q_LOGGING_CATEGORY(lcComponents, "tamso.components")

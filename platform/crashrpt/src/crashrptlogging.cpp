@@ -1,0 +1,3 @@
+#include "crashrptlogging.h"
+
+Q_LOGGING_CATEGORY(lcCrashrpt, "tamso.crashrpt")

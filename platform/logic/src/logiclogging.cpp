@@ -1,0 +1,3 @@
+#include "logiclogging.h"
+
+Q_LOGGING_CATEGORY(lcLogic, "tamso.logic")

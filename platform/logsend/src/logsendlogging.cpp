@@ -1,0 +1,3 @@
+#include "logsendlogging.h"
+
+Q_LOGGING_CATEGORY(lcLogsend, "tamso.logsend")

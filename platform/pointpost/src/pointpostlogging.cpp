@@ -1,0 +1,3 @@
+#include "pointpostlogging.h"
+
+Q_LOGGING_CATEGORY(lcPointpost, "tamso.pointpost")
