@@ -94,6 +94,9 @@ public:
 
 private:
     int setupLocalVideo(HWND window);
+    // A test's start or stop answered: the failure line with the code, or the
+    // running flag's new value and the success line.
+    static int finishTestStep(int result, bool &running, bool runningAfter, const char *failure, const char *success);
     int configureEngine();
     void dropDeviceManagers();
 

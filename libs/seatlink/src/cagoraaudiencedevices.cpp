@@ -138,6 +138,18 @@ int CAgoraAudience::getSpeakerMute(bool &mute)
     return m_playbackDevices ? m_playbackDevices->getPlaybackDeviceMute(&mute) : kNoEngine;
 }
 
+int CAgoraAudience::finishTestStep(int result, bool &running, bool runningAfter, const char *failure,
+                                   const char *success)
+{
+    if (result != 0) {
+        LOG(ERROR) << failure << result;
+    } else {
+        running = runningAfter;
+        LOG(INFO) << success;
+    }
+    return result;
+}
+
 int CAgoraAudience::testNetwork(bool start)
 {
     if (!m_engine)
@@ -147,27 +159,15 @@ int CAgoraAudience::testNetwork(bool start)
             LOG(ERROR) << " RTC 未停止网络检测";
             return -1;
         }
-        const int result = m_engine->enableLastmileTest();
-        if (result != 0) {
-            LOG(ERROR) << " RTC 开始网络检测失败，错误代码：" << result;
-        } else {
-            m_networkTestRunning = true;
-            LOG(INFO) << " RTC 开始网络检测";
-        }
-        return result;
+        return finishTestStep(m_engine->enableLastmileTest(), m_networkTestRunning, true,
+                              " RTC 开始网络检测失败，错误代码：", " RTC 开始网络检测");
     }
     if (!m_networkTestRunning) {
         LOG(ERROR) << " RTC 未开始网络检测";
         return -2;
     }
-    const int result = m_engine->disableLastmileTest();
-    if (result != 0) {
-        LOG(ERROR) << " RTC 停止网络检测失败，错误代码：" << result;
-    } else {
-        m_networkTestRunning = false;
-        LOG(INFO) << " RTC 停止网络检测";
-    }
-    return result;
+    return finishTestStep(m_engine->disableLastmileTest(), m_networkTestRunning, false,
+                          " RTC 停止网络检测失败，错误代码：", " RTC 停止网络检测");
 }
 
 int CAgoraAudience::testAudio(bool start)
@@ -190,28 +190,16 @@ int CAgoraAudience::testAudio(bool start)
             LOG(ERROR) << " RTC 设置主播角色失败，错误代码：" << result;
             return -3;
         }
-        result = m_engine->startEchoTest(kEchoTestIntervalSeconds);
-        if (result != 0) {
-            LOG(ERROR) << " RTC 开始音频回路检测失败，错误代码：" << result;
-        } else {
-            m_echoTestRunning = true;
-            LOG(INFO) << " RTC 开始音频回路检测";
-        }
-        return result;
+        return finishTestStep(m_engine->startEchoTest(kEchoTestIntervalSeconds), m_echoTestRunning, true,
+                              " RTC 开始音频回路检测失败，错误代码：", " RTC 开始音频回路检测");
     }
     if (!m_echoTestRunning) {
         LOG(ERROR) << " RTC 未开始音频回路检测";
         return -4;
     }
     // The role stays broadcaster: the caller sets it back when it needs to.
-    const int result = m_engine->stopEchoTest();
-    if (result != 0) {
-        LOG(ERROR) << " RTC 停止音频回路检测失败，错误代码：" << result;
-    } else {
-        m_echoTestRunning = false;
-        LOG(INFO) << " RTC 停止音频回路检测";
-    }
-    return result;
+    return finishTestStep(m_engine->stopEchoTest(), m_echoTestRunning, false, " RTC 停止音频回路检测失败，错误代码：",
+                          " RTC 停止音频回路检测");
 }
 
 int CAgoraAudience::testVideo(bool start, HWND window)

@@ -293,9 +293,12 @@ private Q_SLOTS:
             "registerMediaMetadataObserver maxMetadataSize=0 observer=true type=0",
             "joinChannel channelId=room-1 token=rtc-token uid=1001",
         }));
-        QCOMPARE(m_log->newLines(), (QStringList{"I RTC 进入的rtc频道", "I RTC channelId:room-1",
-                                                 "I RTC rtcUserId:1001", "I  RTC 加入频道，代码：0"}));
         QTRY_COMPARE(m_callback.texts(), QStringList{"onJoinChannelSuccess(room-1, 1001)"});
+        // The engine's own report of the join comes at its own time.
+        QStringList lines = m_log->newLines();
+        QCOMPARE(lines.removeAll("I RTC  本地用户 1001 加入 RTC 频道成功"), 1);
+        QCOMPARE(lines, (QStringList{"I RTC 进入的rtc频道", "I RTC channelId:room-1", "I RTC rtcUserId:1001",
+                                     "I  RTC 加入频道，代码：0"}));
 
         simulator()->clearCalls();
         m_callback.clear();

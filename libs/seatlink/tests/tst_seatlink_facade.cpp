@@ -142,8 +142,14 @@ private Q_SLOTS:
 
         // The machine, then the room, then the program folder.
         const std::vector<std::string> machine = SystemInformation::ofThisMachine().lines();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 2; ++i)
             QCOMPARE(lines.at(1 + i), QStringLiteral("I ") + QString::fromStdString(machine[size_t(i)]));
+        // The available memory moves while the test runs; the total does not.
+        const QString total = QString::fromStdString(machine[2]).section(QLatin1Char('('), 0, 0);
+        QVERIFY2(QRegularExpression("^I " + QRegularExpression::escape(total) + R"(\(\d+\.\d\d GB可用\)$)")
+                     .match(lines.at(3))
+                     .hasMatch(),
+                 qPrintable(lines.at(3)));
         QVERIFY2(QRegularExpression(R"(^I 系统已运行了 \d+ 天 \d{1,2}:\d{1,2}:\d{1,2}$)").match(lines.at(4)).hasMatch(),
                  qPrintable(lines.at(4)));
         QCOMPARE(lines.at(5), QStringLiteral("I  Channel：room-1 AudienceId：1001 HostUserId：2002 "

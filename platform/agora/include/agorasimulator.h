@@ -165,6 +165,8 @@ private:
     void record(const char *method, QVariantMap args = {});
     // Records the call and answers the simulator's result for it.
     int answer(const char *method, QVariantMap args = {});
+    // Records the query; the new manager's tag, or empty when there are no managers.
+    QString queryDeviceManager(const char *method, const char *kind);
     // Runs call on the callback thread, where it hands the event over and answers
     // whether it did; a handed-over event is announced.
     void post(const QString &name, std::function<bool(Private &)> call);

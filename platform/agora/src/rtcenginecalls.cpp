@@ -185,30 +185,25 @@ int SimulatedRtcEngine::registerMediaMetadataObserver(rtc::IMetadataObserver *ob
     return 0;
 }
 
+QString SimulatedRtcEngine::queryDeviceManager(const char *method, const char *kind)
+{
+    record(method);
+    if (!AgoraSimulator::instance()->deviceManagersAvailable())
+        return QString();
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return QStringLiteral("%1.%2%3").arg(m_tag, QLatin1String(kind)).arg(++d->managersMade);
+}
+
 rtc::IAudioDeviceManager *SimulatedRtcEngine::queryAudioDeviceManager()
 {
-    record("queryAudioDeviceManager");
-    if (!AgoraSimulator::instance()->deviceManagersAvailable())
-        return nullptr;
-    int made;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        made = ++d->managersMade;
-    }
-    return new SimulatedAudioDeviceManager(QStringLiteral("%1.audio%2").arg(m_tag).arg(made));
+    const QString tag = queryDeviceManager("queryAudioDeviceManager", "audio");
+    return tag.isEmpty() ? nullptr : new SimulatedAudioDeviceManager(tag);
 }
 
 rtc::IVideoDeviceManager *SimulatedRtcEngine::queryVideoDeviceManager()
 {
-    record("queryVideoDeviceManager");
-    if (!AgoraSimulator::instance()->deviceManagersAvailable())
-        return nullptr;
-    int made;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        made = ++d->managersMade;
-    }
-    return new SimulatedVideoDeviceManager(QStringLiteral("%1.video%2").arg(m_tag).arg(made));
+    const QString tag = queryDeviceManager("queryVideoDeviceManager", "video");
+    return tag.isEmpty() ? nullptr : new SimulatedVideoDeviceManager(tag);
 }
 
 } // namespace sim
