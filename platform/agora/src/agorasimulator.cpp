@@ -1,8 +1,14 @@
 #include "agorasimulator.h"
-#include "simthread.h"
+
+#include "agorasimprivate.h"
+#include "rtcfarside.h"
+#include "simulatedparameter.h"
+#include "videopainter.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <atomic>
-#include <mutex>
 
 namespace agora {
 
@@ -10,6 +16,8 @@ namespace rtc {
 
 IRtcEngine *createAgoraRtcEngine()
 {
+    if (sim::AgoraSimulator::instance()->engineCreationFails())
+        return nullptr;
     static std::atomic<int> counter{0};
     return new sim::SimulatedRtcEngine(QStringLiteral("agora%1").arg(++counter));
 }
@@ -37,21 +45,23 @@ QVariantMap canvasArgs(const rtc::VideoCanvas &canvas)
 
 // ---- simulator ----
 
-struct AgoraSimulator::State {
-    mutable std::mutex mutex;
-    QList<SimulatedRtcEngine *> engines;
-    int created = 0;
-    int joinResult = 0;
-    rtc::RtcStats leaveStats;
-
-    void setDefaults()
-    {
-        joinResult = 0;
-        leaveStats = rtc::RtcStats();
-        leaveStats.duration = 60;
-        leaveStats.userCount = 2;
+void AgoraSimulator::State::setDefaults()
+{
+    results.clear();
+    creationFails = false;
+    leaveStats = rtc::RtcStats();
+    leaveStats.duration = 60;
+    leaveStats.userCount = 2;
+    lastmileQuality = 1;
+    managersAvailable = true;
+    const char *const ids[3] = {"sim-microphone-1", "sim-loudspeaker-1", "sim-camera-1"};
+    const char *const names[3] = {"Simulated Microphone", "Simulated Loudspeaker", "Simulated Camera"};
+    for (int kind = 0; kind < 3; ++kind) {
+        devices[kind] = DeviceState();
+        devices[kind].devices = {SimDevice{QString::fromLatin1(ids[kind]), QString::fromLatin1(names[kind])}};
+        devices[kind].current = QString::fromLatin1(ids[kind]);
     }
-};
+}
 
 AgoraSimulator::AgoraSimulator()
     : d(new State)
@@ -86,16 +96,38 @@ void AgoraSimulator::reset()
     d->setDefaults();
 }
 
-void AgoraSimulator::setJoinChannelResult(int result)
+void AgoraSimulator::setResult(const QString &method, int result)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->joinResult = result;
+    d->results.insert(method, result);
+}
+
+int AgoraSimulator::result(const QString &method) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->results.value(method, 0);
+}
+
+void AgoraSimulator::setJoinChannelResult(int result)
+{
+    setResult(QStringLiteral("joinChannel"), result);
 }
 
 int AgoraSimulator::joinChannelResult() const
 {
+    return result(QStringLiteral("joinChannel"));
+}
+
+void AgoraSimulator::setEngineCreationFails(bool fails)
+{
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->joinResult;
+    d->creationFails = fails;
+}
+
+bool AgoraSimulator::engineCreationFails() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->creationFails;
 }
 
 void AgoraSimulator::setLeaveStats(const rtc::RtcStats &stats)
@@ -108,6 +140,78 @@ rtc::RtcStats AgoraSimulator::leaveStats() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->leaveStats;
+}
+
+void AgoraSimulator::setLastmileQuality(int quality)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->lastmileQuality = quality;
+}
+
+int AgoraSimulator::lastmileQuality() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->lastmileQuality;
+}
+
+void AgoraSimulator::setDeviceManagersAvailable(bool available)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->managersAvailable = available;
+}
+
+bool AgoraSimulator::deviceManagersAvailable() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->managersAvailable;
+}
+
+void AgoraSimulator::setDevices(DeviceKind kind, const QList<SimDevice> &devices)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[deviceIndex(kind)].devices = devices;
+}
+
+QList<SimDevice> AgoraSimulator::devices(DeviceKind kind) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[deviceIndex(kind)].devices;
+}
+
+void AgoraSimulator::setDeviceListAvailable(DeviceKind kind, bool available)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[deviceIndex(kind)].listAvailable = available;
+}
+
+bool AgoraSimulator::deviceListAvailable(DeviceKind kind) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[deviceIndex(kind)].listAvailable;
+}
+
+QString AgoraSimulator::currentDevice(DeviceKind kind) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[deviceIndex(kind)].current;
+}
+
+int AgoraSimulator::deviceVolume(DeviceKind kind) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[deviceIndex(kind)].volume;
+}
+
+bool AgoraSimulator::deviceMuted(DeviceKind kind) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->devices[deviceIndex(kind)].muted;
+}
+
+int AgoraSimulator::outstandingDeviceObjects() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->outstandingDeviceObjects;
 }
 
 void AgoraSimulator::engineCreated(SimulatedRtcEngine *engine)
@@ -123,26 +227,48 @@ void AgoraSimulator::engineReleased(SimulatedRtcEngine *engine)
     d->engines.removeAll(engine);
 }
 
+void AgoraSimulator::setCurrentDevice(DeviceKind kind, const QString &id)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[deviceIndex(kind)].current = id;
+}
+
+void AgoraSimulator::setDeviceVolume(DeviceKind kind, int volume)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[deviceIndex(kind)].volume = volume;
+}
+
+void AgoraSimulator::setDeviceMuted(DeviceKind kind, bool muted)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->devices[deviceIndex(kind)].muted = muted;
+}
+
+void AgoraSimulator::deviceObjectCreated()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    ++d->outstandingDeviceObjects;
+}
+
+void AgoraSimulator::deviceObjectReleased()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    --d->outstandingDeviceObjects;
+}
+
 // ---- engine ----
 
-struct SimulatedRtcEngine::Private {
-    mutable std::mutex mutex;
-    // Held while an event runs, so release() waits for it.
-    std::recursive_mutex deliveryMutex;
-    std::unique_ptr<simcore::SimThread> thread;
-    bool released = false;
-    rtc::IRtcEngineEventHandler *handler = nullptr;
-    QString appId;
-    bool joined = false;
-    QString channel;
-    rtc::uid_t uid = 0;
-};
+SimulatedRtcEngine::Private::Private() = default;
+SimulatedRtcEngine::Private::~Private() = default;
 
 SimulatedRtcEngine::SimulatedRtcEngine(const QString &tag)
     : d(new Private)
     , m_tag(tag)
 {
     d->thread.reset(new simcore::SimThread(("agora-" + tag).toStdString()));
+    d->parameter.reset(new SimulatedParameter(this));
+    d->farSide.reset(new EngineFarSide(this));
     AgoraSimulator::instance()->engineCreated(this);
 }
 
@@ -169,68 +295,131 @@ QString SimulatedRtcEngine::appId() const
     return d->appId;
 }
 
+bool SimulatedRtcEngine::inChannel() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->joined;
+}
+
+QString SimulatedRtcEngine::channel() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->channel;
+}
+
+int SimulatedRtcEngine::clientRole() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->role;
+}
+
+rtc::IMetadataObserver *SimulatedRtcEngine::metadataObserver() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->metadataObserver;
+}
+
+QString SimulatedRtcEngine::logFile() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->logFile;
+}
+
+RtcFarSide *SimulatedRtcEngine::farSide()
+{
+    return d->farSide.get();
+}
+
 void SimulatedRtcEngine::record(const char *method, QVariantMap args)
 {
     AgoraSimulator::instance()->recordCall({m_tag, QString::fromLatin1(method), std::move(args)});
+    QString logFile;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        logFile = d->logFile;
+    }
+    // The engine's own log names each call; what the caller passed stays out of it.
+    if (!logFile.isEmpty()) {
+        QFile file(logFile);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' ' + method + '\n');
+    }
 }
 
-void SimulatedRtcEngine::deliver(const QString &name, std::function<void(rtc::IRtcEngineEventHandler *)> call)
+int SimulatedRtcEngine::answer(const char *method, QVariantMap args)
+{
+    record(method, std::move(args));
+    return AgoraSimulator::instance()->result(QString::fromLatin1(method));
+}
+
+void SimulatedRtcEngine::post(const QString &name, std::function<bool(Private &)> call)
 {
     Private *p = d.get();
     const QString tag = m_tag;
     p->thread->post([p, tag, name, call] {
         {
             std::lock_guard<std::recursive_mutex> delivering(p->deliveryMutex);
-            rtc::IRtcEngineEventHandler *handler;
             {
                 std::lock_guard<std::mutex> lock(p->mutex);
-                if (p->released || !p->handler)
+                if (p->released)
                     return;
-                handler = p->handler;
             }
-            call(handler);
+            if (!call(*p))
+                return;
         }
         AgoraSimulator::instance()->announceDelivered(tag, name);
     });
 }
 
+void SimulatedRtcEngine::deliver(const QString &name, std::function<void(rtc::IRtcEngineEventHandler *)> call)
+{
+    post(name, [call](Private &p) {
+        rtc::IRtcEngineEventHandler *handler;
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            handler = p.handler;
+        }
+        if (!handler)
+            return false;
+        call(handler);
+        return true;
+    });
+}
+
 void SimulatedRtcEngine::userJoined(rtc::uid_t uid, int elapsed)
 {
-    deliver("onUserJoined", [uid, elapsed](rtc::IRtcEngineEventHandler *h) { h->onUserJoined(uid, elapsed); });
+    d->farSide->userJoined(uid, elapsed);
 }
 
 void SimulatedRtcEngine::userOffline(rtc::uid_t uid, int reason)
 {
-    deliver("onUserOffline", [uid, reason](rtc::IRtcEngineEventHandler *h) { h->onUserOffline(uid, reason); });
+    d->farSide->userOffline(uid, reason);
 }
 
 void SimulatedRtcEngine::rejoinChannelSuccess(const QString &channel, rtc::uid_t uid, int elapsed)
 {
-    const QByteArray name = channel.toUtf8();
-    deliver("onRejoinChannelSuccess", [name, uid, elapsed](rtc::IRtcEngineEventHandler *h) {
-        h->onRejoinChannelSuccess(name.constData(), uid, elapsed);
-    });
+    d->farSide->rejoinChannelSuccess(channel.toStdString(), uid, elapsed);
 }
 
 void SimulatedRtcEngine::error(int code, const QString &message)
 {
-    const bool null = message.isNull();
     const QByteArray text = message.toUtf8();
-    deliver("onError", [code, null, text](rtc::IRtcEngineEventHandler *h) { h->onError(code, null ? nullptr : text.constData()); });
+    d->farSide->error(code, message.isNull() ? nullptr : text.constData());
 }
 
 void SimulatedRtcEngine::warning(int code, const QString &message)
 {
-    const bool null = message.isNull();
     const QByteArray text = message.toUtf8();
-    deliver("onWarning", [code, null, text](rtc::IRtcEngineEventHandler *h) { h->onWarning(code, null ? nullptr : text.constData()); });
+    d->farSide->warning(code, message.isNull() ? nullptr : text.constData());
 }
 
 int SimulatedRtcEngine::initialize(const rtc::RtcEngineContext &context)
 {
     QVariantMap args{{"eventHandler", context.eventHandler != nullptr}, {"areaCode", context.areaCode}};
     putText(args, "appId", context.appId);
-    record("initialize", args);
+    const int result = answer("initialize", args);
+    if (result != 0)
+        return result;
     std::lock_guard<std::mutex> lock(d->mutex);
     d->handler = context.eventHandler;
     d->appId = QString::fromUtf8(context.appId ? context.appId : "");
@@ -245,7 +434,9 @@ void SimulatedRtcEngine::release(bool sync)
         std::lock_guard<std::mutex> lock(d->mutex);
         d->released = true;
         d->handler = nullptr;
+        d->metadataObserver = nullptr;
     }
+    simcore::VideoPainter::clearAll(m_tag);
     AgoraSimulator::instance()->engineReleased(this);
     delete this;
 }
@@ -256,77 +447,68 @@ int SimulatedRtcEngine::joinChannel(const char *token, const char *channelId, co
     putText(args, "token", token);
     putText(args, "channelId", channelId);
     putText(args, "info", info);
-    record("joinChannel", args);
-    const int result = AgoraSimulator::instance()->joinChannelResult();
+    const int result = answer("joinChannel", args);
     if (result != 0)
         return result;
-    const QByteArray channel(channelId ? channelId : "");
+    const std::string channel(channelId ? channelId : "");
     // The engine picks an id for a user that did not bring one.
-    const rtc::uid_t joined = uid ? uid : 100000 + (qHash(channel) % 100000);
+    const rtc::uid_t joined = uid ? uid : 100000 + (qHash(QByteArray::fromStdString(channel)) % 100000);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        d->joined = true;
-        d->channel = QString::fromUtf8(channel);
         d->uid = joined;
     }
-    deliver("onJoinChannelSuccess", [channel, joined](rtc::IRtcEngineEventHandler *h) {
-        h->onJoinChannelSuccess(channel.constData(), joined, 42);
-    });
+    d->farSide->joinChannelSuccess(channel, joined, 42);
     return 0;
 }
 
 int SimulatedRtcEngine::leaveChannel()
 {
-    record("leaveChannel");
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        d->joined = false;
-    }
-    const rtc::RtcStats stats = AgoraSimulator::instance()->leaveStats();
-    deliver("onLeaveChannel", [stats](rtc::IRtcEngineEventHandler *h) { h->onLeaveChannel(stats); });
+    const int result = answer("leaveChannel");
+    if (result != 0)
+        return result;
+    d->farSide->leftChannel(AgoraSimulator::instance()->leaveStats());
     return 0;
 }
 
 int SimulatedRtcEngine::enableVideo()
 {
-    record("enableVideo");
-    return 0;
+    return answer("enableVideo");
 }
 
 int SimulatedRtcEngine::setupLocalVideo(const rtc::VideoCanvas &canvas)
 {
-    record("setupLocalVideo", canvasArgs(canvas));
-    return 0;
+    const int result = answer("setupLocalVideo", canvasArgs(canvas));
+    if (result == 0)
+        simcore::VideoPainter::paint(m_tag, canvas.view, QStringLiteral("local video"));
+    return result;
 }
 
 int SimulatedRtcEngine::setupRemoteVideo(const rtc::VideoCanvas &canvas)
 {
-    record("setupRemoteVideo", canvasArgs(canvas));
-    return 0;
+    const int result = answer("setupRemoteVideo", canvasArgs(canvas));
+    if (result == 0)
+        simcore::VideoPainter::paint(m_tag, canvas.view, QStringLiteral("remote %1").arg(canvas.uid));
+    return result;
 }
 
 int SimulatedRtcEngine::startPreview()
 {
-    record("startPreview");
-    return 0;
+    return answer("startPreview");
 }
 
 int SimulatedRtcEngine::stopPreview()
 {
-    record("stopPreview");
-    return 0;
+    return answer("stopPreview");
 }
 
 int SimulatedRtcEngine::muteRemoteVideoStream(rtc::uid_t uid, bool mute)
 {
-    record("muteRemoteVideoStream", {{"uid", uid}, {"mute", mute}});
-    return 0;
+    return answer("muteRemoteVideoStream", {{"uid", uid}, {"mute", mute}});
 }
 
 int SimulatedRtcEngine::stopScreenCapture()
 {
-    record("stopScreenCapture");
-    return 0;
+    return answer("stopScreenCapture");
 }
 
 } // namespace sim

@@ -35,6 +35,11 @@ public:
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // A notice with one OK button and no owner window, shown later on the GUI thread.
+    // Any thread; returns at once, so a vendor's callback thread never waits for a
+    // person. Nothing is shown without a widget application.
+    static void postNotice(const QString &title, const QString &text);
+
     // Test hook; GUI thread only.
     static void setAnswerer(Answerer answerer);
     static void clearAnswerer();

@@ -1,5 +1,6 @@
 #include "modalbox.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -58,6 +59,16 @@ QMessageBox::StandardButton ModalBox::critical(QWidget *parent, const QString &t
                                                QMessageBox::StandardButton defaultButton)
 {
     return showMessage(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
+}
+
+void ModalBox::postNotice(const QString &title, const QString &text)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(app))
+        return;
+    QMetaObject::invokeMethod(app, [title, text] {
+        showMessage(QMessageBox::NoIcon, nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    }, Qt::QueuedConnection);
 }
 
 void ModalBox::setAnswerer(Answerer answerer)

@@ -77,7 +77,7 @@ SimulatedCloud::~SimulatedCloud()
         subs.swap(m_subClouds);
     }
     qDeleteAll(subs);
-    VideoPainter::clearAll(m_tag);
+    simcore::VideoPainter::clearAll(m_tag);
     TrtcSimulator::instance()->cloudDestroyed(this);
 }
 
@@ -493,20 +493,20 @@ void SimulatedCloud::setLogLevel(int level)
 void SimulatedCloud::startLocalPreview(TXView view)
 {
     record("startLocalPreview", {{"view", qlonglong(view)}});
-    VideoPainter::paint(m_tag, view, QStringLiteral("local camera"));
+    simcore::VideoPainter::paint(m_tag, view, QStringLiteral("local camera"));
     answer("onCameraDidReady", [](ITRTCCloudCallback *c) { c->onCameraDidReady(); });
 }
 
 void SimulatedCloud::updateLocalView(TXView view)
 {
     record("updateLocalView", {{"view", qlonglong(view)}});
-    VideoPainter::paint(m_tag, view, QStringLiteral("local camera"));
+    simcore::VideoPainter::paint(m_tag, view, QStringLiteral("local camera"));
 }
 
 void SimulatedCloud::stopLocalPreview()
 {
     record("stopLocalPreview");
-    VideoPainter::clear(m_tag, QStringLiteral("local camera"));
+    simcore::VideoPainter::clear(m_tag, QStringLiteral("local camera"));
 }
 
 void SimulatedCloud::startRemoteView(const char *userId, int streamType, TXView view)
@@ -514,7 +514,7 @@ void SimulatedCloud::startRemoteView(const char *userId, int streamType, TXView 
     QVariantMap args{{"streamType", streamType}, {"view", qlonglong(view)}};
     putText(args, "userId", userId);
     record("startRemoteView", args);
-    VideoPainter::paint(m_tag, view, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
+    simcore::VideoPainter::paint(m_tag, view, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
 }
 
 void SimulatedCloud::updateRemoteView(const char *userId, int streamType, TXView view)
@@ -522,7 +522,7 @@ void SimulatedCloud::updateRemoteView(const char *userId, int streamType, TXView
     QVariantMap args{{"streamType", streamType}, {"view", qlonglong(view)}};
     putText(args, "userId", userId);
     record("updateRemoteView", args);
-    VideoPainter::paint(m_tag, view, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
+    simcore::VideoPainter::paint(m_tag, view, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
 }
 
 void SimulatedCloud::stopRemoteView(const char *userId, int streamType)
@@ -530,7 +530,7 @@ void SimulatedCloud::stopRemoteView(const char *userId, int streamType)
     QVariantMap args{{"streamType", streamType}};
     putText(args, "userId", userId);
     record("stopRemoteView", args);
-    VideoPainter::clear(m_tag, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
+    simcore::VideoPainter::clear(m_tag, QStringLiteral("remote %1/%2").arg(QString::fromUtf8(userId)).arg(streamType));
 }
 
 void SimulatedCloud::setVideoEncoderParam(const TRTCVideoEncParam &param)
@@ -777,14 +777,14 @@ void SimulatedCloud::startScreenCapture(TXView view, int streamType, const TRTCV
     if (encParam)
         args.insert("encParam", encParamArgs(*encParam));
     record("startScreenCapture", args);
-    VideoPainter::paint(m_tag, view, QStringLiteral("screen capture"));
+    simcore::VideoPainter::paint(m_tag, view, QStringLiteral("screen capture"));
     answer("onScreenCaptureStarted", [](ITRTCCloudCallback *c) { c->onScreenCaptureStarted(); });
 }
 
 void SimulatedCloud::stopScreenCapture()
 {
     record("stopScreenCapture");
-    VideoPainter::clear(m_tag, QStringLiteral("screen capture"));
+    simcore::VideoPainter::clear(m_tag, QStringLiteral("screen capture"));
     answer("onScreenCaptureStoped", [](ITRTCCloudCallback *c) { c->onScreenCaptureStoped(0); });
 }
 

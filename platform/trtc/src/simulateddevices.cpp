@@ -164,14 +164,14 @@ bool SimulatedDeviceManager::getCurrentDeviceMute(int type)
 int SimulatedDeviceManager::startCameraDeviceTest(TXView view)
 {
     record("startCameraDeviceTest", {{"view", qlonglong(view)}});
-    VideoPainter::paint(m_cloud->tag(), view, QStringLiteral("camera test"));
+    simcore::VideoPainter::paint(m_cloud->tag(), view, QStringLiteral("camera test"));
     return 0;
 }
 
 int SimulatedDeviceManager::stopCameraDeviceTest()
 {
     record("stopCameraDeviceTest", {});
-    VideoPainter::clear(m_cloud->tag(), QStringLiteral("camera test"));
+    simcore::VideoPainter::clear(m_cloud->tag(), QStringLiteral("camera test"));
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #include "testpicture.h"
 
-#include <QGuiApplication>
+#include "videopainter.h"
+
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace trtc {
@@ -23,15 +23,7 @@ TestPicture testPicture(int width, int height, const QString &label)
     // ARGB32 lies in memory as B, G, R, A on a little-endian machine.
     QImage image(width, height, QImage::Format_ARGB32);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(40, 90, 160));
-    gradient.setColorAt(1, QColor(20, 160, 120));
-    painter.fillRect(image.rect(), gradient);
-    // Text needs fonts, which only a GUI application has.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        painter.setPen(Qt::white);
-        painter.drawText(image.rect(), Qt::AlignCenter, label);
-    }
+    simcore::VideoPainter::drawTestPicture(painter, image.rect(), label);
     painter.end();
     TestPicture picture;
     picture.bgra.reserve(width * height * 4);

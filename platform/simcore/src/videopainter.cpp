@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
-namespace trtc {
-namespace sim {
+namespace simcore {
 
 namespace {
 
@@ -36,13 +36,7 @@ protected:
         if (watched != m_widget || event->type() != QEvent::Paint)
             return false;
         QPainter painter(m_widget);
-        const QRect r = m_widget->rect();
-        QLinearGradient gradient(r.topLeft(), r.bottomRight());
-        gradient.setColorAt(0, QColor(40, 90, 160));
-        gradient.setColorAt(1, QColor(20, 160, 120));
-        painter.fillRect(r, gradient);
-        painter.setPen(Qt::white);
-        painter.drawText(r, Qt::AlignCenter, m_label);
+        VideoPainter::drawTestPicture(painter, m_widget->rect(), m_label);
         return true;
     }
 
@@ -58,9 +52,9 @@ QHash<QString, QPointer<PictureFilter>> &pictures()
     return map;
 }
 
-QString keyOf(const QString &cloud, const QString &label)
+QString keyOf(const QString &engine, const QString &label)
 {
-    return cloud + QLatin1Char('\n') + label;
+    return engine + QLatin1Char('\n') + label;
 }
 
 bool widgetsAvailable()
@@ -70,11 +64,23 @@ bool widgetsAvailable()
 
 } // namespace
 
-void VideoPainter::paint(const QString &cloud, TXView view, const QString &label)
+void VideoPainter::drawTestPicture(QPainter &painter, const QRect &rect, const QString &label)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(20, 160, 120));
+    painter.fillRect(rect, gradient);
+    if (!label.isEmpty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect, Qt::AlignCenter, label);
+    }
+}
+
+void VideoPainter::paint(const QString &engine, View view, const QString &label)
 {
     if (!widgetsAvailable())
         return;
-    const QString key = keyOf(cloud, label);
+    const QString key = keyOf(engine, label);
     QMetaObject::invokeMethod(qApp, [key, view, label] {
         delete pictures().take(key).data();
         if (view == 0)
@@ -84,19 +90,19 @@ void VideoPainter::paint(const QString &cloud, TXView view, const QString &label
     }, Qt::QueuedConnection);
 }
 
-void VideoPainter::clear(const QString &cloud, const QString &label)
+void VideoPainter::clear(const QString &engine, const QString &label)
 {
     if (!widgetsAvailable())
         return;
-    const QString key = keyOf(cloud, label);
+    const QString key = keyOf(engine, label);
     QMetaObject::invokeMethod(qApp, [key] { delete pictures().take(key).data(); }, Qt::QueuedConnection);
 }
 
-void VideoPainter::clearAll(const QString &cloud)
+void VideoPainter::clearAll(const QString &engine)
 {
     if (!widgetsAvailable())
         return;
-    const QString prefix = cloud + QLatin1Char('\n');
+    const QString prefix = engine + QLatin1Char('\n');
     QMetaObject::invokeMethod(qApp, [prefix] {
         auto &map = pictures();
         for (auto it = map.begin(); it != map.end();) {
@@ -110,5 +116,4 @@ void VideoPainter::clearAll(const QString &cloud)
     }, Qt::QueuedConnection);
 }
 
-} // namespace sim
-} // namespace trtc
+} // namespace simcore

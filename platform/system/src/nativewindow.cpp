@@ -1,0 +1,16 @@
+#include "nativewindow.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
+bool NativeWindow::isWindow(quintptr id)
+{
+    if (id == 0 || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    if (QThread::currentThread() != qApp->thread()) {
+        qWarning("NativeWindow::isWindow called off the GUI thread");
+        return false;
+    }
+    return QWidget::find(WId(id)) != nullptr;
+}
