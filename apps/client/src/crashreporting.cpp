@@ -3,6 +3,7 @@
 #include "appdatamanager.h"
 #include "configuremanager.h"
 #include "crashrpt.h"
+#include "tamsodesklogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,7 +34,7 @@ void installCrashReporter()
     info.uploadUrl = crashReportUploadUrl();
     info.flags = crashrpt::HandleAllSignals | crashrpt::RawUpload;
     if (crashrpt::install(info) != crashrpt::Ok)
-        qWarning() << "crash reporter not installed:" << crashrpt::lastErrorMessage();
+        qCWarning(lcTamsodesk) << "crash reporter not installed:" << crashrpt::lastErrorMessage();
 
     // Both calls fail quietly when the reporter is not installed or there is no log yet.
     const QString logFile = qApp ? qApp->property("logFile").toString() : QString();

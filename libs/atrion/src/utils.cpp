@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include "analyticssdk.h"
+#include "atrionlogging.h"
 #include "configuremanager.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ QString property(const char *name)
 
 void logSendResult(bool sent)
 {
-    qDebug() << "Sensors send result: " << (sent ? "true" : "false");
+    qCDebug(lcAtrion) << "Sensors send result: " << (sent ? "true" : "false");
 }
 
 } // namespace
