@@ -29,6 +29,8 @@ set(TAMSO_TEST_ENVIRONMENT
 # <name>_testbuild, which a test or benchmark links instead of <name> to reach the
 # private classes under src/ (its include path has src/, its objects are linked
 # whole). A program links one of the two, never both (checked at configure time).
+# With TEST_BUILD the compiling happens in <name>_objects: extra include folders or
+# definitions go there (target_include_directories(<name>_objects PRIVATE ...)).
 function(tamso_add_library name)
   cmake_parse_arguments(ARG "TEST_BUILD" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
@@ -58,7 +60,9 @@ function(tamso_add_library name)
     target_link_libraries(${name}_testarchive PUBLIC ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
     # Whole: nothing that registers itself at load (resources, commands) is dropped.
     add_library(${name}_testbuild INTERFACE)
-    target_include_directories(${name}_testbuild INTERFACE ${public_includes} ${private_includes})
+    # The private headers may include forms the objects' build generated (ui_*.h).
+    target_include_directories(${name}_testbuild INTERFACE ${public_includes} ${private_includes}
+      ${CMAKE_CURRENT_BINARY_DIR}/${name}_objects_autogen/include)
     target_link_libraries(${name}_testbuild INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_testarchive>")
     set_property(TARGET ${name}_testbuild PROPERTY TAMSO_TESTBUILD_OF ${name})
   else()
