@@ -8,7 +8,7 @@
 # Only quoted includes are read; names that are not files of the tree (Qt, the
 # system, generated headers) are not judged.
 
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.24)
 
 if(NOT MAP)
   message(FATAL_ERROR "LayerCheck: give -DMAP=<units.cmake>")

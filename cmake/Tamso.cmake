@@ -1,6 +1,12 @@
 # Helpers shared by every target of the project.
 include(GenerateExportHeader)
 
+# Test builds link whole archives ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>) and the checks
+# iterate zipped lists: both came with CMake 3.24 (Debian 12 has 3.25).
+if(CMAKE_VERSION VERSION_LESS 3.24)
+  message(FATAL_ERROR "The build helpers need CMake 3.24 or later, this is ${CMAKE_VERSION}")
+endif()
+
 set(TAMSO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # A private runtime folder for Qt under test (Qt refuses a world-readable one).
@@ -78,17 +84,25 @@ function(tamso_add_library name)
 endfunction()
 
 # tamso_add_exports_test(<library> ALLOW <name>... [FOREIGN <namespace>...])
-# A test that reads the dynamic symbol table of the built library and fails on any
-# symbol whose outermost class or namespace is not one of the names allowed. FOREIGN
-# names the namespaces of other libraries' interfaces that the library's classes
-# derive from: their type information, copied in by the compiler, passes.
+# tamso_add_exports_test(<library> DISJOINT_FROM <library>...)
+# A test that reads the dynamic symbol table of the built library. With ALLOW it
+# fails on any symbol whose outermost class or namespace is not one of the names
+# allowed; FOREIGN names the namespaces of other libraries' interfaces that the
+# library's classes derive from (their type information, copied in by the compiler,
+# passes). With DISJOINT_FROM it fails on a class or namespace that the library
+# exports under the same name as one of the other libraries.
 function(tamso_add_exports_test library)
-  cmake_parse_arguments(ARG "" "" "ALLOW;FOREIGN" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
   string(REPLACE ";" "," allowed "${ARG_ALLOW}")
   string(REPLACE ";" "," foreign "${ARG_FOREIGN}")
+  set(others)
+  foreach(other ${ARG_DISJOINT_FROM})
+    list(APPEND others $<TARGET_FILE:${other}>)
+  endforeach()
+  string(REPLACE ";" "," others "${others}")
   add_test(NAME ${library}_exports
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${library}> -DALLOW=${allowed} -DFOREIGN=${foreign}
-            -P ${TAMSO_CMAKE_DIR}/ExportsCheck.cmake)
+            -DDISJOINT_FROM=${others} -P ${TAMSO_CMAKE_DIR}/ExportsCheck.cmake)
   set_tests_properties(${library}_exports PROPERTIES TIMEOUT 60)
 endfunction()
 

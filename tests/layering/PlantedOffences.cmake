@@ -2,7 +2,7 @@
 # planted offence fails with a message naming the offending file (cmake -P).
 #   cmake -DCHECKER=<LayerCheck.cmake> -DWORK_DIR=<scratch folder> -P PlantedOffences.cmake
 
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.24)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 

@@ -3,7 +3,7 @@
 # stop the configure step; the same program without that second link configures.
 #   cmake -DHELPERS=<cmake folder> -DWORK_DIR=<scratch> -DGENERATOR=<generator> -P SingleCopy.cmake
 
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.24)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 
