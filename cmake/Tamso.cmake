@@ -1,6 +1,14 @@
 # Helpers shared by every target of the project.
 include(GenerateExportHeader)
 
+# Test builds link whole archives ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>) and the checks
+# iterate zipped lists: both came with CMake 3.24 (Debian 12 has 3.25).
+if(CMAKE_VERSION VERSION_LESS 3.24)
+  message(FATAL_ERROR "The build helpers need CMake 3.24 or later, this is ${CMAKE_VERSION}")
+endif()
+
+set(TAMSO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # A private runtime folder for Qt under test (Qt refuses a world-readable one).
 set(TAMSO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/xdg-runtime)
 file(MAKE_DIRECTORY ${TAMSO_TEST_RUNTIME_DIR})
@@ -15,28 +23,87 @@ set(TAMSO_TEST_ENVIRONMENT
   "QT_LOGGING_RULES=qt.webenginecontext.debug=false"
 )
 
-# tamso_add_library(<name> [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# tamso_add_library(<name> [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [TEST_BUILD])
 # A shared library with its own export header <name>_export.h (macro <NAME>_EXPORT).
 # Without SOURCES it takes every file under src/ and include/ (and resources/*.qrc).
+#
+# Links are private: PUBLIC_LINKS names only what the headers in include/ need
+# (Qt5::Core included: it is not added for you); everything else is a PRIVATE_LINK.
+#
+# TEST_BUILD: the sources are compiled once, into <name>_objects, and linked twice:
+# into the shared library, which exports only what carries <NAME>_EXPORT, and into
+# <name>_testbuild, which a test or benchmark links instead of <name> to reach the
+# private classes under src/ (its include path has src/, its objects are linked
+# whole). A program links one of the two, never both (checked at configure time).
+# With TEST_BUILD the compiling happens in <name>_objects: extra include folders or
+# definitions go there (target_include_directories(<name>_objects PRIVATE ...)).
 function(tamso_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_BUILD" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tamso_add_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h
       ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.qrc)
   endif()
-  add_library(${name} SHARED ${ARG_SOURCES})
   string(TOLOWER ${name} lower)
   string(TOUPPER ${name} upper)
+  set(public_includes ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_BINARY_DIR}/export)
+  set(private_includes ${CMAKE_CURRENT_SOURCE_DIR}/src)
+
+  if(ARG_TEST_BUILD)
+    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    # The objects end up in the shared library: they export as its own code does.
+    target_compile_definitions(${name}_objects PRIVATE ${name}_EXPORTS)
+    target_include_directories(${name}_objects PUBLIC ${public_includes} PRIVATE ${private_includes})
+    target_link_libraries(${name}_objects PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+    add_library(${name}_testarchive STATIC $<TARGET_OBJECTS:${name}_objects>)
+    set_target_properties(${name} ${name}_testarchive PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set_target_properties(${name}_testarchive PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_libraries(${name}_testarchive PUBLIC ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
+    # Whole: nothing that registers itself at load (resources, commands) is dropped.
+    add_library(${name}_testbuild INTERFACE)
+    # The private headers may include forms the objects' build generated (ui_*.h).
+    target_include_directories(${name}_testbuild INTERFACE ${public_includes} ${private_includes}
+      ${CMAKE_CURRENT_BINARY_DIR}/${name}_objects_autogen/include)
+    target_link_libraries(${name}_testbuild INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_testarchive>")
+    set_property(TARGET ${name}_testbuild PROPERTY TAMSO_TESTBUILD_OF ${name})
+  else()
+    add_library(${name} SHARED ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${private_includes})
+  endif()
+
   generate_export_header(${name}
     BASE_NAME ${upper}
     EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${lower}_export.h)
-  target_include_directories(${name} PUBLIC
-    ${CMAKE_CURRENT_SOURCE_DIR}/include
-    ${CMAKE_CURRENT_BINARY_DIR}/export)
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC Qt5::Core ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  target_include_directories(${name} PUBLIC ${public_includes})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# tamso_add_exports_test(<library> ALLOW <name>... [FOREIGN <namespace>...])
+# tamso_add_exports_test(<library> DISJOINT_FROM <library>...)
+# A test that reads the dynamic symbol table of the built library. With ALLOW it
+# fails on any symbol whose outermost class or namespace is not one of the names
+# allowed; FOREIGN names the namespaces of other libraries' interfaces that the
+# library's classes derive from (their type information, copied in by the compiler,
+# passes). With DISJOINT_FROM it fails on a class or namespace that the library
+# exports under the same name as one of the other libraries.
+function(tamso_add_exports_test library)
+  cmake_parse_arguments(ARG "" "" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
+  string(REPLACE ";" "," allowed "${ARG_ALLOW}")
+  string(REPLACE ";" "," foreign "${ARG_FOREIGN}")
+  set(others)
+  foreach(other ${ARG_DISJOINT_FROM})
+    list(APPEND others $<TARGET_FILE:${other}>)
+  endforeach()
+  string(REPLACE ";" "," others "${others}")
+  add_test(NAME ${library}_exports
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${library}> -DALLOW=${allowed} -DFOREIGN=${foreign}
+            -DDISJOINT_FROM=${others} -P ${TAMSO_CMAKE_DIR}/ExportsCheck.cmake)
+  set_tests_properties(${library}_exports PROPERTIES TIMEOUT 60)
 endfunction()
 
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])

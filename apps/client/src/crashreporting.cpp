@@ -4,6 +4,7 @@
 #include "appproperties.h"
 #include "configuremanager.h"
 #include "crashrpt.h"
+#include "tamsodesklogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,7 +35,7 @@ void installCrashReporter()
     info.uploadUrl = crashReportUploadUrl();
     info.flags = crashrpt::HandleAllSignals | crashrpt::RawUpload;
     if (crashrpt::install(info) != crashrpt::Ok)
-        qWarning() << "crash reporter not installed:" << crashrpt::lastErrorMessage();
+        qCWarning(lcTamsodesk) << "crash reporter not installed:" << crashrpt::lastErrorMessage();
 
     // Both calls fail quietly when the reporter is not installed or there is no log yet.
     crashrpt::addFile(AppProperties::logFile.get(), QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);

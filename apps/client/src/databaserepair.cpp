@@ -1,6 +1,7 @@
 #include "databaserepair.h"
 
 #include "path.h"
+#include "tamsodesklogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -213,7 +214,7 @@ bool DatabaseRepair::checkClientDatabase()
         m_outcome = Outcome::Intact;
         return true;
     }
-    qWarning() << "client database failed its quick check:" << error;
+    qCWarning(lcTamsodesk) << "client database failed its quick check:" << error;
     m_outcome = repair() ? Outcome::Repaired : Outcome::RepairFailed;
     return false;
 }
@@ -221,7 +222,7 @@ bool DatabaseRepair::checkClientDatabase()
 bool DatabaseRepair::fail(const QString &error)
 {
     m_lastError = error;
-    qWarning() << "client database repair failed:" << error << "- the original file is kept";
+    qCWarning(lcTamsodesk) << "client database repair failed:" << error << "- the original file is kept";
     return false;
 }
 
@@ -291,7 +292,7 @@ bool DatabaseRepair::repair()
             removeIfExists(rebuilt + QLatin1String(suffix));
         return false;
     }
-    qInfo() << "client database rebuilt with" << dumpRows << "readable rows; backup at" << backupPath();
+    qCInfo(lcTamsodesk) << "client database rebuilt with" << dumpRows << "readable rows; backup at" << backupPath();
     return true;
 }
 
@@ -316,7 +317,7 @@ bool DatabaseRepair::runShell(const QStringList &arguments, const QString &input
         return fail(QStringLiteral("%1 crashed").arg(shell.program()));
     const QByteArray errors = shell.readAllStandardError().trimmed();
     if (!errors.isEmpty())
-        qWarning() << "sqlite3:" << errors.left(2000);
+        qCWarning(lcTamsodesk) << "sqlite3:" << errors.left(2000);
     return true;
 }
 

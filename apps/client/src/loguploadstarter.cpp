@@ -1,6 +1,7 @@
 #include "loguploadstarter.h"
 
 #include "processlauncher.h"
+#include "tamsodesklogging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -30,6 +31,6 @@ bool LogUploadStarter::start(const QString &mobile) const
     const int result = ProcessLauncher::shellExecute(QStringLiteral("open"), senderProgram(),
                                                      {mobile, folder}, m_appDir);
     if (!ProcessLauncher::succeeded(result))
-        qWarning() << "log sender not started:" << ProcessLauncher::resultText(result);
+        qCWarning(lcTamsodesk) << "log sender not started:" << ProcessLauncher::resultText(result);
     return ProcessLauncher::succeeded(result);
 }

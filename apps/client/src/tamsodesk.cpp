@@ -16,6 +16,7 @@
 #include "pdfdatacache.h"
 #include "qcefsetting.h"
 #include "rtcmanager.h"
+#include "tamsodesklogging.h"
 #include "userdatautil.h"
 #include "videodatacache.h"
 
@@ -69,7 +70,7 @@ Tamsodesk::Tamsodesk(QWidget *parent) : QMainWindow(parent)
 
     m_initSucceeded = init();
     if (!m_initSucceeded) {
-        qCritical() << "初始化失败关闭软件";
+        qCCritical(lcTamsodesk) << "初始化失败关闭软件";
         QTimer::singleShot(initFailureDelayMs(), this, [this]() {
             ModalBox::information(this, QStringLiteral("提示"), initFailureText(), QMessageBox::Ok);
             QCoreApplication::exit(0);
@@ -79,7 +80,7 @@ Tamsodesk::Tamsodesk(QWidget *parent) : QMainWindow(parent)
     QCefSetting::setLogfile(PATH::Instance().cefLogFile());
 
     m_loginUrl = config.getLoginUrl();
-    qInfo() << "loginUrl" << m_loginUrl;
+    qCInfo(lcTamsodesk) << "loginUrl" << m_loginUrl;
 
     m_mainCefView = new MainCefView(m_loginUrl, nullptr, true);
     m_mainCefView->setAttribute(Qt::WA_NativeWindow);
@@ -112,7 +113,7 @@ Tamsodesk::Tamsodesk(QWidget *parent) : QMainWindow(parent)
 
 Tamsodesk::~Tamsodesk()
 {
-    qInfo() << "Tamsodesk::~Tamsodesk()";
+    qCInfo(lcTamsodesk) << "Tamsodesk::~Tamsodesk()";
     ManagerWindow::Instance().releaseCefView();
     QCoreApplication::processEvents(QEventLoop::AllEvents, kShutdownEventsMs);
 }
@@ -179,7 +180,7 @@ void Tamsodesk::handleCustomEvent(QEvent *event)
 void Tamsodesk::handleCloseRequest(QEvent *event)
 {
     LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile);
-    qInfo() << "Upload log";
+    qCInfo(lcTamsodesk) << "Upload log";
     event->ignore();
     quitApp();
 }

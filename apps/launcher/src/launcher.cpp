@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "launcherlogging.h"
 #include "modalbox.h"
 #include "processlauncher.h"
 
@@ -92,7 +93,7 @@ int Launcher::launchClient()
     const LauncherConfig config = readConfig(QDir(m_folder).filePath(configFileName()));
     const QString program = programPath(config);
     m_lastStartResult = ProcessLauncher::shellExecute(QStringLiteral("open"), program, {}, workingFolder(config));
-    qInfo() << "start of" << program << ":" << ProcessLauncher::resultText(m_lastStartResult);
+    qCInfo(lcLauncher) << "start of" << program << ":" << ProcessLauncher::resultText(m_lastStartResult);
     // A refused elevation prompt is the user's choice, not a broken installation.
     if (!ProcessLauncher::succeeded(m_lastStartResult) && m_lastStartResult != ProcessLauncher::AccessDenied)
         ModalBox::critical(nullptr, failureTitle(), failureText());

@@ -2,6 +2,7 @@
 
 #include "analyticssdk.h"
 #include "appproperties.h"
+#include "atrionlogging.h"
 #include "configuremanager.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ constexpr int kMaxStagingRecords = 100;
 
 void logSendResult(bool sent)
 {
-    qDebug() << "Sensors send result: " << (sent ? "true" : "false");
+    qCDebug(lcAtrion) << "Sensors send result: " << (sent ? "true" : "false");
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "seistreamreader.h"
 
+#include "clipdecklogging.h"
 #include "seiunitparser.h"
-
-#include <QLoggingCategory>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -11,8 +10,6 @@ extern "C" {
 
 #include <chrono>
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcSeiReader, "tamso.clipdeck.sei")
 
 namespace {
 
@@ -177,7 +174,7 @@ void SeiStreamReader::run(const std::string &source)
     const int opened = avformat_open_input(&raw, source.c_str(), nullptr, &rawOptions);
     options.reset(rawOptions);
     if (opened < 0) {
-        qCDebug(lcSeiReader) << "no SEI reading, the media does not open:" << opened;
+        qCDebug(lcClipdeck) << "no SEI reading, the media does not open:" << opened;
         markEnd();
         return;
     }

@@ -1,19 +1,17 @@
 #include "vlcplayer.h"
 
+#include "clipdecklogging.h"
 #include "seistreamreader.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QSettings>
 #include <QUrl>
 
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcPlayer, "tamso.clipdeck.player")
 
 const char *const VLCPlayer::LibvlcArgumentsKey = "Player/libvlcArguments";
 
@@ -83,7 +81,7 @@ VLCPlayer::VLCPlayer(QObject *parent)
     }
     m_vlcInstance.reset(libvlc_new(static_cast<int>(argv.size()), argv.empty() ? nullptr : argv.data()));
     if (!m_vlcInstance)
-        qCWarning(lcPlayer) << "libvlc could not be initialised with" << arguments;
+        qCWarning(lcClipdeck) << "libvlc could not be initialised with" << arguments;
 }
 
 VLCPlayer::~VLCPlayer()
@@ -218,7 +216,7 @@ void VLCPlayer::bindWindow(unsigned int hwnd)
     if (guiApp && QGuiApplication::platformName() == QLatin1String("xcb"))
         libvlc_media_player_set_xwindow(m_mediaPlayer.get(), hwnd);
     else
-        qCDebug(lcPlayer) << "window handle ignored on platform"
+        qCDebug(lcClipdeck) << "window handle ignored on platform"
                           << (guiApp ? QGuiApplication::platformName() : QString());
 #endif
 }
@@ -380,7 +378,7 @@ QString VLCPlayer::ScreenShot() const
 
     if (libvlc_video_take_snapshot(m_mediaPlayer.get(), 0, QFile::encodeName(path).constData(), 0, 0) != 0)
         return QString();
-    qCDebug(lcPlayer).noquote() << QStringLiteral("截图成功，文件名：") + path;
+    qCDebug(lcClipdeck).noquote() << QStringLiteral("截图成功，文件名：") + path;
     return path;
 }
 
@@ -438,7 +436,7 @@ void VLCPlayer::dispatchSei(qint64 playTimeMs)
 
 void VLCPlayer::emitSei(const QString &text)
 {
-    qCDebug(lcPlayer).noquote() << QStringLiteral("vlc 帧数据:") + text;
+    qCDebug(lcClipdeck).noquote() << QStringLiteral("vlc 帧数据:") + text;
     emit seiObtained(text);
 }
 

@@ -1,5 +1,6 @@
 #include "rtcmanager.h"
 
+#include "confhublogging.h"
 #include "interactionmanager.h"
 #include "rtcinfomanager.h"
 
@@ -55,14 +56,14 @@ void RtcManager::enterAgoraRoom(TeacherType teacherType, bool unusedA, bool unus
 {
     Q_UNUSED(unusedA)
     Q_UNUSED(unusedB)
-    qDebug() << "正在进入声网的rtc频道";
+    qCDebug(lcConfhub) << "正在进入声网的rtc频道";
     m_teacherType = teacherType;
     record(QStringLiteral("enterAgoraRoom(%1)").arg(int(teacherType)));
 }
 
 void RtcManager::leaveAgoraRoom()
 {
-    qDebug() << "正在离开声网的rtc频道";
+    qCDebug(lcConfhub) << "正在离开声网的rtc频道";
     m_switch = false;
     m_leaveLive = true;
     record(QStringLiteral("leaveAgoraRoom"));
@@ -70,28 +71,28 @@ void RtcManager::leaveAgoraRoom()
 
 void RtcManager::enterTencentRoom(TeacherType teacherType)
 {
-    qDebug() << "正在进入腾讯的rtc频道";
+    qCDebug(lcConfhub) << "正在进入腾讯的rtc频道";
     record(QStringLiteral("enterTencentRoom(%1)").arg(int(teacherType)));
 }
 
 void RtcManager::leaveTencentRoom()
 {
-    qDebug() << "正在离开腾讯的rtc频道";
+    qCDebug(lcConfhub) << "正在离开腾讯的rtc频道";
     record(QStringLiteral("leaveTencentRoom"));
 }
 
 void RtcManager::switchRtcManufacturer(RtcManufacturer manufacturer)
 {
-    qDebug() << "===============正在切换直播Live线路===================";
+    qCDebug(lcConfhub) << "===============正在切换直播Live线路===================";
     // The engines of the line still in use are set up before leaving it.
     initRtc();
     if (manufacturer == RtcManufacturerAgora) {
         leaveTencentRoom();
-        qDebug() << "正在切换到声网的rtc线路";
+        qCDebug(lcConfhub) << "正在切换到声网的rtc线路";
         enterAgoraRoom(m_teacherType, true, false);
     } else if (manufacturer == RtcManufacturerTencent) {
         leaveAgoraRoom();
-        qDebug() << "正在切换到腾讯的rtc线路";
+        qCDebug(lcConfhub) << "正在切换到腾讯的rtc线路";
         enterTencentRoom(m_teacherType);
     }
     m_rtcManufacturer = manufacturer;

@@ -1,5 +1,7 @@
 #include "studymanager.h"
 
+#include "confhublogging.h"
+
 #include <QDebug>
 
 StudyManager *StudyManager::m_sStudyManager = nullptr;
@@ -21,5 +23,5 @@ StudyManager::StudyManager(QObject *parent) : QObject(parent) {}
 
 StudyManager::~StudyManager()
 {
-    qDebug() << "==============StudyManager::~StudyManager()==================";
+    qCDebug(lcConfhub) << "==============StudyManager::~StudyManager()==================";
 }

@@ -10,6 +10,7 @@
 #include "mediabridge_export.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace mediabridge {
@@ -130,16 +131,18 @@ private:
     Mediabridge(const Mediabridge &) = delete;
     Mediabridge &operator=(const Mediabridge &) = delete;
 
+    // Hand the call to the engine; an exception stops here, with a log line naming
+    // `operation`, and the caller gets the no-engine answer.
     template <typename R, typename Call>
-    R forward(R noEngine, Call &&call);
+    R forward(const char *operation, R noEngine, Call &&call);
     template <typename Call>
-    void forwardVoid(Call &&call);
+    void forwardVoid(const char *operation, Call &&call);
 
     static std::atomic<Mediabridge *> m_pInstance;
     static std::mutex m_instanceMutex;
 
-    mediabridge::AppIpc *m_appIpc = nullptr;
-    mediabridge::TmAvBase *m_engine = nullptr;
+    std::unique_ptr<mediabridge::AppIpc> m_appIpc;
+    std::unique_ptr<mediabridge::TmAvBase> m_engine;
     AvCallback *m_avCallback = nullptr;
     AppIpcCallback *m_appIpcCallback = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "mediabridge_export.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class MEDIABRIDGE_EXPORT PlayerCallback
@@ -67,7 +68,7 @@ private:
     PlayerSdk &operator=(const PlayerSdk &) = delete;
 
     struct State;
-    State *m_state = nullptr;
+    std::unique_ptr<State> m_state;
 
     static PlayerSdk *m_pInstance;
     static std::mutex m_mtxInst;

@@ -1,6 +1,6 @@
 #include "agoracallbackproxy.h"
 
-#include "logmanager.h"
+#include "exceptionlog.h"
 
 namespace mediabridge {
 
@@ -16,10 +16,8 @@ void AgoraCallbackProxy::handle(const char *name, Fill &&fill, Deliver &&deliver
         fill(event);
         const std::string text = DumpJson(event);
         deliver(callback, text.c_str());
-    } catch (const std::exception &e) {
-        MB_LOG(LogError, name) << " failed: " << e.what();
     } catch (...) {
-        MB_LOG(LogError, name) << " failed";
+        LogStoppedException(nullptr, name, " failed");
     }
 }
 

@@ -5,13 +5,12 @@
 #include "agorartc.h"
 #include "avcallback.h"
 #include "jsontext.h"
-#include "mediabridge_export.h"
 
 #include <atomic>
 
 namespace mediabridge {
 
-class MEDIABRIDGE_EXPORT AgoraCallbackProxy : public agora::rtc::IRtcEngineEventHandler
+class AgoraCallbackProxy : public agora::rtc::IRtcEngineEventHandler
 {
 public:
     void setAvCallback(AvCallback *callback) { m_callback.store(callback, std::memory_order_release); }

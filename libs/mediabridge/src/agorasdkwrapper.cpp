@@ -5,24 +5,9 @@
 #include "agoracallbackproxy.h"
 #include "jsonrequest.h"
 
-#include <atomic>
-
 namespace mediabridge {
 
 namespace {
-
-// The Agora engine: created on first use, released with the wrapper.
-std::atomic<agora::rtc::IRtcEngine *> g_agoraEngine{nullptr};
-
-agora::rtc::IRtcEngine *agoraEngine()
-{
-    agora::rtc::IRtcEngine *engine = g_agoraEngine.load();
-    if (!engine) {
-        engine = agora::rtc::createAgoraRtcEngine();
-        g_agoraEngine.store(engine);
-    }
-    return engine;
-}
 
 constexpr int kRenderModeFit = 2;
 
@@ -52,24 +37,25 @@ agora::rtc::VideoCanvas toCanvas(const CanvasRequest &request)
 
 } // namespace
 
+void AgoraSdkWrapper::EngineRelease::operator()(agora::rtc::IRtcEngine *engine) const
+{
+    engine->release(false);
+}
+
 AgoraSdkWrapper::AgoraSdkWrapper(const char *request)
-    : m_proxy(new AgoraCallbackProxy)
+    : m_proxy(std::make_unique<AgoraCallbackProxy>())
+    , m_engine(agora::rtc::createAgoraRtcEngine())
 {
     std::string appId;
     // A bad request still makes an engine, with what was read.
     JsonRequest(request).Read([&](const KeyReader &keys) { keys.Read("appId", appId); });
     agora::rtc::RtcEngineContext context;
-    context.eventHandler = m_proxy;
+    context.eventHandler = m_proxy.get();
     context.appId = appId.c_str();
-    agoraEngine()->initialize(context);
+    m_engine->initialize(context);
 }
 
-AgoraSdkWrapper::~AgoraSdkWrapper()
-{
-    if (agora::rtc::IRtcEngine *engine = g_agoraEngine.exchange(nullptr))
-        engine->release(false);
-    delete m_proxy;
-}
+AgoraSdkWrapper::~AgoraSdkWrapper() = default;
 
 void AgoraSdkWrapper::Initialize(const char *request)
 {
@@ -100,13 +86,13 @@ int AgoraSdkWrapper::EnterRoom(const char *request)
     });
     if (!parsed)
         return -1;
-    return agoraEngine()->joinChannel(token.c_str(), channelId.c_str(), info.c_str(), userId);
+    return m_engine->joinChannel(token.c_str(), channelId.c_str(), info.c_str(), userId);
 }
 
 int AgoraSdkWrapper::ExitRoom(const char *request)
 {
     (void)request;
-    return agoraEngine()->leaveChannel();
+    return m_engine->leaveChannel();
 }
 
 int AgoraSdkWrapper::StartLocalPreview(const char *request)
@@ -115,14 +101,14 @@ int AgoraSdkWrapper::StartLocalPreview(const char *request)
     if (!readCanvas(request, canvas))
         return -1;
     if (canvas.renderWnd != 0)
-        agoraEngine()->enableVideo();
-    return agoraEngine()->setupLocalVideo(toCanvas(canvas));
+        m_engine->enableVideo();
+    return m_engine->setupLocalVideo(toCanvas(canvas));
 }
 
 int AgoraSdkWrapper::StopLocalPreview(const char *request)
 {
     (void)request;
-    return agoraEngine()->stopPreview();
+    return m_engine->stopPreview();
 }
 
 int AgoraSdkWrapper::StartRemoteView(const char *request)
@@ -130,7 +116,7 @@ int AgoraSdkWrapper::StartRemoteView(const char *request)
     CanvasRequest canvas;
     if (!readCanvas(request, canvas))
         return -1;
-    return agoraEngine()->setupRemoteVideo(toCanvas(canvas));
+    return m_engine->setupRemoteVideo(toCanvas(canvas));
 }
 
 int AgoraSdkWrapper::StopRemoteView(const char *request)
@@ -139,13 +125,13 @@ int AgoraSdkWrapper::StopRemoteView(const char *request)
     JsonRequest req(request);
     if (!req.Read([&](const KeyReader &keys) { keys.Read("userId", userId); }))
         return -1;
-    return agoraEngine()->muteRemoteVideoStream(static_cast<agora::rtc::uid_t>(userId), true);
+    return m_engine->muteRemoteVideoStream(static_cast<agora::rtc::uid_t>(userId), true);
 }
 
 int AgoraSdkWrapper::StopScreenCapture(const char *request)
 {
     (void)request;
-    return agoraEngine()->stopScreenCapture();
+    return m_engine->stopScreenCapture();
 }
 
 // ---- operations the variant does not support ----

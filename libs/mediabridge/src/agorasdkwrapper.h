@@ -3,14 +3,15 @@
 // windows and a few events; every other operation answers a constant.
 
 #include "agorartc.h"
-#include "mediabridge_export.h"
 #include "tmavbase.h"
+
+#include <memory>
 
 namespace mediabridge {
 
 class AgoraCallbackProxy;
 
-class MEDIABRIDGE_EXPORT AgoraSdkWrapper : public TmAvBase
+class AgoraSdkWrapper : public TmAvBase
 {
 public:
     // Creates the Agora engine (when none exists) and initialises it with "appId".
@@ -112,8 +113,18 @@ public:
     int SwitchBigSmallStream(const char *request) override;
 
 private:
+    // Ends the vendor engine: it calls back no more once release returns.
+    struct EngineRelease {
+        void operator()(agora::rtc::IRtcEngine *engine) const;
+    };
+
     int m_intParam = 0;
-    AgoraCallbackProxy *m_proxy = nullptr;
+    // Declared before the engine, so the engine is released first: the proxy is
+    // its event handler until then.
+    std::unique_ptr<AgoraCallbackProxy> m_proxy;
+    // The wrapper's own vendor engine, made at construction: one owner, released
+    // with the wrapper, so a later wrapper starts with a fresh engine.
+    std::unique_ptr<agora::rtc::IRtcEngine, EngineRelease> m_engine;
 };
 
 } // namespace mediabridge

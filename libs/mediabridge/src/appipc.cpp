@@ -191,14 +191,15 @@ AppIpc::~AppIpc()
     if (!m_thread)
         return;
     m_running = false;
-    onChannelThread(m_thread, m_io, [this] {
+    onChannelThread(m_thread.get(), m_io.get(), [this] {
         m_io->close();
         return true;
     });
     m_thread->quit();
     m_thread->wait();
-    delete m_io;
-    delete m_thread;
+    // The channel's objects go after its thread has ended.
+    m_io.reset();
+    m_thread.reset();
 }
 
 int AppIpc::ChannelSuffix()
@@ -255,10 +256,10 @@ bool AppIpc::ensureThread()
     // The channel's thread runs an event loop, which needs the application object.
     if (!QCoreApplication::instance())
         return false;
-    m_thread = new QThread;
+    m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("AppIpc"));
-    m_io = new AppIpcIo(this);
-    m_io->moveToThread(m_thread);
+    m_io = std::make_unique<AppIpcIo>(this);
+    m_io->moveToThread(m_thread.get());
     m_thread->start();
     return true;
 }
@@ -277,7 +278,7 @@ bool AppIpc::StartApplication(const char *request)
     const QString readName = ReadChannelName(m_programName);
     bool pipesOpen = false;
     if (ensureThread()) {
-        pipesOpen = onChannelThread(m_thread, m_io, [&] { return m_io->open(writeName, readName); });
+        pipesOpen = onChannelThread(m_thread.get(), m_io.get(), [&] { return m_io->open(writeName, readName); });
     }
     m_pipesOpen = pipesOpen;
     m_running = pipesOpen;
@@ -299,7 +300,7 @@ bool AppIpc::SendAppIpcMsg(const char *request)
     if (!req.Read([&](const KeyReader &keys) { keys.Read("msg", msg); }))
         return false;
     const QByteArray message = QByteArray::fromStdString(msg);
-    return onChannelThread(m_thread, m_io, [&] { return m_io->write(message); });
+    return onChannelThread(m_thread.get(), m_io.get(), [&] { return m_io->write(message); });
 }
 
 void AppIpc::deliver(const QByteArray &message)

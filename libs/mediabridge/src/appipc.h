@@ -10,8 +10,6 @@
 // skipped. Messages read arrive at the AppIpcCallback on the channel's own thread,
 // which also waits for the companion to connect.
 
-#include "mediabridge_export.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -25,7 +23,7 @@ namespace mediabridge {
 
 class AppIpcIo;
 
-class MEDIABRIDGE_EXPORT AppIpc
+class AppIpc
 {
 public:
     static constexpr int kMaxMessageBytes = 4096;
@@ -69,8 +67,8 @@ private:
     std::atomic<AppIpcCallback *> m_receiver{nullptr};
     std::atomic<bool> m_running{false};
     QString m_programName;
-    QThread *m_thread = nullptr;
-    AppIpcIo *m_io = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<AppIpcIo> m_io;
     bool m_pipesOpen = false;
 };
 

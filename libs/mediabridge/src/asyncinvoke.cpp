@@ -1,6 +1,6 @@
 #include "asyncinvoke.h"
 
-#include "logmanager.h"
+#include "exceptionlog.h"
 
 namespace mediabridge {
 
@@ -86,10 +86,8 @@ void AsyncInvoke::run(const Action &action)
 {
     try {
         action();
-    } catch (const std::exception &e) {
-        MB_LOG(LogError, "AsyncInvoke::run") << " exception: " << e.what();
     } catch (...) {
-        MB_LOG(LogError, "AsyncInvoke::run") << " exception";
+        LogStoppedException("AsyncInvoke", "run", " exception");
     }
 }
 

@@ -5,8 +5,6 @@
 // list's lock, and actions run without it too, so Post and Clear never wait for a
 // delay or an action.
 
-#include "mediabridge_export.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,7 +16,7 @@
 
 namespace mediabridge {
 
-class MEDIABRIDGE_EXPORT AsyncInvoke
+class AsyncInvoke
 {
 public:
     using Action = std::function<void()>;

@@ -3,7 +3,6 @@
 // only while it exists: the engine invalidates its guard first thing when it is
 // destroyed, and that waits for a call in progress.
 
-#include "mediabridge_export.h"
 #include "retryregistry.h"
 
 #include <memory>
@@ -14,7 +13,7 @@ namespace mediabridge {
 
 class TmAvBase;
 
-class MEDIABRIDGE_EXPORT EngineGuard
+class EngineGuard
 {
 public:
     explicit EngineGuard(TmAvBase *engine)
@@ -49,7 +48,7 @@ using EngineOperation = int (TmAvBase::*)(const char *request);
 // A record that owns a copy of `requestText` and whose action calls `operation` of
 // the guarded engine with its own copy of that text (so a copy of the action stays
 // valid after the record is replaced), and does nothing once the engine is gone.
-MEDIABRIDGE_EXPORT RetryRecord MakeRetryRecord(const std::shared_ptr<EngineGuard> &guard, EngineOperation operation,
-                                               const std::string &requestText);
+RetryRecord MakeRetryRecord(const std::shared_ptr<EngineGuard> &guard, EngineOperation operation,
+                            const std::string &requestText);
 
 } // namespace mediabridge

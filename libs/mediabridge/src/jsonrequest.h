@@ -4,7 +4,6 @@
 // and the text as it may be logged (secret values left out).
 
 #include "jsontext.h"
-#include "mediabridge_export.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +14,7 @@ namespace mediabridge {
 // Reads keys of one parsed object. A key that is absent leaves the value as it was;
 // a value of the wrong JSON type throws. Numbers: fractions are cut toward zero,
 // true and false count as 1 and 0.
-class MEDIABRIDGE_EXPORT KeyReader
+class KeyReader
 {
 public:
     explicit KeyReader(const Json &object);
@@ -38,7 +37,7 @@ private:
     const Json &m_object;
 };
 
-class MEDIABRIDGE_EXPORT JsonRequest
+class JsonRequest
 {
 public:
     explicit JsonRequest(const char *text);

@@ -3,8 +3,6 @@
 // (nlohmann's object map), non-ASCII as raw UTF-8, and bytes that are not valid
 // UTF-8 replaced instead of failing, so writing a text never throws.
 
-#include "mediabridge_export.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -18,8 +16,8 @@ namespace mediabridge {
 // Small blocks (object members, string holders) come from per-thread free lists:
 // an engine thread builds and drops one object per event, and the allocator's
 // general path would cost as much as writing the text.
-MEDIABRIDGE_EXPORT void *PoolAllocate(std::size_t bytes);
-MEDIABRIDGE_EXPORT void PoolFree(void *block, std::size_t bytes) noexcept;
+void *PoolAllocate(std::size_t bytes);
+void PoolFree(void *block, std::size_t bytes) noexcept;
 
 template <typename T>
 struct PoolAllocator {
@@ -46,13 +44,13 @@ struct PoolAllocator {
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
                                   PoolAllocator>;
 
-MEDIABRIDGE_EXPORT std::string DumpJson(const Json &value);
+std::string DumpJson(const Json &value);
 // The same, appended to `out`.
-MEDIABRIDGE_EXPORT void DumpJsonTo(const Json &value, std::string &out);
+void DumpJsonTo(const Json &value, std::string &out);
 
 // A text buffer for the duration of one call: the thread's spare buffer when it is
 // free (so a busy engine thread does not allocate for every event), else its own.
-class MEDIABRIDGE_EXPORT ScratchString
+class ScratchString
 {
 public:
     ScratchString();

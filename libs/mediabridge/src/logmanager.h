@@ -3,7 +3,6 @@
 // queue them, one writer thread puts them on disk. Nothing is written before Start.
 
 #include "jsontext.h"
-#include "mediabridge_export.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -20,7 +19,7 @@ namespace mediabridge {
 
 enum LogLevel { LogVerbose = 0, LogDebug = 1, LogInfo = 2, LogWarning = 3, LogError = 4, LogFatal = 5 };
 
-class MEDIABRIDGE_EXPORT LogManager
+class LogManager
 {
 public:
     static constexpr uint64_t kMaxFileSize = 10485760; // a new file from 10 MiB on
@@ -97,7 +96,7 @@ private:
 
 // Text collected for one entry; formats numbers and pointers the way the standard
 // stream does.
-class MEDIABRIDGE_EXPORT LogStream
+class LogStream
 {
 public:
     LogStream &operator<<(const char *text);
@@ -122,7 +121,7 @@ private:
 
 // A stream entry: header (time, thread, file, function, line) and the collected
 // text, queued when the object ends.
-class MEDIABRIDGE_EXPORT LogEntry
+class LogEntry
 {
 public:
     LogEntry(const char *file, const char *function, int line, int level, bool showThread);

@@ -1,18 +1,13 @@
 #include "mediabridge.h"
 
-#include "agorasdkwrapper.h"
 #include "appipc.h"
 #include "asyncinvoke.h"
+#include "enginefactory.h"
+#include "exceptionlog.h"
 #include "jsonrequest.h"
-#include "logmanager.h"
-#include "txsdkwrapper.h"
+#include "tmavbase.h"
 
 using mediabridge::TmAvBase;
-
-namespace {
-constexpr int kSdkTrtc = 1;
-constexpr int kSdkAgora = 2;
-}
 
 std::atomic<Mediabridge *> Mediabridge::m_pInstance{nullptr};
 std::mutex Mediabridge::m_instanceMutex;
@@ -38,30 +33,30 @@ Mediabridge::Mediabridge() = default;
 Mediabridge::~Mediabridge()
 {
     Uninitialize(nullptr);
-    delete m_appIpc;
-    m_appIpc = nullptr;
 }
 
 template <typename R, typename Call>
-R Mediabridge::forward(R noEngine, Call &&call)
+R Mediabridge::forward(const char *operation, R noEngine, Call &&call)
 {
     if (!m_engine)
         return noEngine;
     try {
         return call(*m_engine);
     } catch (...) {
+        mediabridge::LogStoppedException("Mediabridge", operation);
         return noEngine;
     }
 }
 
 template <typename Call>
-void Mediabridge::forwardVoid(Call &&call)
+void Mediabridge::forwardVoid(const char *operation, Call &&call)
 {
     if (!m_engine)
         return;
     try {
         call(*m_engine);
     } catch (...) {
+        mediabridge::LogStoppedException("Mediabridge", operation);
     }
 }
 
@@ -78,7 +73,7 @@ void Mediabridge::SetAppIpcCallback(AppIpcCallback *callback)
 int Mediabridge::Initialize(const char *request)
 {
     try {
-        int sdkType = kSdkTrtc;
+        int sdkType = mediabridge::kSdkTrtc;
         bool reset = false;
         mediabridge::JsonRequest req(request);
         if (!req.Read([&](const mediabridge::KeyReader &keys) {
@@ -87,17 +82,12 @@ int Mediabridge::Initialize(const char *request)
             }))
             return -1;
 
-        if (reset && m_engine) {
-            delete m_engine;
-            m_engine = nullptr;
-        }
+        if (reset)
+            m_engine.reset();
         if (m_engine)
             return 0;
 
-        if (sdkType == kSdkTrtc)
-            m_engine = new mediabridge::TxSdkWrapper;
-        else if (sdkType == kSdkAgora)
-            m_engine = new mediabridge::AgoraSdkWrapper(request);
+        m_engine = mediabridge::CreateEngine(sdkType, request);
         if (!m_engine)
             return -1;
 
@@ -109,7 +99,7 @@ int Mediabridge::Initialize(const char *request)
             m_appIpc->SetAppIpcCallback(m_appIpcCallback);
         return 0;
     } catch (...) {
-        MB_LOG(mediabridge::LogError, "Mediabridge::Initialize") << " failed";
+        mediabridge::LogStoppedException("Mediabridge", "Initialize", " failed");
         return -1;
     }
 }
@@ -121,19 +111,22 @@ int Mediabridge::Uninitialize(const char *request)
     m_appIpcCallback = nullptr;
     try {
         mediabridge::AsyncInvoke::destroyInstance();
-        delete m_engine;
     } catch (...) {
-        MB_LOG(mediabridge::LogError, "Mediabridge::Uninitialize") << " failed";
+        mediabridge::LogStoppedException("Mediabridge", "Uninitialize", " failed");
     }
-    m_engine = nullptr;
+    // The engine releases its vendor engine; its destructor stops nothing more.
+    m_engine.reset();
     return 0;
 }
 
 bool Mediabridge::StartApplication(const char *request)
 {
+    if (!m_appIpc)
+        return false;
     try {
-        return m_appIpc ? m_appIpc->StartApplication(request) : false;
+        return m_appIpc->StartApplication(request);
     } catch (...) {
+        mediabridge::LogStoppedException("Mediabridge", "StartApplication");
         return false;
     }
 }
@@ -145,13 +138,14 @@ int Mediabridge::SendAppIpcMsg(const char *request)
     try {
         return m_appIpc->SendAppIpcMsg(request) ? 1 : 0;
     } catch (...) {
+        mediabridge::LogStoppedException("Mediabridge", "SendAppIpcMsg");
         return 0;
     }
 }
 
 int Mediabridge::ExitRoom(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) {
+    return forward<int>(__func__, -1, [&](TmAvBase &e) {
         // Pending publishing retries belong to the room being left.
         mediabridge::AsyncInvoke::instance()->Clear();
         return e.ExitRoom(request);
@@ -160,431 +154,431 @@ int Mediabridge::ExitRoom(const char *request)
 
 int Mediabridge::EnterRoom(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.EnterRoom(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.EnterRoom(request); });
 }
 
 int Mediabridge::StartLocalPreview(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartLocalPreview(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartLocalPreview(request); });
 }
 
 int Mediabridge::UpdateLocalView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.UpdateLocalView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.UpdateLocalView(request); });
 }
 
 int Mediabridge::StopLocalPreview(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopLocalPreview(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopLocalPreview(request); });
 }
 
 int Mediabridge::StartRemoteView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartRemoteView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartRemoteView(request); });
 }
 
 int Mediabridge::UpdateRemoteView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.UpdateRemoteView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.UpdateRemoteView(request); });
 }
 
 int Mediabridge::StopRemoteView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopRemoteView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopRemoteView(request); });
 }
 
 int Mediabridge::StartLocalAudio(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartLocalAudio(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartLocalAudio(request); });
 }
 
 int Mediabridge::StopLocalAudio(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopLocalAudio(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopLocalAudio(request); });
 }
 
 int Mediabridge::SetVideoEncoderParam(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetVideoEncoderParam(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetVideoEncoderParam(request); });
 }
 
 int Mediabridge::SetNetworkQosParam(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetNetworkQosParam(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetNetworkQosParam(request); });
 }
 
 int Mediabridge::EnableSmallVideoStream(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.EnableSmallVideoStream(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.EnableSmallVideoStream(request); });
 }
 
 int Mediabridge::SetLocalRenderParams(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetLocalRenderParams(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetLocalRenderParams(request); });
 }
 
 int Mediabridge::SetRemoteRenderParams(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetRemoteRenderParams(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetRemoteRenderParams(request); });
 }
 
 int Mediabridge::SetVideoEncoderMirror(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetVideoEncoderMirror(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetVideoEncoderMirror(request); });
 }
 
 int Mediabridge::MuteLocalAudio(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteLocalAudio(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteLocalAudio(request); });
 }
 
 int Mediabridge::MuteRemoteAudio(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteRemoteAudio(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteRemoteAudio(request); });
 }
 
 int Mediabridge::MuteAllRemoteAudio(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteAllRemoteAudio(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteAllRemoteAudio(request); });
 }
 
 int Mediabridge::SetAudioCaptureVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetAudioCaptureVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetAudioCaptureVolume(request); });
 }
 
 int Mediabridge::GetAudioCaptureVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetAudioCaptureVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetAudioCaptureVolume(request); });
 }
 
 int Mediabridge::SetAudioPlayoutVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetAudioPlayoutVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetAudioPlayoutVolume(request); });
 }
 
 int Mediabridge::GetAudioPlayoutVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetAudioPlayoutVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetAudioPlayoutVolume(request); });
 }
 
 int Mediabridge::EnableAudioVolumeEvaluation(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.EnableAudioVolumeEvaluation(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.EnableAudioVolumeEvaluation(request); });
 }
 
 int Mediabridge::StartAudioRecording(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartAudioRecording(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartAudioRecording(request); });
 }
 
 int Mediabridge::StopAudioRecording(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopAudioRecording(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopAudioRecording(request); });
 }
 
 int Mediabridge::StartVideoRecording(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartVideoRecording(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartVideoRecording(request); });
 }
 
 int Mediabridge::StopVideoRecording(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopVideoRecording(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopVideoRecording(request); });
 }
 
 int Mediabridge::MuteLocalVideo(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteLocalVideo(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteLocalVideo(request); });
 }
 
 int Mediabridge::MuteRemoteVideo(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteRemoteVideo(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteRemoteVideo(request); });
 }
 
 int Mediabridge::MuteAllRemoteVideo(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.MuteAllRemoteVideo(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.MuteAllRemoteVideo(request); });
 }
 
 int Mediabridge::CreateSubChannel(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.CreateSubChannel(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.CreateSubChannel(request); });
 }
 
 int Mediabridge::EnterSubChannel(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.EnterSubChannel(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.EnterSubChannel(request); });
 }
 
 int Mediabridge::ExitSubChannel(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.ExitSubChannel(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.ExitSubChannel(request); });
 }
 
 bool Mediabridge::HasSubChannel()
 {
-    return forward<bool>(false, [&](TmAvBase &e) { return e.HasSubChannel(); });
+    return forward<bool>(__func__, false, [&](TmAvBase &e) { return e.HasSubChannel(); });
 }
 
 int Mediabridge::SwitchRole(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SwitchRole(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SwitchRole(request); });
 }
 
 int Mediabridge::StartScreenCapture(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartScreenCapture(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartScreenCapture(request); });
 }
 
 int Mediabridge::StopScreenCapture(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopScreenCapture(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopScreenCapture(request); });
 }
 
 int Mediabridge::PauseScreenCapture(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.PauseScreenCapture(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.PauseScreenCapture(request); });
 }
 
 int Mediabridge::ResumeScreenCapture(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.ResumeScreenCapture(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.ResumeScreenCapture(request); });
 }
 
 int Mediabridge::GetScreenCaptureSources(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetScreenCaptureSources(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetScreenCaptureSources(buffer, length); });
 }
 
 int Mediabridge::SelectScreenCaptureTarget(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SelectScreenCaptureTarget(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SelectScreenCaptureTarget(request); });
 }
 
 int Mediabridge::StartRemoteSubStreamView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartRemoteSubStreamView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartRemoteSubStreamView(request); });
 }
 
 int Mediabridge::StopRemoteSubStreamView(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopRemoteSubStreamView(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopRemoteSubStreamView(request); });
 }
 
 int Mediabridge::SetSubStreamEncoderParam(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetSubStreamEncoderParam(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetSubStreamEncoderParam(request); });
 }
 
 int Mediabridge::SetSubStreamMixVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetSubStreamMixVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetSubStreamMixVolume(request); });
 }
 
 int Mediabridge::GetDevicesList(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetDevicesList(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetDevicesList(buffer, length); });
 }
 
 int Mediabridge::GetCameraDevicesList(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCameraDevicesList(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCameraDevicesList(buffer, length); });
 }
 
 int Mediabridge::SetCurrentCameraDevice(const char *deviceId)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentCameraDevice(deviceId); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentCameraDevice(deviceId); });
 }
 
 int Mediabridge::GetCurrentCameraDevice(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCurrentCameraDevice(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCurrentCameraDevice(buffer, length); });
 }
 
 int Mediabridge::GetMicDevicesList(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetMicDevicesList(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetMicDevicesList(buffer, length); });
 }
 
 int Mediabridge::SetCurrentMicDevice(const char *deviceId)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentMicDevice(deviceId); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentMicDevice(deviceId); });
 }
 
 int Mediabridge::GetCurrentMicDevice(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCurrentMicDevice(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCurrentMicDevice(buffer, length); });
 }
 
 int Mediabridge::GetCurrentMicDeviceVolume()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCurrentMicDeviceVolume(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCurrentMicDeviceVolume(); });
 }
 
 int Mediabridge::SetCurrentMicDeviceVolume(unsigned int volume)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentMicDeviceVolume(volume); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentMicDeviceVolume(volume); });
 }
 
 int Mediabridge::SetCurrentMicDeviceMute(bool mute)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentMicDeviceMute(mute); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentMicDeviceMute(mute); });
 }
 
 bool Mediabridge::GetCurrentMicDeviceMute()
 {
-    return forward<bool>(false, [&](TmAvBase &e) { return e.GetCurrentMicDeviceMute(); });
+    return forward<bool>(__func__, false, [&](TmAvBase &e) { return e.GetCurrentMicDeviceMute(); });
 }
 
 int Mediabridge::GetSpeakerDevicesList(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetSpeakerDevicesList(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetSpeakerDevicesList(buffer, length); });
 }
 
 int Mediabridge::SetCurrentSpeakerDevice(const char *deviceId)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentSpeakerDevice(deviceId); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentSpeakerDevice(deviceId); });
 }
 
 int Mediabridge::GetCurrentSpeakerDevice(char *buffer, int *length)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCurrentSpeakerDevice(buffer, length); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCurrentSpeakerDevice(buffer, length); });
 }
 
 int Mediabridge::GetCurrentSpeakerVolume()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.GetCurrentSpeakerVolume(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.GetCurrentSpeakerVolume(); });
 }
 
 int Mediabridge::SetCurrentSpeakerVolume(unsigned int volume)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentSpeakerVolume(volume); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentSpeakerVolume(volume); });
 }
 
 int Mediabridge::SetCurrentSpeakerDeviceMute(bool mute)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetCurrentSpeakerDeviceMute(mute); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetCurrentSpeakerDeviceMute(mute); });
 }
 
 bool Mediabridge::GetCurrentSpeakerDeviceMute()
 {
-    return forward<bool>(false, [&](TmAvBase &e) { return e.GetCurrentSpeakerDeviceMute(); });
+    return forward<bool>(__func__, false, [&](TmAvBase &e) { return e.GetCurrentSpeakerDeviceMute(); });
 }
 
 int Mediabridge::StartSpeedTest(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartSpeedTest(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartSpeedTest(request); });
 }
 
 int Mediabridge::StopSpeedTest()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopSpeedTest(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopSpeedTest(); });
 }
 
 int Mediabridge::StartCameraDeviceTest(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartCameraDeviceTest(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartCameraDeviceTest(request); });
 }
 
 int Mediabridge::StopCameraDeviceTest()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopCameraDeviceTest(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopCameraDeviceTest(); });
 }
 
 int Mediabridge::StartMicDeviceTest(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartMicDeviceTest(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartMicDeviceTest(request); });
 }
 
 int Mediabridge::StopMicDeviceTest()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopMicDeviceTest(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopMicDeviceTest(); });
 }
 
 int Mediabridge::StartSpeakerDeviceTest(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartSpeakerDeviceTest(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartSpeakerDeviceTest(request); });
 }
 
 int Mediabridge::StopSpeakerDeviceTest()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopSpeakerDeviceTest(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopSpeakerDeviceTest(); });
 }
 
 int Mediabridge::SetWaterMark(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetWaterMark(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetWaterMark(request); });
 }
 
 int Mediabridge::SetBeautyStyle(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetBeautyStyle(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetBeautyStyle(request); });
 }
 
 int Mediabridge::StartSystemAudioLoopback(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartSystemAudioLoopback(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartSystemAudioLoopback(request); });
 }
 
 int Mediabridge::StopSystemAudioLoopback()
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopSystemAudioLoopback(); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopSystemAudioLoopback(); });
 }
 
 int Mediabridge::SetSystemAudioLoopbackVolume(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetSystemAudioLoopbackVolume(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetSystemAudioLoopbackVolume(request); });
 }
 
 bool Mediabridge::SendCustomCmdMsg(const char *request)
 {
-    return forward<bool>(false, [&](TmAvBase &e) { return e.SendCustomCmdMsg(request); });
+    return forward<bool>(__func__, false, [&](TmAvBase &e) { return e.SendCustomCmdMsg(request); });
 }
 
 bool Mediabridge::SendSEIMsg(const char *request)
 {
-    return forward<bool>(false, [&](TmAvBase &e) { return e.SendSEIMsg(request); });
+    return forward<bool>(__func__, false, [&](TmAvBase &e) { return e.SendSEIMsg(request); });
 }
 
 int Mediabridge::StartPublishing(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartPublishing(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartPublishing(request); });
 }
 
 int Mediabridge::StopPublishing(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopPublishing(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopPublishing(request); });
 }
 
 int Mediabridge::StartPublishCDNStream(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StartPublishCDNStream(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartPublishCDNStream(request); });
 }
 
 int Mediabridge::StopPublishCDNStream(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.StopPublishCDNStream(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopPublishCDNStream(request); });
 }
 
 int Mediabridge::SetMixTranscodingConfig(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SetMixTranscodingConfig(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SetMixTranscodingConfig(request); });
 }
 
 void Mediabridge::SetRenderLocalVideoCallback(LocalVideoCallback callback)
 {
-    forwardVoid([&](TmAvBase &e) { e.SetRenderLocalVideoCallback(callback); });
+    forwardVoid(__func__, [&](TmAvBase &e) { e.SetRenderLocalVideoCallback(callback); });
 }
 
 void Mediabridge::ShowDebugView(int showType)
 {
-    forwardVoid([&](TmAvBase &e) { e.ShowDebugView(showType); });
+    forwardVoid(__func__, [&](TmAvBase &e) { e.ShowDebugView(showType); });
 }
 
 int Mediabridge::SwitchBigSmallStream(const char *request)
 {
-    return forward<int>(-1, [&](TmAvBase &e) { return e.SwitchBigSmallStream(request); });
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SwitchBigSmallStream(request); });
 }
 

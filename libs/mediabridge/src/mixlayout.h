@@ -4,7 +4,6 @@
 // 320-pixel column on the right, and up to four remote users as small tiles at the
 // bottom left. Placeholders stand for the streams; the room client replaces them.
 
-#include "mediabridge_export.h"
 #include "trtctypes.h"
 
 #include <vector>
@@ -33,6 +32,6 @@ constexpr int kMaxMixUsers = 16;
 // Fills `users` with `count` entries: the two local streams and four remote tiles
 // (fewer when the count is smaller; empty entries beyond the sixth). False, with no
 // users, for a negative or too large count or sizes that leave no area to fit into.
-MEDIABRIDGE_EXPORT bool PresetMixLayout(const PresetMixLayoutInput &input, std::vector<trtc::TRTCMixUser> &users);
+bool PresetMixLayout(const PresetMixLayoutInput &input, std::vector<trtc::TRTCMixUser> &users);
 
 } // namespace mediabridge

@@ -50,7 +50,7 @@ PlayerSdk *PlayerSdk::m_pInstance = nullptr;
 std::mutex PlayerSdk::m_mtxInst;
 
 PlayerSdk::PlayerSdk()
-    : m_state(new State)
+    : m_state(std::make_unique<State>())
 {
 }
 
@@ -60,7 +60,6 @@ PlayerSdk::~PlayerSdk()
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->close();
     }
-    delete m_state;
 }
 
 PlayerSdk *PlayerSdk::GetInstance()

@@ -1,44 +1,33 @@
 #include "retryregistry.h"
 
 #include <cstring>
+#include <utility>
 
 namespace mediabridge {
 
-RetryRecord::~RetryRecord()
-{
-    freeText();
-}
-
 RetryRecord::RetryRecord(RetryRecord &&other) noexcept
-    : m_ownsText(other.m_ownsText)
-    , m_action(std::move(other.m_action))
-    , m_text(other.m_text)
+    : m_action(std::move(other.m_action))
+    , m_ownedText(std::move(other.m_ownedText))
+    , m_text(std::exchange(other.m_text, nullptr))
     , m_owner(other.m_owner)
 {
-    other.m_ownsText = false;
-    other.m_text = nullptr;
 }
 
 RetryRecord &RetryRecord::operator=(RetryRecord &&other) noexcept
 {
     if (this != &other) {
-        freeText();
-        m_ownsText = other.m_ownsText;
         m_action = std::move(other.m_action);
-        m_text = other.m_text;
+        m_ownedText = std::move(other.m_ownedText);
+        m_text = std::exchange(other.m_text, nullptr);
         m_owner = other.m_owner;
-        other.m_ownsText = false;
-        other.m_text = nullptr;
     }
     return *this;
 }
 
 void RetryRecord::freeText()
 {
-    if (m_ownsText)
-        delete[] m_text;
+    m_ownedText.reset();
     m_text = nullptr;
-    m_ownsText = false;
 }
 
 void RetryRecord::SetText(const std::string &text)
@@ -50,15 +39,15 @@ void RetryRecord::SetText(const char *text, bool copy)
 {
     freeText();
     if (!copy) {
-        m_text = const_cast<char *>(text);
+        m_text = text;
         return;
     }
     if (!text || !*text)
         return;
     const size_t length = std::strlen(text);
-    m_text = new char[length + 1];
-    std::memcpy(m_text, text, length + 1);
-    m_ownsText = true;
+    m_ownedText = std::make_unique<char[]>(length + 1);
+    std::memcpy(m_ownedText.get(), text, length + 1);
+    m_text = m_ownedText.get();
 }
 
 RetryRegistry &RetryRegistry::instance()

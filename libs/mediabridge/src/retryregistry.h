@@ -2,8 +2,6 @@
 // Keyed registry of retry records: under an operation's name, the action that
 // repeats the operation's last request. Process-wide, with its own lock.
 
-#include "mediabridge_export.h"
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,13 +10,13 @@
 
 namespace mediabridge {
 
-class MEDIABRIDGE_EXPORT RetryRecord
+class RetryRecord
 {
 public:
     using Action = std::function<void()>;
 
     RetryRecord() = default;
-    ~RetryRecord();
+    ~RetryRecord() = default;
     RetryRecord(RetryRecord &&other) noexcept;
     RetryRecord &operator=(RetryRecord &&other) noexcept;
     RetryRecord(const RetryRecord &) = delete;
@@ -29,7 +27,7 @@ public:
     // copy false: refers to `text` without owning it; copy true: as above.
     void SetText(const char *text, bool copy);
     const char *Text() const { return m_text; }
-    bool OwnsText() const { return m_ownsText; }
+    bool OwnsText() const { return m_ownedText != nullptr; }
 
     const Action &GetAction() const { return m_action; }
     void SetAction(Action action) { m_action = std::move(action); }
@@ -41,13 +39,14 @@ public:
 private:
     void freeText();
 
-    bool m_ownsText = false;
     Action m_action;
-    char *m_text = nullptr;
+    std::unique_ptr<char[]> m_ownedText;
+    // m_ownedText's text, or a text the record only refers to.
+    const char *m_text = nullptr;
     const void *m_owner = nullptr;
 };
 
-class MEDIABRIDGE_EXPORT RetryRegistry
+class RetryRegistry
 {
 public:
     static RetryRegistry &instance();

@@ -4,7 +4,6 @@
 // once, when the message is set, so the encoder thread only sizes the outgoing
 // buffer and copies twice per frame.
 
-#include "mediabridge_export.h"
 #include "trtcencodeddata.h"
 
 #include <cstddef>
@@ -22,9 +21,9 @@ constexpr uint8_t kSeiMessagePayloadType = 0xF3;
 // Emulation-prevention bytes (03 after two zero bytes, before a byte of 03 or less)
 // are inserted, so a payload holding 00 00 0x neither fakes a start code nor ends
 // the unit early; a payload without such runs gives exactly the plain layout.
-MEDIABRIDGE_EXPORT std::vector<uint8_t> BuildSeiUnit(const uint8_t *payload, size_t length);
+std::vector<uint8_t> BuildSeiUnit(const uint8_t *payload, size_t length);
 
-class MEDIABRIDGE_EXPORT SeiEncodeData : public liteav::ITXLiteAVEncodedDataProcessingListener
+class SeiEncodeData : public liteav::ITXLiteAVEncodedDataProcessingListener
 {
 public:
     SeiEncodeData() = default;

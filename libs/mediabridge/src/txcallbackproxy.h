@@ -6,7 +6,6 @@
 
 #include "avcallback.h"
 #include "jsontext.h"
-#include "mediabridge_export.h"
 #include "trtccallback.h"
 #include "txevents.h"
 
@@ -14,7 +13,7 @@
 
 namespace mediabridge {
 
-class MEDIABRIDGE_EXPORT TxCallbackProxy : public trtc::ITRTCCloudCallback
+class TxCallbackProxy : public trtc::ITRTCCloudCallback
 {
 public:
     // A failed publishing start is tried again this long after its report.
@@ -99,7 +98,7 @@ private:
     std::atomic<AvCallback *> m_pAvCallback{nullptr};
 };
 
-class MEDIABRIDGE_EXPORT TxSubCloudCallbackProxy : public TxCallbackProxy
+class TxSubCloudCallbackProxy : public TxCallbackProxy
 {
 public:
 #define MEDIABRIDGE_DECLARE_EXTEND(Name) void extendOn##Name(void *reserved, Json *event) override;

@@ -177,7 +177,7 @@ void TxCallbackProxy::publishingOutcome(const char *key, int errCode)
         if (RetryRegistry::instance().Get(key, &record))
             AsyncInvoke::instance()->Post(record.GetAction(), kRetryDelayMs, 1, false);
     } catch (...) {
-        MB_LOG(LogError, "TxCallbackProxy::publishingOutcome") << " failed for " << key;
+        LogStoppedException("TxCallbackProxy", "publishingOutcome", " failed for ", key);
     }
 }
 

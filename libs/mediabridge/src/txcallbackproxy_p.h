@@ -1,6 +1,7 @@
 #pragma once
 // The handling steps shared by every callback of the TRTC event proxies.
 
+#include "exceptionlog.h"
 #include "logmanager.h"
 #include "txcallbackproxy.h"
 
@@ -56,10 +57,8 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
         auto deliverText = [&] {
             try {
                 deliver(callback, text.c_str());
-            } catch (const std::exception &e) {
-                MB_LOG(LogError, name) << " receiver threw: " << e.what();
             } catch (...) {
-                MB_LOG(LogError, name) << " receiver threw";
+                LogStoppedException(nullptr, name, " receiver threw");
             }
         };
         switch (order) {
@@ -77,10 +76,8 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
             break;
         }
         return true;
-    } catch (const std::exception &e) {
-        MB_LOG(LogError, name) << " failed: " << e.what();
     } catch (...) {
-        MB_LOG(LogError, name) << " failed";
+        LogStoppedException(nullptr, name, " failed");
     }
     return true;
 }

@@ -25,12 +25,17 @@ const char *orNull(const std::optional<std::string> &text)
 
 } // namespace
 
+void TxSdkWrapper::SubCloudRelease::operator()(trtc::ITRTCCloud *subCloud) const
+{
+    MainCloud()->destroySubCloud(subCloud);
+}
+
 TxSdkWrapper::TxSdkWrapper()
-    : m_pTxCallbackProxy(new TxCallbackProxy)
+    : m_pTxCallbackProxy(std::make_unique<TxCallbackProxy>())
     , m_guard(std::make_shared<EngineGuard>(this))
 {
     // The first use of the main cloud: the shared cloud comes into being here.
-    MainCloud()->addCallback(m_pTxCallbackProxy);
+    MainCloud()->addCallback(m_pTxCallbackProxy.get());
 }
 
 TxSdkWrapper::~TxSdkWrapper()
@@ -42,20 +47,17 @@ TxSdkWrapper::~TxSdkWrapper()
 
     if (m_pSubCloud) {
         m_pSubCloud->exitRoom();
-        MainCloud()->destroySubCloud(m_pSubCloud);
-        m_pSubCloud = nullptr;
+        m_pSubCloud.reset();
     }
     // The shared cloud stops calling back before the proxies go.
     ReleaseMainCloud();
-    delete m_pSubCloudProxy;
-    m_pSubCloudProxy = nullptr;
-    delete m_pTxCallbackProxy;
-    m_pTxCallbackProxy = nullptr;
+    m_pSubCloudProxy.reset();
+    m_pTxCallbackProxy.reset();
 }
 
 trtc::ITRTCCloud *TxSdkWrapper::chosenCloud(int channelType) const
 {
-    return channelType == 2 ? m_pSubCloud : MainCloud();
+    return channelType == 2 ? m_pSubCloud.get() : MainCloud();
 }
 
 void TxSdkWrapper::Initialize(const char *request)
@@ -82,7 +84,7 @@ void TxSdkWrapper::SetAvCallback(AvCallback *callback)
     if (m_pTxCallbackProxy)
         m_pTxCallbackProxy->setAvCallback(callback);
     MB_LOG(LogInfo, "TxSdkWrapper::SetAvCallback")
-        << " m_pTxCallbackProxy: " << static_cast<const void *>(m_pTxCallbackProxy)
+        << " m_pTxCallbackProxy: " << static_cast<const void *>(m_pTxCallbackProxy.get())
         << " callback: " << static_cast<const void *>(callback);
 }
 

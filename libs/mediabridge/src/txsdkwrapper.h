@@ -5,7 +5,6 @@
 // log entry. Operations live in source files by concern (txsdkwrapper*.cpp).
 
 #include "engineguard.h"
-#include "mediabridge_export.h"
 #include "seiencodedata.h"
 #include "tmavbase.h"
 #include "trtccloud.h"
@@ -19,7 +18,7 @@ namespace mediabridge {
 class TxCallbackProxy;
 class TxSubCloudCallbackProxy;
 
-class MEDIABRIDGE_EXPORT TxSdkWrapper : public TmAvBase, public trtc::ITRTCVideoRenderCallback
+class TxSdkWrapper : public TmAvBase, public trtc::ITRTCVideoRenderCallback
 {
 public:
     TxSdkWrapper();
@@ -149,7 +148,7 @@ public:
     // `requestText` on this engine, and never once the engine is gone.
     void FileRetry(const char *key, const std::string &requestText, EngineOperation operation);
 
-    TxCallbackProxy *callbackProxy() const { return m_pTxCallbackProxy; }
+    TxCallbackProxy *callbackProxy() const { return m_pTxCallbackProxy.get(); }
     const SeiEncodeData &seiEncodeData() const { return m_seiEncodeData; }
     int intParam() const { return m_intParam; }
 
@@ -161,12 +160,17 @@ private:
     // removes the registration.
     void SetupSeiEncodeCallback(bool enable);
 
+    // A sub-room cloud goes back to the main cloud that made it.
+    struct SubCloudRelease {
+        void operator()(trtc::ITRTCCloud *subCloud) const;
+    };
+
     std::atomic<Mediabridge::LocalVideoCallback> m_localVideoCallback{nullptr};
     SeiEncodeData m_seiEncodeData;
-    trtc::ITRTCCloud *m_pSubCloud = nullptr;
+    std::unique_ptr<trtc::ITRTCCloud, SubCloudRelease> m_pSubCloud;
     int m_intParam = 0;
-    TxCallbackProxy *m_pTxCallbackProxy = nullptr;
-    TxSubCloudCallbackProxy *m_pSubCloudProxy = nullptr;
+    std::unique_ptr<TxCallbackProxy> m_pTxCallbackProxy;
+    std::unique_ptr<TxSubCloudCallbackProxy> m_pSubCloudProxy;
     std::shared_ptr<EngineGuard> m_guard;
 };
 

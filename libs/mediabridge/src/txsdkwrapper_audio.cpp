@@ -31,23 +31,23 @@ int TxSdkWrapper::StartLocalAudio(const char *request)
 
 int TxSdkWrapper::StopLocalAudio(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopLocalAudio", request, m_pSubCloud, &trtc::ITRTCCloud::stopLocalAudio);
+    return PlainOperation("TxSdkWrapper::StopLocalAudio", request, m_pSubCloud.get(), &trtc::ITRTCCloud::stopLocalAudio);
 }
 
 int TxSdkWrapper::MuteLocalAudio(const char *request)
 {
-    return FlagOperation("TxSdkWrapper::MuteLocalAudio", request, m_pSubCloud, "mute", false,
+    return FlagOperation("TxSdkWrapper::MuteLocalAudio", request, m_pSubCloud.get(), "mute", false,
                          &trtc::ITRTCCloud::muteLocalAudio);
 }
 
 int TxSdkWrapper::MuteRemoteAudio(const char *request)
 {
-    return UserMuteOperation("TxSdkWrapper::MuteRemoteAudio", request, m_pSubCloud, &trtc::ITRTCCloud::muteRemoteAudio);
+    return UserMuteOperation("TxSdkWrapper::MuteRemoteAudio", request, m_pSubCloud.get(), &trtc::ITRTCCloud::muteRemoteAudio);
 }
 
 int TxSdkWrapper::MuteAllRemoteAudio(const char *request)
 {
-    return FlagOperation("TxSdkWrapper::MuteAllRemoteAudio", request, m_pSubCloud, "mute", false,
+    return FlagOperation("TxSdkWrapper::MuteAllRemoteAudio", request, m_pSubCloud.get(), "mute", false,
                          &trtc::ITRTCCloud::muteAllRemoteAudio);
 }
 
@@ -145,7 +145,7 @@ int TxSdkWrapper::StartAudioRecording(const char *request)
 
 int TxSdkWrapper::StopAudioRecording(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopAudioRecording", request, m_pSubCloud,
+    return PlainOperation("TxSdkWrapper::StopAudioRecording", request, m_pSubCloud.get(),
                           &trtc::ITRTCCloud::stopAudioRecording);
 }
 
@@ -171,7 +171,7 @@ int TxSdkWrapper::StartVideoRecording(const char *request)
 
 int TxSdkWrapper::StopVideoRecording(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopVideoRecording", request, m_pSubCloud,
+    return PlainOperation("TxSdkWrapper::StopVideoRecording", request, m_pSubCloud.get(),
                           &trtc::ITRTCCloud::stopLocalRecording);
 }
 

@@ -71,7 +71,7 @@ int TxSdkWrapper::StartPublishing(const char *request)
 
 int TxSdkWrapper::StopPublishing(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopPublishing", request, m_pSubCloud, &trtc::ITRTCCloud::stopPublishing);
+    return PlainOperation("TxSdkWrapper::StopPublishing", request, m_pSubCloud.get(), &trtc::ITRTCCloud::stopPublishing);
 }
 
 int TxSdkWrapper::StartPublishCDNStream(const char *request)
@@ -97,7 +97,7 @@ int TxSdkWrapper::StartPublishCDNStream(const char *request)
 
 int TxSdkWrapper::StopPublishCDNStream(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopPublishCDNStream", request, m_pSubCloud, &trtc::ITRTCCloud::stopPublishCDNStream);
+    return PlainOperation("TxSdkWrapper::StopPublishCDNStream", request, m_pSubCloud.get(), &trtc::ITRTCCloud::stopPublishCDNStream);
 }
 
 } // namespace mediabridge

@@ -33,22 +33,21 @@ int TxSdkWrapper::CreateSubChannel(const char *request)
     int64_t callbackAddress = 0;
     if (!req.Read([&](const KeyReader &keys) { keys.Read("subChannelCallback", callbackAddress); }))
         result = -1;
-    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d", AddressText(m_pSubCloud).c_str(), result);
+    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d", AddressText(m_pSubCloud.get()).c_str(), result);
 
     // A sub-room cloud that exists keeps its proxy and that proxy's receiver.
     if (m_pSubCloud)
         return 0;
 
-    delete m_pSubCloudProxy;
-    m_pSubCloudProxy = new TxSubCloudCallbackProxy;
-    m_pSubCloud = MainCloud()->createSubCloud();
+    m_pSubCloudProxy = std::make_unique<TxSubCloudCallbackProxy>();
+    m_pSubCloud.reset(MainCloud()->createSubCloud());
     if (m_pSubCloud) {
         // The caller's receiver travels as its address.
         m_pSubCloudProxy->setAvCallback(reinterpret_cast<AvCallback *>(static_cast<intptr_t>(callbackAddress)));
-        m_pSubCloud->addCallback(m_pSubCloudProxy);
+        m_pSubCloud->addCallback(m_pSubCloudProxy.get());
         result = 0;
     }
-    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud).c_str(),
+    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud.get()).c_str(),
                                   result, req.LogText().c_str());
     return result;
 }
@@ -64,7 +63,7 @@ int TxSdkWrapper::EnterSubChannel(const char *request)
         int appScene = kDefaultSubRoomScene;
         std::string userId, userSig, streamId, privateMapKey, businessInfo;
         int role = trtc::Role::Anchor;
-        trtc::ITRTCCloud *subCloud = m_pSubCloud;
+        trtc::ITRTCCloud *subCloud = m_pSubCloud.get();
         // A failing key stops here: the sub room is not entered, main-room calls
         // already made stay made.
         const bool ok = req.Read([&](const KeyReader &keys) {
@@ -112,7 +111,7 @@ int TxSdkWrapper::EnterSubChannel(const char *request)
         if (!ok)
             result = -1;
     }
-    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud).c_str(),
+    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud.get()).c_str(),
                                   result, req.LogText().c_str());
     return result;
 }
@@ -127,16 +126,16 @@ int TxSdkWrapper::ExitSubChannel(const char *request)
             int destroy = 0;
             keys.Read("destroySubChannel", destroy);
             if (destroy != 0) {
+                // The sub room is going: none of its events reaches the caller any
+                // more, the one its exit raises on the callback thread included.
+                m_pSubCloudProxy->setAvCallback(nullptr);
                 m_pSubCloud->muteLocalAudio(true);
                 m_pSubCloud->muteLocalVideo(true);
                 m_pSubCloud->exitRoom();
                 // No event may reach the proxy once it is gone; the cloud goes last.
-                m_pSubCloud->removeCallback(m_pSubCloudProxy);
-                delete m_pSubCloudProxy;
-                m_pSubCloudProxy = nullptr;
-                trtc::ITRTCCloud *subCloud = m_pSubCloud;
-                m_pSubCloud = nullptr;
-                MainCloud()->destroySubCloud(subCloud);
+                m_pSubCloud->removeCallback(m_pSubCloudProxy.get());
+                m_pSubCloudProxy.reset();
+                m_pSubCloud.reset();
             } else {
                 m_pSubCloud->muteLocalAudio(true);
                 m_pSubCloud->muteLocalVideo(true);
@@ -156,14 +155,14 @@ int TxSdkWrapper::ExitSubChannel(const char *request)
         if (m_pSubCloud)
             m_pSubCloud->exitRoom();
     }
-    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud).c_str(),
+    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s ret: %d params: %s", AddressText(m_pSubCloud.get()).c_str(),
                                   result, req.LogText().c_str());
     return result;
 }
 
 bool TxSdkWrapper::HasSubChannel()
 {
-    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s", AddressText(m_pSubCloud).c_str());
+    LogManager::instance().Printf(LogInfo, " m_pSubCloud: %s", AddressText(m_pSubCloud.get()).c_str());
     return m_pSubCloud != nullptr;
 }
 

@@ -136,19 +136,19 @@ int TxSdkWrapper::StartScreenCapture(const char *request)
 
 int TxSdkWrapper::StopScreenCapture(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::StopScreenCapture", request, m_pSubCloud,
+    return PlainOperation("TxSdkWrapper::StopScreenCapture", request, m_pSubCloud.get(),
                           &trtc::ITRTCCloud::stopScreenCapture);
 }
 
 int TxSdkWrapper::PauseScreenCapture(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::PauseScreenCapture", request, m_pSubCloud,
+    return PlainOperation("TxSdkWrapper::PauseScreenCapture", request, m_pSubCloud.get(),
                           &trtc::ITRTCCloud::pauseScreenCapture);
 }
 
 int TxSdkWrapper::ResumeScreenCapture(const char *request)
 {
-    return PlainOperation("TxSdkWrapper::ResumeScreenCapture", request, m_pSubCloud,
+    return PlainOperation("TxSdkWrapper::ResumeScreenCapture", request, m_pSubCloud.get(),
                           &trtc::ITRTCCloud::resumeScreenCapture);
 }
 

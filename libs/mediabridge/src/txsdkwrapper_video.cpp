@@ -226,25 +226,25 @@ int TxSdkWrapper::SetVideoEncoderRotation(const char *request)
 
 int TxSdkWrapper::SetVideoEncoderMirror(const char *request)
 {
-    return FlagOperation("TxSdkWrapper::SetVideoEncoderMirror", request, m_pSubCloud, "mirror", true,
+    return FlagOperation("TxSdkWrapper::SetVideoEncoderMirror", request, m_pSubCloud.get(), "mirror", true,
                          &trtc::ITRTCCloud::setVideoEncoderMirror);
 }
 
 int TxSdkWrapper::MuteLocalVideo(const char *request)
 {
-    return FlagOperation("TxSdkWrapper::MuteLocalVideo", request, m_pSubCloud, "mute", false,
+    return FlagOperation("TxSdkWrapper::MuteLocalVideo", request, m_pSubCloud.get(), "mute", false,
                          &trtc::ITRTCCloud::muteLocalVideo);
 }
 
 int TxSdkWrapper::MuteRemoteVideo(const char *request)
 {
-    return UserMuteOperation("TxSdkWrapper::MuteRemoteVideo", request, m_pSubCloud,
+    return UserMuteOperation("TxSdkWrapper::MuteRemoteVideo", request, m_pSubCloud.get(),
                              &trtc::ITRTCCloud::muteRemoteVideoStream);
 }
 
 int TxSdkWrapper::MuteAllRemoteVideo(const char *request)
 {
-    return FlagOperation("TxSdkWrapper::MuteAllRemoteVideo", request, m_pSubCloud, "mute", false,
+    return FlagOperation("TxSdkWrapper::MuteAllRemoteVideo", request, m_pSubCloud.get(), "mute", false,
                          &trtc::ITRTCCloud::muteAllRemoteVideoStreams);
 }
 

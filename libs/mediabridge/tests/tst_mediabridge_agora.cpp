@@ -262,6 +262,32 @@ private Q_SLOTS:
         QVERIFY(AgoraSimulator::instance()->engine()->tag() != firstTag);
     }
 
+    // Each wrapper owns the engine it made: a second one gets an engine of its
+    // own, and the first going away releases only its own.
+    void eachWrapperOwnsItsEngine()
+    {
+        auto *first = AgoraSimulator::instance()->engine();
+        const int created = AgoraSimulator::instance()->enginesCreated();
+        AgoraSdkWrapper second(R"({"appId":"app-2"})");
+        auto *secondEngine = AgoraSimulator::instance()->engine();
+        QCOMPARE(AgoraSimulator::instance()->enginesCreated(), created + 1);
+        QVERIFY(secondEngine != first);
+        QCOMPARE(secondEngine->appId(), QStringLiteral("app-2"));
+
+        const QString firstTag = first->tag();
+        delete m_engine;
+        m_engine = nullptr;
+        const auto releases = AgoraSimulator::instance()->calls("release");
+        QCOMPARE(releases.size(), 1);
+        QCOMPARE(releases.first().engine, firstTag);
+        QCOMPARE(AgoraSimulator::instance()->engine(), secondEngine);
+
+        AgoraSimulator::instance()->clearCalls();
+        QCOMPARE(second.ExitRoom(nullptr), 0);
+        QCOMPARE(AgoraSimulator::instance()->calls("leaveChannel").size(), 1);
+        QCOMPARE(AgoraSimulator::instance()->calls("leaveChannel").first().engine, secondEngine->tag());
+    }
+
 private:
     AgoraSdkWrapper *m_engine = nullptr;
     RecordingAvCallback m_receiver;

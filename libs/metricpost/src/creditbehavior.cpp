@@ -3,6 +3,7 @@
 #include "configuremanager.h"
 #include "httputil.h"
 #include "jsonhandler.h"
+#include "metricpostlogging.h"
 #include "path.h"
 
 #include <QDebug>
@@ -45,7 +46,7 @@ bool CreditBehavior::handleReply(int result, const QString &url, const QByteArra
     const QString prefix = QString::fromLatin1(logPrefix);
     if (result != HttpUtil::Ok) {
         m_lastError = reply.isEmpty() ? HttpUtil::resultName(result) : QString::fromUtf8(reply);
-        qCritical().noquote() << (prefix.isEmpty() ? QStringLiteral("https") : prefix) + QStringLiteral(" error=>")
+        qCCritical(lcMetricpost).noquote() << (prefix.isEmpty() ? QStringLiteral("https") : prefix) + QStringLiteral(" error=>")
                               << url << QString::fromUtf8(reply);
         return false;
     }
@@ -55,14 +56,14 @@ bool CreditBehavior::handleReply(int result, const QString &url, const QByteArra
         m_lastError = JsonHandler::Instance()->lastError();
         if (m_lastError.isEmpty())
             m_lastError = error;
-        qCritical().noquote() << (prefix.isEmpty() ? QString() : prefix + QLatin1Char(' ')) + QStringLiteral("stringToObject error=>")
+        qCCritical(lcMetricpost).noquote() << (prefix.isEmpty() ? QString() : prefix + QLatin1Char(' ')) + QStringLiteral("stringToObject error=>")
                               << m_lastError;
         return false;
     }
     object = parsed;
     if (parsed.value(QStringLiteral("code")).toInt(0) != 0) {
         m_lastError = parsed.value(QStringLiteral("message")).toString();
-        qCritical().noquote() << (prefix.isEmpty() ? QStringLiteral("code") : prefix) + QStringLiteral(" ret error=>")
+        qCCritical(lcMetricpost).noquote() << (prefix.isEmpty() ? QStringLiteral("code") : prefix) + QStringLiteral(" ret error=>")
                               << QString::fromUtf8(reply);
         return false;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "clipdeck_export.h"
-
 #include <QByteArray>
 #include <QList>
 
@@ -12,7 +10,7 @@
 // the classroom engine as its message carrier) and user data unregistered
 // (type 5, the text after the 16-byte UUID). Malformed units yield what was
 // readable before the fault; nothing is read past the given bytes.
-class CLIPDECK_EXPORT SeiUnitParser
+class SeiUnitParser
 {
 public:
     static constexpr int MessagePayloadType = 243;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "logic_export.h"
-
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -15,7 +13,7 @@
 //
 // Losing the key file only costs a new sign-in: opening then fails and the
 // stored token is dropped.
-class LOGIC_EXPORT LoginTokenCipher
+class LoginTokenCipher
 {
 public:
     static LoginTokenCipher &Instance();

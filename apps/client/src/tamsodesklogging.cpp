@@ -1,0 +1,3 @@
+#include "tamsodesklogging.h"
+
+Q_LOGGING_CATEGORY(lcTamsodesk, "tamso.tamsodesk")

@@ -1,0 +1,3 @@
+#include "launcherlogging.h"
+
+Q_LOGGING_CATEGORY(lcLauncher, "tamso.launcher")

@@ -1,0 +1,3 @@
+#include "dualpanelogging.h"
+
+Q_LOGGING_CATEGORY(lcDualpane, "tamso.dualpane")

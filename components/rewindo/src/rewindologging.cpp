@@ -1,0 +1,3 @@
+#include "rewindologging.h"
+
+Q_LOGGING_CATEGORY(lcRewindo, "tamso.rewindo")

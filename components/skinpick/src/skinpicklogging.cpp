@@ -1,0 +1,3 @@
+#include "skinpicklogging.h"
+
+Q_LOGGING_CATEGORY(lcSkinpick, "tamso.skinpick")

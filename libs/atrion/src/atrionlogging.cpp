@@ -1,0 +1,3 @@
+#include "atrionlogging.h"
+
+Q_LOGGING_CATEGORY(lcAtrion, "tamso.atrion")

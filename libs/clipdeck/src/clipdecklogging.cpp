@@ -1,0 +1,3 @@
+#include "clipdecklogging.h"
+
+Q_LOGGING_CATEGORY(lcClipdeck, "tamso.clipdeck")

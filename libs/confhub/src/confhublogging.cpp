@@ -1,0 +1,3 @@
+#include "confhublogging.h"
+
+Q_LOGGING_CATEGORY(lcConfhub, "tamso.confhub")

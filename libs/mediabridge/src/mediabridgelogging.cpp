@@ -1,0 +1,3 @@
+#include "mediabridgelogging.h"
+
+Q_LOGGING_CATEGORY(lcMediabridge, "tamso.mediabridge")

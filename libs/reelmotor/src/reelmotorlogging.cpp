@@ -1,0 +1,3 @@
+#include "reelmotorlogging.h"
+
+Q_LOGGING_CATEGORY(lcReelmotor, "tamso.reelmotor")

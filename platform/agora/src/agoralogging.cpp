@@ -1,0 +1,3 @@
+#include "agoralogging.h"
+
+Q_LOGGING_CATEGORY(lcAgora, "tamso.agora")

@@ -1,0 +1,3 @@
+#include "simcorelogging.h"
+
+Q_LOGGING_CATEGORY(lcSimcore, "tamso.simcore")

@@ -1,0 +1,3 @@
+#include "trtclogging.h"
+
+Q_LOGGING_CATEGORY(lcTrtc, "tamso.trtc")
