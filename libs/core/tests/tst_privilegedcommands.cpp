@@ -77,16 +77,7 @@ bool TestPrivilegedCommands::load(const QUrl &url)
 
 QJsonObject TestPrivilegedCommands::ask(const QString &funcName, const QJsonArray &params, bool &ok)
 {
-    const QString request = CommandTest::request(funcName, params);
-    const int before = PageTest::eval(*m_view, QStringLiteral("window.answers.length")).toInt();
-    PageTest::eval(*m_view, QStringLiteral("window.ask(%1)")
-                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{request}).toJson(QJsonDocument::Compact))
-                                         .mid(1).chopped(1)));
-    if (!PageTest::waitFor(*m_view, QStringLiteral("window.answers.length > %1").arg(before)))
-        return QJsonObject{{QStringLiteral("timeout"), true}};
-    const QJsonObject answer = PageTest::jsonArray(*m_view, QStringLiteral("window.answers")).at(before).toObject();
-    ok = answer.value(QStringLiteral("ok")).toBool();
-    return QJsonDocument::fromJson(answer.value(QStringLiteral("response")).toString().toUtf8()).object();
+    return PageTest::ask(*m_view, CommandTest::request(funcName, params), ok);
 }
 
 void TestPrivilegedCommands::trustedLocalPage()
