@@ -3,7 +3,7 @@
 // query policy keeps privileged commands from untrusted pages, and failed
 // loads lead to the local error page.
 
-#include "configuremanager.h"
+#include "commandtest.h"
 #include "corequerypolicy.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -57,10 +57,7 @@ void TestMainCefView::initTestCase()
     m_untrusted.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
 
     // Only the first server is the configured service.
-    const QByteArray config = QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})")
-                                  .arg(m_trusted.baseUrl()).toUtf8();
-    QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    CoreQueryPolicy::install();
+    QVERIFY(CommandTest::trustService(m_trusted.baseUrl()));
 
     QueryCommands &commands = QueryCommands::instance();
     commands.registerCommand(Stage::Second, QStringLiteral("TEST.echo"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {

@@ -3,8 +3,6 @@
 // another origin is refused the same commands and keeps the ordinary ones.
 
 #include "commandtest.h"
-#include "configuremanager.h"
-#include "corequerypolicy.h"
 #include "dbmanager.h"
 #include "maincefview.h"
 #include "pagetest.h"
@@ -53,10 +51,7 @@ void TestPrivilegedCommands::initTestCase()
     // The client's own pages live in WebResources of its working folder.
     QVERIFY(m_env->writeFile(QStringLiteral("WebResources/privileged.html"), PageTest::page()));
 
-    const QByteArray config = QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})")
-                                  .arg(m_service.baseUrl()).toUtf8();
-    QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    CoreQueryPolicy::install();
+    QVERIFY(CommandTest::trustService(m_service.baseUrl()));
     m_view = new MainCefView(QString(), nullptr, false);
     m_view->resize(800, 600);
 }

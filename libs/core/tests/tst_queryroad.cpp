@@ -5,9 +5,8 @@
 // is read as JSON exactly once on the way from the page to the handler.
 
 #include "cefview.h"
+#include "commandtest.h"
 #include "chatcefview.h"
-#include "configuremanager.h"
-#include "corequerypolicy.h"
 #include "dualpaneliveplayer.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -80,10 +79,7 @@ void TestQueryRoad::initTestCase()
     QVERIFY(m_stranger.listen());
     m_service.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
     m_stranger.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
-    const QByteArray config = QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})")
-                                  .arg(m_service.baseUrl()).toUtf8();
-    QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    CoreQueryPolicy::install();
+    QVERIFY(CommandTest::trustService(m_service.baseUrl()));
     ManagerInvoke::Instance();
 
     // One handler for pages of every kind, one for trusted pages only; both
