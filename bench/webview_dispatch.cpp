@@ -3,6 +3,7 @@
 
 #include "jsonhandler.h"
 #include "managerinvoke.h"
+#include "querycommands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,8 @@ namespace {
 
 void registerEcho()
 {
-    ManagerInvoke::Instance().registerCommand(ManagerInvoke::Stage::Second, QStringLiteral("BENCH.echo"),
-                                              [](ManagerInvoke::CommandCall &call) {
+    QueryCommands::instance().registerCommand(QueryCommands::Stage::Second, QStringLiteral("BENCH.echo"), QueryTrust::anyPage(),
+                                              [](QueryCommands::CommandCall &call) {
                                                   call.reply.insert(QStringLiteral("return"), true);
                                                   call.reply.insert(QStringLiteral("data"), call.params.at(0));
                                                   return true;

@@ -6,6 +6,7 @@
 
 #include "maincefview.h"
 #include "managerinvoke.h"
+#include "querycommands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,15 +104,14 @@ struct LayerSetup
 
     bool start()
     {
-        ManagerInvoke &invoke = ManagerInvoke::Instance();
-        invoke.registerCommand(ManagerInvoke::Stage::Second, QStringLiteral("BENCH.echo"),
-                               [](ManagerInvoke::CommandCall &call) {
+        QueryCommands::instance().registerCommand(QueryCommands::Stage::Second, QStringLiteral("BENCH.echo"), QueryTrust::anyPage(),
+                               [](QueryCommands::CommandCall &call) {
                                    call.reply.insert(QStringLiteral("return"), true);
                                    call.reply.insert(QStringLiteral("data"), call.params.at(0));
                                    return true;
                                });
-        invoke.registerCommand(ManagerInvoke::Stage::Second, QStringLiteral("BENCH.done"),
-                               [](ManagerInvoke::CommandCall &call) {
+        QueryCommands::instance().registerCommand(QueryCommands::Stage::Second, QStringLiteral("BENCH.done"), QueryTrust::anyPage(),
+                               [](QueryCommands::CommandCall &call) {
                                    call.reply.insert(QStringLiteral("return"), true);
                                    g_layerWaiter->done();
                                    return true;

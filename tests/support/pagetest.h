@@ -79,6 +79,21 @@ inline QJsonArray jsonArray(QCefView &view, const QString &expression)
     return QJsonDocument::fromJson(text.toUtf8()).array();
 }
 
+// Sends the request from the page with window.ask and waits for its answer:
+// the reply object, and in ok whether the page's onSuccess got it.
+inline QJsonObject ask(QCefView &view, const QString &request, bool &ok)
+{
+    const int before = eval(view, QStringLiteral("window.answers.length")).toInt();
+    eval(view, QStringLiteral("window.ask(%1)")
+                   .arg(QString::fromUtf8(QJsonDocument(QJsonArray{request}).toJson(QJsonDocument::Compact))
+                            .mid(1).chopped(1)));
+    if (!waitFor(view, QStringLiteral("window.answers.length > %1").arg(before)))
+        return QJsonObject{{QStringLiteral("timeout"), true}};
+    const QJsonObject answer = jsonArray(view, QStringLiteral("window.answers")).at(before).toObject();
+    ok = answer.value(QStringLiteral("ok")).toBool();
+    return QJsonDocument::fromJson(answer.value(QStringLiteral("response")).toString().toUtf8()).object();
+}
+
 inline int run(int argc, char **argv, QObject *test)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

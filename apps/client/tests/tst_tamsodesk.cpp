@@ -18,6 +18,7 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "path.h"
+#include "querycommands.h"
 #include "qcefsetting.h"
 #include "rtcmanager.h"
 #include "tempappenvironment.h"
@@ -258,7 +259,7 @@ void TestTamsodesk::windowAsBuilt()
     QCOMPARE(registry.getCefByName(QStringLiteral("MainCef")), window.mainCefView());
     QCOMPARE(registry.getInheritWidget(), window.inheritWidget());
     QCOMPARE(window.inheritWidget()->parentWidget(), &window);
-    QCOMPARE(ManagerInvoke::Instance().getDownloadHandler(), window.mainCefView()->getDownloadHandler());
+    QCOMPARE(QueryCommands::instance().downloadHandler(), window.mainCefView()->getDownloadHandler());
 
     MainCefView *view = window.mainCefView();
     QVERIFY(view->testAttribute(Qt::WA_NativeWindow));

@@ -1,11 +1,11 @@
 #include "dualpaneliveplayer.h"
 
+#include "broadviewlogging.h"
 #include "chatcefview.h"
 #include "jsonhandler.h"
 #include "modalbox.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -22,14 +22,14 @@ bool DualpaneLivePlayer::initConfig(const QString &lessonInfo, const QString &ch
     QJsonObject lesson;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(lessonInfo, lesson, error)) {
-        qWarning() << "lessonInfo error:" << error;
+        qCWarning(lcBroadview) << "lessonInfo error:" << error;
         return false;
     }
     qApp->setProperty("lessonId", QString::number(lesson.value(QStringLiteral("lessonId")).toVariant().toLongLong()));
 
     QJsonObject live;
     if (!JsonHandler::Instance()->stringToObject(liveInfo, live, error)) {
-        qWarning() << "lessonInfo error:" << error;
+        qCWarning(lcBroadview) << "lessonInfo error:" << error;
         return false;
     }
     qApp->setProperty("liveRoomId", textOf(live, "liveRoomId"));
@@ -39,7 +39,7 @@ bool DualpaneLivePlayer::initConfig(const QString &lessonInfo, const QString &ch
     const QJsonArray lines = live.value(QStringLiteral("conf")).toObject().value(QStringLiteral("pullConfs")).toArray();
     if (lines.isEmpty()) {
         ModalBox::information(this, QStringLiteral("提示"), QStringLiteral("没有可用的视频连接"));
-        qWarning() << "在线视频流url为空";
+        qCWarning(lcBroadview) << "在线视频流url为空";
         return false;
     }
     m_streamUrl = lines.first().toObject().value(QStringLiteral("rtmpUrl")).toString();

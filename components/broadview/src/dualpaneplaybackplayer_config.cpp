@@ -1,11 +1,11 @@
 #include "dualpaneplaybackplayer.h"
 
 #include "appdatamanager.h"
+#include "broadviewlogging.h"
 #include "jsonhandler.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 
@@ -18,7 +18,7 @@ bool DualpanePlayBackPlayer::initConfig(const QString &lessonInfo, const QString
     QJsonObject lesson;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(lessonInfo, lesson, error)) {
-        qWarning() << "[DualpanePlayBackPlayer::initConfig] lessonInfo error:" << error;
+        qCWarning(lcBroadview) << "[DualpanePlayBackPlayer::initConfig] lessonInfo error:" << error;
         return false;
     }
     m_isLocal = isLocal;

@@ -1,8 +1,8 @@
 #include "noninteractivemanager.h"
 
-#include "cefview.h"
 #include "chatcefview.h"
 #include "managerwindow.h"
+#include "queryrouter.h"
 
 #include <QMainWindow>
 
@@ -41,9 +41,9 @@ DualpaneLivePlayer *NoninteractiveManager::getDualpaneLivePlayer()
     if (!m_dualpaneLivePlayer) {
         m_dualpaneLivePlayer = new DualpaneLivePlayer(ManagerWindow::Instance().getMainWindowPtr());
         DualpaneLivePlayer *player = m_dualpaneLivePlayer;
-        // The chat page's queries take the dispatcher's road and are answered on that page.
+        // The chat page's queries take the road of every page view and are answered on that page.
         connect(player, &DualpaneLivePlayer::sigQCefQueryRequest, this, [player](const QCefQuery &query) {
-            CefView::answerThroughRegistry(player->getCefView(), query);
+            QueryRouter::route(player->getCefView(), query);
         });
     }
     return m_dualpaneLivePlayer;

@@ -30,6 +30,8 @@ public:
     void leaveLive();
 
     QWidget *teacherVideoCover() const { return m_teacherVideoCover; }
+    // The player skin's camera cover: the image drawn over the teacher-video cover.
+    void setTeacherVideoCoverImage(const QString &imagePath);
     // The teacher-camera area, "widgetTeacherVideo": its placeholder shows
     // while no video is painted over it.
     QWidget *getWidgetTeacherVideo() const { return m_teacherVideo; }

@@ -2,9 +2,9 @@
 
 #include "managerwindow.h"
 #include "rtcmanager.h"
+#include "stagecastlogging.h"
 #include "threesplitscreenwidget.h"
 
-#include <QDebug>
 #include <QMainWindow>
 
 InteractionLiveManager *InteractionLiveManager::s_instance = nullptr;
@@ -45,7 +45,7 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
 
 void InteractionLiveManager::hideThreeSplitWidget()
 {
-    qDebug() << "影藏三分屏";
+    qCDebug(lcStagecast) << "影藏三分屏";
     m_threeSplitOpen = false;
     if (m_threeSplitScreenWidget)
         m_threeSplitScreenWidget->hideThreeSplitWidget();

@@ -27,6 +27,11 @@ void ThreeSplitScreenWidget::changeCameraBackground(int kind)
             "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
 }
 
+void ThreeSplitScreenWidget::setTeacherVideoCoverImage(const QString &imagePath)
+{
+    m_teacherVideoCover->setStyleSheet(QStringLiteral("QWidget{border-image:url(%1)}").arg(imagePath));
+}
+
 void ThreeSplitScreenWidget::reInitUI()
 {
     emit sigReInitUI();

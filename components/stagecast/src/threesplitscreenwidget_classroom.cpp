@@ -2,8 +2,8 @@
 
 #include "appdatamanager.h"
 #include "qcefview.h"
+#include "stagecastlogging.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -74,7 +74,7 @@ void ThreeSplitScreenWidget::closeAllVideoWnd()
 
 void ThreeSplitScreenWidget::sendMsgToChat(const QString &type, const QString &text)
 {
-    qDebug() << "ThreeSplitScreenWidget::sendMsgToChat" << type;
+    qCDebug(lcStagecast) << "ThreeSplitScreenWidget::sendMsgToChat" << type;
     QCefEvent event(type);
     event.setIntProperty(QStringLiteral("code"), 200);
     event.setStringProperty(QStringLiteral("body"),

@@ -4,23 +4,22 @@
 
 #include "qcefquerypolicy.h"
 
-#include <QStringList>
-
-// The client's query policy. Commands that run SQL, touch files, control the
-// window or hand out the login data or the login token answer only pages of
-// trusted origins; every other page gets "permission denied" for them.
-// Trusted: the client's own local pages and the hosts the configuration
-// names for the service, its login page and classroom games.
+// The client's query policy. Each command was registered with the kinds of
+// page that may call it (QueryCommands); the policy compares that with the
+// kinds of the asking page's origin in the process-wide trusted-origin list,
+// which it fills from the configuration: the client's own local pages and
+// the hosts the configuration names for the service, its login page and
+// classroom games. A page that may not call a command gets "permission denied".
 class CORE_EXPORT CoreQueryPolicy
 {
 public:
-    // Whole names, or prefixes ending with ".".
-    static QStringList privilegedNames();
+    // True for a command that not every page may call.
     static bool isPrivileged(const QString &funcName);
 
+    // The trusted origins the configuration names, each with its kind.
     static QCefTrustedOrigins trustedOrigins();
 
-    // Sets the policy for every view; the client calls it once at start,
-    // after the configuration is loaded.
+    // Fills the trusted-origin list and sets the policy for every view; the
+    // client calls it once at start, after the configuration is loaded.
     static void install();
 };

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+class WebQuery;
 enum class LiveRoad;
 
 // Opens live classes and recorded lessons from the course page's commands.
@@ -26,11 +27,15 @@ public:
     // Takes ownership of params (nullptr is ignored). False only when a live
     // class's enter-live request fails or its reply is refused.
     bool processJsEvent(QMap<QString, QVariant> *params);
+    // The same for a query already read: its name is the type and its
+    // parameters are those of "jsonBytes".
+    bool processJsEvent(const WebQuery &query);
 
 private:
-    bool switchLine(const QByteArray &jsonBytes);
-    bool enterLive(const QByteArray &jsonBytes, LiveRoad road);
-    bool openPlayback(const QString &type, const QByteArray &jsonBytes);
+    bool open(const QString &type, const WebQuery &query);
+    bool switchLine(const WebQuery &query);
+    bool enterLive(const WebQuery &query, LiveRoad road);
+    bool openPlayback(const QString &type, const WebQuery &query);
 
     static JsEventManager *m_sJsEventManager;
 };

@@ -3,7 +3,7 @@
 #include "core_export.h"
 
 #include "downloadtaskinfo.h"
-#include "qcefview.h"
+#include "pageview.h"
 
 #include <memory>
 
@@ -12,10 +12,10 @@ class MyCefDownloadHandler;
 class MyCefKeyboardHandler;
 
 // The main window's web view: the client's own pages (login, courses,
-// transition and error pages). Queries go to the command bridge; native code
-// pushes page messages ("sendMessage" as "receiveMessage") and download
-// reports ("DownloadTask") back.
-class CORE_EXPORT MainCefView : public QCefView
+// transition and error pages). Queries take the road every page view takes
+// to the command bridge; native code pushes page messages (PageView) and
+// download reports ("DownloadTask") back.
+class CORE_EXPORT MainCefView : public PageView
 {
     Q_OBJECT
 public:
@@ -27,15 +27,7 @@ public:
 
     void InitHandler();
 
-    // Sends the text as the "msg" of a "sendMessage" event.
-    void InvokeJs(const QString &message);
-    // Broadcasts the event unchanged as "receiveMessage".
-    virtual void InvokeJs(const QCefEvent &event);
-
     MyCefDownloadHandler *getDownloadHandler() const;
-    // 403 after construction, 102 while a page loads, then the HTTP status
-    // of the last finished load or the error code of the last failed one.
-    int getCefLoadHttpStatusCode() const { return m_loadStatusCode; }
 
     // A local page shipped with the client, under the current directory.
     static QString localPagePath(const QString &fileName);
@@ -52,7 +44,6 @@ public:
     void onLoadEnd(int httpStatusCode) override;
     void onLoadError(int errorCode, const QString &errorMsg, const QString &failedUrl) override;
     void onQCefUrlRequest(const QString &url) override;
-    void onQCefQueryRequest(const QCefQuery &query) override;
     void onInvokeMethodNotify(int browserId, int frameId, const QString &method,
                               const QVariantList &arguments) override;
 
@@ -73,5 +64,4 @@ private:
     std::unique_ptr<MyCefDialogHandler> m_dialogHandler;
     std::unique_ptr<MyCefKeyboardHandler> m_keyboardHandler;
     bool m_showLoading = false;
-    int m_loadStatusCode = 403;
 };

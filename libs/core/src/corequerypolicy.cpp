@@ -2,6 +2,7 @@
 
 #include "configuremanager.h"
 #include "path.h"
+#include "querycommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,7 @@
 namespace {
 // Adds the host of an address, with its scheme and port; local files add
 // their folder.
-void addOrigin(QCefTrustedOrigins &trusted, const QString &address)
+void addOrigin(QCefTrustedOrigins &trusted, const QString &address, OriginKind kind)
 {
     if (address.trimmed().isEmpty())
         return;
@@ -23,23 +24,16 @@ void addOrigin(QCefTrustedOrigins &trusted, const QString &address)
         QString origin = url.scheme() + QStringLiteral("://") + url.host();
         if (url.port() != -1)
             origin += QLatin1Char(':') + QString::number(url.port());
-        trusted.addHost(origin);
+        trusted.addHost(origin, kind);
     } else if (!url.host().isEmpty()) {
-        trusted.addHost(url.host());
+        trusted.addHost(url.host(), kind);
     }
 }
 } // namespace
 
-QStringList CoreQueryPolicy::privilegedNames()
-{
-    return {QStringLiteral("DB."), QStringLiteral("FILE."), QStringLiteral("APP."),
-            QStringLiteral("LOGIN."), QStringLiteral("getUserInfo"), QStringLiteral("GAME.appInfo")};
-}
-
 bool CoreQueryPolicy::isPrivileged(const QString &funcName)
 {
-    static const QCefQueryPolicy::NameMatcher matcher = QCefQueryPolicy::namesAndPrefixes(privilegedNames());
-    return matcher(funcName);
+    return !QueryCommands::instance().trustOf(funcName).admitsAnyPage();
 }
 
 QCefTrustedOrigins CoreQueryPolicy::trustedOrigins()
@@ -50,14 +44,15 @@ QCefTrustedOrigins CoreQueryPolicy::trustedOrigins()
     trusted.addLocalRoot(PATH::Instance().appDir() + QStringLiteral("/WebResources"));
 
     ConfigureManager &config = ConfigureManager::Instance();
-    addOrigin(trusted, config.getDoMainUrl());
-    addOrigin(trusted, config.getLoginUrl());
-    addOrigin(trusted, config.getClassroomGameDomain());
+    addOrigin(trusted, config.getDoMainUrl(), OriginKind::Service);
+    addOrigin(trusted, config.getLoginUrl(), OriginKind::LoginHost);
+    addOrigin(trusted, config.getClassroomGameDomain(), OriginKind::GameHost);
     return trusted;
 }
 
 void CoreQueryPolicy::install()
 {
-    QCefQueryPolicy::setPolicy(QCefQueryPolicy::trustedOriginsPolicy(
-        trustedOrigins(), [](const QString &funcName) { return isPrivileged(funcName); }));
+    QCefTrustedOrigins::setCurrent(trustedOrigins());
+    QCefQueryPolicy::setPolicy(QCefQueryPolicy::registeredTrustPolicy(
+        [](const QString &funcName) { return QueryCommands::instance().trustOf(funcName); }));
 }

@@ -3,6 +3,7 @@
 #include "appdatamanager.h"
 #include "classmanager.h"
 #include "configuremanager.h"
+#include "corelogging.h"
 #include "enterlivespread.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
@@ -12,9 +13,9 @@
 #include "noninteractivemanager.h"
 #include "rtcmanager.h"
 #include "threesplitscreenwidget.h"
+#include "webquery.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,9 +36,9 @@ const QString kLookWholeBodyPlayback = QStringLiteral("MYCOURSE.lookWholeBodyPla
 const QString kLookWholeBodyPlaybackMark = QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark");
 
 // Anything that is not a JSON object reads as an empty object.
-QJsonObject parseObject(const QByteArray &text)
+QJsonObject parseObject(const QString &text)
 {
-    return QJsonDocument::fromJson(text).object();
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 // A missing element, or one that is not a string, reads as the empty text.
@@ -100,26 +101,34 @@ bool JsEventManager::processJsEvent(QMap<QString, QVariant> *params)
     if (!event)
         return true;
     const QString type = event->value(QStringLiteral("type")).toString();
-    const QByteArray jsonBytes = event->value(QStringLiteral("jsonBytes")).toByteArray();
+    const WebQuery query = WebQuery::parse(event->value(QStringLiteral("jsonBytes")).toString());
+    return open(type, query);
+}
 
+bool JsEventManager::processJsEvent(const WebQuery &query)
+{
+    return open(query.funcName(), query);
+}
+
+bool JsEventManager::open(const QString &type, const WebQuery &query)
+{
     if (type == kSwitchLine)
-        return switchLine(jsonBytes);
+        return switchLine(query);
     if (type == kLookLiveVideo3)
-        return enterLive(jsonBytes, LiveRoad::ThreeSplit);
+        return enterLive(query, LiveRoad::ThreeSplit);
     if (type == kLookWholeBodyLive)
-        return enterLive(jsonBytes, LiveRoad::WholeBody);
+        return enterLive(query, LiveRoad::WholeBody);
     if (type == kLookPlayBack3 || type == kLookPlayBack3Mark || type == kLookWholeBodyPlayback
         || type == kLookWholeBodyPlaybackMark)
-        return openPlayback(type, jsonBytes);
+        return openPlayback(type, query);
     return true;
 }
 
-bool JsEventManager::switchLine(const QByteArray &jsonBytes)
+bool JsEventManager::switchLine(const WebQuery &query)
 {
-    const QJsonObject query = parseObject(jsonBytes);
-    if (!query.contains(QLatin1String("param")))
+    if (!query.hasParams())
         return true;
-    const QString line = paramText(query.value(QLatin1String("param")).toArray(), 0);
+    const QString line = paramText(query.params(), 0);
 
     if (ThreeSplitScreenWidget *window = InteractionLiveManager::getInstance()->getThreeSplitScreenWidget())
         window->reInitUI();
@@ -131,47 +140,46 @@ bool JsEventManager::switchLine(const QByteArray &jsonBytes)
     return true;
 }
 
-bool JsEventManager::enterLive(const QByteArray &jsonBytes, LiveRoad road)
+bool JsEventManager::enterLive(const WebQuery &query, LiveRoad road)
 {
     const bool threeSplit = road == LiveRoad::ThreeSplit;
     ClassManager::getInstance()->setStudyType(threeSplit ? StudyThreeSplitLive : StudyWholeBodyLive);
 
-    const QJsonObject query = parseObject(jsonBytes);
-    if (!query.contains(QLatin1String("param")))
+    if (!query.hasParams())
         return true;
-    const QJsonArray params = query.value(QLatin1String("param")).toArray();
+    const QJsonArray &params = query.params();
 
     AppDataManager *appData = AppDataManager::getInstance();
     appData->setClassInfo(paramText(params, 0));
     qApp->setProperty("answerScene", QStringLiteral("0"));
     appData->setClassChatUrl(paramText(params, 1));
 
-    const QJsonObject room = parseObject(paramText(params, 2).toUtf8());
+    const QJsonObject room = parseObject(paramText(params, 2));
     qApp->setProperty("liveRoomId", JsonUtil::toText(room.value(QLatin1String("liveRoomId"))));
 
-    qDebug() << "Before enterLive ";
+    qCDebug(lcCore) << "Before enterLive ";
     useSignedInUsersToken();
     QByteArray replyBytes;
     const int code = HttpUtil::getInstance()->enterLive(qApp->property("enterLiveUrl").toString(), replyBytes);
     // The reply carries tokens and signatures: only its result is logged.
     if (threeSplit) {
-        qDebug() << "请求进入直播间结果:" << code;
+        qCDebug(lcCore) << "请求进入直播间结果:" << code;
     } else {
-        qDebug() << "Behind enterLive ";
+        qCDebug(lcCore) << "Behind enterLive ";
     }
 
     if (code != 0) {
         if (threeSplit) {
-            qCritical().noquote() << QStringLiteral("进入服务进入直播间失败,错误代码code为(%1)").arg(code);
+            qCCritical(lcCore).noquote() << QStringLiteral("进入服务进入直播间失败,错误代码code为(%1)").arg(code);
             showFailureBox(QStringLiteral("网络异常，进入直播间失败"));
         } else {
-            qCritical().noquote() << QStringLiteral("进入直播间失败,code为:%1").arg(code);
+            qCCritical(lcCore).noquote() << QStringLiteral("进入直播间失败,code为:%1").arg(code);
             showFailureBox(QStringLiteral("进入直播间失败"));
         }
         return false;
     }
     if (!threeSplit)
-        qDebug() << "请求进入直播间结果:" << code;
+        qCDebug(lcCore) << "请求进入直播间结果:" << code;
 
     EnterLiveReply reply;
     JsonUtil::enterLive(replyBytes, reply.map());
@@ -180,35 +188,34 @@ bool JsEventManager::enterLive(const QByteArray &jsonBytes, LiveRoad road)
         spreadEnterLiveGameData(reply);
 
     if (reply.refused()) {
-        qWarning() << "进入直播间失败,参数异常";
+        qCWarning(lcCore) << "进入直播间失败,参数异常";
         showFailureBox(threeSplit ? QStringLiteral("请求服务结果异常，进入直播间失败")
                                   : QStringLiteral("进入直播间失败"));
-        qDebug() << "进入直播间失败";
+        qCDebug(lcCore) << "进入直播间失败";
         return false;
     }
 
     spreadEnterLiveRoomData(reply, road);
 
     InteractionLiveManager *driver = InteractionLiveManager::getInstance();
-    qDebug() << "Before changeCameraBackground ";
+    qCDebug(lcCore) << "Before changeCameraBackground ";
     driver->changeCameraBackground(reply.number(QStringLiteral("defaultTheme")));
-    qDebug() << "behind changeCameraBackground ";
-    qDebug() << "Before showDeviceDetectionWidget ";
+    qCDebug(lcCore) << "behind changeCameraBackground ";
+    qCDebug(lcCore) << "Before showDeviceDetectionWidget ";
     driver->showDeviceDetectionWidget();
-    qDebug() << "behind showDeviceDetectionWidget ";
+    qCDebug(lcCore) << "behind showDeviceDetectionWidget ";
     return true;
 }
 
-bool JsEventManager::openPlayback(const QString &type, const QByteArray &jsonBytes)
+bool JsEventManager::openPlayback(const QString &type, const WebQuery &query)
 {
     const bool threeSplit = type == kLookPlayBack3 || type == kLookPlayBack3Mark;
     ClassManager *classManager = ClassManager::getInstance();
     classManager->setStudyType(threeSplit ? StudyThreeSplitPlayback : StudyWholeBodyPlayback);
 
-    const QJsonObject query = parseObject(jsonBytes);
-    if (!query.contains(QLatin1String("param")))
+    if (!query.hasParams())
         return true;
-    const QJsonArray params = query.value(QLatin1String("param")).toArray();
+    const QJsonArray &params = query.params();
 
     AppDataManager *appData = AppDataManager::getInstance();
     appData->setClassInfo(paramText(params, 0));

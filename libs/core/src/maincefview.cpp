@@ -1,14 +1,12 @@
 #include "maincefview.h"
 
-#include "jsonhandler.h"
+#include "corelogging.h"
 #include "managerinvoke.h"
 #include "managerwindow.h"
 #include "mycefdialoghandler.h"
 #include "mycefdownloadhandler.h"
 #include "mycefkeyboardhandler.h"
-#include "querylogtext.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -47,14 +45,17 @@ QJsonValue reportData(const QString &text)
 } // namespace
 
 MainCefView::MainCefView(const QString &url, QWidget *parent, bool showLoading)
-    : QCefView(url, parent), m_showLoading(showLoading)
+    : PageView(url, parent, LoadingStatus::Processing), m_showLoading(showLoading)
 {
+    ManagerInvoke::Instance();
     InitHandler();
 }
 
 MainCefView::MainCefView(QWidget *parent, bool showLoading)
-    : QCefView(parent), m_showLoading(showLoading)
+    : PageView(parent, LoadingStatus::Processing), m_showLoading(showLoading)
 {
+    // The bridge this view's queries go to exists before the first of them.
+    ManagerInvoke::Instance();
 }
 
 MainCefView::~MainCefView()
@@ -87,18 +88,6 @@ MyCefDownloadHandler *MainCefView::getDownloadHandler() const
     return m_downloadHandler.get();
 }
 
-void MainCefView::InvokeJs(const QString &message)
-{
-    QCefEvent event(QStringLiteral("sendMessage"));
-    event.setStringProperty(QStringLiteral("msg"), message);
-    broadcastEvent(QStringLiteral("receiveMessage"), event);
-}
-
-void MainCefView::InvokeJs(const QCefEvent &event)
-{
-    broadcastEvent(QStringLiteral("receiveMessage"), event);
-}
-
 QString MainCefView::localPagePath(const QString &fileName)
 {
     return QDir::currentPath() + QStringLiteral("/WebResources/") + fileName;
@@ -116,7 +105,7 @@ void MainCefView::resetLoadErrorCountForTest()
 
 bool MainCefView::eventFilter(QObject *watched, QEvent *event)
 {
-    return QCefView::eventFilter(watched, event);
+    return PageView::eventFilter(watched, event);
 }
 
 // Presses on the view widget itself stop here; the page gets its own input.
@@ -129,21 +118,21 @@ void MainCefView::onLoadingStateChanged(bool isLoading, bool canGoBack, bool can
 {
     Q_UNUSED(canGoBack)
     Q_UNUSED(canGoForward)
-    qDebug() << " onLoadingStateChanged " << isLoading;
+    qCDebug(lcCore) << " onLoadingStateChanged " << isLoading;
 }
 
 void MainCefView::onLoadStart()
 {
-    m_loadStatusCode = 102;
-    qDebug() << " onLoadStart ";
+    PageView::onLoadStart();
+    qCDebug(lcCore) << " onLoadStart ";
     if (m_showLoading)
         ManagerWindow::Instance().showLoading(this);
 }
 
 void MainCefView::onLoadEnd(int httpStatusCode)
 {
-    m_loadStatusCode = httpStatusCode;
-    qDebug() << " onLoadEnd " << this << httpStatusCode;
+    PageView::onLoadEnd(httpStatusCode);
+    qCDebug(lcCore) << " onLoadEnd " << this << httpStatusCode;
     if (m_showLoading)
         ManagerWindow::Instance().closeLoading();
     emit sigLoadEnd();
@@ -151,8 +140,8 @@ void MainCefView::onLoadEnd(int httpStatusCode)
 
 void MainCefView::onLoadError(int errorCode, const QString &errorMsg, const QString &failedUrl)
 {
-    m_loadStatusCode = errorCode;
-    qDebug() << "onLoadError " << this << errorMsg << failedUrl;
+    PageView::onLoadError(errorCode, errorMsg, failedUrl);
+    qCDebug(lcCore) << "onLoadError " << this << errorMsg << failedUrl;
     // Without this the spinner would stay over a view whose load failed.
     if (m_showLoading)
         ManagerWindow::Instance().closeLoading();
@@ -166,23 +155,8 @@ void MainCefView::onLoadError(int errorCode, const QString &errorMsg, const QStr
 
 void MainCefView::onQCefUrlRequest(const QString &url)
 {
-    qDebug() << " onQCefUrlRequest => " << url;
+    qCDebug(lcCore) << " onQCefUrlRequest => " << url;
     navigateToUrl(url);
-}
-
-void MainCefView::onQCefQueryRequest(const QCefQuery &query)
-{
-    const QString request = query.reqeust();
-    qDebug().noquote() << "onQCefQueryRequest=>" << QueryLogText::redacted(request);
-
-    QJsonObject reply;
-    ManagerInvoke &invoke = ManagerInvoke::Instance();
-    if (!invoke.parseRequest(request, reply))
-        invoke.parseRequestInvokeC(request, reply);
-
-    query.setResponseResult(reply.value(QStringLiteral("return")).toBool(false),
-                            JsonHandler::Instance()->objectToString(reply), 0);
-    responseQCefQuery(query);
 }
 
 void MainCefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
@@ -209,7 +183,7 @@ void MainCefView::slotDownloadInfo(int taskId, DownLoadState state, const QStrin
         if (state == DownloadStalled)
             event.setStringProperty(QStringLiteral("msg"), data);
         if (state != DownloadInProgress)
-            qDebug() << "slotDownloadInfo" << taskId << Qt::hex << static_cast<int>(state) << Qt::dec
+            qCDebug(lcCore) << "slotDownloadInfo" << taskId << Qt::hex << static_cast<int>(state) << Qt::dec
                      << report;
     }
     broadcastEvent(kDownloadTask, event);

@@ -1,13 +1,13 @@
 #include "mycefdownloadhandler.h"
 
 #include "appdatamanager.h"
+#include "corelogging.h"
 #include "coursecacheplace.h"
 #include "downloadcacherows.h"
 #include "jsonhandler.h"
 #include "path.h"
 #include "userdatautil.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -212,7 +212,7 @@ bool MyCefDownloadHandler::prepareFile(int taskId, int fileType, QString &filePa
     info.resourceId = data.value(QStringLiteral("resourceId")).toString();
 
     if (QFile::exists(place.filePath) && !QFile::remove(place.filePath)) {
-        qDebug() << "触发了一次重复下载:" << place.filePath;
+        qCDebug(lcCore) << "触发了一次重复下载:" << place.filePath;
         error.clear();
         return false;
     }
@@ -242,7 +242,7 @@ void MyCefDownloadHandler::markComplete(int taskId)
     // The completion has been reported already; a failed update only leaves progress at 0.
     if (!DownloadCacheRows::markComplete(signedInTmId(), data.value(QStringLiteral("lessonId")).toInt(),
                                          data.value(QStringLiteral("resourceId")).toString(), error))
-        qWarning() << "datacache progress update failed:" << error;
+        qCWarning(lcCore) << "datacache progress update failed:" << error;
 }
 
 void MyCefDownloadHandler::slotControlDownload(int taskId, int controlType, int fileType,

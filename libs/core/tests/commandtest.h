@@ -3,6 +3,8 @@
 // Sending one web query down the dispatcher's road, the way every web view
 // does: the first stage, then the second only when the first declines.
 
+#include "configuremanager.h"
+#include "corequerypolicy.h"
 #include "managerinvoke.h"
 
 #include <QJsonArray>
@@ -43,6 +45,18 @@ inline Answer sendText(const QString &text)
 inline Answer send(const QString &funcName, const QJsonArray &params = QJsonArray())
 {
     return sendText(request(funcName, params));
+}
+
+// The configuration names this address as the service, the one trusted host;
+// the client's query policy is set from it, as at start.
+inline bool trustService(const QString &baseUrl)
+{
+    const QByteArray config =
+        QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})").arg(baseUrl).toUtf8();
+    if (!ConfigureManager::Instance().loadFromJson(config))
+        return false;
+    CoreQueryPolicy::install();
+    return true;
 }
 
 inline QJsonArray array(const char *json)

@@ -14,6 +14,7 @@
 #include "noninteractivemanager.h"
 #include "pagetest.h"
 #include "tempappenvironment.h"
+#include "themenotice.h"
 #include "threesplitscreenwidget.h"
 #include "watermarktip.h"
 
@@ -128,7 +129,7 @@ void TestCourseCommands::refusalsStillSetTheStudyType()
 
 void TestCourseCommands::liveWindowOpens()
 {
-    const int fetchesBefore = ManagerInvoke::Instance().themeFetchCount();
+    const int fetchesBefore = ThemeNotice::instance().fetchCount();
     const Answer answer = send("MYCOURSE.lookLiveVideo2", QJsonArray{kLesson, "about:blank", kLive});
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(studyType(), 2);
@@ -141,16 +142,16 @@ void TestCourseCommands::liveWindowOpens()
     QCOMPARE(ManagerWindow::Instance().getCefByName("DualpaneWeb"), static_cast<QWidget *>(player->getCefView()));
     QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
     QCOMPARE(WaterMarkTip::current()->text(), QStringLiteral("600100200300"));
-    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("DualpaneWeb"));
+    QCOMPARE(ThemeNotice::instance().targetName(), QStringLiteral("DualpaneWeb"));
     // No skin cached yet: the theme notice fetches the student's skin at once.
-    QCOMPARE(ManagerInvoke::Instance().themeFetchCount(), fetchesBefore + 1);
+    QCOMPARE(ThemeNotice::instance().fetchCount(), fetchesBefore + 1);
     QCOMPARE(qApp->property("liveRoomId").toString(), QStringLiteral("room-1"));
     QCOMPARE(qApp->property("userJoinLiveRoomId").toString(), QStringLiteral("join-3"));
 }
 
 void TestCourseCommands::liveWindowRefusedKeepsTheClass()
 {
-    ManagerInvoke::Instance().setThemeTargetName("before");
+    ThemeNotice::instance().setTargetName("before");
     ModalBoxRecorder boxes;
     const QString noLines = QStringLiteral(R"({"liveRoomId":"r","conf":{"pullConfs":[]}})");
     const Answer answer = send("MYCOURSE.lookLiveVideo2", QJsonArray{kLesson, "about:blank", noLines});
@@ -161,7 +162,7 @@ void TestCourseCommands::liveWindowRefusedKeepsTheClass()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, QStringLiteral("没有可用的视频连接"));
     QVERIFY(!NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->isVisible());
-    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("before"));
+    QCOMPARE(ThemeNotice::instance().targetName(), QStringLiteral("before"));
 }
 
 void TestCourseCommands::playbackWindowOpens_data()
@@ -264,27 +265,27 @@ void TestCourseCommands::handedToTheOpener()
     QFETCH(QString, themeTarget);
     QFETCH(bool, skinPushed);
     QFETCH(int, studyType);
-    ManagerInvoke::Instance().setThemeTargetName("unchanged");
+    ThemeNotice::instance().setTargetName("unchanged");
     ClassManager::getInstance()->setStudyType(StudyDualpaneVideo);
-    const int fetchesBefore = ManagerInvoke::Instance().themeFetchCount();
+    const int fetchesBefore = ThemeNotice::instance().fetchCount();
     // Without "param" the opener takes the command and stops after its study type.
     const Answer answer = sendText(QStringLiteral(R"({"funcName":"%1"})").arg(funcName));
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
     QVERIFY(answer.secondResult);
     QCOMPARE(::studyType(), studyType);
-    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), themeTarget);
-    QCOMPARE(ManagerInvoke::Instance().themeFetchCount() - fetchesBefore, skinPushed ? 1 : 0);
+    QCOMPARE(ThemeNotice::instance().targetName(), themeTarget);
+    QCOMPARE(ThemeNotice::instance().fetchCount() - fetchesBefore, skinPushed ? 1 : 0);
 }
 
 void TestCourseCommands::switchLineNeedsItsParameter()
 {
-    ManagerInvoke::Instance().setThemeTargetName("unchanged");
+    ThemeNotice::instance().setTargetName("unchanged");
     Answer answer = send("SWITCH_LINE");
     QCOMPARE(answer.reply.value("return"), QJsonValue(false));
     QCOMPARE(answer.reply.value("message").toString(), kCountMismatch);
     answer = send("SWITCH_LINE", array("[null]"));
     QCOMPARE(answer.reply.value("message").toString(), QStringLiteral("param1 is not string"));
-    QCOMPARE(ManagerInvoke::Instance().getThemeTargetName(), QStringLiteral("unchanged"));
+    QCOMPARE(ThemeNotice::instance().targetName(), QStringLiteral("unchanged"));
 }
 
 void TestCourseCommands::switchLineReachesTheOpenerWhole()

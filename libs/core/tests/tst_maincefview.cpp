@@ -3,18 +3,19 @@
 // query policy keeps privileged commands from untrusted pages, and failed
 // loads lead to the local error page.
 
-#include "configuremanager.h"
+#include "commandtest.h"
 #include "corequerypolicy.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
 #include "pagetest.h"
+#include "querycommands.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
 #include <QFile>
 #include <QSignalSpy>
 
-using Stage = ManagerInvoke::Stage;
+using Stage = QueryCommands::Stage;
 
 class TestMainCefView : public QObject
 {
@@ -56,13 +57,10 @@ void TestMainCefView::initTestCase()
     m_untrusted.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
 
     // Only the first server is the configured service.
-    const QByteArray config = QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})")
-                                  .arg(m_trusted.baseUrl()).toUtf8();
-    QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    CoreQueryPolicy::install();
+    QVERIFY(CommandTest::trustService(m_trusted.baseUrl()));
 
-    ManagerInvoke &invoke = ManagerInvoke::Instance();
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.echo"), [](ManagerInvoke::CommandCall &call) {
+    QueryCommands &commands = QueryCommands::instance();
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.echo"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {
         QString text;
         if (!ManagerInvoke::checkParamCount(call.params, 1, call.reply)
             || !ManagerInvoke::getParamByTypeString(call.params.at(0), text)) {
@@ -73,16 +71,16 @@ void TestMainCefView::initTestCase()
         call.reply.insert(QStringLiteral("data"), text);
         return true;
     });
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.fail"), [](ManagerInvoke::CommandCall &call) {
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.fail"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {
         call.reply.insert(QStringLiteral("return"), false);
         call.reply.insert(QStringLiteral("message"), QStringLiteral("失败 \"quoted\""));
         return true;
     });
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.noReturn"), [](ManagerInvoke::CommandCall &) {
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.noReturn"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &) {
         return true;
     });
     // Stands for a command that runs SQL.
-    invoke.registerCommand(Stage::First, QStringLiteral("DB.testPrivileged"), [this](ManagerInvoke::CommandCall &call) {
+    commands.registerCommand(Stage::First, QStringLiteral("DB.testPrivileged"), QueryTrust::trustedPages(), [this](QueryCommands::CommandCall &call) {
         ++m_privilegedRuns;
         call.reply.insert(QStringLiteral("return"), true);
         return true;

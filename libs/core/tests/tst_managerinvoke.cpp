@@ -6,6 +6,7 @@
 #include "interactionlivemanager.h"
 #include "managerinvoke.h"
 #include "managerwindow.h"
+#include "querycommands.h"
 #include "modalboxrecorder.h"
 #include "noninteractivemanager.h"
 #include "safetylock.h"
@@ -19,7 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using Stage = ManagerInvoke::Stage;
+using Stage = QueryCommands::Stage;
 
 class TestManagerInvoke : public QObject
 {
@@ -61,7 +62,7 @@ QJsonObject parse(const QString &text)
 
 // The reply form of every command that takes one text: its failures as the
 // command's Part words them.
-bool oneTextCommand(ManagerInvoke::CommandCall &call)
+bool oneTextCommand(QueryCommands::CommandCall &call)
 {
     if (!ManagerInvoke::checkParamCount(call.params, 1, call.reply)) {
         call.reply.insert(QStringLiteral("message"), QStringLiteral("The number of arguments does not match"));
@@ -85,9 +86,9 @@ void TestManagerInvoke::initTestCase()
     QVERIFY(m_env->isValid());
     Toast::setDisplayMs(1);
 
-    ManagerInvoke &invoke = ManagerInvoke::Instance();
-    invoke.registerCommand(Stage::First, QStringLiteral("TEST.oneText"), oneTextCommand);
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.seeReply"), [](ManagerInvoke::CommandCall &call) {
+    QueryCommands &commands = QueryCommands::instance();
+    commands.registerCommand(Stage::First, QStringLiteral("TEST.oneText"), QueryTrust::anyPage(), oneTextCommand);
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.seeReply"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {
         // What the second stage finds in the reply when it takes over.
         const QStringList keys = call.reply.keys();
         call.reply.insert(QStringLiteral("seenMessage"), call.reply.value(QStringLiteral("message")));
@@ -95,7 +96,7 @@ void TestManagerInvoke::initTestCase()
         call.reply.insert(QStringLiteral("return"), true);
         return true;
     });
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.fail"), [](ManagerInvoke::CommandCall &call) {
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.fail"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {
         call.reply.insert(QStringLiteral("return"), false);
         call.reply.insert(QStringLiteral("message"), QStringLiteral("boom"));
         return true;
@@ -194,19 +195,19 @@ void TestManagerInvoke::registryReachesBothStages()
 
 void TestManagerInvoke::secondStageCommandMayAnswerUnhandled()
 {
-    ManagerInvoke &invoke = ManagerInvoke::Instance();
-    invoke.registerCommand(Stage::Second, QStringLiteral("TEST.unhandled"), [](ManagerInvoke::CommandCall &call) {
+    QueryCommands &commands = QueryCommands::instance();
+    commands.registerCommand(Stage::Second, QStringLiteral("TEST.unhandled"), QueryTrust::anyPage(), [](QueryCommands::CommandCall &call) {
         call.reply.insert(QStringLiteral("return"), false);
         return false;
     });
-    QVERIFY(invoke.hasCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
+    QVERIFY(commands.hasCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
     bool first = true;
     bool second = true;
     road(QStringLiteral(R"({"funcName":"TEST.unhandled"})"), first, second);
     QVERIFY(!first);
     QVERIFY(!second);
-    QVERIFY(invoke.unregisterCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
-    QVERIFY(!invoke.hasCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
+    QVERIFY(commands.unregisterCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
+    QVERIFY(!commands.hasCommand(Stage::Second, QStringLiteral("TEST.unhandled")));
 }
 
 void TestManagerInvoke::intHelper_data()

@@ -3,8 +3,6 @@
 // another origin is refused the same commands and keeps the ordinary ones.
 
 #include "commandtest.h"
-#include "configuremanager.h"
-#include "corequerypolicy.h"
 #include "dbmanager.h"
 #include "maincefview.h"
 #include "pagetest.h"
@@ -53,10 +51,7 @@ void TestPrivilegedCommands::initTestCase()
     // The client's own pages live in WebResources of its working folder.
     QVERIFY(m_env->writeFile(QStringLiteral("WebResources/privileged.html"), PageTest::page()));
 
-    const QByteArray config = QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0}})")
-                                  .arg(m_service.baseUrl()).toUtf8();
-    QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    CoreQueryPolicy::install();
+    QVERIFY(CommandTest::trustService(m_service.baseUrl()));
     m_view = new MainCefView(QString(), nullptr, false);
     m_view->resize(800, 600);
 }
@@ -77,16 +72,7 @@ bool TestPrivilegedCommands::load(const QUrl &url)
 
 QJsonObject TestPrivilegedCommands::ask(const QString &funcName, const QJsonArray &params, bool &ok)
 {
-    const QString request = CommandTest::request(funcName, params);
-    const int before = PageTest::eval(*m_view, QStringLiteral("window.answers.length")).toInt();
-    PageTest::eval(*m_view, QStringLiteral("window.ask(%1)")
-                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{request}).toJson(QJsonDocument::Compact))
-                                         .mid(1).chopped(1)));
-    if (!PageTest::waitFor(*m_view, QStringLiteral("window.answers.length > %1").arg(before)))
-        return QJsonObject{{QStringLiteral("timeout"), true}};
-    const QJsonObject answer = PageTest::jsonArray(*m_view, QStringLiteral("window.answers")).at(before).toObject();
-    ok = answer.value(QStringLiteral("ok")).toBool();
-    return QJsonDocument::fromJson(answer.value(QStringLiteral("response")).toString().toUtf8()).object();
+    return PageTest::ask(*m_view, CommandTest::request(funcName, params), ok);
 }
 
 void TestPrivilegedCommands::trustedLocalPage()

@@ -12,6 +12,7 @@
 #include "skinpick.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
+#include "themenotice.h"
 #include "threesplitscreenwidget.h"
 #include "userdatautil.h"
 
@@ -83,7 +84,7 @@ void TestThemeNotice::initTestCase()
         QStringLiteral(R"({"Config":{"serverDomain":"%1","environment":0},"Url":{"userChatPrivilegeInfo":"api/userSkin"}})")
             .arg(m_server.baseUrl()).toUtf8();
     QVERIFY(ConfigureManager::Instance().loadFromJson(config));
-    ManagerInvoke::setThemeNoticeIntervalForTest(5);
+    ThemeNotice::setIntervalForTest(5);
     InteractionLiveManager::getInstance()->showThreeSplitWidget(QString(), LiveModeThreeSplitStrip, QString(), QString());
 }
 
@@ -91,15 +92,15 @@ void TestThemeNotice::init()
 {
     Skinpick::setLoacalCache(QStringLiteral("skinCode"), QString());
     m_server.clearRequests();
-    m_fetchesBefore = ManagerInvoke::Instance().themeFetchCount();
-    m_answersBefore = ManagerInvoke::Instance().themeAnswerCount();
+    m_fetchesBefore = ThemeNotice::instance().fetchCount();
+    m_answersBefore = ThemeNotice::instance().answerCount();
     InteractionLiveManager::getInstance()->getThreeSplitScreenWidget()->teacherVideoCover()->setStyleSheet(QString());
 }
 
 void TestThemeNotice::cleanup()
 {
     ManagerWindow::Instance().releaseCefView();
-    ManagerInvoke::Instance().setThemeTargetName(QString());
+    ThemeNotice::instance().setTargetName(QString());
 }
 
 void TestThemeNotice::cleanupTestCase()
@@ -123,8 +124,8 @@ void TestThemeNotice::serveSkin(const QString &skinCode)
 
 void TestThemeNotice::settle(int fetches)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(ManagerInvoke::Instance().themeFetchCount() - m_fetchesBefore, fetches, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ManagerInvoke::Instance().themeAnswerCount() - m_answersBefore, fetches, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ThemeNotice::instance().fetchCount() - m_fetchesBefore, fetches, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ThemeNotice::instance().answerCount() - m_answersBefore, fetches, 10000);
     QCOMPARE(m_server.requestCount(QStringLiteral("/api/userSkin")), fetches);
 }
 
@@ -132,7 +133,7 @@ void TestThemeNotice::noCachedSkinFetchesAtOnce()
 {
     serveSkin(QStringLiteral("fresh"));
     ManagerInvoke::Instance().initTheme();
-    QCOMPARE(ManagerInvoke::Instance().themeFetchCount() - m_fetchesBefore, 1);
+    QCOMPARE(ThemeNotice::instance().fetchCount() - m_fetchesBefore, 1);
     QTRY_COMPARE_WITH_TIMEOUT(Skinpick::getLocalCache(), QStringLiteral("fresh"), 10000);
     QVERIFY(QFile::exists(PATH::Instance().chatThemePath() + QStringLiteral("/fresh_playerCameraCoverImage.png")));
     // No view takes the notice: after the last attempt the skin is fetched once more, and it is the same.
@@ -175,9 +176,10 @@ void TestThemeNotice::noticeReachesReadyView()
         ManagerWindow::Instance().pushCefViewPtr(&plainView, name);
 
     ManagerInvoke &invoke = ManagerInvoke::Instance();
-    invoke.setThemeTargetName(name);
+    ThemeNotice &themeNotice = ThemeNotice::instance();
+    themeNotice.setTargetName(name);
     invoke.initTheme();
-    QCOMPARE(invoke.themeFetchCount(), m_fetchesBefore);
+    QCOMPARE(themeNotice.fetchCount(), m_fetchesBefore);
     settle(1);
 
     const QList<QCefEvent> notices = chatView.notices + cefView.notices;
@@ -197,7 +199,7 @@ void TestThemeNotice::noticeReachesReadyView()
                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("skinCode"), QStringLiteral("sk1")}}}}));
     QCOMPARE(cover->styleSheet(), QStringLiteral("QWidget{border-image:url(%1/sk1_playerCameraCoverImage.png)}")
                                       .arg(PATH::Instance().chatThemePath()));
-    QCOMPARE(invoke.getThemeView(), static_cast<QCefView *>(kind == QLatin1String("chat")
+    QCOMPARE(themeNotice.view(), static_cast<QCefView *>(kind == QLatin1String("chat")
                                                                ? static_cast<QCefView *>(&chatView)
                                                                : static_cast<QCefView *>(&cefView)));
 }
@@ -208,7 +210,7 @@ void TestThemeNotice::viewThatLoadsLater()
     serveSkin(QStringLiteral("sk1"));
     RecordingChatView chatView;
     ManagerWindow::Instance().pushCefViewPtr(&chatView, QStringLiteral("DualpaneWeb"));
-    ManagerInvoke::Instance().setThemeTargetName(QStringLiteral("DualpaneWeb"));
+    ThemeNotice::instance().setTargetName(QStringLiteral("DualpaneWeb"));
     ManagerInvoke::Instance().initTheme();
 
     // Still loading for a while, then ready.
@@ -224,7 +226,7 @@ void TestThemeNotice::changedSkinNoticedAgain()
     RecordingChatView chatView;
     chatView.onLoadEnd(200);
     ManagerWindow::Instance().pushCefViewPtr(&chatView, QStringLiteral("DualpaneWeb"));
-    ManagerInvoke::Instance().setThemeTargetName(QStringLiteral("DualpaneWeb"));
+    ThemeNotice::instance().setTargetName(QStringLiteral("DualpaneWeb"));
     ManagerInvoke::Instance().initTheme();
 
     // Notice, fetch (another skin), notice again, fetch (the same skin): done.

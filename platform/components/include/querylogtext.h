@@ -13,4 +13,7 @@ public:
     // secret keys (tokens, signatures, secrets, passwords) replaced by "***",
     // also inside JSON texts carried as parameters.
     static QString redacted(const QString &request);
+    // The same for a query whose name was read already: nothing is parsed.
+    // Every rule of what a query may log lives here.
+    static QString redacted(const QString &funcName, const QString &request);
 };

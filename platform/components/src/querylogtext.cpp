@@ -21,11 +21,15 @@ const QRegularExpression &escapedSecretPattern()
 QString QueryLogText::redacted(const QString &request)
 {
     const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8());
-    if (document.isObject()) {
-        const QString funcName = document.object().value(QStringLiteral("funcName")).toString();
-        if (funcName.startsWith(QLatin1String("LOGIN.")))
-            return funcName;
-    }
+    const QString funcName =
+        document.isObject() ? document.object().value(QStringLiteral("funcName")).toString() : QString();
+    return redacted(funcName, request);
+}
+
+QString QueryLogText::redacted(const QString &funcName, const QString &request)
+{
+    if (funcName.startsWith(QLatin1String("LOGIN.")))
+        return funcName;
     QString text = SystemLog::redact(request);
     text.replace(escapedSecretPattern(), QStringLiteral("\\1***"));
     return text;

@@ -2,6 +2,8 @@
 
 #include "webview_export.h"
 
+#include "webquery.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
@@ -15,6 +17,7 @@ class WEBVIEW_EXPORT QCefQuery
 public:
     QCefQuery();
     // Built by the view for every query; public so tests can build one.
+    // Reads the request text once (see WebQuery).
     QCefQuery(const QString &request, qint64 id, const QUrl &origin = QUrl());
 
     // The request text exactly as the page sent it (spelled as the callers know it).
@@ -28,6 +31,9 @@ public:
     // the query arrived (the page cannot choose it). Empty for a built query.
     QUrl origin() const;
 
+    // The request as read when the query arrived, with its origin.
+    const WebQuery &webQuery() const { return m_query; }
+
     // const because hooks receive the query by const reference, as callers expect.
     void setResponseResult(bool success, const QString &response, int error = 0) const;
 
@@ -36,9 +42,8 @@ public:
     int error() const;
 
 private:
-    QString m_request;
+    WebQuery m_query;
     qint64 m_id = 0;
-    QUrl m_origin;
     mutable bool m_result = false;
     mutable QString m_response;
     mutable int m_error = 0;

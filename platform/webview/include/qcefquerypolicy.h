@@ -2,36 +2,51 @@
 
 #include "webview_export.h"
 
+#include "querytrust.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 
-// Which pages count as the client's own: local file pages under the given
-// folders, and the configured service and game hosts.
+// Which pages count as the client's own, and of which kind: local file pages
+// under the given folders, and the configured service, login and game hosts.
+// The client fills the process-wide list once at start (setCurrent); every
+// layer that must judge an address reads it (current).
 class WEBVIEW_EXPORT QCefTrustedOrigins
 {
 public:
     // file: pages whose path lies inside this folder (resolved, no "..").
     void addLocalRoot(const QString &folder);
 
-    // One configured host. Accepted forms:
+    // One configured host, of the given kind. Accepted forms:
     //   "example.com"          http or https, any port
     //   "*.example.com"        any subdomain of example.com (not example.com itself)
     //   "example.com:8080"     http or https, that port only
     //   "https://example.com"  that scheme and its port (default port when none)
     // A full address with a path is reduced to its scheme, host and port.
-    void addHost(const QString &entry);
+    void addHost(const QString &entry, OriginKind kind = OriginKind::Service);
 
     QStringList localRoots() const { return m_localRoots; }
-    QStringList hosts() const { return m_hosts; }
+    QStringList hosts() const;
 
+    // Every kind the address matches; OriginKind::OtherPage when none.
+    OriginKinds kindsOf(const QUrl &origin) const;
     bool isTrusted(const QUrl &origin) const;
 
+    // The process-wide list; empty until the client sets it.
+    static void setCurrent(const QCefTrustedOrigins &origins);
+    static const QCefTrustedOrigins &current();
+
 private:
+    struct Host
+    {
+        QString entry;
+        OriginKind kind;
+    };
     QStringList m_localRoots;
-    QStringList m_hosts;
+    QList<Host> m_hosts;
 };
 
 // Decides per command name and page origin whether a query may reach its
@@ -63,8 +78,12 @@ public:
     // ending with "." ("DB.") matches every name that starts with it.
     static NameMatcher namesAndPrefixes(const QStringList &entries);
 
-    // The usual policy: privileged names only for trusted origins, every
-    // other name for any page.
+    // Privileged names only for trusted origins, every other name for any page.
     static Decision trustedOriginsPolicy(const QCefTrustedOrigins &trusted,
                                          const NameMatcher &isPrivileged);
+
+    // The trust each command was registered with, against the kinds of the
+    // page's origin in the process-wide trusted-origin list.
+    using TrustOf = std::function<QueryTrust(const QString &funcName)>;
+    static Decision registeredTrustPolicy(const TrustOf &trustOf);
 };

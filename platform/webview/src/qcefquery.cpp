@@ -3,15 +3,14 @@
 QCefQuery::QCefQuery() = default;
 
 QCefQuery::QCefQuery(const QString &request, qint64 id, const QUrl &origin)
-    : m_request(request)
+    : m_query(WebQuery::parse(request, origin))
     , m_id(id)
-    , m_origin(origin)
 {
 }
 
-QString QCefQuery::reqeust() const { return m_request; }
+QString QCefQuery::reqeust() const { return m_query.request(); }
 qint64 QCefQuery::id() const { return m_id; }
-QUrl QCefQuery::origin() const { return m_origin; }
+QUrl QCefQuery::origin() const { return m_query.origin(); }
 
 void QCefQuery::setResponseResult(bool success, const QString &response, int error) const
 {

@@ -1,9 +1,9 @@
 #include "qcefquerypolicy.h"
 
+#include "webquery.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -11,6 +11,12 @@ QCefQueryPolicy::Decision &currentPolicy()
 {
     static QCefQueryPolicy::Decision policy;
     return policy;
+}
+
+QCefTrustedOrigins &currentOrigins()
+{
+    static QCefTrustedOrigins origins;
+    return origins;
 }
 
 QString resolvedPath(const QString &path)
@@ -83,32 +89,58 @@ void QCefTrustedOrigins::addLocalRoot(const QString &folder)
         m_localRoots.append(folder);
 }
 
-void QCefTrustedOrigins::addHost(const QString &entry)
+void QCefTrustedOrigins::addHost(const QString &entry, OriginKind kind)
 {
     if (!entry.trimmed().isEmpty())
-        m_hosts.append(entry.trimmed());
+        m_hosts.append(Host{entry.trimmed(), kind});
 }
 
-bool QCefTrustedOrigins::isTrusted(const QUrl &origin) const
+QStringList QCefTrustedOrigins::hosts() const
 {
+    QStringList entries;
+    for (const Host &host : m_hosts)
+        entries.append(host.entry);
+    return entries;
+}
+
+OriginKinds QCefTrustedOrigins::kindsOf(const QUrl &origin) const
+{
+    OriginKinds kinds;
     if (!origin.isValid())
-        return false;
+        return OriginKind::OtherPage;
     if (origin.isLocalFile()) {
         const QString path = resolvedPath(origin.toLocalFile());
         for (const QString &root : m_localRoots) {
             QString base = resolvedPath(root);
             if (!base.endsWith(QLatin1Char('/')))
                 base.append(QLatin1Char('/'));
-            if (path.startsWith(base))
-                return true;
+            if (path.startsWith(base)) {
+                kinds |= OriginKind::ClientPage;
+                break;
+            }
         }
-        return false;
+    } else {
+        for (const Host &host : m_hosts) {
+            if (hostMatches(parseHostRule(host.entry), origin))
+                kinds |= host.kind;
+        }
     }
-    for (const QString &entry : m_hosts) {
-        if (hostMatches(parseHostRule(entry), origin))
-            return true;
-    }
-    return false;
+    return kinds ? kinds : OriginKinds(OriginKind::OtherPage);
+}
+
+bool QCefTrustedOrigins::isTrusted(const QUrl &origin) const
+{
+    return !kindsOf(origin).testFlag(OriginKind::OtherPage);
+}
+
+void QCefTrustedOrigins::setCurrent(const QCefTrustedOrigins &origins)
+{
+    currentOrigins() = origins;
+}
+
+const QCefTrustedOrigins &QCefTrustedOrigins::current()
+{
+    return currentOrigins();
 }
 
 void QCefQueryPolicy::setPolicy(const Decision &decision) { currentPolicy() = decision; }
@@ -123,11 +155,7 @@ bool QCefQueryPolicy::allows(const QString &funcName, const QUrl &origin)
 
 QString QCefQueryPolicy::commandName(const QString &request)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8());
-    if (!document.isObject())
-        return QString();
-    const QJsonValue name = document.object().value(QLatin1String("funcName"));
-    return name.isString() ? name.toString() : QString();
+    return WebQuery::parse(request).funcName();
 }
 
 QString QCefQueryPolicy::refusalText()
@@ -153,5 +181,14 @@ QCefQueryPolicy::Decision QCefQueryPolicy::trustedOriginsPolicy(const QCefTruste
         if (isPrivileged && !isPrivileged(funcName))
             return true;
         return trusted.isTrusted(origin);
+    };
+}
+
+QCefQueryPolicy::Decision QCefQueryPolicy::registeredTrustPolicy(const TrustOf &trustOf)
+{
+    return [trustOf](const QString &funcName, const QUrl &origin) {
+        const QueryTrust trust = trustOf(funcName);
+        // Most commands serve any page: no need to judge the address.
+        return trust.admitsAnyPage() || trust.admits(QCefTrustedOrigins::current().kindsOf(origin));
     };
 }

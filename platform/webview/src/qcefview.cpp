@@ -140,7 +140,7 @@ QVariant QCefViewPrivate::onQuery(const QString &key, const QString &request)
     pendingQueries.insert(query.id(), key);
     answeredInline.insert(query.id(), QVariant());
 
-    const QString name = QCefQueryPolicy::hasPolicy() ? QCefQueryPolicy::commandName(request) : QString();
+    const QString &name = query.webQuery().funcName();
     if (!QCefQueryPolicy::allows(name, query.origin())) {
         QCefProfile::instance()->log(QStringLiteral("view %1: query \"%2\" refused for %3")
                                          .arg(browserId)

@@ -12,20 +12,23 @@
 #include <functional>
 
 class QCefEvent;  // the browser layer's page event; only passed through here
+class WebQuery;   // a page query as the browser layer read it
 class QMainWindow;
 class QWidget;
 class LoadingOverlay;
 
 // Process-wide registry of the main window and the named web views, and the
-// road of the other web views' queries to the query dispatcher that
-// registered itself here. Keeps no browser engine of its own: views are held
-// as widgets and page events are only handed on. GUI thread only.
+// one road of every web view's page queries to the query dispatcher that
+// registered itself here: the browser layer's QueryRouter hands each query,
+// read once, to this registry. Keeps no browser engine of its own: views are
+// held as widgets and page events are only handed on. GUI thread only.
 class WINKEEPER_EXPORT ManagerWindow : public QObject
 {
     Q_OBJECT
 public:
     using InvokeJsFunc = std::function<void(const QCefEvent &)>;
     using ParseRequestFunc = std::function<bool(const QString &, QJsonObject &)>;
+    using QueryDispatchFunc = std::function<void(const WebQuery &, QJsonObject &)>;
     using InitThemeFunc = std::function<void()>;
     using QuestionOrderFunc = std::function<void(const QString &, QWidget *, const QSize &)>;
 
@@ -55,11 +58,14 @@ public:
     void setParseRequest(ParseRequestFunc parseRequest);
     void setParseRequestInvokeC(ParseRequestFunc parseRequestInvokeC);
     void setInitTheme(InitThemeFunc initTheme);
-    // First stage; only when it declines the name, the second stage on the
-    // same reply. True once a stage has answered the query, so a caller that
-    // tries parseRequestInvokeC on false never runs the second stage twice.
+    // Both stages on a query already read: what every web view's query runs.
+    // Without it a view's query takes the two text stages above.
+    void setQueryDispatcher(QueryDispatchFunc dispatch);
+    // Both stages: the first, and only when it declines the name the second
+    // on the same reply. True once a stage has answered the query, so a
+    // caller that tries parseRequestInvokeC on false never runs it twice.
     bool parseRequest(const QString &request, QJsonObject &reply);
-    // Second stage alone; false when none is registered.
+    // The second stage alone; false when none is registered.
     bool parseRequestInvokeC(const QString &request, QJsonObject &reply);
     // Runs the registered theme notice; false when none is registered.
     bool initTheme();
@@ -87,6 +93,9 @@ private:
     ManagerWindow();
     ~ManagerWindow() override;
     void releaseSizeLimits();
+    // The answer to one page query: the page's success is "return" read as a
+    // boolean, its text the whole reply.
+    void answerQuery(const WebQuery &query, bool &success, QString &response);
 
     QPointer<QMainWindow> m_mainWindow;
     QPointer<QWidget> m_inheritWidget;
@@ -95,6 +104,7 @@ private:
     InvokeJsFunc m_invokeJs;
     ParseRequestFunc m_parseRequest;
     ParseRequestFunc m_parseRequestInvokeC;
+    QueryDispatchFunc m_queryDispatcher;
     InitThemeFunc m_initTheme;
     QuestionOrderFunc m_questionOrder;
 };

@@ -3,8 +3,8 @@
 #include "managerlibs.h"
 #include "path.h"
 #include "sqlitedb.h"
+#include "winkeeperlogging.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -81,7 +81,7 @@ bool DBManager::initDB(QString &error)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("cannot create the database folder %1").arg(folder);
-        qCritical() << "DBManager::initDB" << error;
+        qCCritical(lcWinkeeper) << "DBManager::initDB" << error;
         return false;
     }
 
@@ -93,13 +93,13 @@ bool DBManager::initDB(QString &error)
         SqlStatement(createDataCacheSql()),
     };
     if (!db.tanscation(path, statements, error) || !addMissingDataCacheColumns(db, path, error)) {
-        qCritical() << "DBManager::initDB failed:" << error;
+        qCCritical(lcWinkeeper) << "DBManager::initDB failed:" << error;
         return false;
     }
     // The cache pages look rows up by lesson and resource for one student.
     if (!db.exec(path, QStringLiteral("CREATE INDEX IF NOT EXISTS datacache_lesson "
                                       "ON datacache (tmId, lessonId, resourceId, type)"), error)) {
-        qCritical() << "DBManager::initDB index failed:" << error;
+        qCCritical(lcWinkeeper) << "DBManager::initDB index failed:" << error;
         return false;
     }
     return true;

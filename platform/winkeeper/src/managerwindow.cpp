@@ -1,8 +1,11 @@
 #include "managerwindow.h"
 
+#include "jsonhandler.h"
 #include "loadingoverlay.h"
+#include "queryrouter.h"
+#include "webquery.h"
+#include "winkeeperlogging.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -14,9 +17,30 @@ ManagerWindow &ManagerWindow::Instance()
     return instance;
 }
 
-ManagerWindow::ManagerWindow() = default;
+ManagerWindow::ManagerWindow()
+{
+    QueryRouter::setDispatcher([this](const WebQuery &query) {
+        QueryRouter::Answer answer;
+        answerQuery(query, answer.success, answer.response);
+        return answer;
+    });
+}
 
-ManagerWindow::~ManagerWindow() = default;
+ManagerWindow::~ManagerWindow()
+{
+    QueryRouter::setDispatcher(nullptr);
+}
+
+void ManagerWindow::answerQuery(const WebQuery &query, bool &success, QString &response)
+{
+    QJsonObject reply;
+    if (m_queryDispatcher)
+        m_queryDispatcher(query, reply);
+    else
+        parseRequest(query.request(), reply);
+    success = reply.value(QStringLiteral("return")).toBool(false);
+    response = JsonHandler::Instance()->objectToString(reply);
+}
 
 void ManagerWindow::setMainWindow(QMainWindow *mainWindow)
 {
@@ -49,7 +73,7 @@ void ManagerWindow::setMaincefInvokeJs(InvokeJsFunc invokeJs)
 bool ManagerWindow::maincefInvokeJs(const QCefEvent &event)
 {
     if (!m_invokeJs) {
-        qWarning() << "ManagerWindow::maincefInvokeJs: no main page to send to";
+        qCWarning(lcWinkeeper) << "ManagerWindow::maincefInvokeJs: no main page to send to";
         return false;
     }
     m_invokeJs(event);
@@ -94,6 +118,11 @@ void ManagerWindow::setParseRequest(ParseRequestFunc parseRequest)
 void ManagerWindow::setParseRequestInvokeC(ParseRequestFunc parseRequestInvokeC)
 {
     m_parseRequestInvokeC = std::move(parseRequestInvokeC);
+}
+
+void ManagerWindow::setQueryDispatcher(QueryDispatchFunc dispatch)
+{
+    m_queryDispatcher = std::move(dispatch);
 }
 
 void ManagerWindow::setInitTheme(InitThemeFunc initTheme)

@@ -41,7 +41,7 @@ bool quit(Call &call)
 
 bool downloadControl(Call &call)
 {
-    MyCefDownloadHandler *handler = ManagerInvoke::Instance().getDownloadHandler();
+    MyCefDownloadHandler *handler = QueryCommands::instance().downloadHandler();
     if (!handler) {
         fail(call, QStringLiteral("not find Available downloadhandler"));
         return true;
@@ -80,15 +80,16 @@ bool setWindowDrag(Call &)
 
 namespace CommandFamilies {
 
-void registerApp(ManagerInvoke &invoke)
+void registerApp(QueryCommands &commands)
 {
-    const auto first = ManagerInvoke::Stage::First;
-    invoke.registerCommand(first, QStringLiteral("APP.setWindowSize"), setWindowSize);
-    invoke.registerCommand(first, QStringLiteral("APP.setFullScreen"), setFullScreen);
-    invoke.registerCommand(first, QStringLiteral("APP.setMinWindow"), setMinWindow);
-    invoke.registerCommand(first, QStringLiteral("APP.quit"), quit);
-    invoke.registerCommand(first, QStringLiteral("APP.DownloadControl"), downloadControl);
-    invoke.registerCommand(first, QStringLiteral("APP.setWindowDrag"), setWindowDrag);
+    const auto first = QueryCommands::Stage::First;
+    const QueryTrust trustedPages = QueryTrust::trustedPages();
+    commands.registerCommand(first, QStringLiteral("APP.setWindowSize"), trustedPages, setWindowSize);
+    commands.registerCommand(first, QStringLiteral("APP.setFullScreen"), trustedPages, setFullScreen);
+    commands.registerCommand(first, QStringLiteral("APP.setMinWindow"), trustedPages, setMinWindow);
+    commands.registerCommand(first, QStringLiteral("APP.quit"), trustedPages, quit);
+    commands.registerCommand(first, QStringLiteral("APP.DownloadControl"), trustedPages, downloadControl);
+    commands.registerCommand(first, QStringLiteral("APP.setWindowDrag"), trustedPages, setWindowDrag);
 }
 
 } // namespace CommandFamilies

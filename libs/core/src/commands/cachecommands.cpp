@@ -131,16 +131,17 @@ bool getSkin(Call &)
 
 namespace CommandFamilies {
 
-void registerCache(ManagerInvoke &invoke)
+void registerCache(QueryCommands &commands)
 {
-    const auto second = ManagerInvoke::Stage::Second;
-    invoke.registerCommand(second, QStringLiteral("COMMON.getVideoData"), getVideoData);
-    invoke.registerCommand(second, QStringLiteral("COMMON.getPdfData"), getPdfData);
-    invoke.registerCommand(second, QStringLiteral("COMMON.openPdf"), openPdf);
-    invoke.registerCommand(second, QStringLiteral("COMMON.openUrl"), openUrl);
-    invoke.registerCommand(second, QStringLiteral("COMMON.deleteFile"), deleteFile);
-    invoke.registerCommand(second, QStringLiteral("COMMON.updateCacheExpireTime"), updateCacheExpireTime);
-    invoke.registerCommand(second, QStringLiteral("COMMON.getSkin"), getSkin);
+    const auto second = QueryCommands::Stage::Second;
+    const QueryTrust anyPage = QueryTrust::anyPage();
+    commands.registerCommand(second, QStringLiteral("COMMON.getVideoData"), anyPage, getVideoData);
+    commands.registerCommand(second, QStringLiteral("COMMON.getPdfData"), anyPage, getPdfData);
+    commands.registerCommand(second, QStringLiteral("COMMON.openPdf"), anyPage, openPdf);
+    commands.registerCommand(second, QStringLiteral("COMMON.openUrl"), anyPage, openUrl);
+    commands.registerCommand(second, QStringLiteral("COMMON.deleteFile"), anyPage, deleteFile);
+    commands.registerCommand(second, QStringLiteral("COMMON.updateCacheExpireTime"), anyPage, updateCacheExpireTime);
+    commands.registerCommand(second, QStringLiteral("COMMON.getSkin"), anyPage, getSkin);
 }
 
 } // namespace CommandFamilies

@@ -3,8 +3,10 @@
 // list, the room data and the settings dialog.
 
 #include "classmanager.h"
+
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "corelogging.h"
 #include "interactionlivemanager.h"
 #include "jsonhandler.h"
 #include "multipraise.h"
@@ -17,7 +19,6 @@
 #include "wholebodyscreenwidget.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 using namespace CommandSupport;
 
@@ -35,7 +36,7 @@ ThreeSplitScreenWidget *threeSplitWindow()
 
 bool problemStart(Call &call)
 {
-    qDebug().noquote() << QStringLiteral("收到老师发来的答题(") + QStringLiteral("11111") + QStringLiteral(")");
+    qCDebug(lcCore).noquote() << QStringLiteral("收到老师发来的答题(") + QStringLiteral("11111") + QStringLiteral(")");
     QString problem;
     if (requireCount(call, 1) && readText(call, 0, problem)) {
         driver()->startAnswerProblem(problem);
@@ -207,25 +208,26 @@ bool showSettingDialog(Call &call)
 
 namespace CommandFamilies {
 
-void registerClassroom(ManagerInvoke &invoke)
+void registerClassroom(QueryCommands &commands)
 {
-    const auto second = ManagerInvoke::Stage::Second;
-    invoke.registerCommand(second, QStringLiteral("PROBLEM_START"), problemStart);
-    invoke.registerCommand(second, QStringLiteral("PROBLEM_END"), problemEnd);
-    invoke.registerCommand(second, QStringLiteral("START_TEST_PAPER"), startTestPaper);
-    invoke.registerCommand(second, QStringLiteral("END_TEST_PAPER"), endTestPaper);
-    invoke.registerCommand(second, QStringLiteral("DANMU_MESSAGE"), danmuMessage);
-    invoke.registerCommand(second, QStringLiteral("COMMAND_MESSAGE"), commandMessage);
-    invoke.registerCommand(second, QStringLiteral("CHATVIEW.PRAISE"), praise);
-    invoke.registerCommand(second, QStringLiteral("REWARD.REDPACKET"), redPacket);
-    invoke.registerCommand(second, QStringLiteral("REWARD.CLOSEREDPACKET"), closeRedPacket);
-    invoke.registerCommand(second, QStringLiteral("refreshCoinRank"), refreshCoinRank);
-    invoke.registerCommand(second, QStringLiteral("joinInfo"), joinInfo);
-    invoke.registerCommand(second, QStringLiteral("COMMON.showSignInRank"),
+    const auto second = QueryCommands::Stage::Second;
+    const QueryTrust anyPage = QueryTrust::anyPage();
+    commands.registerCommand(second, QStringLiteral("PROBLEM_START"), anyPage, problemStart);
+    commands.registerCommand(second, QStringLiteral("PROBLEM_END"), anyPage, problemEnd);
+    commands.registerCommand(second, QStringLiteral("START_TEST_PAPER"), anyPage, startTestPaper);
+    commands.registerCommand(second, QStringLiteral("END_TEST_PAPER"), anyPage, endTestPaper);
+    commands.registerCommand(second, QStringLiteral("DANMU_MESSAGE"), anyPage, danmuMessage);
+    commands.registerCommand(second, QStringLiteral("COMMAND_MESSAGE"), anyPage, commandMessage);
+    commands.registerCommand(second, QStringLiteral("CHATVIEW.PRAISE"), anyPage, praise);
+    commands.registerCommand(second, QStringLiteral("REWARD.REDPACKET"), anyPage, redPacket);
+    commands.registerCommand(second, QStringLiteral("REWARD.CLOSEREDPACKET"), anyPage, closeRedPacket);
+    commands.registerCommand(second, QStringLiteral("refreshCoinRank"), anyPage, refreshCoinRank);
+    commands.registerCommand(second, QStringLiteral("joinInfo"), anyPage, joinInfo);
+    commands.registerCommand(second, QStringLiteral("COMMON.showSignInRank"), anyPage,
                            [](Call &call) { return showRank(call, RankingListDialog::SignInRank); });
-    invoke.registerCommand(second, QStringLiteral("COMMON.showAnswerScoreRank"),
+    commands.registerCommand(second, QStringLiteral("COMMON.showAnswerScoreRank"), anyPage,
                            [](Call &call) { return showRank(call, RankingListDialog::AnswerScoreRank); });
-    invoke.registerCommand(second, QStringLiteral("SETTINGDIALOG.showSettingDialog"), showSettingDialog);
+    commands.registerCommand(second, QStringLiteral("SETTINGDIALOG.showSettingDialog"), anyPage, showSettingDialog);
 }
 
 } // namespace CommandFamilies

@@ -1,19 +1,19 @@
 #include "commandfamilies.h"
 
-#include "managerinvoke.h"
+#include "querycommands.h"
 
 namespace CommandFamilies {
 
-void registerAll(ManagerInvoke &invoke)
+void registerAll(QueryCommands &commands)
 {
-    registerDatabase(invoke);
-    registerFile(invoke);
-    registerApp(invoke);
-    registerLogin(invoke);
-    registerCache(invoke);
-    registerCourse(invoke);
-    registerClassroom(invoke);
-    registerGame(invoke);
+    registerDatabase(commands);
+    registerFile(commands);
+    registerApp(commands);
+    registerLogin(commands);
+    registerCache(commands);
+    registerCourse(commands);
+    registerClassroom(commands);
+    registerGame(commands);
 }
 
 } // namespace CommandFamilies

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "managerinvoke.h"
+#include "querycommands.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,7 +12,7 @@
 // the refusal message naming the position and the type).
 namespace CommandSupport {
 
-using Call = ManagerInvoke::CommandCall;
+using Call = QueryCommands::CommandCall;
 
 inline QString returnKey() { return QStringLiteral("return"); }
 inline QString messageKey() { return QStringLiteral("message"); }

@@ -13,6 +13,7 @@
 #include "jsonhandler.h"
 #include "managerwindow.h"
 #include "noninteractivemanager.h"
+#include "themenotice.h"
 #include "watermarktip.h"
 
 #include <QJsonArray>
@@ -59,7 +60,7 @@ bool lookLiveVideo2(Call &call)
     ManagerWindow::Instance().pushCefViewPtr(player->getCefView(), kDualpaneWeb);
     showPlayer(player);
     showWatermark(player);
-    ManagerInvoke::Instance().setThemeTargetName(kDualpaneWeb);
+    ThemeNotice::instance().setTargetName(kDualpaneWeb);
     ManagerInvoke::Instance().initTheme();
     answer(call, true);
     return true;
@@ -112,20 +113,18 @@ bool openVideo(Call &call)
     return true;
 }
 
-// The opener owns the map from here on and deletes it.
+// The opener gets the query as it was read, not its text to read again.
 void handToOpener(const Call &call)
 {
-    auto *event = new QMap<QString, QVariant>{{QStringLiteral("type"), call.funcName},
-                                              {QStringLiteral("jsonBytes"), call.request}};
-    JsEventManager::getInstance()->processJsEvent(event);
+    JsEventManager::getInstance()->processJsEvent(call.query);
 }
 
-ManagerInvoke::Command toOpener(const QString &themeTarget, bool pushSkin)
+QueryCommands::Command toOpener(const QString &themeTarget, bool pushSkin)
 {
     return [themeTarget, pushSkin](Call &call) {
         handToOpener(call);
         if (!themeTarget.isEmpty())
-            ManagerInvoke::Instance().setThemeTargetName(themeTarget);
+            ThemeNotice::instance().setTargetName(themeTarget);
         if (pushSkin)
             ManagerInvoke::Instance().initTheme();
         answer(call, true);
@@ -148,30 +147,31 @@ bool switchLine(Call &call)
 
 namespace CommandFamilies {
 
-void registerCourse(ManagerInvoke &invoke)
+void registerCourse(QueryCommands &commands)
 {
-    const auto second = ManagerInvoke::Stage::Second;
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo2"), lookLiveVideo2);
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookVideo"),
+    const auto second = QueryCommands::Stage::Second;
+    const QueryTrust anyPage = QueryTrust::anyPage();
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo2"), anyPage, lookLiveVideo2);
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideo"), anyPage,
                            [](Call &call) { return lookVideo(call, false); });
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookVideoMark"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideoMark"), anyPage,
                            [](Call &call) { return lookVideo(call, true); });
-    invoke.registerCommand(second, QStringLiteral("COMMON.openVideo"), openVideo);
+    commands.registerCommand(second, QStringLiteral("COMMON.openVideo"), anyPage, openVideo);
 
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo3"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo3"), anyPage,
                            toOpener(QStringLiteral("m_chatCefView"), true));
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3"), anyPage,
                            toOpener(QStringLiteral("m_cefView"), true));
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3Mark"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3Mark"), anyPage,
                            toOpener(QStringLiteral("m_cefView"), true));
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyLive"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyLive"), anyPage,
                            toOpener(QStringLiteral("wholeBodyScreenWeb"), false));
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlayback"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlayback"), anyPage,
                            toOpener(QStringLiteral("m_cefView"), false));
-    invoke.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"),
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"), anyPage,
                            toOpener(QStringLiteral("m_cefView"), false));
-    invoke.registerCommand(second, QStringLiteral("MICROPHONE_SINGLE_AGREE"), toOpener(QString(), false));
-    invoke.registerCommand(second, QStringLiteral("SWITCH_LINE"), switchLine);
+    commands.registerCommand(second, QStringLiteral("MICROPHONE_SINGLE_AGREE"), anyPage, toOpener(QString(), false));
+    commands.registerCommand(second, QStringLiteral("SWITCH_LINE"), anyPage, switchLine);
 }
 
 } // namespace CommandFamilies

@@ -109,15 +109,16 @@ bool close(Call &call)
 
 namespace CommandFamilies {
 
-void registerDatabase(ManagerInvoke &invoke)
+void registerDatabase(QueryCommands &commands)
 {
-    const auto first = ManagerInvoke::Stage::First;
-    invoke.registerCommand(first, QStringLiteral("DB.open"), open);
-    invoke.registerCommand(first, QStringLiteral("DB.exec"), exec);
-    invoke.registerCommand(first, QStringLiteral("DB.insert"), insert);
-    invoke.registerCommand(first, QStringLiteral("DB.query"), query);
-    invoke.registerCommand(first, QStringLiteral("DB.tanscation"), transaction);
-    invoke.registerCommand(first, QStringLiteral("DB.close"), close);
+    const auto first = QueryCommands::Stage::First;
+    const QueryTrust trustedPages = QueryTrust::trustedPages();
+    commands.registerCommand(first, QStringLiteral("DB.open"), trustedPages, open);
+    commands.registerCommand(first, QStringLiteral("DB.exec"), trustedPages, exec);
+    commands.registerCommand(first, QStringLiteral("DB.insert"), trustedPages, insert);
+    commands.registerCommand(first, QStringLiteral("DB.query"), trustedPages, query);
+    commands.registerCommand(first, QStringLiteral("DB.tanscation"), trustedPages, transaction);
+    commands.registerCommand(first, QStringLiteral("DB.close"), trustedPages, close);
 }
 
 } // namespace CommandFamilies

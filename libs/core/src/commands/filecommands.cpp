@@ -107,17 +107,18 @@ bool writeIni(Call &call)
 
 namespace CommandFamilies {
 
-void registerFile(ManagerInvoke &invoke)
+void registerFile(QueryCommands &commands)
 {
-    const auto first = ManagerInvoke::Stage::First;
-    invoke.registerCommand(first, QStringLiteral("FILE.open"), openFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.readFile"), readFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.writeFile"), writeFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.appendFile"), appendFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.deleteFile"), deleteFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.existFile"), existFile);
-    invoke.registerCommand(first, QStringLiteral("FILE.readINI"), readIni);
-    invoke.registerCommand(first, QStringLiteral("FILE.writeINI"), writeIni);
+    const auto first = QueryCommands::Stage::First;
+    const QueryTrust trustedPages = QueryTrust::trustedPages();
+    commands.registerCommand(first, QStringLiteral("FILE.open"), trustedPages, openFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readFile"), trustedPages, readFile);
+    commands.registerCommand(first, QStringLiteral("FILE.writeFile"), trustedPages, writeFile);
+    commands.registerCommand(first, QStringLiteral("FILE.appendFile"), trustedPages, appendFile);
+    commands.registerCommand(first, QStringLiteral("FILE.deleteFile"), trustedPages, deleteFile);
+    commands.registerCommand(first, QStringLiteral("FILE.existFile"), trustedPages, existFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readINI"), trustedPages, readIni);
+    commands.registerCommand(first, QStringLiteral("FILE.writeINI"), trustedPages, writeIni);
 }
 
 } // namespace CommandFamilies

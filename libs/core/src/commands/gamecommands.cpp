@@ -5,13 +5,14 @@
 #include "appdatamanager.h"
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "corelogging.h"
 #include "deviceinfo.h"
+#include "gameroomdata.h"
 #include "interactionlivemanager.h"
 #include "jsonhandler.h"
 #include "threesplitscreenwidget.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QJsonDocument>
 
 using namespace CommandSupport;
@@ -67,23 +68,12 @@ bool appInfo(Call &call)
     return true;
 }
 
-// The room data of the last enter-live reply, {} when there is none.
-QJsonObject roomData()
-{
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(ManagerInvoke::Instance().getEnterLiveRpbd().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        qDebug() << "===> please check enterLiveRpbd ";
-    return document.object();
-}
-
 bool gameRequest(Call &call)
 {
     QString message;
     if (!requireCount(call, 1) || !readText(call, 0, message))
         return true;
-    qDebug().noquote() << QStringLiteral("收到游戏消息：") << message;
+    qCDebug(lcCore).noquote() << QStringLiteral("收到游戏消息：") << message;
     QJsonObject game;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(message, game, error))
@@ -98,7 +88,8 @@ bool gameRequest(Call &call)
         call.reply.insert(dataKey(), QJsonObject{
             {QStringLiteral("gameID"), data.value(QStringLiteral("gameID")).toString()},
             {QStringLiteral("action"), action},
-            {QStringLiteral("extra"), QJsonObject{{QStringLiteral("returnData"), roomData()}}},
+            {QStringLiteral("extra"), QJsonObject{{QStringLiteral("returnData"),
+                                             GameRoomData::roomData(ManagerInvoke::Instance().getEnterLiveRpbd())}}},
         });
         call.reply.insert(QStringLiteral("type"), type);
         answer(call, true);
@@ -115,7 +106,7 @@ bool cocosMessage(Call &call)
     QString message;
     if (!requireCount(call, 1) || !readText(call, 0, message))
         return true;
-    qDebug().noquote() << QStringLiteral("STUDENT_COCOS_MESSAGE 收到聊天消息：") << message;
+    qCDebug(lcCore).noquote() << QStringLiteral("STUDENT_COCOS_MESSAGE 收到聊天消息：") << message;
     if (ThreeSplitScreenWidget *window = threeSplitWindow())
         window->sendMsgToGame(QStringLiteral("STUDENT_COCOS_MESSAGE"), message);
     return true;
@@ -126,7 +117,7 @@ bool cocosNativeMessage(Call &call)
     QString message;
     if (!requireCount(call, 1) || !readText(call, 0, message))
         return true;
-    qDebug().noquote() << QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE 收到聊天消息：") << message;
+    qCDebug(lcCore).noquote() << QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE 收到聊天消息：") << message;
     QJsonObject game;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(message, game, error))
@@ -161,16 +152,18 @@ bool microphoneEndAll(Call &)
 
 namespace CommandFamilies {
 
-void registerGame(ManagerInvoke &invoke)
+void registerGame(QueryCommands &commands)
 {
-    const auto second = ManagerInvoke::Stage::Second;
-    invoke.registerCommand(second, QStringLiteral("START_INTERACTIVE_GAME"), startGame);
-    invoke.registerCommand(second, QStringLiteral("END_INTERACTIVE_GAME"), endGame);
-    invoke.registerCommand(second, QStringLiteral("GAME.appInfo"), appInfo);
-    invoke.registerCommand(second, QStringLiteral("GAME.REQUEST"), gameRequest);
-    invoke.registerCommand(second, QStringLiteral("STUDENT_COCOS_MESSAGE"), cocosMessage);
-    invoke.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), cocosNativeMessage);
-    invoke.registerCommand(second, QStringLiteral("COCOS_MICROPHONE_END_ALL"), microphoneEndAll);
+    const auto second = QueryCommands::Stage::Second;
+    const QueryTrust anyPage = QueryTrust::anyPage();
+    const QueryTrust trustedPages = QueryTrust::trustedPages();
+    commands.registerCommand(second, QStringLiteral("START_INTERACTIVE_GAME"), anyPage, startGame);
+    commands.registerCommand(second, QStringLiteral("END_INTERACTIVE_GAME"), anyPage, endGame);
+    commands.registerCommand(second, QStringLiteral("GAME.appInfo"), trustedPages, appInfo);
+    commands.registerCommand(second, QStringLiteral("GAME.REQUEST"), anyPage, gameRequest);
+    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_MESSAGE"), anyPage, cocosMessage);
+    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), anyPage, cocosNativeMessage);
+    commands.registerCommand(second, QStringLiteral("COCOS_MICROPHONE_END_ALL"), anyPage, microphoneEndAll);
 }
 
 } // namespace CommandFamilies

@@ -4,18 +4,14 @@
 #include "appdatamanager.h"
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "corelogging.h"
 #include "deviceinfo.h"
-#include "dualpaneliveplayer.h"
-#include "dualpaneplaybackplayer.h"
-#include "frametitle.h"
 #include "interactionlivemanager.h"
 #include "login.h"
-#include "noninteractivemanager.h"
+#include "playerquitquestion.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QJsonDocument>
-#include <QPushButton>
 
 using namespace CommandSupport;
 
@@ -58,24 +54,13 @@ bool quitLogin(Call &call)
     return true;
 }
 
-void clickCloseWhenVisible(QWidget *window, FrameTitle *titleBar)
-{
-    // The window's own close road, control lock included.
-    if (window && window->isVisible() && titleBar)
-        titleBar->closeButton()->click();
-}
-
 bool forceQuitLogin(Call &call)
 {
     QString message;
     if (!requireCount(call, 1) || !readText(call, 0, message))
         return true;
     const bool ok = Login::Instance().forceQuitLogin(message, [] {
-        NoninteractiveManager *players = NoninteractiveManager::getInstance();
-        DualpaneLivePlayer *live = players->getDualpaneLivePlayer();
-        clickCloseWhenVisible(live, live->getTitleBar());
-        DualpanePlayBackPlayer *playback = players->getDualpaneLivePlayerPlayback();
-        clickCloseWhenVisible(playback, playback->getTitleBar());
+        PlayerQuitQuestion::closeSecondScreenPlayers();
         InteractionLiveManager::getInstance()->logout();
     }, call.errorText);
     answerStore(call, ok);
@@ -111,7 +96,7 @@ bool deviceInfo(Call &call)
     }
     const QString text = indented(device);
     answer(call, true, text);
-    qDebug().noquote() << "toJson：" << text;
+    qCDebug(lcCore).noquote() << "toJson：" << text;
     const auto value = [&](const char *key) { return device.value(QLatin1String(key)).toString(); };
     qApp->setProperty("deviceInfo",
                       QStringLiteral("did:%1;manufacturer:%2;model:%3;resolution:%4;os:%5")
@@ -148,17 +133,19 @@ bool getUserInfo(Call &call)
 
 namespace CommandFamilies {
 
-void registerLogin(ManagerInvoke &invoke)
+void registerLogin(QueryCommands &commands)
 {
-    const auto second = ManagerInvoke::Stage::Second;
-    invoke.registerCommand(second, QStringLiteral("LOGIN.getLoginData"), getLoginData);
-    invoke.registerCommand(second, QStringLiteral("LOGIN.setLoginData"), setLoginData);
-    invoke.registerCommand(second, QStringLiteral("LOGIN.quitLogin"), quitLogin);
-    invoke.registerCommand(second, QStringLiteral("LOGIN.forceQuitLogin"), forceQuitLogin);
-    invoke.registerCommand(second, QStringLiteral("LOGIN.forceQuitPlayer"), forceQuitPlayer);
-    invoke.registerCommand(second, QStringLiteral("INFO.deviceInfo"), deviceInfo);
-    invoke.registerCommand(second, QStringLiteral("INFO.appInfo"), appInfo);
-    invoke.registerCommand(second, QStringLiteral("getUserInfo"), getUserInfo);
+    const auto second = QueryCommands::Stage::Second;
+    const QueryTrust anyPage = QueryTrust::anyPage();
+    const QueryTrust trustedPages = QueryTrust::trustedPages();
+    commands.registerCommand(second, QStringLiteral("LOGIN.getLoginData"), trustedPages, getLoginData);
+    commands.registerCommand(second, QStringLiteral("LOGIN.setLoginData"), trustedPages, setLoginData);
+    commands.registerCommand(second, QStringLiteral("LOGIN.quitLogin"), trustedPages, quitLogin);
+    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitLogin"), trustedPages, forceQuitLogin);
+    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitPlayer"), trustedPages, forceQuitPlayer);
+    commands.registerCommand(second, QStringLiteral("INFO.deviceInfo"), anyPage, deviceInfo);
+    commands.registerCommand(second, QStringLiteral("INFO.appInfo"), anyPage, appInfo);
+    commands.registerCommand(second, QStringLiteral("getUserInfo"), trustedPages, getUserInfo);
 }
 
 } // namespace CommandFamilies

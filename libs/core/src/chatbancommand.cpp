@@ -1,11 +1,11 @@
-#include "managerinvoke.h"
+#include "chatbancommand.h"
 
 #include "appdatamanager.h"
+#include "corelogging.h"
 #include "interactionlivemanager.h"
 #include "jsonhandler.h"
 #include "wholebodyscreenwidget.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -39,13 +39,13 @@ void forEachUserOfThisStudent(const QJsonObject &data, bool forbidden)
 
 } // namespace
 
-void ManagerInvoke::analyzingH5Command(const QString &command)
+void ChatBanCommand::apply(const QString &command)
 {
-    qDebug().noquote() << "接收到融云指令=>" << command;
+    qCDebug(lcCore).noquote() << "接收到融云指令=>" << command;
     QJsonValue value;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(command, value, error)) {
-        qDebug().noquote() << "弹幕数据不是有效的json格式" << command;
+        qCDebug(lcCore).noquote() << "弹幕数据不是有效的json格式" << command;
         return;
     }
     if (!value.isObject())

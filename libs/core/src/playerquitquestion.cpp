@@ -1,4 +1,4 @@
-#include "managerinvoke.h"
+#include "playerquitquestion.h"
 
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
@@ -23,8 +23,16 @@ void clickCloseWhenVisible(QWidget *window, FrameTitle *titleBar)
 }
 } // namespace
 
-bool ManagerInvoke::forceQuitPlayer(const QString &question, const QString &confirmText,
-                                    const QString &cancelText)
+void PlayerQuitQuestion::closeSecondScreenPlayers()
+{
+    NoninteractiveManager *players = NoninteractiveManager::getInstance();
+    DualpaneLivePlayer *livePlayer = players->getDualpaneLivePlayer();
+    clickCloseWhenVisible(livePlayer, livePlayer->getTitleBar());
+    DualpanePlayBackPlayer *playbackPlayer = players->getDualpaneLivePlayerPlayback();
+    clickCloseWhenVisible(playbackPlayer, playbackPlayer->getTitleBar());
+}
+
+bool PlayerQuitQuestion::ask(const QString &question, const QString &confirmText, const QString &cancelText)
 {
     QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
                     ManagerWindow::Instance().getMainWindowPtr(),
@@ -34,14 +42,11 @@ bool ManagerInvoke::forceQuitPlayer(const QString &question, const QString &conf
     box.button(QMessageBox::Cancel)->setText(cancelText);
 
     if (ModalBox::exec(&box) != QMessageBox::Ok)
-        return true;
+        return false;
+
+    closeSecondScreenPlayers();
 
     NoninteractiveManager *players = NoninteractiveManager::getInstance();
-    DualpaneLivePlayer *livePlayer = players->getDualpaneLivePlayer();
-    clickCloseWhenVisible(livePlayer, livePlayer->getTitleBar());
-    DualpanePlayBackPlayer *playbackPlayer = players->getDualpaneLivePlayerPlayback();
-    clickCloseWhenVisible(playbackPlayer, playbackPlayer->getTitleBar());
-
     InteractionLiveManager *live = InteractionLiveManager::getInstance();
     if (ThreeSplitScreenWidget *classroom = live->getThreeSplitScreenWidget()) {
         if (classroom->isVisible())

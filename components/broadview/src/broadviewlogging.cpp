@@ -1,0 +1,3 @@
+#include "broadviewlogging.h"
+
+Q_LOGGING_CATEGORY(lcBroadview, "tamso.broadview")

@@ -1,0 +1,3 @@
+#include "stagecastlogging.h"
+
+Q_LOGGING_CATEGORY(lcStagecast, "tamso.stagecast")

@@ -1,0 +1,55 @@
+#include "queryroad.h"
+
+#include "corelogging.h"
+#include "querylogtext.h"
+#include "toast.h"
+
+namespace {
+const QString kReturn = QStringLiteral("return");
+const QString kMessage = QStringLiteral("message");
+
+// LOGIN commands by their name alone, every other query without its secrets.
+QString loggable(const WebQuery &query)
+{
+    return QueryLogText::redacted(query.funcName(), query.request());
+}
+} // namespace
+
+namespace QueryRoad {
+
+bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &reply)
+{
+    const bool second = stage == QueryCommands::Stage::Second;
+    if (second)
+        qCDebug(lcCore).noquote() << "ManagerInvoke::parseRequestInvokeC:" << loggable(query);
+
+    if (!query.isObject()) {
+        reply.insert(kReturn, false);
+        reply.insert(kMessage, QStringLiteral("request not jsonobject"));
+        return true;
+    }
+    reply.insert(kMessage, QString());
+
+    const QueryCommands::Command *command = QueryCommands::instance().command(stage, query.funcName());
+    if (!command) {
+        if (second) {
+            reply.insert(kReturn, false);
+            reply.insert(kMessage, QStringLiteral("未找到对应的funcName"));
+            Toast::showToast(20, QStringLiteral("请升级至最新版本体验"), nullptr);
+        }
+        return false;
+    }
+
+    QString errorText;
+    QueryCommands::CommandCall call{query, query.request(), query.funcName(), query.params(), reply, errorText};
+    return (*command)(call);
+}
+
+void dispatch(const WebQuery &query, QJsonObject &reply)
+{
+    qCDebug(lcCore).noquote() << "onQCefQueryRequest=>" << loggable(query);
+    if (!runStage(QueryCommands::Stage::First, query, reply))
+        runStage(QueryCommands::Stage::Second, query, reply);
+}
+
+} // namespace QueryRoad

@@ -1,0 +1,220 @@
+// The road of one page query, through each of the client's web views: the
+// main view, a classroom view and the second-screen chat view. The same
+// query from a trusted and from an untrusted page reaches the same handler
+// with the same answer, or is refused with "permission denied", and its text
+// is read as JSON exactly once on the way from the page to the handler.
+
+#include "cefview.h"
+#include "commandtest.h"
+#include "chatcefview.h"
+#include "dualpaneliveplayer.h"
+#include "maincefview.h"
+#include "managerinvoke.h"
+#include "noninteractivemanager.h"
+#include "pagetest.h"
+#include "querycommands.h"
+#include "tempappenvironment.h"
+#include "testhttpserver.h"
+
+#include <QSignalSpy>
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace {
+
+// Every JSON parse in the process passes here: this definition stands in for
+// Qt's, whose calls from our libraries resolve to it first.
+QByteArray s_watchedText;
+int s_watchedParses = 0;
+
+} // namespace
+
+QJsonDocument QJsonDocument::fromJson(const QByteArray &json, QJsonParseError *error)
+{
+    using Parse = QJsonDocument (*)(const QByteArray &, QJsonParseError *);
+    static const auto qtParse = reinterpret_cast<Parse>(
+        dlsym(RTLD_NEXT, "_ZN13QJsonDocument8fromJsonERK10QByteArrayP15QJsonParseError"));
+    if (!s_watchedText.isEmpty() && json == s_watchedText)
+        ++s_watchedParses;
+    return qtParse(json, error);
+}
+
+class TestQueryRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void parsesAreCounted();
+    void oneRoadThroughEveryView_data();
+    void oneRoadThroughEveryView();
+
+private:
+    QCefView *view(const QString &kind);
+    bool show(QCefView *view, const QUrl &url);
+
+    TempAppEnvironment *m_env = nullptr;
+    TestHttpServer m_service;
+    TestHttpServer m_stranger;
+    std::unique_ptr<MainCefView> m_mainView;
+    std::unique_ptr<CefView> m_classroomView;
+    struct Run
+    {
+        QString view;
+        QUrl origin;
+        QString param;
+    };
+    QList<Run> m_runs;
+    QString m_currentView;
+};
+
+void TestQueryRoad::initTestCase()
+{
+    m_env = new TempAppEnvironment;
+    QVERIFY(m_env->isValid());
+    QVERIFY(m_service.listen());
+    QVERIFY(m_stranger.listen());
+    m_service.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
+    m_stranger.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
+    QVERIFY(CommandTest::trustService(m_service.baseUrl()));
+    ManagerInvoke::Instance();
+
+    // One handler for pages of every kind, one for trusted pages only; both
+    // note which view's page reached them.
+    const auto handler = [this](QueryCommands::CommandCall &call) {
+        m_runs.append(Run{m_currentView, call.query.origin(), call.params.at(0).toString()});
+        call.reply.insert(QStringLiteral("return"), true);
+        call.reply.insert(QStringLiteral("data"), call.params.at(0));
+        return true;
+    };
+    QueryCommands &commands = QueryCommands::instance();
+    commands.registerCommand(QueryCommands::Stage::Second, QStringLiteral("TEST.anyPage"), QueryTrust::anyPage(),
+                             handler);
+    commands.registerCommand(QueryCommands::Stage::First, QStringLiteral("TEST.trustedPage"),
+                             QueryTrust::trustedPages(), handler);
+
+    m_mainView = std::make_unique<MainCefView>(QString(), nullptr, false);
+    m_classroomView = std::make_unique<CefView>();
+    for (QCefView *each : {view("main"), view("classroom"), view("chat")})
+        each->resize(400, 300);
+}
+
+void TestQueryRoad::cleanupTestCase()
+{
+    m_mainView.reset();
+    m_classroomView.reset();
+    NoninteractiveManager::freeSingleton();
+    QCefQueryPolicy::clearPolicy();
+    QCefTrustedOrigins::setCurrent(QCefTrustedOrigins());
+    delete m_env;
+}
+
+QCefView *TestQueryRoad::view(const QString &kind)
+{
+    if (kind == QLatin1String("main"))
+        return m_mainView.get();
+    if (kind == QLatin1String("classroom"))
+        return m_classroomView.get();
+    // The chat view answers through the second-screen window's manager.
+    return NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->getCefView();
+}
+
+bool TestQueryRoad::show(QCefView *view, const QUrl &url)
+{
+    if (view->currentUrl() == url)
+        return true;
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+    view->navigateToUrl(url.toString());
+    if (!loaded.wait(30000))
+        return false;
+    // The view's own end of the load may follow the engine's.
+    auto *pageView = static_cast<PageView *>(view);
+    QElapsedTimer waited;
+    waited.start();
+    while (pageView->getCefLoadHttpStatusCode() != 200 && waited.elapsed() < 30000)
+        QTest::qWait(10);
+    return pageView->getCefLoadHttpStatusCode() == 200
+           && PageTest::waitFor(*view, QStringLiteral("typeof window.ask === 'function'"));
+}
+
+void TestQueryRoad::parsesAreCounted()
+{
+    // The counter sees our libraries' parses, not only this file's.
+    const QString text = QStringLiteral(R"({"funcName":"TEST.anyPage","param":["counted"]})");
+    s_watchedText = text.toUtf8();
+    s_watchedParses = 0;
+    QJsonObject reply;
+    ManagerInvoke::Instance().parseRequest(text, reply);
+    QCOMPARE(s_watchedParses, 1);
+    s_watchedText.clear();
+}
+
+void TestQueryRoad::oneRoadThroughEveryView_data()
+{
+    QTest::addColumn<QString>("viewKind");
+    QTest::addColumn<bool>("trustedPage");
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<bool>("reachesHandler");
+
+    for (const char *kind : {"main", "classroom", "chat"}) {
+        for (bool trusted : {true, false}) {
+            const char *page = trusted ? "trusted page" : "untrusted page";
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, any page").arg(kind, page)))
+                << kind << trusted << "TEST.anyPage" << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, trusted only").arg(kind, page)))
+                << kind << trusted << "TEST.trustedPage" << trusted;
+        }
+    }
+}
+
+void TestQueryRoad::oneRoadThroughEveryView()
+{
+    QFETCH(QString, viewKind);
+    QFETCH(bool, trustedPage);
+    QFETCH(QString, funcName);
+    QFETCH(bool, reachesHandler);
+
+    QCefView *target = view(viewKind);
+    const QUrl page = (trustedPage ? m_service : m_stranger).url(QStringLiteral("/page.html"));
+    QVERIFY(show(target, page));
+
+    const QString param = QStringLiteral("%1 %2").arg(viewKind, QTest::currentDataTag());
+    const QString request = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("funcName"), funcName}, {QStringLiteral("param"), QJsonArray{param}}})
+            .toJson(QJsonDocument::Compact));
+    m_runs.clear();
+    m_currentView = viewKind;
+    s_watchedText = request.toUtf8();
+    s_watchedParses = 0;
+
+    bool ok = !reachesHandler;
+    const QJsonObject reply = PageTest::ask(*target, request, ok);
+    s_watchedText.clear();
+
+    QCOMPARE(s_watchedParses, 1);
+    QCOMPARE(ok, reachesHandler);
+    if (!reachesHandler) {
+        QCOMPARE(reply, QJsonObject({{QStringLiteral("return"), false},
+                                     {QStringLiteral("message"), QStringLiteral("permission denied")}}));
+        QVERIFY(m_runs.isEmpty());
+        return;
+    }
+    QCOMPARE(reply, QJsonObject({{QStringLiteral("return"), true},
+                                 {QStringLiteral("message"), QString()},
+                                 {QStringLiteral("data"), param}}));
+    QCOMPARE(m_runs.size(), 1);
+    QCOMPARE(m_runs.first().view, viewKind);
+    QCOMPARE(m_runs.first().origin, page);
+    QCOMPARE(m_runs.first().param, param);
+}
+
+int main(int argc, char **argv)
+{
+    TestQueryRoad test;
+    return PageTest::run(argc, argv, &test);
+}
+
+#include "tst_queryroad.moc"

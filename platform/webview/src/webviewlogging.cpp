@@ -1,0 +1,3 @@
+#include "webviewlogging.h"
+
+Q_LOGGING_CATEGORY(lcWebview, "tamso.webview")

@@ -1,0 +1,3 @@
+#include "winkeeperlogging.h"
+
+Q_LOGGING_CATEGORY(lcWinkeeper, "tamso.winkeeper")
