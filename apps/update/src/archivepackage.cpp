@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <functional>
 #include <memory>
 
 namespace updater {
@@ -28,6 +29,11 @@ using Writer = std::unique_ptr<struct archive, WriterFree>;
 
 const int kBlockBytes = 64 * 1024;
 
+QString libraryError(const QString &what, struct archive *archive)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromUtf8(archive_error_string(archive)));
+}
+
 Reader openReader(const QString &file, QString *error)
 {
     Reader reader(archive_read_new());
@@ -40,7 +46,7 @@ Reader openReader(const QString &file, QString *error)
     archive_read_support_format_rar(reader.get());
     archive_read_support_format_rar5(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(file).constData(), kBlockBytes) != ARCHIVE_OK) {
-        *error = QStringLiteral("not a readable archive: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
+        *error = libraryError(QStringLiteral("not a readable archive"), reader.get());
         return nullptr;
     }
     return reader;
@@ -99,6 +105,32 @@ QString checkEntry(struct archive_entry *entry)
     }
 }
 
+using EntryHandler = std::function<bool(struct archive *reader, struct archive_entry *entry, QString *error)>;
+
+// Reads the entry headers in turn and refuses the package at the first
+// damaged or unsafe one; every entry that passes goes to handle, which reads
+// or skips its data.
+bool walkEntries(const QString &file, const EntryHandler &handle, int *entries, QString *error)
+{
+    const Reader reader = openReader(file, error);
+    if (!reader)
+        return false;
+    struct archive_entry *entry = nullptr;
+    for (;;) {
+        const int result = archive_read_next_header(reader.get(), &entry);
+        if (result == ARCHIVE_EOF)
+            return true;
+        if (result < ARCHIVE_WARN) {
+            *error = libraryError(QStringLiteral("damaged archive"), reader.get());
+            return false;
+        }
+        *error = checkEntry(entry);
+        if (!error->isEmpty() || !handle(reader.get(), entry, error))
+            return false;
+        ++*entries;
+    }
+}
+
 } // namespace
 
 ArchivePackage::ArchivePackage(const QString &file)
@@ -139,35 +171,21 @@ bool ArchivePackage::isSafeLinkTarget(const QString &name, const QString &target
 
 bool ArchivePackage::checkEntries(QString *error) const
 {
-    const Reader reader = openReader(m_file, error);
-    if (!reader)
-        return false;
     int entries = 0;
-    struct archive_entry *entry = nullptr;
-    for (;;) {
-        const int result = archive_read_next_header(reader.get(), &entry);
-        if (result == ARCHIVE_EOF)
-            break;
-        if (result < ARCHIVE_WARN) {
-            *error = QStringLiteral("damaged archive: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
+    const bool readable = walkEntries(
+        m_file,
+        [](struct archive *reader, struct archive_entry *, QString *why) {
+            if (archive_read_data_skip(reader) == ARCHIVE_OK)
+                return true;
+            *why = libraryError(QStringLiteral("damaged archive"), reader);
             return false;
-        }
-        const QString refusal = checkEntry(entry);
-        if (!refusal.isEmpty()) {
-            *error = refusal;
-            return false;
-        }
-        ++entries;
-        if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) {
-            *error = QStringLiteral("damaged archive: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
-            return false;
-        }
-    }
-    if (entries == 0) {
+        },
+        &entries, error);
+    if (readable && entries == 0) {
         *error = QStringLiteral("the archive holds nothing");
         return false;
     }
-    return true;
+    return readable;
 }
 
 bool ArchivePackage::extractTo(const QString &folder, QString *error) const
@@ -179,61 +197,47 @@ bool ArchivePackage::extractTo(const QString &folder, QString *error) const
         *error = QStringLiteral("no folder %1").arg(folder);
         return false;
     }
-    const Reader reader = openReader(m_file, error);
-    if (!reader)
-        return false;
     Writer writer(archive_write_disk_new());
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                                                      | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    struct archive_entry *entry = nullptr;
-    for (;;) {
-        int result = archive_read_next_header(reader.get(), &entry);
-        if (result == ARCHIVE_EOF)
-            break;
-        if (result < ARCHIVE_WARN) {
-            *error = QStringLiteral("damaged archive: %1").arg(QString::fromUtf8(archive_error_string(reader.get())));
-            return false;
-        }
-        // Checked once more: the second reading is what gets written.
-        const QString refusal = checkEntry(entry);
-        if (!refusal.isEmpty()) {
-            *error = refusal;
-            return false;
-        }
+    // Each entry is checked again on the way: this reading is what gets written.
+    auto write = [&root, &writer](struct archive *reader, struct archive_entry *entry, QString *why) {
         const QString name = entryName(entry);
         archive_entry_set_pathname_utf8(entry, (root + QLatin1Char('/') + name).toUtf8().constData());
         if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
             const QString target = text(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
             archive_entry_set_hardlink_utf8(entry, (root + QLatin1Char('/') + target).toUtf8().constData());
         }
-        result = archive_write_header(writer.get(), entry);
-        if (result < ARCHIVE_WARN) {
-            *error = QStringLiteral("cannot write \"%1\": %2").arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+            *why = libraryError(QStringLiteral("cannot write \"%1\"").arg(name), writer.get());
             return false;
         }
         // Streamed zip entries announce no size: copy until the entry ends.
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
-        while ((result = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+        int result = ARCHIVE_OK;
+        while ((result = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_OK) {
-                *error = QStringLiteral("cannot write \"%1\": %2")
-                             .arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+                *why = libraryError(QStringLiteral("cannot write \"%1\"").arg(name), writer.get());
                 return false;
             }
         }
         if (result != ARCHIVE_EOF) {
-            *error = QStringLiteral("cannot read \"%1\": %2")
-                         .arg(name, QString::fromUtf8(archive_error_string(reader.get())));
+            *why = libraryError(QStringLiteral("cannot read \"%1\"").arg(name), reader);
             return false;
         }
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
-            *error = QStringLiteral("cannot finish \"%1\": %2").arg(name, QString::fromUtf8(archive_error_string(writer.get())));
+            *why = libraryError(QStringLiteral("cannot finish \"%1\"").arg(name), writer.get());
             return false;
         }
-    }
+        return true;
+    };
+    int entries = 0;
+    if (!walkEntries(m_file, write, &entries, error))
+        return false;
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
-        *error = QStringLiteral("cannot finish the extraction: %1").arg(QString::fromUtf8(archive_error_string(writer.get())));
+        *error = libraryError(QStringLiteral("cannot finish the extraction"), writer.get());
         return false;
     }
     return true;

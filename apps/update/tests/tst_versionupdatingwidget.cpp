@@ -274,6 +274,20 @@ private slots:
                  row == finish() ? QStringLiteral("finishUpdate") : QStringLiteral("abandonUpdate"));
     }
 
+    void messageBringsAMinimisedDialogBack()
+    {
+        VersionUpdatingWidget *dialog = m_controller->getWidget();
+        dialog->showState(VersionUpdatingWidget::StateDownloading);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->pushButtonClose->click();
+        QTRY_VERIFY(dialog->isMinimized());
+        // What the finished download sends through the updater's own socket.
+        m_controller->onMessageAvailable(QStringLiteral("onFinishedPackage"));
+        QTRY_VERIFY(!dialog->isMinimized());
+        QVERIFY(dialog->isVisible());
+    }
+
     void scriptedPresses()
     {
         // What the real updater does with TAMSO_TEST_UPDATE_PRESS: each button
