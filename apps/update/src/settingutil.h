@@ -20,6 +20,8 @@ public:
     void endGroup() { m_settings.endGroup(); }
     void setValue(const QString &key, const QVariant &value) { m_settings.setValue(key, value); }
     QVariant value(const QString &key) const { return m_settings.value(key); }
+    // Writes what changed to the file now rather than at some later point.
+    void sync() { m_settings.sync(); }
     QString fileName() const { return m_settings.fileName(); }
 
 private:

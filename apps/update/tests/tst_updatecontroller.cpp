@@ -316,6 +316,27 @@ private slots:
         QCOMPARE(plain.requests().size(), 0);
     }
 
+    void packageFileThatCannotBeWrittenFailsTheDownload()
+    {
+        // The updater's folder cannot exist: a file stands where it should be.
+        const QString blocker = m_env->filePath(QStringLiteral("blocker"));
+        QVERIFY(m_env->writeFile(QStringLiteral("blocker"), "file"));
+        ProductTree::setUpdaterDir(blocker + QStringLiteral("/temp"));
+        m_server->setFileReply(QStringLiteral("/Tamso.zip"), noise(200000, 3));
+        qApp->setProperty("packetName", QStringLiteral("Tamso.zip"));
+        m_http->setExtraCaFile(m_server->caCertificateFile());
+        QList<QVariantMap> finished;
+        connect(m_http.get(), &HttpUtil::readyRead, this, [&finished](const QVariantMap *message) {
+            if (message->value(QStringLiteral("type")) == QLatin1String("onFinishedPackage"))
+                finished << *message;
+            delete message;
+        });
+        m_http->downloadPackage(m_server->url(QStringLiteral("/Tamso.zip")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kUpdateTimeoutMs);
+        QCOMPARE(finished.at(0).value(QStringLiteral("result")).toInt(), 1);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/Tamso.zip")), 1);
+    }
+
     void installerPackageStartsWithTheProductFolder()
     {
         createTree();

@@ -196,6 +196,8 @@ private slots:
         settings->setValue(QStringLiteral("last"), QStringLiteral("8.1.0"));
         settings->endGroup();
         QCOMPARE(settings->value(QStringLiteral("update/last")).toString(), QStringLiteral("8.1.0"));
+        settings->sync();
+        QVERIFY(readFile(settings->fileName()).contains("last=8.1.0"));
         ProductTree::setUpdaterDir(QString());
     }
 
