@@ -38,6 +38,9 @@ VersionUpdatingWidget::VersionUpdatingWidget(UpdateController *controller, QWidg
     shadow->setBlurRadius(10);
     widgetContent->setGraphicsEffect(shadow);
     setWindowTitle(QCoreApplication::applicationName());
+    // Names and versions come from the command line: text, never markup.
+    for (QLabel *line : {label, label_2, label_4, label_13, label_19, label_21, label_23})
+        line->setTextFormat(Qt::PlainText);
 
     const QString presses = qEnvironmentVariable(kTestPressVariable);
     if (!presses.isEmpty())
@@ -94,8 +97,8 @@ void VersionUpdatingWidget::refreshTexts()
     label_2->setText(versionLine(QStringLiteral("当前的版本"), "nativeVersion"));
     label_13->setText(versionLine(QStringLiteral("当前的版本"), "versionCode"));
     label_4->setText(versionLine(QStringLiteral("发现新版本"), "versionCode"));
-    textBrowser_7->setText(versionLine(QStringLiteral("您当前使用的版本，已经是最新版本。当前版本号"), "nativeVersion"));
-    // The notes come from outside: shown as they are, never as markup.
+    textBrowser_7->setPlainText(versionLine(QStringLiteral("您当前使用的版本，已经是最新版本。当前版本号"), "nativeVersion"));
+    // The notes come from the service: shown as they are, never as markup.
     const QString notes = qApp->property("updateLog").toString();
     for (QTextBrowser *browser : {textBrowser_4, textBrowser, textBrowser_6})
         browser->setPlainText(notes);

@@ -127,6 +127,13 @@ private slots:
             QVERIFY(!browser->toHtml().contains(QLatin1String("<img")));
         }
         QCOMPARE(dialog->textBrowser_5->toPlainText(), QStringLiteral("恭喜！您已经升级到最新版本！"));
+        storeArguments(QStringLiteral("<b>8</b>"), QStringLiteral("<i>9</i>"), QString());
+        dialog->refreshTexts();
+        for (QLabel *line : {dialog->label_2, dialog->label_4, dialog->label_13})
+            QCOMPARE(line->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog->label_4->text(), QStringLiteral("发现新版本:V<i>9</i>"));
+        QCOMPARE(dialog->textBrowser_7->toPlainText(),
+                 QStringLiteral("您当前使用的版本，已经是最新版本。当前版本号:V<b>8</b>"));
         QCOMPARE(dialog->label_6->text().contains(QStringLiteral("更新版本失败")), true);
     }
 
