@@ -168,6 +168,7 @@ void HttpUtil::onReadyReadPackage()
         m_packageFile = std::make_unique<QFile>(path);
         if (!m_packageFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             qCWarning(lcUpdate).noquote() << "打开文件失败" << path;
+            m_packageFile.reset(); // not ours to remove
             failPackage(QStringLiteral("cannot open %1").arg(path));
             return;
         }
