@@ -25,8 +25,10 @@ InstallResult PackageInstaller::install(const InstallRequest &request)
     case PackageKind::Installer: {
         QFile installer(request.packageFile);
         result.ok = installer.setPermissions(installer.permissions() | QFile::ExeOwner | QFile::ReadOwner);
-        if (!result.ok)
+        if (!result.ok) {
             result.error = QStringLiteral("cannot make %1 executable").arg(request.packageFile);
+            installer.remove();
+        }
         break;
     }
     case PackageKind::Archive:
