@@ -1,11 +1,15 @@
 #include "producttreefixture.h"
 
+#include "updatetestfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+using UpdateTestFiles::writeFile;
 
 namespace {
 
@@ -14,13 +18,6 @@ bool copyProgram(const QString &from, const QString &to)
     QFile::remove(to);
     return QFile::copy(from, to)
            && QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ReadOwner);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace

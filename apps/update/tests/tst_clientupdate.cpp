@@ -89,7 +89,7 @@ private slots:
 
         // The product of the new version, started through the launcher.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_probeOutput), kUpdateTimeoutMs);
-        QCOMPARE(QString::fromUtf8(fileBytes(m_probeOutput)).split(QLatin1Char('\n')),
+        QCOMPARE(UpdateTestFiles::probeLines(m_probeOutput),
                  QStringList({QDir(versionDir(kOffered)).canonicalPath(), QStringLiteral("finishUpdate")}));
         QVERIFY(fileBytes(m_root + QStringLiteral("/config.ini")).contains("version=" + kOffered.toUtf8() + '\n'));
         QCOMPARE(fileBytes(versionDir(kOffered) + QStringLiteral("/libcore.so")), noise(300000, 7));
@@ -114,8 +114,7 @@ private:
         config.insert(QStringLiteral("updatePublicKey"), m_signer.publicKey());
         config.insert(QStringLiteral("updateCaFile"), m_cdn.caCertificateFile());
         document.insert(QStringLiteral("Config"), config);
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(document).toJson()) > 0;
+        return UpdateTestFiles::writeFile(path, QJsonDocument(document).toJson());
     }
 
     void serveOffer(const QString &downloadUrl)

@@ -404,10 +404,7 @@ private:
         return done && widget()->state() == VersionUpdatingWidget::StateFinished;
     }
 
-    QStringList probeLines() const
-    {
-        return QString::fromUtf8(fileBytes(m_probeOutput)).split(QLatin1Char('\n'));
-    }
+    QStringList probeLines() const { return UpdateTestFiles::probeLines(m_probeOutput); }
 
     PackageSigner m_signer;
     std::unique_ptr<TempAppEnvironment> m_env;

@@ -6,6 +6,7 @@
 #include "producttree.h"
 #include "producttreefixture.h"
 #include "startarguments.h"
+#include "updatetestfiles.h"
 #include "versionupdatingwidget.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ private slots:
         } else {
             // Through the launcher, in the product folder, as the updater's own user.
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_probeOutput), 10000);
-            QCOMPARE(probeLines(), QStringList({QDir(m_tree->root()).canonicalPath(), restartArgument}));
+            QCOMPARE(UpdateTestFiles::probeLines(m_probeOutput), QStringList({QDir(m_tree->root()).canonicalPath(), restartArgument}));
         }
     }
 
@@ -293,19 +294,9 @@ private:
     {
         QString text;
         const QDir folder(m_tree->updaterDir() + QStringLiteral("/log"));
-        for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
+        for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+            text += QString::fromUtf8(UpdateTestFiles::fileBytes(folder.filePath(name)));
         return text;
-    }
-
-    QStringList probeLines() const
-    {
-        QFile file(m_probeOutput);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))
-                                              : QStringList();
     }
 
     std::unique_ptr<ProductTreeFixture> m_tree;

@@ -6,6 +6,7 @@
 #include "producttree.h"
 #include "settingutil.h"
 #include "testhttpserver.h"
+#include "updatetestfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,22 +17,8 @@
 
 using namespace updater;
 
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using UpdateTestFiles::writeFile;
+using UpdateTestFiles::fileBytes;
 
 class TestUpdateUtilities : public QObject
 {
@@ -72,7 +59,7 @@ private slots:
         QVERIFY(writeFile(tree.launcherConfig(), before));
         QString error;
         QVERIFY2(tree.setLauncherVersion(QStringLiteral("8.1.0"), &error), qPrintable(error));
-        QCOMPARE(readFile(tree.launcherConfig()), after);
+        QCOMPARE(fileBytes(tree.launcherConfig()), after);
         QCOMPARE(tree.launcherEntry().version, QStringLiteral("8.1.0"));
     }
 
@@ -84,7 +71,7 @@ private slots:
         QVERIFY(!tree.setLauncherVersion(QStringLiteral("8.1.0"), &error));
         QVERIFY(writeFile(tree.launcherConfig(), "[other]\nversion=1\n"));
         QVERIFY(!tree.setLauncherVersion(QStringLiteral("8.1.0"), &error));
-        QCOMPARE(readFile(tree.launcherConfig()), QByteArray("[other]\nversion=1\n"));
+        QCOMPARE(fileBytes(tree.launcherConfig()), QByteArray("[other]\nversion=1\n"));
         QVERIFY(!tree.launcherNamesThisTree(&error));
     }
 
@@ -166,7 +153,7 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("gone/dangling"))));
         QVERIFY(DirUtil::removeDir(dir.filePath(QStringLiteral("gone"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
     }
 
     void listFiles()
@@ -197,7 +184,7 @@ private slots:
         settings->endGroup();
         QCOMPARE(settings->value(QStringLiteral("update/last")).toString(), QStringLiteral("8.1.0"));
         settings->sync();
-        QVERIFY(readFile(settings->fileName()).contains("last=8.1.0"));
+        QVERIFY(fileBytes(settings->fileName()).contains("last=8.1.0"));
         ProductTree::setUpdaterDir(QString());
     }
 

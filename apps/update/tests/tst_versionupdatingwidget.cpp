@@ -7,6 +7,7 @@
 #include "producttreefixture.h"
 #include "startarguments.h"
 #include "updatecontroller.h"
+#include "updatetestfiles.h"
 #include "versionupdatingwidget.h"
 
 #include <QApplication>
@@ -244,7 +245,7 @@ private slots:
             QVERIFY(!QFile::exists(m_probeOutput));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_probeOutput), 10000);
-            QCOMPARE(QString::fromUtf8(readProbe()).split(QLatin1Char('\n')),
+            QCOMPARE(UpdateTestFiles::probeLines(m_probeOutput),
                      QStringList({QDir(m_tree->root()).canonicalPath(), restart}));
         }
     }
@@ -352,12 +353,6 @@ private:
     {
         QMouseEvent event(type, widget->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
-    }
-
-    QByteArray readProbe() const
-    {
-        QFile file(m_probeOutput);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     std::unique_ptr<ProductTreeFixture> m_tree;

@@ -4,10 +4,11 @@
 // format, with a program that records its start (the probe) as Tamsodesk.
 
 #include "packagebuilder.h"
-
-#include <QFile>
+#include "updatetestfiles.h"
 
 namespace UpdateTestPackages {
+
+using UpdateTestFiles::fileBytes;
 
 // Bytes that do not compress, so a package has a size worth a progress bar.
 inline QByteArray noise(int size, quint32 seed)
@@ -18,12 +19,6 @@ inline QByteArray noise(int size, quint32 seed)
         bytes[i] = char(seed >> 24);
     }
     return bytes;
-}
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The new version's folder: its program, its configuration and a library.
