@@ -1,8 +1,16 @@
 #include "testhttpserver.h"
 
+#include "testcertificates.h"
+
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -74,6 +82,42 @@ bool decodeChunked(const QByteArray &data, QByteArray &body)
 
 } // namespace
 
+// Hands out plain sockets, or TLS sockets that start their handshake at once.
+class TestHttpServer::Listener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+    void useTls(const QSslCertificate &certificate, const QSslKey &key)
+    {
+        m_certificate = certificate;
+        m_key = key;
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (m_certificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->setProtocol(QSsl::TlsV1_2OrLater);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 struct TestHttpServer::Connection
 {
     QByteArray buffer;
@@ -87,7 +131,7 @@ struct TestHttpServer::Connection
 
 TestHttpServer::TestHttpServer(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(new Listener(this))
 {
     qRegisterMetaType<RecordedRequest>("RecordedRequest");
     connect(m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
@@ -101,6 +145,29 @@ TestHttpServer::~TestHttpServer()
 bool TestHttpServer::listen()
 {
     return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool TestHttpServer::listenTls()
+{
+    if (m_server->isListening())
+        return m_tls;
+    const TestCertificates &certificates = TestCertificates::instance();
+    if (!certificates.isValid())
+        return false;
+    m_tlsFiles = std::make_unique<QTemporaryDir>();
+    QFile ca(m_tlsFiles->filePath(QStringLiteral("test-ca.pem")));
+    if (!m_tlsFiles->isValid() || !ca.open(QIODevice::WriteOnly) || ca.write(certificates.caCertificatePem) < 0)
+        return false;
+    ca.close();
+    m_server->useTls(QSslCertificate(certificates.serverCertificatePem, QSsl::Pem),
+                     QSslKey(certificates.serverKeyPem, QSsl::Ec, QSsl::Pem));
+    m_tls = true;
+    return listen();
+}
+
+QString TestHttpServer::caCertificateFile() const
+{
+    return m_tlsFiles ? m_tlsFiles->filePath(QStringLiteral("test-ca.pem")) : QString();
 }
 
 void TestHttpServer::close()
@@ -124,12 +191,12 @@ QUrl TestHttpServer::url(const QString &path) const
     QString relative = path;
     if (!relative.startsWith(QLatin1Char('/')))
         relative.prepend(QLatin1Char('/'));
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(relative));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme()).arg(port()).arg(relative));
 }
 
 QString TestHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(scheme()).arg(port());
 }
 
 void TestHttpServer::setReply(const QString &path, const ScriptedReply &reply)

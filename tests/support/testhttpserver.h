@@ -2,6 +2,9 @@
 
 // A real HTTP/1.1 server on 127.0.0.1 for tests: scripted replies per path and
 // a log of every request. Each reply closes its connection ("Connection: close").
+// listenTls() serves the same over TLS (https) with a certificate for
+// 127.0.0.1 made at test time; a client trusts it through the throw-away CA
+// in caCertificateFile().
 //
 // Note for tests of failures: Qt's network access manager silently resends a
 // request (up to twice) when the connection closes before any byte of the reply
@@ -19,9 +22,11 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
+class QTemporaryDir;
 
 struct ScriptedReply
 {
@@ -65,10 +70,15 @@ public:
 
     // 127.0.0.1 on a free port.
     bool listen();
+    // The same over TLS; false when no certificate could be made.
+    bool listenTls();
+    bool isTls() const { return m_tls; }
+    // PEM file of the CA that signed the server's certificate (TLS only).
+    QString caCertificateFile() const;
     void close();
     quint16 port() const;
     QUrl url(const QString &path = QStringLiteral("/")) const;
-    QString baseUrl() const; // "http://127.0.0.1:PORT/"
+    QString baseUrl() const; // "http://127.0.0.1:PORT/" ("https://" with TLS)
 
     // Paths without query. Unscripted paths answer 404.
     void setReply(const QString &path, const ScriptedReply &reply);
@@ -93,6 +103,8 @@ signals:
 private:
     struct Connection;
 
+    QString scheme() const { return m_tls ? QStringLiteral("https") : QStringLiteral("http"); }
+
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     bool parseRequest(Connection &connection, RecordedRequest &request);
@@ -100,7 +112,10 @@ private:
     void sendReply(QTcpSocket *socket, const RecordedRequest &request, ScriptedReply reply);
     void writeBody(QTcpSocket *socket, const QByteArray &body, const ScriptedReply &reply);
 
-    QTcpServer *m_server = nullptr;
+    class Listener;
+    Listener *m_server = nullptr;
+    bool m_tls = false;
+    std::unique_ptr<QTemporaryDir> m_tlsFiles;
     QHash<QTcpSocket *, Connection *> m_connections;
     QHash<QString, ScriptedReply> m_replies;
     QHash<QString, QList<ScriptedReply>> m_queued;

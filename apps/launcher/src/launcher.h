@@ -1,27 +1,18 @@
 #pragma once
 
 // Starts the installed client version named in "config.ini" next to the
-// launcher: section [version], keys path, version and name. A start that
+// launcher: section [version], keys path, version and name, and hands it the
+// launcher's own arguments. A start that
 // fails (other than a refused elevation) tells the user to reinstall.
 
-#include <QString>
+#include "launcherconfig.h"
 
-struct LauncherConfig
-{
-    QString path;    // folder holding the version folders, ending with a separator
-    QString version; // the installed version's folder name
-    QString name;    // the client program's file name
-};
+#include <QString>
+#include <QStringList>
 
 class Launcher
 {
 public:
-    // Buffer sizes of the values (characters, the terminating zero included):
-    // longer values are cut to fit.
-    static constexpr int kPathChars = 2048;
-    static constexpr int kVersionChars = 128;
-    static constexpr int kNameChars = 256;
-
     explicit Launcher(const QString &launcherFolder);
 
     static QString configFileName() { return QStringLiteral("config.ini"); }
@@ -34,8 +25,10 @@ public:
     static QString programPath(const LauncherConfig &config);
     static QString workingFolder(const LauncherConfig &config);
 
-    // Starts the client and returns the exit code of the launcher: always 0.
-    int launchClient();
+    // Starts the client with the given arguments (the updater restarts the
+    // product through the launcher with "finishUpdate" or "abandonUpdate")
+    // and returns the exit code of the launcher: always 0.
+    int launchClient(const QStringList &arguments = {});
     // What the start returned (above 32: started).
     int lastStartResult() const { return m_lastStartResult; }
 

@@ -79,6 +79,20 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void handsItsArgumentsToTheClient()
+    {
+        // The updater restarts the product through the launcher with its choice.
+        installClient(QStringLiteral("1.2.3"), QStringLiteral("Tamsodesk"));
+        writeConfig(m_env->appDir() + QLatin1Char('/'), QStringLiteral("1.2.3"), QStringLiteral("Tamsodesk"));
+
+        Launcher launcher(m_env->filePath(QStringLiteral("launcher")));
+        QCOMPARE(launcher.launchClient({QStringLiteral("finishUpdate")}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_output), 10000);
+        QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
+                 QStringList({QDir(m_env->filePath(QStringLiteral("1.2.3"))).canonicalPath(),
+                              QStringLiteral("finishUpdate")}));
+    }
+
     void failedStartShowsTheErrorBox_data()
     {
         QTest::addColumn<QString>("path");

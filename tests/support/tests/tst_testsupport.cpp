@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -69,6 +71,8 @@ private slots:
     void serverServesRanges_data();
     void serverServesRanges();
     void serverDecodesChunkedRequest();
+    void tlsServerIsTrustedThroughItsCa();
+    void tlsServerIsRefusedWithoutItsCa();
 
     void environmentRedirectsPaths();
     void environmentCleansUp();
@@ -275,6 +279,40 @@ void TestSupportTest::serverDecodesChunkedRequest()
     QVERIFY(received.wait(5000));
     QCOMPARE(m_server->lastRequest().body, QByteArray("hello world"));
     QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState || socket.bytesAvailable() > 0, 5000);
+}
+
+void TestSupportTest::tlsServerIsTrustedThroughItsCa()
+{
+    TestHttpServer tls;
+    QVERIFY(tls.listenTls());
+    QVERIFY(tls.isTls());
+    QCOMPARE(tls.baseUrl(), QStringLiteral("https://127.0.0.1:%1/").arg(tls.port()));
+    tls.setFileReply("/pkg.zip", QByteArray(100000, 'z'));
+
+    QNetworkRequest request(tls.url("/pkg.zip"));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(tls.caCertificateFile()));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(configuration);
+    const Fetched got = fetch(*m_manager, request);
+    QCOMPARE(got.error, QNetworkReply::NoError);
+    QCOMPARE(got.status, 200);
+    QCOMPARE(got.body, QByteArray(100000, 'z'));
+    QCOMPARE(tls.requestCount("/pkg.zip"), 1);
+
+    // The plain server keeps speaking plain HTTP.
+    QVERIFY(!m_server->isTls());
+    QVERIFY(m_server->caCertificateFile().isEmpty());
+}
+
+void TestSupportTest::tlsServerIsRefusedWithoutItsCa()
+{
+    TestHttpServer tls;
+    QVERIFY(tls.listenTls());
+    tls.setFileReply("/pkg.zip", "zip");
+    const Fetched got = fetch(*m_manager, QNetworkRequest(tls.url("/pkg.zip")));
+    QCOMPARE(got.error, QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(tls.requestCount("/pkg.zip"), 0);
 }
 
 void TestSupportTest::environmentRedirectsPaths()

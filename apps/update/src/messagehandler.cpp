@@ -1,0 +1,78 @@
+#include "messagehandler.h"
+
+#include "producttree.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace updater {
+
+namespace {
+
+QString levelWord(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return QStringLiteral("debug:");
+    case QtWarningMsg: return QStringLiteral("warning:");
+    case QtCriticalMsg: return QStringLiteral("critical:");
+    case QtFatalMsg: return QStringLiteral("fatal:");
+    default: return QString();
+    }
+}
+
+QString logFilePath()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    QString path = app->property("logFileNamePath").toString();
+    if (!path.isEmpty())
+        return path;
+    const QString folder = ProductTree::updaterDir() + QStringLiteral("/log");
+    QDir().mkpath(folder);
+    path = folder + QStringLiteral("/update_") + QString::number(QDateTime::currentSecsSinceEpoch())
+           + QStringLiteral(".log");
+    app->setProperty("logFileNamePath", path);
+    return path;
+}
+
+} // namespace
+
+QString MessageHandler::formatLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString source = QStringLiteral("File:(%1) Line:(%2)")
+                               .arg(QFileInfo(QString::fromUtf8(context.file)).fileName())
+                               .arg(context.line);
+    const QString time = QStringLiteral("(%1)").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
+    return QStringLiteral("%1 %2 %3 %4").arg(levelWord(type), source, time, message);
+}
+
+void MessageHandler::outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Messages logged while we write go to Qt's own output, not back here.
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    // A fatal message ends the process in Qt's output, so it reaches the file first.
+    if (type != QtDebugMsg && type != QtFatalMsg)
+        qt_message_output(type, context, message);
+
+    if (QCoreApplication::instance()) {
+        const QString path = logFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFileInfo existing(path);
+        if (existing.exists() && existing.size() > kMaxLogBytes)
+            QFile::remove(path);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            QTextStream stream(&file);
+            stream.setCodec("UTF-8");
+            stream << formatLine(type, context, message) << '\n';
+        }
+    }
+    if (type == QtFatalMsg)
+        qt_message_output(type, context, message);
+    qInstallMessageHandler(previous);
+}
+
+} // namespace updater

@@ -1,0 +1,114 @@
+#include "packageinstaller.h"
+
+#include "archivepackage.h"
+#include "dirutil.h"
+#include "packageverifier.h"
+#include "producttree.h"
+#include "updatelogging.h"
+#include "versioncompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace updater {
+
+InstallResult PackageInstaller::install(const InstallRequest &request)
+{
+    InstallResult result;
+    if (!PackageVerifier::verifyFile(request.packageFile, request.signature, request.publicKey, &result.error)) {
+        QFile::remove(request.packageFile);
+        return result;
+    }
+    qCDebug(lcUpdate) << "package signature verified";
+    switch (request.kind) {
+    case PackageKind::Installer: {
+        QFile installer(request.packageFile);
+        result.ok = installer.setPermissions(installer.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+        if (!result.ok) {
+            result.error = QStringLiteral("cannot make %1 executable").arg(request.packageFile);
+            installer.remove();
+        }
+        break;
+    }
+    case PackageKind::Archive:
+        result.ok = installArchive(request, &result.error);
+        QFile::remove(request.packageFile);
+        break;
+    case PackageKind::Unknown:
+        result.error = QStringLiteral("unknown package kind");
+        QFile::remove(request.packageFile);
+        break;
+    }
+    return result;
+}
+
+bool PackageInstaller::installArchive(const InstallRequest &request, QString *error)
+{
+    const ProductTree tree(request.updaterDir);
+    if (!tree.launcherNamesThisTree(error))
+        return false;
+    const QString version = request.offeredVersion;
+    if (!isDottedVersion(version)) {
+        *error = QStringLiteral("offered version \"%1\" is not a version number").arg(version);
+        return false;
+    }
+    const QString target = tree.versionFolder(version);
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(tree.versionDir()).canonicalFilePath()) {
+        *error = QStringLiteral("version %1 is the one running").arg(version);
+        return false;
+    }
+
+    const ArchivePackage package(request.packageFile);
+    if (!package.checkEntries(error))
+        return false;
+
+    const QString staging = tree.stagingFolder(version);
+    DirUtil::removeDir(staging);
+    if (!QDir().mkpath(staging)) {
+        *error = QStringLiteral("cannot create %1").arg(staging);
+        return false;
+    }
+    qCDebug(lcUpdate).noquote() << "开始解压" << request.packageFile << "->" << staging;
+    if (!package.extractTo(staging, error)) {
+        DirUtil::removeDir(staging);
+        return false;
+    }
+    const QString program = tree.launcherEntry().name;
+    if (!QFileInfo(staging + QLatin1Char('/') + program).isFile()) {
+        *error = QStringLiteral("the package has no %1").arg(program);
+        DirUtil::removeDir(staging);
+        return false;
+    }
+
+    // A folder of that version from an earlier attempt steps aside until the
+    // new one is in place.
+    const QString replaced = staging + QStringLiteral("-replaced");
+    DirUtil::removeDir(replaced);
+    const bool hadTarget = QFileInfo::exists(target);
+    if (hadTarget && !QDir().rename(target, replaced)) {
+        *error = QStringLiteral("cannot move %1 aside").arg(target);
+        DirUtil::removeDir(staging);
+        return false;
+    }
+    auto restore = [&] {
+        if (hadTarget)
+            QDir().rename(replaced, target);
+    };
+    if (!QDir().rename(staging, target)) {
+        *error = QStringLiteral("cannot move %1 to %2").arg(staging, target);
+        DirUtil::removeDir(staging);
+        restore();
+        return false;
+    }
+    if (!tree.setLauncherVersion(version, error)) {
+        DirUtil::removeDir(target);
+        restore();
+        return false;
+    }
+    DirUtil::removeDir(replaced);
+    qCDebug(lcUpdate).noquote() << "installed version" << version << "in" << target;
+    return true;
+}
+
+} // namespace updater

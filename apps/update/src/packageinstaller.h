@@ -1,0 +1,42 @@
+#pragma once
+
+// Installs a downloaded package, off the GUI thread. Nothing happens to the
+// product before the package's signature is proven. An archive becomes the
+// offered version's folder beside the current one (staged, checked, moved
+// into place) and then config.ini names it; any failure leaves the product as
+// it was. An installer package is only verified and made executable here:
+// the caller starts it.
+
+#include "packagename.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace updater {
+
+struct InstallRequest
+{
+    QString packageFile;
+    PackageKind kind = PackageKind::Unknown;
+    QByteArray signature;
+    QString publicKey;
+    QString offeredVersion;
+    QString updaterDir;
+};
+
+struct InstallResult
+{
+    bool ok = false; // a failure until proven otherwise
+    QString error;
+};
+
+class PackageInstaller
+{
+public:
+    static InstallResult install(const InstallRequest &request);
+
+private:
+    static bool installArchive(const InstallRequest &request, QString *error);
+};
+
+} // namespace updater

@@ -1,0 +1,30 @@
+#pragma once
+
+// An Ed25519 key pair made at test time, standing in for the publisher's
+// release key: signs packages the way a release is signed.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class PackageSigner
+{
+public:
+    PackageSigner();
+    ~PackageSigner();
+
+    bool isValid() const;
+    // The public key as the product's configuration holds it: the base64
+    // body of its PEM form.
+    QString publicKey() const;
+    QString publicKeyPem() const;
+    // A public key that is not an Ed25519 one (EC P-256), in the same form.
+    static QString otherKindPublicKey();
+    // The 64-byte detached signature of the bytes.
+    QByteArray sign(const QByteArray &bytes) const;
+
+private:
+    struct Key;
+    std::unique_ptr<Key> m_key;
+};
