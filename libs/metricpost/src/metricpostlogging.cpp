@@ -1,0 +1,3 @@
+#include "metricpostlogging.h"
+
+Q_LOGGING_CATEGORY(lcMetricpost, "tamso.metricpost")
