@@ -2,11 +2,11 @@
 
 #include "appdatamanager.h"
 #include "httputil.h"
+#include "logcapture.h"
 #include "testhttpserver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,26 +20,6 @@ const QString kPath = QStringLiteral("/edulearn/learning/center/watch/report/liv
 const QString kToken = QStringLiteral("lgtk-datapoint-31f0");
 constexpr int kWaitMs = 5000;
 
-QMutex g_logMutex;
-QStringList g_criticalLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtCriticalMsg && context.category && QLatin1String(context.category) == QLatin1String("tamso.metricpost")) {
-        QMutexLocker locker(&g_logMutex);
-        g_criticalLines << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList criticalLines()
-{
-    QMutexLocker locker(&g_logMutex);
-    return g_criticalLines;
-}
-
 void setClass(qint64 classId, qint64 lessonId, qint64 productId)
 {
     ClassInfo info;
@@ -47,15 +27,6 @@ void setClass(qint64 classId, qint64 lessonId, qint64 productId)
     info.lessonId = lessonId;
     info.productId = productId;
     AppDataManager::getInstance()->setClassInfo(info);
-}
-
-ScriptedReply reply(int status, const QByteArray &body, int delayMs = 0)
-{
-    ScriptedReply r;
-    r.status = status;
-    r.body = body;
-    r.delayMs = delayMs;
-    return r;
 }
 
 } // namespace
@@ -82,18 +53,19 @@ private:
     // Starts point the callers' way and waits until it has deleted itself.
     bool runToDeletion(DataPointReport *point);
 
+    std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<TestHttpServer> m_server;
 };
 
 void DataPointReportTest::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(collect);
+    m_log = std::make_unique<LogCapture>("tamso.metricpost");
 }
 
 void DataPointReportTest::cleanupTestCase()
 {
     AppDataManager::freeSingleton();
-    qInstallMessageHandler(g_previousHandler);
+    m_log.reset();
 }
 
 void DataPointReportTest::init()
@@ -104,8 +76,7 @@ void DataPointReportTest::init()
     qApp->setProperty("liveActionReport", m_server->url(kPath).toString());
     HttpUtil::getInstance()->setLoginToken(kToken);
     setClass(8589934593LL, 4294967297LL, 12884901890LL);
-    QMutexLocker locker(&g_logMutex);
-    g_criticalLines.clear();
+    m_log->clear();
 }
 
 void DataPointReportTest::cleanup()
@@ -155,8 +126,8 @@ void DataPointReportTest::postsOnItsThreadAndDeletesItself()
     QSignalSpy received(m_server.get(), &TestHttpServer::requestReceived);
     DataPointReport::startReport(this, DataPointReport::JoinLiveRoom);
     QVERIFY(received.wait(kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(criticalLines().size(), 1, kWaitMs);
-    QCOMPARE(criticalLines().first(), QStringLiteral(R"(数据打点： {"code":0,"message":"ok"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtCriticalMsg).size(), 1, kWaitMs);
+    QCOMPARE(m_log->lines(QtCriticalMsg).first(), QStringLiteral(R"(数据打点： {"code":0,"message":"ok"})"));
 
     const RecordedRequest request = m_server->lastRequest(kPath);
     QCOMPARE(request.method, QByteArray("POST"));
@@ -187,7 +158,7 @@ void DataPointReportTest::idsAreCopiedAtConstruction()
 void DataPointReportTest::twoPointsRunInParallelAndEachDeletesItself()
 {
     // Each reply waits: the second request can only arrive meanwhile if the points run side by side.
-    m_server->setReply(kPath, reply(200, R"({"code":0})", 600));
+    m_server->setReply(kPath, scriptedReply(200, R"({"code":0})", 600));
     std::atomic<int> finished{0};
     QPointer<DataPointReport> points[2];
     int requestsWhenFirstFinished = -1;
@@ -214,10 +185,10 @@ void DataPointReportTest::criticalLineForAJsonReplyOnly_data()
 {
     QTest::addColumn<ScriptedReply>("scripted");
     QTest::addColumn<bool>("result");
-    QTest::newRow("json object") << reply(200, R"({"code":1,"message":"refused"})") << true;
-    QTest::newRow("json array") << reply(200, "[1,2]") << true;
-    QTest::newRow("not json") << reply(200, "ok") << false;
-    QTest::newRow("server error") << reply(500, R"({"code":500})") << false;
+    QTest::newRow("json object") << scriptedReply(200, R"({"code":1,"message":"refused"})") << true;
+    QTest::newRow("json array") << scriptedReply(200, "[1,2]") << true;
+    QTest::newRow("not json") << scriptedReply(200, "ok") << false;
+    QTest::newRow("server error") << scriptedReply(500, R"({"code":500})") << false;
 }
 
 void DataPointReportTest::criticalLineForAJsonReplyOnly()
@@ -228,13 +199,13 @@ void DataPointReportTest::criticalLineForAJsonReplyOnly()
 
     DataPointReport direct(this, DataPointReport::BackFrontdesk, m_server->url(kPath).toString());
     QCOMPARE(direct.postDataPointReport(), result);
-    QCOMPARE(criticalLines().size(), result ? 1 : 0);
+    QCOMPARE(m_log->lines(QtCriticalMsg).size(), result ? 1 : 0);
 
     auto *point = new DataPointReport(this, DataPointReport::SwitchBackstage, m_server->url(kPath).toString());
     QVERIFY(runToDeletion(point));
-    QCOMPARE(criticalLines().size(), result ? 2 : 0);
+    QCOMPARE(m_log->lines(QtCriticalMsg).size(), result ? 2 : 0);
     if (result)
-        QCOMPARE(criticalLines().last(), QStringLiteral("数据打点： ") + QString::fromUtf8(scripted.body));
+        QCOMPARE(m_log->lines(QtCriticalMsg).last(), QStringLiteral("数据打点： ") + QString::fromUtf8(scripted.body));
 }
 
 void DataPointReportTest::emptyAddressEndsQuietly()
@@ -243,7 +214,7 @@ void DataPointReportTest::emptyAddressEndsQuietly()
     auto *point = new DataPointReport(this, DataPointReport::JoinLiveRoom,
                                       qApp->property("liveActionReport").toString());
     QVERIFY(runToDeletion(point));
-    QVERIFY(criticalLines().isEmpty());
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
     QCOMPARE(m_server->requests().size(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "pacelogreport.h"
 
 #include "appdatamanager.h"
+#include "logcapture.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 #include "testmedia.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
@@ -33,43 +33,9 @@ constexpr int kShortIntervalMs = 150;
 constexpr int kWaitMs = 5000;
 constexpr int kPlayTimeoutMs = 15000;
 
-QMutex g_logMutex;
-QStringList g_metricpostLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && QLatin1String(context.category) == QLatin1String("tamso.metricpost")) {
-        QMutexLocker locker(&g_logMutex);
-        g_metricpostLines << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList metricpostLines()
-{
-    QMutexLocker locker(&g_logMutex);
-    return g_metricpostLines;
-}
-
-void clearLines()
-{
-    QMutexLocker locker(&g_logMutex);
-    g_metricpostLines.clear();
-}
-
 QList<QAbstractEventDispatcher::TimerInfo> timersOf(QObject *object)
 {
     return QAbstractEventDispatcher::instance()->registeredTimers(object);
-}
-
-ScriptedReply reply(int status, const QByteArray &body)
-{
-    ScriptedReply r;
-    r.status = status;
-    r.body = body;
-    return r;
 }
 
 QJsonArray rangesOf(const RecordedRequest &request)
@@ -140,6 +106,7 @@ private slots:
 private:
     void startPausedClip();
 
+    std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<TestHttpServer> m_server;
     QString m_clip;
@@ -148,7 +115,7 @@ private:
 
 void PacelogReportTest::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(collect);
+    m_log = std::make_unique<LogCapture>("tamso.metricpost");
     m_env = std::make_unique<TempAppEnvironment>();
     QVERIFY(m_env->isValid());
     TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
@@ -169,7 +136,7 @@ void PacelogReportTest::cleanupTestCase()
     VideoEngineManager::freeSingleton();
     AppDataManager::freeSingleton();
     m_env.reset();
-    qInstallMessageHandler(g_previousHandler);
+    m_log.reset();
 }
 
 void PacelogReportTest::init()
@@ -182,7 +149,7 @@ void PacelogReportTest::init()
     qApp->setProperty("pacelogUrl", m_server->url(kVodPath).toString());
     qApp->setProperty("liveRoomId", QStringLiteral("room-7"));
     qApp->setProperty("reportToken", QStringLiteral("stored-token"));
-    clearLines();
+    m_log->clear();
 }
 
 void PacelogReportTest::cleanup()
@@ -221,7 +188,7 @@ void PacelogReportTest::timerPerStudyType()
     PacelogReport reporter;
     QVERIFY(timersOf(&reporter).isEmpty());
     reporter.beginReport(StudyType(studyType));
-    QVERIFY(metricpostLines().contains(QStringLiteral("开始观看上报进度 studyType: %1").arg(studyType)));
+    QVERIFY(m_log->lines().contains(QStringLiteral("开始观看上报进度 studyType: %1").arg(studyType)));
 
     const auto timers = timersOf(&reporter);
     if (intervalMs == 0) {
@@ -264,7 +231,7 @@ void PacelogReportTest::liveBodyAndAddress()
     // Compact, keys in order; the stored token is never sent.
     QCOMPARE(request.body, QByteArray("{" + kIdentity
                                       + R"(,"lessonId":4294967297,"liveRoomId":"room-7","playSerialNum":0,"reportToken":""})"));
-    QVERIFY(metricpostLines().contains(QStringLiteral("观看直播进度上报")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("观看直播进度上报")));
     QCOMPARE(reportToken(), QStringLiteral("live-token"));
 }
 
@@ -326,10 +293,10 @@ void PacelogReportTest::nothingPostedOrLoggedWhenEveryRangeIsDropped()
     PacelogReport reporter;
     reporter.setLastDuration(7000);
     reporter.setProgressSectionVec({{0, 95000}, {60000, 30000}});
-    clearLines();
+    m_log->clear();
     reporter.playbackProgress();
     QCOMPARE(m_server->requestCount(kVodPath), 0);
-    QVERIFY2(metricpostLines().isEmpty(), qPrintable(metricpostLines().join('\n')));
+    QVERIFY2(m_log->lines().isEmpty(), qPrintable(m_log->lines().join('\n')));
     QCOMPARE(reporter.getLastDuration(), quint64(7000));
     QCOMPARE(reportToken(), QStringLiteral("stored-token"));
 }
@@ -341,10 +308,10 @@ void PacelogReportTest::tokenStoredFromReply_data()
     QTest::addColumn<QString>("token");
     for (const bool live : {true, false}) {
         const char *name = live ? "live" : "playback";
-        QTest::addRow("%s token", name) << live << reply(200, R"({"code":0,"data":{"token":"t-9"}})")
+        QTest::addRow("%s token", name) << live << scriptedReply(200, R"({"code":0,"data":{"token":"t-9"}})")
                                         << QStringLiteral("t-9");
-        QTest::addRow("%s no token", name) << live << reply(200, R"({"code":0,"data":{}})") << QString();
-        QTest::addRow("%s failed post", name) << live << reply(500, R"({"data":{"token":"t-9"}})")
+        QTest::addRow("%s no token", name) << live << scriptedReply(200, R"({"code":0,"data":{}})") << QString();
+        QTest::addRow("%s failed post", name) << live << scriptedReply(500, R"({"data":{"token":"t-9"}})")
                                               << QStringLiteral("stored-token");
     }
 }
@@ -356,7 +323,7 @@ void PacelogReportTest::tokenStoredFromReply()
     QFETCH(QString, token);
     m_server->setReply(live ? kLivePath : kVodPath, scripted);
     PacelogReport reporter;
-    clearLines();
+    m_log->clear();
     if (live) {
         reporter.liveProgress(0);
     } else {
@@ -367,7 +334,7 @@ void PacelogReportTest::tokenStoredFromReply()
     if (scripted.status != 200) {
         const QString line = live ? QStringLiteral("观看直播进度上报出错 code: 3")
                                   : QStringLiteral("观看回放进度上报请求出错 code: 3");
-        QVERIFY2(metricpostLines().contains(line), qPrintable(metricpostLines().join('\n')));
+        QVERIFY2(m_log->lines().contains(line), qPrintable(m_log->lines().join('\n')));
     }
 }
 
@@ -417,7 +384,7 @@ void PacelogReportTest::endReportClearsTheTokenEvenWhenNotArmed()
     reporter.endReport();
     QVERIFY(qApp->property("reportToken").isValid());
     QCOMPARE(reportToken(), QString());
-    QVERIFY(metricpostLines().contains(QStringLiteral("结束观看进度上报")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("结束观看进度上报")));
     QCOMPARE(m_server->requests().size(), 0);
 }
 
@@ -440,7 +407,7 @@ void PacelogReportTest::endLiveProgressPostsOnceAndClears()
 
 void PacelogReportTest::failedEndPlaybackProgressStillClears()
 {
-    m_server->queueReply(kVodPath, reply(503, "busy"));
+    m_server->queueReply(kVodPath, scriptedReply(503, "busy"));
     PacelogReport reporter;
     reporter.beginReport(StudyThreeSplitPlayback);
     reporter.setProgressSectionVec({{0, 10000}});
@@ -470,7 +437,7 @@ void PacelogReportTest::liveTicksPost()
 void PacelogReportTest::failedTickRangesArriveWithTheNextPost()
 {
     PacelogReport::setReportIntervalsForTest(0, kShortIntervalMs);
-    m_server->queueReply(kVodPath, reply(500, "down"));
+    m_server->queueReply(kVodPath, scriptedReply(500, "down"));
     PacelogReport reporter;
     reporter.setProgressSectionVec({{10000, 20000}});
     QSignalSpy received(m_server.get(), &TestHttpServer::requestReceived);
@@ -498,7 +465,7 @@ void PacelogReportTest::failedTickRangesArriveWithTheNextPost()
 void PacelogReportTest::keptRangesAreCapped()
 {
     PacelogReport::setReportIntervalsForTest(0, kShortIntervalMs);
-    m_server->queueReply(kVodPath, reply(500, "down"));
+    m_server->queueReply(kVodPath, scriptedReply(500, "down"));
     const int count = PacelogReport::kMaxPendingSections + 10;
     ProgressReportSections sections;
     for (int i = 0; i < count; ++i)
@@ -558,13 +525,13 @@ void PacelogReportTest::tickWithEveryRangeDroppedStillMovesOn()
     // Ahead of the player (a jump back) and a jump forward: nothing to report.
     reporter.setLastDuration(quint64(m_pausedAtMs) + 5000);
     reporter.setProgressSectionVec({{0, 95000}});
-    clearLines();
+    m_log->clear();
     reporter.beginReport(StudyDualpaneVideo);
-    clearLines();
+    m_log->clear();
     QTRY_COMPARE_WITH_TIMEOUT(reporter.getLastDuration(), quint64(m_pausedAtMs), kWaitMs);
     reporter.endReport();
     QCOMPARE(m_server->requestCount(kVodPath), 0);
-    QCOMPARE(metricpostLines(), QStringList{QStringLiteral("结束观看进度上报")});
+    QCOMPARE(m_log->lines(), QStringList{QStringLiteral("结束观看进度上报")});
     VideoEngineManager::getInstance()->stop();
 }
 
@@ -574,15 +541,15 @@ void PacelogReportTest::endPlaybackProgressPostsTheLastRangeWithoutATick()
     PacelogReport reporter;
     reporter.beginReport(StudyWholeBodyPlayback);
     reporter.setLastDuration(0);
-    clearLines();
+    m_log->clear();
     reporter.endPlaybackProgress();
 
     QCOMPARE(m_server->requestCount(kVodPath), 1);
     const QJsonArray expected{QJsonObject{{QStringLiteral("playRangeStart"), 0},
                                           {QStringLiteral("playRangeEnd"), int(m_pausedAtMs / 1000)}}};
     QCOMPARE(rangesOf(m_server->lastRequest(kVodPath)), expected);
-    QVERIFY2(metricpostLines().contains(QStringLiteral("追加观看回放区间<<[0,%1]").arg(m_pausedAtMs)),
-             qPrintable(metricpostLines().join('\n')));
+    QVERIFY2(m_log->lines().contains(QStringLiteral("追加观看回放区间<<[0,%1]").arg(m_pausedAtMs)),
+             qPrintable(m_log->lines().join('\n')));
     QCOMPARE(reporter.getLastDuration(), quint64(0));
     QVERIFY(timersOf(&reporter).isEmpty());
     VideoEngineManager::getInstance()->stop();

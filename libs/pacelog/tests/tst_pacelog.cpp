@@ -1,12 +1,12 @@
 #include "pacelog.h"
 
 #include "httputil.h"
+#include "logcapture.h"
 #include "testhttpserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,34 +21,6 @@ const QString kLoginToken = QStringLiteral("lgtk-pacelog-a4c2");
 const QByteArray kFirstToken = "first-token-7f21";
 const QByteArray kSecondToken = "second-token-3b90";
 const QByteArray kThirdToken = "third-token-c15e";
-
-QMutex g_logMutex;
-QStringList g_lines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&g_logMutex);
-        g_lines << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList lines()
-{
-    QMutexLocker locker(&g_logMutex);
-    return g_lines;
-}
-
-ScriptedReply reply(int status, const QByteArray &body)
-{
-    ScriptedReply r;
-    r.status = status;
-    r.body = body;
-    return r;
-}
 
 QByteArray tokenReply(const QByteArray &token, const QByteArray &serial = "4294967299")
 {
@@ -110,18 +82,19 @@ private slots:
     void noTokenInAnyLogLine();
 
 private:
+    std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<Pacelog> m_pacelog;
 };
 
 void PacelogTest::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(collect);
+    m_log = std::make_unique<LogCapture>();
 }
 
 void PacelogTest::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
+    m_log.reset();
 }
 
 void PacelogTest::init()
@@ -134,8 +107,7 @@ void PacelogTest::init()
     m_pacelog = std::make_unique<Pacelog>(m_server->url(kPostPath).toString(), m_server->url(kTokenPath).toString());
     QVERIFY(!m_pacelog->parent());
     m_pacelog->setConfigure(configure());
-    QMutexLocker locker(&g_logMutex);
-    g_lines.clear();
+    m_log->clear();
 }
 
 void PacelogTest::cleanup()
@@ -163,9 +135,9 @@ void PacelogTest::firstPostFetchesTheTokenAndSendsTheBody()
 
 void PacelogTest::tokenChain()
 {
-    m_server->queueReply(kPostPath, reply(200, postReply(kSecondToken)));
-    m_server->queueReply(kPostPath, reply(200, postReply(kThirdToken)));
-    m_server->queueReply(kPostPath, reply(200, R"({"code":0,"data":{}})"));
+    m_server->queueReply(kPostPath, scriptedReply(200, postReply(kSecondToken)));
+    m_server->queueReply(kPostPath, scriptedReply(200, postReply(kThirdToken)));
+    m_server->queueReply(kPostPath, scriptedReply(200, R"({"code":0,"data":{}})"));
 
     QVERIFY(m_pacelog->postPacelog(ranges()));
     QVERIFY(m_pacelog->postPacelog(ranges()));
@@ -204,13 +176,13 @@ void PacelogTest::tokenRequestFailures_data()
     QTest::addColumn<ScriptedReply>("scripted");
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("5 characters count as none") << reply(200, tokenReply("12345")) << false << QString();
-    QTest::newRow("6 characters are a token") << reply(200, tokenReply("123456")) << true << QString();
-    QTest::newRow("no token") << reply(200, R"({"code":0,"data":{}})") << false << QString();
-    QTest::newRow("refused") << reply(200, R"({"code":40001,"message":"no","data":{"reportToken":"leaked-token-1"}})")
+    QTest::newRow("5 characters count as none") << scriptedReply(200, tokenReply("12345")) << false << QString();
+    QTest::newRow("6 characters are a token") << scriptedReply(200, tokenReply("123456")) << true << QString();
+    QTest::newRow("no token") << scriptedReply(200, R"({"code":0,"data":{}})") << false << QString();
+    QTest::newRow("refused") << scriptedReply(200, R"({"code":40001,"message":"no","data":{"reportToken":"leaked-token-1"}})")
                              << false << QStringLiteral("录播进度上报出错=>");
-    QTest::newRow("not json") << reply(200, "<html>") << false << QString();
-    QTest::newRow("server error") << reply(500, tokenReply(kFirstToken)) << false << QString();
+    QTest::newRow("not json") << scriptedReply(200, "<html>") << false << QString();
+    QTest::newRow("server error") << scriptedReply(500, tokenReply(kFirstToken)) << false << QString();
 }
 
 void PacelogTest::tokenRequestFailures()
@@ -228,9 +200,9 @@ void PacelogTest::tokenRequestFailures()
         QCOMPARE(m_server->requestCount(kTokenPath), 2);
     }
     if (logged.isEmpty()) {
-        QVERIFY2(lines().filter(QStringLiteral("录播进度上报出错")).isEmpty(), qPrintable(lines().join('\n')));
+        QVERIFY2(m_log->lines().filter(QStringLiteral("录播进度上报出错")).isEmpty(), qPrintable(m_log->lines().join('\n')));
     } else {
-        const QStringList matching = lines().filter(logged);
+        const QStringList matching = m_log->lines().filter(logged);
         QCOMPARE(matching.size(), 2);
         QVERIFY(!matching.first().contains(QStringLiteral("leaked-token-1")));
     }
@@ -240,9 +212,9 @@ void PacelogTest::postFailuresKeepTheOlderToken_data()
 {
     QTest::addColumn<ScriptedReply>("failure");
     QTest::addColumn<bool>("logged");
-    QTest::newRow("refused") << reply(200, R"({"code":500,"message":"busy","data":{"token":"refused-token-9"}})") << true;
-    QTest::newRow("not json") << reply(200, "busy") << false;
-    QTest::newRow("server error") << reply(503, R"({"data":{"token":"refused-token-9"}})") << true;
+    QTest::newRow("refused") << scriptedReply(200, R"({"code":500,"message":"busy","data":{"token":"refused-token-9"}})") << true;
+    QTest::newRow("not json") << scriptedReply(200, "busy") << false;
+    QTest::newRow("server error") << scriptedReply(503, R"({"data":{"token":"refused-token-9"}})") << true;
 }
 
 void PacelogTest::postFailuresKeepTheOlderToken()
@@ -250,13 +222,13 @@ void PacelogTest::postFailuresKeepTheOlderToken()
     QFETCH(ScriptedReply, failure);
     QFETCH(bool, logged);
     QSignalSpy rewards(m_pacelog.get(), &Pacelog::sigVideoCreditInfo);
-    m_server->queueReply(kPostPath, reply(200, postReply(kSecondToken)));
+    m_server->queueReply(kPostPath, scriptedReply(200, postReply(kSecondToken)));
     m_server->queueReply(kPostPath, failure);
-    m_server->queueReply(kPostPath, reply(200, postReply(kThirdToken)));
+    m_server->queueReply(kPostPath, scriptedReply(200, postReply(kThirdToken)));
 
     QVERIFY(m_pacelog->postPacelog(ranges()));
     QVERIFY(!m_pacelog->postPacelog(ranges()));
-    QCOMPARE(lines().filter(QStringLiteral("postPacelog error")).size(), logged ? 1 : 0);
+    QCOMPARE(m_log->lines().filter(QStringLiteral("postPacelog error")).size(), logged ? 1 : 0);
     QVERIFY(m_pacelog->postPacelog(ranges()));
 
     const QList<RecordedRequest> posts = m_server->requests(kPostPath);
@@ -340,17 +312,17 @@ void PacelogTest::slotsAreInvokableByName()
 
 void PacelogTest::noTokenInAnyLogLine()
 {
-    m_server->queueReply(kPostPath, reply(200, postReply(kSecondToken)));
-    m_server->queueReply(kPostPath, reply(200, R"({"code":9,"data":{"token":")" + kThirdToken + R"("}})"));
-    m_server->queueReply(kPostPath, reply(502, R"({"data":{"token":")" + kThirdToken + R"("}})"));
+    m_server->queueReply(kPostPath, scriptedReply(200, postReply(kSecondToken)));
+    m_server->queueReply(kPostPath, scriptedReply(200, R"({"code":9,"data":{"token":")" + kThirdToken + R"("}})"));
+    m_server->queueReply(kPostPath, scriptedReply(502, R"({"data":{"token":")" + kThirdToken + R"("}})"));
     QVERIFY(m_pacelog->postPacelog(ranges()));
     QVERIFY(!m_pacelog->postPacelog(ranges()));
     QVERIFY(!m_pacelog->postPacelog(ranges()));
-    m_server->setReply(kTokenPath, reply(200, R"({"code":3,"data":{"reportToken":")" + kThirdToken + R"("}})"));
+    m_server->setReply(kTokenPath, scriptedReply(200, R"({"code":3,"data":{"reportToken":")" + kThirdToken + R"("}})"));
     m_pacelog->setConfigure(configure());
     QVERIFY(!m_pacelog->postPacelog(ranges()));
 
-    const QStringList logged = lines();
+    const QStringList logged = m_log->lines();
     QVERIFY(logged.filter(QStringLiteral("postPacelog")).size() >= 3);
     QVERIFY(!logged.filter(QStringLiteral("录播进度上报出错")).isEmpty());
     for (const QByteArray &token : {kFirstToken, kSecondToken, kThirdToken, kLoginToken.toUtf8()})

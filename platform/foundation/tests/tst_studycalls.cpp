@@ -25,15 +25,6 @@ const QString kRedPath = QStringLiteral("/edulearn/live/room/gold/coin/v2/grantR
 const QString kUserPath = QStringLiteral("/edulearn/live/room/app/user/listStudentByUid");
 const QString kPhotoPath = QStringLiteral("/head/5001.jpg");
 
-ScriptedReply reply(int status, const QByteArray &body, int delayMs = 0)
-{
-    ScriptedReply r;
-    r.status = status;
-    r.body = body;
-    r.delayMs = delayMs;
-    return r;
-}
-
 ScriptedReply dropped()
 {
     ScriptedReply r;
@@ -124,8 +115,8 @@ void StudyCallsTest::answerPostsTheBodyAndReturnsTheReply()
 void StudyCallsTest::answerFailureReturnsNothing_data()
 {
     QTest::addColumn<ScriptedReply>("scripted");
-    QTest::newRow("server error") << reply(500, R"({"code":500,"acquireCoin":9})");
-    QTest::newRow("not json") << reply(200, "<html>");
+    QTest::newRow("server error") << scriptedReply(500, R"({"code":500,"acquireCoin":9})");
+    QTest::newRow("not json") << scriptedReply(200, "<html>");
     QTest::newRow("dropped") << dropped();
 }
 
@@ -150,12 +141,12 @@ void StudyCallsTest::progressPosts_data()
     const QByteArray ok = R"({"code":0,"data":{"token":"t-2"}})";
     for (const bool live : {true, false}) {
         const char *name = live ? "live" : "playback";
-        QTest::addRow("%s ok", name) << live << reply(200, ok) << int(HttpUtil::Ok) << ok;
-        QTest::addRow("%s refusal is still 0", name) << live << reply(200, R"({"code":401})") << int(HttpUtil::Ok)
+        QTest::addRow("%s ok", name) << live << scriptedReply(200, ok) << int(HttpUtil::Ok) << ok;
+        QTest::addRow("%s refusal is still 0", name) << live << scriptedReply(200, R"({"code":401})") << int(HttpUtil::Ok)
                                                      << QByteArray(R"({"code":401})");
-        QTest::addRow("%s server error", name) << live << reply(502, "bad gateway") << int(HttpUtil::HttpStatusError)
+        QTest::addRow("%s server error", name) << live << scriptedReply(502, "bad gateway") << int(HttpUtil::HttpStatusError)
                                                << QByteArray("bad gateway");
-        QTest::addRow("%s not json", name) << live << reply(200, "token=t") << int(HttpUtil::InvalidJson)
+        QTest::addRow("%s not json", name) << live << scriptedReply(200, "token=t") << int(HttpUtil::InvalidJson)
                                            << QByteArray("token=t");
         QTest::addRow("%s dropped", name) << live << dropped() << int(HttpUtil::NetworkError) << QByteArray();
     }
@@ -214,7 +205,7 @@ void StudyCallsTest::drawRedEnvelopeAnswersThroughItsSignal()
 
 void StudyCallsTest::drawRedEnvelopeFailureAnswersOnlyRequestFinished()
 {
-    m_server->setReply(kRedPath, reply(500, R"({"code":0,"data":{"cnt":5}})"));
+    m_server->setReply(kRedPath, scriptedReply(500, R"({"code":0,"data":{"cnt":5}})"));
     QSignalSpy draws(http(), &HttpUtil::finishDrawRedEnvelope);
     QSignalSpy finished(http(), &HttpUtil::requestFinished);
     http()->drawRedEnvelope(url(kRedPath), "{}");
@@ -228,8 +219,8 @@ void StudyCallsTest::userInfoBothFormsCarryTheirUid()
     // The first answer comes last: each reply still carries its own uid.
     m_server->setHandler(kUserPath, [](const RecordedRequest &request) {
         if (request.method == "GET")
-            return reply(200, R"({"code":0,"data":[{"name":"Li","avatar":"a1"}]})", 300);
-        return reply(200, R"({"code":0,"data":[{"userName":"Wang","userPortrait":"a2"}]})");
+            return scriptedReply(200, R"({"code":0,"data":[{"name":"Li","avatar":"a1"}]})", 300);
+        return scriptedReply(200, R"({"code":0,"data":[{"userName":"Wang","userPortrait":"a2"}]})");
     });
     http()->setLoginToken(kToken);
     QList<QPair<QString, QByteArray>> answers;
@@ -265,7 +256,7 @@ void StudyCallsTest::userInfoBothFormsCarryTheirUid()
 
 void StudyCallsTest::userInfoFailureSendsNoSignal()
 {
-    m_server->setReply(kUserPath, reply(404, "{}"));
+    m_server->setReply(kUserPath, scriptedReply(404, "{}"));
     QSignalSpy infos(http(), &HttpUtil::userInfo);
     QSignalSpy finished(http(), &HttpUtil::requestFinished);
     http()->getUserInfo(QStringLiteral("5001"), url(kUserPath));
@@ -472,10 +463,10 @@ void StudyCallsTest::netWorkHandsBackAnyBytesAndFailures_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("result");
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("json") << reply(200, R"({"code":0})") << true << int(HttpUtil::Ok) << QByteArray(R"({"code":0})");
+    QTest::newRow("json") << scriptedReply(200, R"({"code":0})") << true << int(HttpUtil::Ok) << QByteArray(R"({"code":0})");
     QTest::newRow("not json is still a transport success")
-        << reply(200, "plain") << true << int(HttpUtil::Ok) << QByteArray("plain");
-    QTest::newRow("server error keeps its body") << reply(500, "oops") << false << int(HttpUtil::HttpStatusError)
+        << scriptedReply(200, "plain") << true << int(HttpUtil::Ok) << QByteArray("plain");
+    QTest::newRow("server error keeps its body") << scriptedReply(500, "oops") << false << int(HttpUtil::HttpStatusError)
                                                  << QByteArray("oops");
     QTest::newRow("dropped") << dropped() << false << int(HttpUtil::NetworkError) << QByteArray();
 }
