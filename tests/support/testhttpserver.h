@@ -47,6 +47,15 @@ struct ScriptedReply
 };
 Q_DECLARE_METATYPE(ScriptedReply)
 
+inline ScriptedReply scriptedReply(int status, const QByteArray &body, int delayMs = 0)
+{
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.delayMs = delayMs;
+    return reply;
+}
+
 struct RecordedRequest
 {
     QByteArray method;

@@ -101,6 +101,22 @@ public:
     // token like every request. 0 with the reply body in reply, else the failure.
     int enterLive(const QString &url, QByteArray &reply);
 
+    // Study reporting and the in-class widgets; each has its section in
+    // docs/service-api.md. Synchronous, on the caller's thread:
+    // The answer POST; the reply body, or nothing when the exchange failed.
+    QByteArray answer(const QString &url, const QByteArray &body);
+    // Progress POSTs: 0 with the reply in reply, else the failure. announce is
+    // taken for the callers' form; these calls never answer through a signal.
+    int liveProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply);
+    int playbackProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply);
+    // Asynchronous, called on the thread HttpUtil lives in (the GUI thread); a
+    // delivered reply comes back through the signal named beside each, a failed
+    // exchange only through requestFinished and the log.
+    void drawRedEnvelope(const QString &url, const QByteArray &body);   // finishDrawRedEnvelope
+    void getUserInfo(const QString &uid, const QString &url);           // userInfo (GET)
+    void getUserInfo(const QString &uid, const QString &url, const QByteArray &body); // userInfo (POST)
+    void downloadHeadPhoto(const QString &uid, const QString &url);     // headPhoto
+
     // Asynchronous: returns the request id (never 0), then calls the callback
     // (on the context's thread, skipped when the context is gone) and emits
     // requestFinished with the same id.
@@ -118,6 +134,11 @@ public:
 
 signals:
     void requestFinished(quint64 requestId, int result, const QByteArray &reply);
+    // The buffers behind the pointers live until the emission returns: receivers
+    // on this thread read them there and neither keep nor free them.
+    void finishDrawRedEnvelope(const QByteArray *reply);
+    void userInfo(const QString &uid, const QByteArray &reply);
+    void headPhoto(const QString &uid, const QByteArray *photo);
 
 private:
     struct Prepared;
@@ -127,6 +148,8 @@ private:
     bool prepare(const Request &request, Prepared &prepared, Response &response) const;
     QNetworkReply *send(const Prepared &prepared);
     Response finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut, qint64 elapsedMs);
+    // Only hosts named by setServiceHosts count: files elsewhere go without credentials.
+    bool isNamedServiceHost(const QString &url) const;
 
     QNetworkAccessManager *m_manager = nullptr;
     mutable QReadWriteLock m_lock;

@@ -71,5 +71,21 @@ public:
     // absent. False and nothing added when the reply is not a JSON object.
     static bool enterLive(const QByteArray &reply, QMap<QString, QVariant> *out);
 
+    // The small replies of study reporting and the in-class widgets
+    // (docs/service-api.md). Each puts every key it names into the map, read
+    // from the payload ("data"/"rpbd") or, when absent there, the top level;
+    // a key the reply lacks reads as 0 or the empty text, and so does every
+    // key of a reply that is not a JSON object or that carries a refusal.
+    // True when the keys were read from a successful reply.
+    static bool answer(const QByteArray *reply, QMap<QString, QVariant> *out);  // "acquireCoin" (int)
+    // "token" (text), "rewardCreditPoint" (int), "rewardPromptTitle" (text); the
+    // reward is read from the payload's "creditRewardVO" when the reply has one.
+    static bool liveProgress(const QByteArray &reply, QMap<QString, QVariant> *out);
+    static bool playbackProgress(const QByteArray &reply, QMap<QString, QVariant> *out);
+    // "name" and "avatar" (texts) of the first user the reply lists: the GET
+    // form names them "name"/"avatar", the POST form "userName"/"userPortrait".
+    static bool getUserInfo(const QByteArray &reply, QMap<QString, QVariant> *out);
+    static bool getUserInfo2(const QByteArray &reply, QMap<QString, QVariant> *out);
+
     static void registerMetaTypes();
 };

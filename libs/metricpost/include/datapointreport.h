@@ -1,0 +1,65 @@
+#pragma once
+
+#include "metricpost_export.h"
+
+#include <QString>
+#include <QThread>
+
+class NetWork;
+
+// One behaviour data point (joined or left a live room, link-mic start or end,
+// an answer, the window to the background and back), posted once on a thread
+// of its own. The class ids are copied on the creating thread, so a class
+// entered meanwhile does not change what is sent. Started with start(), it
+// deletes itself once its thread has ended when its finished signal is
+// connected to deleteLater (startReport does both).
+class METRICPOST_EXPORT DataPointReport : public QThread
+{
+    Q_OBJECT
+public:
+    enum ReportType {
+        JoinLiveRoom = 0,
+        QuitLiveRoom = 1,
+        LianmaiStart = 2,
+        LianmaiEnd = 3,
+        Answer = 4,
+        SwitchBackstage = 5,
+        BackFrontdesk = 6,
+    };
+    Q_ENUM(ReportType)
+
+    // parent is not used: the thread object has none, so that it can delete itself.
+    DataPointReport(QObject *parent, ReportType reportType, const QString &url);
+    ~DataPointReport() override;
+
+    // The callers' one road: a data point to the endpoint in the application
+    // property liveActionReport, deleting itself when done.
+    static void startReport(QObject *owner, ReportType reportType);
+
+    // The "actionType" text of a type; empty for an unknown one.
+    static QString actionType(ReportType reportType);
+
+    // One post of the body; true when the service answered with a JSON document.
+    bool postDataPointReport();
+    QString getPostData() const;
+
+signals:
+    // An empty text once run has ended.
+    void resultReady(const QString &result);
+
+protected:
+    void run() override;
+
+private:
+    struct ClassIds
+    {
+        qint64 classId = 0;
+        qint64 lessonId = 0;
+        qint64 productId = 0;
+    };
+
+    NetWork *m_netWork = nullptr;
+    QString m_url;
+    ReportType m_reportType;
+    ClassIds m_classIds;
+};

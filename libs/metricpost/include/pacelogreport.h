@@ -1,0 +1,80 @@
+#pragma once
+
+#include "metricpost_export.h"
+#include "progressreportsection.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+#include "classmodes.h"
+
+// Tells the service how long the student has watched, on a timer while a
+// classroom, playback or second-screen window is open: live study types post
+// live progress every kLiveReportIntervalMs, playback types post the watched
+// ranges every kPlaybackReportIntervalMs. A reply's token is kept in the
+// application property reportToken; a credit reward is announced with
+// finishStudyReport. GUI thread only; the posts are synchronous.
+//
+// A tick whose post fails keeps its ranges for the next post (at most
+// kMaxPendingSections, the oldest dropped first); the play time still moves
+// on, so no range is sent twice.
+class METRICPOST_EXPORT PacelogReport : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kLiveReportIntervalMs = 60000;
+    static constexpr int kPlaybackReportIntervalMs = 30000;
+    static constexpr int kMaxPendingSections = 120;
+    // A range is reported only when it is shorter than this (a longer one is a jump).
+    static constexpr qint64 kMaxSectionSeconds = 90;
+
+    // Test hook: values below 1 restore the defaults. Applies to the next beginReport.
+    static void setReportIntervalsForTest(int liveMs, int playbackMs);
+
+    static PacelogReport *getInstance();
+    static void freeSingleton();
+
+    explicit PacelogReport(QObject *parent = nullptr);
+    ~PacelogReport() override;
+
+    // Arms reporting with one timer for the type (none above 5); a running
+    // timer is replaced, so there is never more than one.
+    void beginReport(StudyType studyType);
+    void endReport();
+    void endLiveProgress();
+    void endPlaybackProgress();
+
+    void appendSection(const ProgressReportSection &section);
+    void setProgressSectionVec(const ProgressReportSections &sections);
+    void reset();
+    void setLastDuration(quint64 lastDurationMs);
+    quint64 getLastDuration() const;
+
+    // One live post; the argument (the time in seconds since the epoch) is not used.
+    void liveProgress(int nowSeconds);
+    // One post of the watched ranges; nothing when none of them is reportable.
+    void playbackProgress();
+
+signals:
+    // {"msg": prompt title, "creditPoint": credit}; valid only during the emission.
+    void finishStudyReport(QVariantMap &report);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    enum class PostResult { Posted, NothingToPost, Failed };
+
+    PostResult postPlaybackProgress();
+    void handleReply(const QByteArray &reply, bool live);
+    void stopTimer();
+    static qint64 currentPlayTimeMs();
+
+    quint64 m_lastDuration = 0;
+    int m_timerId = 0;
+    StudyType m_studyType = StudyThreeSplitPlayback;
+    ProgressReportSections m_progressSections;
+    bool m_reporting = false;
+
+    static PacelogReport *m_sPacelogReport;
+};

@@ -1,0 +1,95 @@
+#include "datapointreport.h"
+
+#include "appdatamanager.h"
+#include "metricpostlogging.h"
+#include "network.h"
+#include "reportproperties.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <memory>
+
+DataPointReport::DataPointReport(QObject *parent, ReportType reportType, const QString &url)
+    : QThread(nullptr)
+    , m_url(url)
+    , m_reportType(reportType)
+{
+    Q_UNUSED(parent)
+    const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
+    m_classIds.classId = classInfo.classId;
+    m_classIds.lessonId = classInfo.lessonId;
+    m_classIds.productId = classInfo.productId;
+}
+
+DataPointReport::~DataPointReport()
+{
+    // Never destroyed while running: deleteLater comes after finished.
+    wait();
+}
+
+void DataPointReport::startReport(QObject *owner, ReportType reportType)
+{
+    auto *point = new DataPointReport(owner, reportType, ReportProperties::liveActionReportUrl());
+    connect(point, &QThread::finished, point, &QObject::deleteLater);
+    point->start(QThread::InheritPriority);
+}
+
+QString DataPointReport::actionType(ReportType reportType)
+{
+    switch (reportType) {
+    case JoinLiveRoom: return QStringLiteral("join_live_room");
+    case QuitLiveRoom: return QStringLiteral("quit_live_room");
+    case LianmaiStart: return QStringLiteral("lianmai_start");
+    case LianmaiEnd: return QStringLiteral("lianmai_end");
+    case Answer: return QStringLiteral("answer");
+    case SwitchBackstage: return QStringLiteral("switch_backstage");
+    case BackFrontdesk: return QStringLiteral("back_frontdesk");
+    }
+    return QString();
+}
+
+QString DataPointReport::getPostData() const
+{
+    const QJsonObject body{
+        {QStringLiteral("actionType"), actionType(m_reportType)},
+        {QStringLiteral("classId"), m_classIds.classId},
+        {QStringLiteral("goodsId"), m_classIds.productId},
+        {QStringLiteral("lessonId"), m_classIds.lessonId},
+    };
+    return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+bool DataPointReport::postDataPointReport()
+{
+    // Outside run (a direct call) a request object of the moment serves.
+    std::unique_ptr<NetWork> own;
+    NetWork *netWork = m_netWork;
+    if (!netWork) {
+        own = std::make_unique<NetWork>();
+        own->getHttpHeader();
+        netWork = own.get();
+    }
+    QByteArray reply;
+    if (!netWork->post(m_url, getPostData(), reply))
+        return false;
+    QJsonParseError error;
+    QJsonDocument::fromJson(reply, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    qCCritical(lcMetricpost).noquote() << "数据打点：" << QString::fromUtf8(reply);
+    return true;
+}
+
+void DataPointReport::run()
+{
+    // Created, used and deleted on this thread.
+    std::unique_ptr<NetWork> netWork = std::make_unique<NetWork>();
+    netWork->getHttpHeader();
+    m_netWork = netWork.get();
+    postDataPointReport();
+    m_netWork = nullptr;
+    netWork.reset();
+    emit resultReady(QString());
+}

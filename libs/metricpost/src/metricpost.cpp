@@ -1,0 +1,3 @@
+#include "metricpost.h"
+
+Metricpost::Metricpost() = default;

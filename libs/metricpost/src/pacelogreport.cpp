@@ -1,0 +1,260 @@
+#include "pacelogreport.h"
+
+#include "appdatamanager.h"
+#include "httputil.h"
+#include "jsonutil.h"
+#include "metricpostlogging.h"
+#include "reportproperties.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimerEvent>
+
+namespace {
+
+int s_liveIntervalMs = PacelogReport::kLiveReportIntervalMs;
+int s_playbackIntervalMs = PacelogReport::kPlaybackReportIntervalMs;
+
+constexpr int kLastStudyType = StudyThreeSplitPlayback;
+
+bool reportable(int studyType)
+{
+    return studyType >= 0 && studyType <= kLastStudyType;
+}
+
+// The identity both posts carry. The stored report token is not sent.
+QJsonObject progressBody()
+{
+    const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
+    return QJsonObject{
+        {QStringLiteral("lessonId"), classInfo.lessonId},
+        {QStringLiteral("goodsId"), classInfo.productId},
+        {QStringLiteral("classId"), classInfo.classId},
+        {QStringLiteral("playSerialNum"), 0},
+        {QStringLiteral("reportToken"), QString()},
+    };
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Whole seconds, truncated toward zero; only forward ranges shorter than the jump limit.
+QJsonArray reportableRanges(const ProgressReportSections &sections)
+{
+    QJsonArray ranges;
+    for (const ProgressReportSection &section : sections) {
+        const qint64 start = qint64(section.startTime / 1000.0);
+        const qint64 end = qint64(section.endTime / 1000.0);
+        if (start < end && end - start < PacelogReport::kMaxSectionSeconds) {
+            ranges.append(QJsonObject{{QStringLiteral("playRangeStart"), int(start)},
+                                      {QStringLiteral("playRangeEnd"), int(end)}});
+        }
+    }
+    return ranges;
+}
+
+} // namespace
+
+PacelogReport *PacelogReport::m_sPacelogReport = nullptr;
+
+void PacelogReport::setReportIntervalsForTest(int liveMs, int playbackMs)
+{
+    s_liveIntervalMs = liveMs > 0 ? liveMs : kLiveReportIntervalMs;
+    s_playbackIntervalMs = playbackMs > 0 ? playbackMs : kPlaybackReportIntervalMs;
+}
+
+PacelogReport *PacelogReport::getInstance()
+{
+    if (!m_sPacelogReport)
+        m_sPacelogReport = new PacelogReport();
+    return m_sPacelogReport;
+}
+
+void PacelogReport::freeSingleton()
+{
+    delete m_sPacelogReport;
+    m_sPacelogReport = nullptr;
+}
+
+PacelogReport::PacelogReport(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PacelogReport::~PacelogReport()
+{
+    if (m_sPacelogReport == this)
+        m_sPacelogReport = nullptr;
+}
+
+void PacelogReport::beginReport(StudyType studyType)
+{
+    qCDebug(lcMetricpost).noquote() << "开始观看上报进度 studyType:" << int(studyType);
+    m_studyType = studyType;
+    m_reporting = true;
+    // The second-screen window begins again each time its stream plays: one timer, restarted.
+    stopTimer();
+    if (!reportable(studyType))
+        return;
+    const int intervalMs = isLiveStudyType(studyType) ? s_liveIntervalMs : s_playbackIntervalMs;
+    m_timerId = startTimer(intervalMs, Qt::CoarseTimer);
+}
+
+void PacelogReport::endReport()
+{
+    m_reporting = false;
+    qCDebug(lcMetricpost).noquote() << "结束观看进度上报";
+    ReportProperties::setReportToken(QString());
+    stopTimer();
+}
+
+void PacelogReport::endLiveProgress()
+{
+    endReport();
+    liveProgress(int(QDateTime::currentSecsSinceEpoch()));
+    reset();
+}
+
+void PacelogReport::endPlaybackProgress()
+{
+    endReport();
+    appendSection({qint64(m_lastDuration), currentPlayTimeMs()});
+    playbackProgress();
+    reset();
+}
+
+void PacelogReport::appendSection(const ProgressReportSection &section)
+{
+    m_lastDuration = quint64(qMax<qint64>(section.endTime, 0));
+    m_progressSections.append(section);
+    qCDebug(lcMetricpost).noquote().nospace()
+        << "追加观看回放区间<<[" << section.startTime << "," << section.endTime << "]";
+}
+
+void PacelogReport::setProgressSectionVec(const ProgressReportSections &sections)
+{
+    m_progressSections = sections;
+}
+
+void PacelogReport::reset()
+{
+    m_progressSections.clear();
+    m_lastDuration = 0;
+}
+
+void PacelogReport::setLastDuration(quint64 lastDurationMs)
+{
+    m_lastDuration = lastDurationMs;
+}
+
+quint64 PacelogReport::getLastDuration() const
+{
+    return m_lastDuration;
+}
+
+void PacelogReport::liveProgress(int nowSeconds)
+{
+    Q_UNUSED(nowSeconds)
+    qCDebug(lcMetricpost).noquote() << "观看直播进度上报";
+    QJsonObject body = progressBody();
+    body.insert(QStringLiteral("liveRoomId"), ReportProperties::liveRoomId());
+
+    QByteArray reply;
+    const int result = HttpUtil::getInstance()->liveProgress(ReportProperties::liveProgressUrl(), compact(body),
+                                                             false, reply);
+    if (result != HttpUtil::Ok) {
+        qCCritical(lcMetricpost).noquote() << "观看直播进度上报出错 code:" << result;
+        return;
+    }
+    handleReply(reply, true);
+}
+
+void PacelogReport::playbackProgress()
+{
+    postPlaybackProgress();
+}
+
+PacelogReport::PostResult PacelogReport::postPlaybackProgress()
+{
+    const QJsonArray ranges = reportableRanges(m_progressSections);
+    if (ranges.isEmpty())
+        return PostResult::NothingToPost;
+
+    QJsonObject body = progressBody();
+    body.insert(QStringLiteral("learnRangeSet"), ranges);
+    QByteArray reply;
+    const int result = HttpUtil::getInstance()->playbackProgress(ReportProperties::pacelogUrl(), compact(body),
+                                                                 false, reply);
+    if (result != HttpUtil::Ok) {
+        qCCritical(lcMetricpost).noquote() << "观看回放进度上报请求出错 code:" << result;
+        return PostResult::Failed;
+    }
+    handleReply(reply, false);
+    reset();
+    return PostResult::Posted;
+}
+
+void PacelogReport::handleReply(const QByteArray &reply, bool live)
+{
+    QVariantMap map;
+    if (live)
+        JsonUtil::liveProgress(reply, &map);
+    else
+        JsonUtil::playbackProgress(reply, &map);
+    ReportProperties::setReportToken(map.value(QStringLiteral("token")).toString());
+
+    const int credit = map.value(QStringLiteral("rewardCreditPoint")).toInt();
+    const QString title = map.value(QStringLiteral("rewardPromptTitle")).toString();
+    if (credit > 0 && !title.isEmpty()) {
+        QVariantMap report{{QStringLiteral("msg"), title}, {QStringLiteral("creditPoint"), credit}};
+        emit finishStudyReport(report);
+    }
+}
+
+void PacelogReport::timerEvent(QTimerEvent *event)
+{
+    Q_UNUSED(event)
+    if (!m_reporting || !reportable(m_studyType))
+        return;
+    if (isLiveStudyType(m_studyType)) {
+        liveProgress(int(QDateTime::currentSecsSinceEpoch()));
+        return;
+    }
+
+    m_progressSections.append({qint64(m_lastDuration), currentPlayTimeMs()});
+    switch (postPlaybackProgress()) {
+    case PostResult::Posted:
+        break;
+    case PostResult::NothingToPost:
+        m_progressSections.clear();
+        break;
+    case PostResult::Failed:
+        // Kept for the next post; a long outage loses the oldest first.
+        if (m_progressSections.size() > kMaxPendingSections)
+            m_progressSections.remove(0, m_progressSections.size() - kMaxPendingSections);
+        break;
+    }
+    m_lastDuration = quint64(currentPlayTimeMs());
+}
+
+void PacelogReport::stopTimer()
+{
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+}
+
+qint64 PacelogReport::currentPlayTimeMs()
+{
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    const long long playTimeMs = player ? player->GetPlayTime() : 0;
+    // libvlc answers -1 without media.
+    return playTimeMs > 0 ? playTimeMs : 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "pacelog_export.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class NetWork;
+
+// Posts the watched ranges of a recorded video for a host that creates it:
+// a report token first comes from the token endpoint, then each post carries
+// the token of the previous reply. The class identity comes from the host's
+// configuration ("classId", "lessonId", "productId", 64-bit numbers), never
+// from application state. Synchronous, on the caller's thread. No token
+// reaches a log line.
+class PACELOG_EXPORT Pacelog : public QObject
+{
+    Q_OBJECT
+public:
+    struct VideoCreditInfo
+    {
+        int rewardCreditPoint = 0;
+        QString rewardPromptTitle;
+        bool rewardResult = false;
+    };
+
+    // A token of this many characters or fewer counts as none.
+    static constexpr int kMinTokenLength = 6;
+
+    Pacelog(const QString &postUrl, const QString &tokenUrl);
+    ~Pacelog() override;
+
+    // Prepares the request headers, stores the configuration and forgets both
+    // stored replies, so the next post starts with a new token.
+    void setConfigure(const QJsonObject &configure);
+
+signals:
+    // After a successful post whose reply carries a reward.
+    void sigVideoCreditInfo(const Pacelog::VideoCreditInfo &info);
+
+public slots:
+    // One post of the host's ranges, fetching a token first when none is held.
+    bool postPacelog(const QJsonArray &ranges);
+    bool getFirstPostToken();
+    QString getPostData(const QJsonArray &ranges);
+
+private:
+    QJsonObject m_lastPostReply;
+    QJsonObject m_firstTokenReply;
+    QJsonObject m_configure;
+    std::unique_ptr<NetWork> m_netWork;
+    QString m_tokenUrl;
+    QString m_postUrl;
+    VideoCreditInfo m_creditInfo;
+};
+
+Q_DECLARE_METATYPE(Pacelog::VideoCreditInfo)

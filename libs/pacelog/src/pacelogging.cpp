@@ -1,0 +1,3 @@
+#include "pacelogging.h"
+
+Q_LOGGING_CATEGORY(lcPacelog, "tamso.pacelog")

@@ -1,0 +1,72 @@
+// The calls of study reporting and of the in-class widgets.
+#include "httputil.h"
+
+#include <QUrl>
+
+QByteArray HttpUtil::answer(const QString &url, const QByteArray &body)
+{
+    QByteArray reply;
+    if (post(url, body, reply) != Ok)
+        return QByteArray();
+    return reply;
+}
+
+int HttpUtil::liveProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply)
+{
+    Q_UNUSED(announce)
+    return post(url, body, reply);
+}
+
+int HttpUtil::playbackProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply)
+{
+    Q_UNUSED(announce)
+    return post(url, body, reply);
+}
+
+void HttpUtil::drawRedEnvelope(const QString &url, const QByteArray &body)
+{
+    postAsync(url, body, this, [this](const Response &response) {
+        if (!response.ok())
+            return;
+        const QByteArray reply = response.body;
+        emit finishDrawRedEnvelope(&reply);
+    });
+}
+
+void HttpUtil::getUserInfo(const QString &uid, const QString &url)
+{
+    getAsync(url, this, [this, uid](const Response &response) {
+        if (response.ok())
+            emit userInfo(uid, response.body);
+    });
+}
+
+void HttpUtil::getUserInfo(const QString &uid, const QString &url, const QByteArray &body)
+{
+    postAsync(url, body, this, [this, uid](const Response &response) {
+        if (response.ok())
+            emit userInfo(uid, response.body);
+    });
+}
+
+void HttpUtil::downloadHeadPhoto(const QString &uid, const QString &url)
+{
+    Request request;
+    request.url = url;
+    request.expect = ReplyFormat::Any;
+    // Head photos mostly live on picture hosts: the service's credentials stay home.
+    request.credentials = isNamedServiceHost(url) ? Credentials::Attach : Credentials::Omit;
+    executeAsync(request, this, [this, uid](const Response &response) {
+        if (!response.ok())
+            return;
+        const QByteArray photo = response.body;
+        emit headPhoto(uid, &photo);
+    });
+}
+
+bool HttpUtil::isNamedServiceHost(const QString &url) const
+{
+    const QString host = QUrl(url.trimmed()).host().toLower();
+    QReadLocker locker(&m_lock);
+    return !host.isEmpty() && m_serviceHosts.contains(host);
+}
