@@ -216,6 +216,7 @@ void HttpFront::mountFiles()
     m_server->Get("/", [](const httplib::Request &, httplib::Response &response) {
         response.set_redirect("/page/login.html");
     });
+    m_server->Get("/favicon.ico", [](const httplib::Request &, httplib::Response &response) { response.status = 204; });
     m_server->Get("/console", [](const httplib::Request &request, httplib::Response &response) {
         const size_t queryAt = request.target.find('?');
         response.set_redirect("/page/console.html" + (queryAt == std::string::npos ? std::string() : request.target.substr(queryAt)));

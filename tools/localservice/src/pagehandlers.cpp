@@ -94,6 +94,8 @@ QJsonObject lessonObject(const ServiceContext &context, const DemoCourse &course
 
 ServiceReply demoAccounts(ServiceContext &context, const ServiceRequest &)
 {
+    // Only the login page asks: the console sees a client arrive.
+    context.classroom->note(QString(), QStringLiteral("client"), QStringLiteral("opened the login page"));
     // Who can sign in; the passwords stay with the person who started the service.
     QJsonArray accounts;
     for (const DemoStudent &student : context.data->students())
