@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 namespace localservice {
 
@@ -114,31 +113,43 @@ void LessonMedia::prepare(const QString &dataDir)
     m_clipFile = dataDir + QLatin1Char('/') + QLatin1String(kClipPath);
     QFile stamp(m_clipFile + QStringLiteral(".stamp"));
     if (QFileInfo::exists(m_clipFile) && stamp.open(QIODevice::ReadOnly) && stamp.readAll() == kClipStamp) {
-        m_ready = true;
+        finish(true, QString());
         return;
     }
-    m_worker = std::thread([this, dataDir] {
+    m_worker = std::thread([this] {
         QString error;
         QElapsedTimer timer;
         timer.start();
-        if (make(dataDir, &error)) {
+        const bool made = make(&error);
+        if (made)
             qInfo("localservice: recorded lesson made in %lld ms", timer.elapsed());
-            m_ready = true;
-        } else {
+        else
             qWarning("localservice: the recorded lesson could not be made: %s", qPrintable(error));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_error = error;
-            m_failed = true;
-        }
+        finish(made, error);
     });
+}
+
+void LessonMedia::finish(bool ready, const QString &error)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready = ready;
+        m_finished = true;
+        m_error = error;
+    }
+    m_done.notify_all();
+}
+
+bool LessonMedia::isReady() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ready;
 }
 
 bool LessonMedia::waitUntilReady(int timeoutMs) const
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_ready && !m_failed && timer.elapsed() < timeoutMs)
-        QThread::msleep(20);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_finished; });
     return m_ready;
 }
 
@@ -153,7 +164,7 @@ QString LessonMedia::error() const
     return m_error;
 }
 
-bool LessonMedia::make(const QString &dataDir, QString *error)
+bool LessonMedia::make(QString *error)
 {
     const QString folder = QFileInfo(m_clipFile).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -166,7 +177,6 @@ bool LessonMedia::make(const QString &dataDir, QString *error)
     const QString audio = work + QStringLiteral("audio.m4a");
     const QString seconds = QString::number(kClipSeconds);
     const QString fps = QString::number(kFramesPerSecond);
-    Q_UNUSED(dataDir);
 
     // Delimiters mark each frame; the encoder's own SEI banner is left out.
     if (!runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -35,9 +35,10 @@ public:
 
     // Uses the clip of dataDir when it is there, else starts making it.
     void prepare(const QString &dataDir);
-    // Waits up to timeoutMs for the clip; true when it is ready.
+    // Waits up to timeoutMs for the clip; true when it is ready. Without
+    // prepare() it is never ready.
     bool waitUntilReady(int timeoutMs) const;
-    bool isReady() const { return m_ready.load(); }
+    bool isReady() const;
     QString clipFile() const;
     QString error() const;
 
@@ -46,12 +47,14 @@ public:
     static QByteArray withSeiMessages(const QByteArray &stream, const QList<QPair<int, QByteArray>> &frameTexts);
 
 private:
-    bool make(const QString &dataDir, QString *error);
+    bool make(QString *error);
+    void finish(bool ready, const QString &error);
 
     QString m_clipFile;
-    std::atomic<bool> m_ready{false};
-    std::atomic<bool> m_failed{false};
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_done;
+    bool m_ready = false;
+    bool m_finished = false;
     QString m_error;
     std::thread m_worker;
 };

@@ -51,7 +51,8 @@ bool LocalService::start(QString *error)
         return false;
     if (!m_records.open(m_options.dataDir + QStringLiteral("/records.sqlite"), error))
         return false;
-    m_media.prepare(m_options.dataDir);
+    if (m_options.lesson == LessonMaking::Make)
+        m_media.prepare(m_options.dataDir);
 
     m_guard = std::make_unique<RequestGuard>(m_secrets, m_records);
     m_guard->setConsoleKey(m_key);

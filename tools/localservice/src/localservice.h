@@ -22,12 +22,16 @@ namespace localservice {
 class HttpFront;
 class RelayServer;
 
+// Whether the recorded lesson is made (or taken from the data folder) at start.
+enum class LessonMaking { Make, Skip };
+
 struct ServiceOptions {
     quint16 port = 0;      // 0: a free one
     quint16 relayPort = 0; // 0: a free one
     QString dataDir;       // secrets, records, the recorded lesson; made when missing
     QString assetsDir;     // demo data file and pages (the tool's own folder by default)
     QByteArray key;        // the per-run key of the relay and the console; empty: a new one
+    LessonMaking lesson = LessonMaking::Make;
 };
 
 class LocalService : public QObject

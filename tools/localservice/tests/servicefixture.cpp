@@ -8,8 +8,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-ServiceFixture::ServiceFixture(const QString &dataDir)
+ServiceFixture::ServiceFixture(const QString &dataDir, localservice::LessonMaking lesson)
     : m_dataDir(dataDir.isEmpty() ? m_dir.path() + QStringLiteral("/data") : dataDir)
+    , m_lesson(lesson)
 {
 }
 
@@ -24,6 +25,7 @@ bool ServiceFixture::start(QString *error)
 {
     localservice::ServiceOptions options;
     options.dataDir = m_dataDir;
+    options.lesson = m_lesson;
     m_service = std::make_unique<localservice::LocalService>(options);
     if (!m_service->start(error))
         return false;

@@ -17,8 +17,9 @@
 class ServiceFixture
 {
 public:
-    // The recorded lesson of a data folder is cached here between tests of one run.
-    explicit ServiceFixture(const QString &dataDir = QString());
+    // A data folder of its own unless one is given.
+    explicit ServiceFixture(const QString &dataDir = QString(),
+                            localservice::LessonMaking lesson = localservice::LessonMaking::Skip);
     ~ServiceFixture();
 
     bool start(QString *error);
@@ -47,5 +48,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_dataDir;
+    localservice::LessonMaking m_lesson;
     std::unique_ptr<localservice::LocalService> m_service;
 };

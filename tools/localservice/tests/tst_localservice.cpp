@@ -147,7 +147,8 @@ void TestLocalService::initTestCase()
     g_previousHandler = qInstallMessageHandler(captureWarnings);
     m_env = std::make_unique<TempAppEnvironment>();
     QVERIFY(m_env->isValid());
-    m_fixture = std::make_unique<ServiceFixture>(m_env->filePath(QStringLiteral("service-data")));
+    m_fixture = std::make_unique<ServiceFixture>(m_env->filePath(QStringLiteral("service-data")),
+                                                 localservice::LessonMaking::Make);
     QString error;
     QVERIFY2(m_fixture->start(&error), qPrintable(error));
 
