@@ -97,6 +97,8 @@ bool HttpFront::bind(quint16 port, QString *error)
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);
     m_server->set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes: without this every answer waits for a delayed ACK.
+    m_server->set_tcp_nodelay(true);
     m_server->set_exception_handler([](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
         qWarning().noquote() << "localservice: an error while answering" << logged(request);
         answer(response, ServiceReply::json({{QStringLiteral("code"), 50000},

@@ -32,7 +32,9 @@ QString columnText(sqlite3_stmt *statement, int column)
 }
 
 const char kSchema[] =
+    // A test service: a lost last row after a power cut is no loss, a sync per row is.
     "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=NORMAL;"
     "CREATE TABLE IF NOT EXISTS records("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL, kind TEXT NOT NULL,"
     " tm_id INTEGER NOT NULL DEFAULT 0, live_room_id TEXT NOT NULL DEFAULT '', body TEXT NOT NULL);"
