@@ -4,10 +4,12 @@
 #include "corequerypolicy.h"
 #include "httputil.h"
 #include "path.h"
+#include "relaylink.h"
 #include "systemlog.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QJsonObject>
 #include <QUrl>
 
 void ClientStartup::applyDefaultFont()
@@ -35,6 +37,12 @@ void ClientStartup::prepareEnvironment()
     if (!serviceHost.isEmpty())
         http->setServiceHosts({serviceHost});
     http->setAppCredentials(config.getAppKey(), config.getAppSecret());
+
+    // Runs on one machine name a simulated cloud: the simulated engines join its relay.
+    const QJsonObject relay = config.getConfigJson()->config().value(QStringLiteral("simRelay")).toObject();
+    const QString relayKey = relay.value(QStringLiteral("key")).toString();
+    SystemLog::registerSecret(relayKey);
+    simcore::RelayLink::configure(relay.value(QStringLiteral("url")).toString(), relayKey);
 
     CoreQueryPolicy::install();
 }

@@ -23,6 +23,8 @@ public:
     // environment and the endpoint table as application properties. The key
     // and secret also go to the request layer, for the service's own hosts
     // only, and the pages' query policy is set from the same configuration.
+    // A configured relay ("Config"/"simRelay": "url", "key") joins the
+    // simulated engines to the local stand-in of the real-time clouds.
     static void prepareEnvironment();
 
     // This run's log file (application properties logFileNamePath and logFile).

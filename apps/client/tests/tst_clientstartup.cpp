@@ -9,6 +9,7 @@
 #include "httputil.h"
 #include "modalbox.h"
 #include "modalboxlog.h"
+#include "relaylink.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
@@ -40,6 +41,8 @@ private slots:
     void environmentChoosesTheKeyPair_data();
     void environmentChoosesTheKeyPair();
     void logStartsWithoutSecrets();
+    void relayFromTheConfiguration_data();
+    void relayFromTheConfiguration();
     void declinedUpdateIsRecordedBeforeTheCheck_data();
     void declinedUpdateIsRecordedBeforeTheCheck();
     void defaultFont();
@@ -159,6 +162,37 @@ void TestClientStartup::logStartsWithoutSecrets()
     const QByteArray content = file.readAll();
     QVERIFY(content.contains("start-up done with"));
     QVERIFY(!content.contains(kProductionSecret));
+}
+
+void TestClientStartup::relayFromTheConfiguration_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("relay");
+    QTest::newRow("a relay") << R"("simRelay":{"url":"ws://127.0.0.1:9/relay","key":"run-key-4711"},)"
+                             << "ws://127.0.0.1:9/relay";
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("not a WebSocket address") << R"("simRelay":{"url":"http://127.0.0.1:9/","key":"run-key-4711"},)" << "";
+}
+
+void TestClientStartup::relayFromTheConfiguration()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, relay);
+    loadConfig(member);
+    ClientStartup::prepareEnvironment();
+    QCOMPARE(simcore::RelayLink::configuredUrl(), relay);
+    QCOMPARE(simcore::RelayLink::isConfigured(), !relay.isEmpty());
+
+    // The run's key is a secret like the others.
+    QVERIFY(ClientStartup::startLog());
+    qWarning() << "relay key run-key-4711";
+    QFile file(qApp->property("logFile").toString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(content.contains("relay key"));
+    if (!member.isEmpty())
+        QVERIFY(!content.contains("run-key-4711"));
+    simcore::RelayLink::configure(QString(), QString());
 }
 
 void TestClientStartup::declinedUpdateIsRecordedBeforeTheCheck_data()

@@ -69,6 +69,7 @@ struct SimRemoteStats {
 
 using simcore::SimThread;
 class SimulatedDeviceManager;
+class CloudRelay;
 
 class TRTC_EXPORT SimulatedCloud : public ITRTCCloud
 {
@@ -222,6 +223,8 @@ private:
     int m_playoutVolume = 100;
     int m_role = Role::Anchor;
     QString m_recordingPath;
+    // Only when the process has a relay: calls go out, the far side comes in.
+    std::unique_ptr<CloudRelay> m_relay;
 };
 
 // Its journal (calls(), calls(method), clearCalls()) holds every call on every

@@ -1,3 +1,4 @@
+#include "cloudrelay.h"
 #include "simulateddevices.h"
 #include "simulatedvodplayer.h"
 #include "trtcsimulator.h"
@@ -63,10 +64,13 @@ SimulatedCloud::SimulatedCloud(const QString &tag, bool isSub)
     , m_deviceManager(new SimulatedDeviceManager(this))
 {
     TrtcSimulator::instance()->cloudCreated(this);
+    m_relay = CloudRelay::attach(this);
 }
 
 SimulatedCloud::~SimulatedCloud()
 {
+    // The far side must not reach a cloud that is going away.
+    m_relay.reset();
     // No callback may run once the cloud is gone: stop the threads first.
     m_callbackThread.reset();
     m_encoderThread.reset();
@@ -140,6 +144,8 @@ void SimulatedCloud::record(const char *method, QVariantMap args)
     const RecordedCall call{m_tag, QString::fromLatin1(method), std::move(args)};
     m_calls.recordCall(call);
     TrtcSimulator::instance()->recordCall(call);
+    if (m_relay)
+        m_relay->forward(call);
 }
 
 void SimulatedCloud::deliver(const QString &name, std::function<void(ITRTCCloudCallback *)> call)

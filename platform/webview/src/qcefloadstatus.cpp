@@ -88,7 +88,9 @@ void QCefStatusProbe::send(const QByteArray &method)
                          QNetworkRequest::AlwaysNetwork);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-    m_reply = m_network->sendCustomRequest(request, method);
+    // head() tells the network layer no body follows; as a custom verb it would wait
+    // for one until a keep-alive server closes the connection.
+    m_reply = method == "HEAD" ? m_network->head(request) : m_network->sendCustomRequest(request, method);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &QCefStatusProbe::onMetaData);
     connect(m_reply, &QNetworkReply::finished, this, &QCefStatusProbe::onFinished);
 }

@@ -1,0 +1,185 @@
+#include "relayconnection.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace simcore {
+
+namespace {
+
+// The relay closes with this code when it refuses the key; retrying cannot help.
+constexpr int kRefusedCloseCode = 4001;
+
+QByteArray helloMessage(const QString &key, const QString &vendor, const QString &instance)
+{
+    const QJsonObject hello{{QStringLiteral("op"), QStringLiteral("hello")},
+                            {QStringLiteral("key"), key},
+                            {QStringLiteral("vendor"), vendor},
+                            {QStringLiteral("instance"), instance},
+                            {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+    return QJsonDocument(hello).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+RelayConnection::RelayConnection(const QUrl &url, const QString &key, const QString &vendor,
+                                 const QString &instance, RelayLink::FarSideHandler handler)
+    : m_url(url)
+    , m_key(key)
+    , m_vendor(vendor)
+    , m_instance(instance)
+    , m_handler(std::move(handler))
+{
+}
+
+RelayConnection::~RelayConnection() = default;
+
+void RelayConnection::start()
+{
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("relay-") + m_vendor);
+    moveToThread(m_thread);
+    m_thread->start();
+    QMetaObject::invokeMethod(this, [this] { openSocket(); }, Qt::QueuedConnection);
+}
+
+void RelayConnection::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        m_handler = nullptr;
+    }
+    if (!m_thread)
+        return;
+    if (QThread::currentThread() == m_thread) {
+        qWarning("simcore relay: a link closed from its own thread is left to the process end");
+        return;
+    }
+    // The socket and timer belong to the link thread: end them there.
+    QMetaObject::invokeMethod(this, [this] {
+        delete m_retryTimer;
+        m_retryTimer = nullptr;
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+            delete m_socket;
+            m_socket = nullptr;
+        }
+        // Free of any thread, so the owner can delete it wherever it runs.
+        moveToThread(nullptr);
+    }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void RelayConnection::post(const QByteArray &message)
+{
+    QMetaObject::invokeMethod(this, [this, message] { sendOrKeep(message); }, Qt::QueuedConnection);
+}
+
+void RelayConnection::openSocket()
+{
+    if (m_refused)
+        return;
+    if (!m_socket) {
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        m_socket->setMaxAllowedIncomingMessageSize(4 * 1024 * 1024);
+        connect(m_socket, &QWebSocket::connected, this, &RelayConnection::onConnected);
+        connect(m_socket, &QWebSocket::disconnected, this, &RelayConnection::onDisconnected);
+        connect(m_socket, &QWebSocket::textMessageReceived, this, &RelayConnection::onTextMessage);
+        // A refused connection may end in an error without a disconnect.
+        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] {
+            if (m_socket->state() == QAbstractSocket::UnconnectedState)
+                onDisconnected();
+        });
+    }
+    m_socket->open(m_url);
+}
+
+void RelayConnection::onConnected()
+{
+    m_connected = true;
+    m_retryMs = kFirstRetryMs;
+    m_warnedUnreachable = false;
+    // The key goes first: the relay drops a link whose first message is anything else.
+    m_socket->sendTextMessage(QString::fromUtf8(helloMessage(m_key, m_vendor, m_instance)));
+    const QList<QByteArray> pending = std::move(m_pending);
+    m_pending.clear();
+    for (const QByteArray &message : pending)
+        m_socket->sendTextMessage(QString::fromUtf8(message));
+}
+
+void RelayConnection::onDisconnected()
+{
+    if (m_retryTimer && m_retryTimer->isActive())
+        return; // error and disconnect of one attempt
+    const bool wasConnected = m_connected;
+    m_connected = false;
+    m_welcomed = false;
+    if (m_socket && m_socket->closeCode() == kRefusedCloseCode) {
+        m_refused = true;
+        qWarning().noquote() << "simcore relay: the relay refused the" << m_vendor << "link (wrong key);"
+                             << "the engine stays local";
+        return;
+    }
+    if (wasConnected || !m_warnedUnreachable) {
+        qWarning().noquote() << "simcore relay:" << m_vendor << m_instance << "cannot reach"
+                             << m_url.toString(QUrl::RemoveQuery) << "- retrying";
+        m_warnedUnreachable = true;
+    }
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        connect(m_retryTimer, &QTimer::timeout, this, &RelayConnection::openSocket);
+    }
+    m_retryTimer->start(m_retryMs);
+    m_retryMs = qMin(m_retryMs * 2, kMaxRetryMs);
+}
+
+void RelayConnection::onTextMessage(const QString &text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString op = message.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("welcome")) {
+        m_welcomed = true;
+    } else if (op == QLatin1String("far")) {
+        const QString event = message.value(QStringLiteral("event")).toString();
+        if (!event.isEmpty())
+            deliver(event, message.value(QStringLiteral("args")).toObject().toVariantMap());
+    } else if (op == QLatin1String("error")) {
+        qWarning().noquote() << "simcore relay: the relay answered" << m_vendor << m_instance << "with an error:"
+                             << message.value(QStringLiteral("reason")).toString();
+    } else {
+        qWarning().noquote() << "simcore relay: unreadable message from the relay dropped (" << text.size()
+                             << "characters)";
+    }
+}
+
+void RelayConnection::sendOrKeep(const QByteArray &message)
+{
+    if (m_connected && m_socket) {
+        m_socket->sendTextMessage(QString::fromUtf8(message));
+        return;
+    }
+    if (m_refused)
+        return;
+    if (m_pending.size() >= kMaxPendingMessages)
+        m_pending.removeFirst();
+    m_pending.append(message);
+}
+
+void RelayConnection::deliver(const QString &event, const QVariantMap &args)
+{
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    if (m_handler)
+        m_handler(event, args);
+}
+
+} // namespace simcore

@@ -1,0 +1,75 @@
+#include "classroom.h"
+#include "demodata.h"
+#include "demosecrets.h"
+#include "handlerhelpers.h"
+#include "handlers.h"
+#include "records.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+namespace localservice {
+namespace handlers {
+
+ServiceReply login(ServiceContext &context, const ServiceRequest &request)
+{
+    const DemoStudent *student = context.data->studentByMobile(request.param("mobile").trimmed());
+    const QString password = request.param("password");
+    const QString expected = student ? context.secrets->password(student->mobile) : QString();
+    if (!student || expected.isEmpty() || password != expected)
+        return ServiceReply::failure(10001, QStringLiteral("手机号或密码错误"));
+    const QString token = DemoSecrets::randomHex(24);
+    context.records->addSession(token, student->tmId);
+    context.records->add(QStringLiteral("login"), student->tmId, QString(),
+                         {{QStringLiteral("mobile"), student->mobile}});
+    return ServiceReply::ok(userObject(context, *student, token));
+}
+
+ServiceReply logout(ServiceContext &context, const ServiceRequest &request)
+{
+    context.records->add(QStringLiteral("logout"), tmIdOf(request), QString(), QJsonObject());
+    context.records->removeSession(request.loginToken);
+    return ServiceReply::ok();
+}
+
+ServiceReply loginStatus(ServiceContext &, const ServiceRequest &request)
+{
+    return ServiceReply::ok(QJsonObject{{QStringLiteral("status"), 1},
+                                        {QStringLiteral("tmid"), QString::number(tmIdOf(request))}});
+}
+
+ServiceReply checkCode(ServiceContext &, const ServiceRequest &)
+{
+    // Demo accounts sign in with their password; no code is ever sent.
+    return ServiceReply::failure(10002, QStringLiteral("演示服务不发送验证码，请用密码登录"));
+}
+
+ServiceReply version(ServiceContext &, const ServiceRequest &)
+{
+    // Never an offer: the installed version is the newest the demo knows.
+    const QString current = QCoreApplication::applicationVersion();
+    return ServiceReply::ok(QJsonObject{{QStringLiteral("isUpgrade"), false},
+                                        {QStringLiteral("maxVersion"), current},
+                                        {QStringLiteral("minVersion"), current},
+                                        {QStringLiteral("targetVersion"), current},
+                                        {QStringLiteral("showExpiration"), false},
+                                        {QStringLiteral("upgradeMode"), QStringLiteral("normal")},
+                                        {QStringLiteral("downloadUrl"), QString()},
+                                        {QStringLiteral("upgradeInstruction"), QString()}});
+}
+
+ServiceReply userInfo(ServiceContext &context, const ServiceRequest &request)
+{
+    // Other students of the class by their id; a uid the demo does not know reads as a guest.
+    const qint64 uid = request.param("uid").toLongLong();
+    const DemoStudent *student = context.data->studentById(uid ? uid : tmIdOf(request));
+    if (!student)
+        return ServiceReply::ok(QJsonObject{{QStringLiteral("name"), QStringLiteral("同学")},
+                                            {QStringLiteral("avatar"), QString()}});
+    return ServiceReply::ok(QJsonObject{{QStringLiteral("name"), student->nick},
+                                        {QStringLiteral("avatar"), portraitUrl(context, *student)},
+                                        {QStringLiteral("tmid"), QString::number(student->tmId)}});
+}
+
+} // namespace handlers
+} // namespace localservice

@@ -1,0 +1,42 @@
+#include "noncecache.h"
+
+namespace localservice {
+
+NonceCache::NonceCache(qint64 windowMs, int capacity)
+    : m_windowMs(windowMs)
+    , m_capacity(capacity)
+{
+}
+
+bool NonceCache::claim(const QByteArray &nonce, qint64 nowMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    expire(nowMs);
+    if (m_seen.contains(nonce))
+        return false;
+    // Full: the oldest go first; they are the nearest to expiring anyway.
+    while (int(m_order.size()) >= m_capacity) {
+        m_seen.remove(m_order.front().second);
+        m_order.pop_front();
+    }
+    m_seen.insert(nonce, nowMs);
+    m_order.emplace_back(nowMs, nonce);
+    return true;
+}
+
+int NonceCache::size() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen.size();
+}
+
+void NonceCache::expire(qint64 nowMs)
+{
+    // Seen more than two windows ago: its request is outside the window now.
+    while (!m_order.empty() && nowMs - m_order.front().first > 2 * m_windowMs) {
+        m_seen.remove(m_order.front().second);
+        m_order.pop_front();
+    }
+}
+
+} // namespace localservice

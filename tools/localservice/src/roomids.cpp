@@ -1,0 +1,34 @@
+#include "roomids.h"
+
+#include "demodata.h"
+
+namespace localservice {
+
+QString RoomIds::roomFor(const QString &vendor) const
+{
+    if (vendor == QLatin1String("trtc"))
+        return trtcRoom;
+    if (vendor == QLatin1String("agora-rtc"))
+        return agoraChannel;
+    if (vendor == QLatin1String("agora-rtm"))
+        return rtmChannel;
+    if (vendor == QLatin1String("tim"))
+        return imGroup;
+    return QString();
+}
+
+RoomIds RoomIds::of(const DemoData &data, const DemoLesson &lesson)
+{
+    RoomIds ids;
+    ids.trtcRoom = lesson.liveRoomId;
+    ids.agoraChannel = QStringLiteral("live_") + lesson.liveRoomId;
+    ids.rtmChannel = QStringLiteral("rtm_") + lesson.liveRoomId;
+    ids.imGroup = QStringLiteral("group_") + lesson.liveRoomId;
+    ids.teacherTrtcUser = data.teacher().trtcUserId;
+    ids.teacherUid = data.teacher().rtmUserId;
+    ids.teacherRtmUser = data.teacher().rtmUserId;
+    ids.teacherImUser = data.teacher().imUserId;
+    return ids;
+}
+
+} // namespace localservice

@@ -1,0 +1,106 @@
+#include "servicefixture.h"
+
+#include "httputil.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+ServiceFixture::ServiceFixture(const QString &dataDir, localservice::LessonMaking lesson)
+    : m_dataDir(dataDir.isEmpty() ? m_dir.path() + QStringLiteral("/data") : dataDir)
+    , m_lesson(lesson)
+{
+}
+
+ServiceFixture::~ServiceFixture()
+{
+    if (m_service)
+        m_service->stop();
+    HttpUtil::getInstance()->clearCredentials();
+}
+
+bool ServiceFixture::start(QString *error)
+{
+    localservice::ServiceOptions options;
+    options.dataDir = m_dataDir;
+    options.lesson = m_lesson;
+    m_service = std::make_unique<localservice::LocalService>(options);
+    if (!m_service->start(error))
+        return false;
+    HttpUtil::getInstance()->setAppCredentials(m_service->secrets().appKey(), m_service->secrets().appSecret());
+    return true;
+}
+
+QString ServiceFixture::signIn(int studentIndex)
+{
+    const localservice::DemoStudent &student = m_service->data().students().at(studentIndex);
+    QByteArray reply;
+    const QJsonObject body{{QStringLiteral("mobile"), student.mobile},
+                           {QStringLiteral("password"), m_service->secrets().password(student.mobile)}};
+    HttpUtil::getInstance()->post(url(QStringLiteral("student/user/user/login")), body, reply);
+    const QString token = QJsonDocument::fromJson(reply).object().value(QStringLiteral("data")).toObject()
+                              .value(QStringLiteral("lgtk")).toString();
+    HttpUtil::getInstance()->setLoginToken(token);
+    return token;
+}
+
+QJsonObject ServiceFixture::Reply::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QByteArray ServiceFixture::Reply::header(const QByteArray &name) const
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    }
+    return QByteArray();
+}
+
+ServiceFixture::Reply ServiceFixture::raw(const QByteArray &method, const QString &path, const QByteArray &body,
+                                          const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url(path)));
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Reply answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.headers = reply->rawHeaderPairs();
+    reply->deleteLater();
+    return answer;
+}
+
+QList<QPair<QByteArray, QByteArray>> ServiceFixture::signedHeaders(const QByteArray &method, const QByteArray &target,
+                                                                   const QByteArray &body, qint64 timestampMs,
+                                                                   const QByteArray &nonce, const QString &token) const
+{
+    const QByteArray timestamp = QByteArray::number(timestampMs);
+    QList<QPair<QByteArray, QByteArray>> headers{
+        {"Content-Type", "application/json; charset=utf-8"},
+        {"X-App-Key", m_service->secrets().appKey().toUtf8()},
+        {"X-Timestamp", timestamp},
+        {"X-Nonce", nonce},
+        {"X-Signature", HttpUtil::signature(m_service->secrets().appSecret().toUtf8(), method, target, timestamp,
+                                            nonce, body)}};
+    if (!token.isEmpty())
+        headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    return headers;
+}
+
+QByteArray ServiceFixture::consoleAction(const QJsonObject &action)
+{
+    return raw("POST", QStringLiteral("console/api/action"), QJsonDocument(action).toJson(QJsonDocument::Compact),
+               {{"Content-Type", "application/json"}, {"X-Console-Key", m_service->key()}})
+        .body;
+}

@@ -1,0 +1,633 @@
+// The local service over real HTTP on a free port: the request form it enforces,
+// every configured endpoint answering in the shape the client's own parsers read,
+// the records of what students send, bad input answered, the pages, the recorded
+// lesson with Range support and its SEI messages, and the relay's key.
+
+#include "clientconfig.h"
+#include "creditbehavior.h"
+#include "configuremanager.h"
+#include "handlers.h"
+#include "httputil.h"
+#include "jsonutil.h"
+#include "lessonmedia.h"
+#include "relayserver.h"
+#include "seiunitparser.h"
+#include "servicefixture.h"
+#include "tempappenvironment.h"
+#include "versionsmanager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtTest>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <mutex>
+
+using localservice::Records;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+namespace {
+
+std::mutex g_logMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg) {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_warnings.append(message);
+    }
+    g_previousHandler(type, context, message);
+}
+
+bool warned(const QString &part)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    for (const QString &line : g_warnings) {
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+QByteArray nonce()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 16) + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString appUrl(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+QJsonObject replyObject(const QByteArray &reply)
+{
+    QJsonObject object;
+    JsonUtil::parseObject(reply, object);
+    return object;
+}
+
+// The SEI texts of the first video stream of a file, in stream order.
+QStringList seiTextsOf(const QString &path)
+{
+    QStringList texts;
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) != 0)
+        return texts;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext *)> closer(format, [](AVFormatContext *f) {
+        avformat_close_input(&f);
+    });
+    if (avformat_find_stream_info(format, nullptr) < 0)
+        return texts;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video) {
+            for (const QByteArray &text : SeiUnitParser::textsInAccessUnit(
+                     packet->data, size_t(packet->size), SeiUnitParser::Framing::LengthPrefixed, 4))
+                texts.append(QString::fromUtf8(text));
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return texts;
+}
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void everyConfiguredEndpointIsServed();
+    void requestForm_data();
+    void requestForm();
+    void replayedNonceIsRefused();
+    void enterLiveAsTheOpenerReadsIt();
+    void clientWithoutLoginTokenIsRefused();
+    void replyShapes_data();
+    void replyShapes();
+    void creditCallsThroughTheClient();
+    void versionCheckOffersNothing();
+    void recordsKeepWhatStudentsSend();
+    void rightAnswerEarnsCoins();
+    void redEnvelopeDrawnOnce();
+    void badInputIsAnsweredAndLogged_data();
+    void badInputIsAnsweredAndLogged();
+    void pagesAreServed();
+    void courseDownloadServedWithRanges();
+    void recordedLessonCarriesSeiMessages();
+    void relayAcceptsOnlyTheRunKey();
+
+private:
+    std::unique_ptr<TempAppEnvironment> m_env;
+    std::unique_ptr<ServiceFixture> m_fixture;
+    QString m_token;
+};
+
+void TestLocalService::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(captureWarnings);
+    m_env = std::make_unique<TempAppEnvironment>();
+    QVERIFY(m_env->isValid());
+    m_fixture = std::make_unique<ServiceFixture>(m_env->filePath(QStringLiteral("service-data")),
+                                                 localservice::LessonMaking::Make);
+    QString error;
+    QVERIFY2(m_fixture->start(&error), qPrintable(error));
+
+    // The client's own configuration, written for this service, drives the URL table.
+    localservice::ClientConfigTarget target{m_fixture->service().baseUrl(), m_fixture->service().relayUrl(),
+                                            QString::fromLatin1(m_fixture->service().key()),
+                                            m_fixture->service().secrets().appKey(),
+                                            m_fixture->service().secrets().appSecret()};
+    const QString config = m_env->filePath(QStringLiteral("configure.json"));
+    QVERIFY2(localservice::ClientConfig::write(QStringLiteral(TAMSO_SHIPPED_CONFIG), config, target, &error),
+             qPrintable(error));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(ConfigureManager::Instance().loadFromJson(file.readAll(), &error));
+    ConfigureManager::Instance().applyUrlTable();
+    m_token = m_fixture->signIn();
+    QVERIFY(!m_token.isEmpty());
+}
+
+void TestLocalService::cleanupTestCase()
+{
+    m_fixture.reset();
+    m_env.reset();
+    qInstallMessageHandler(g_previousHandler);
+}
+
+void TestLocalService::everyConfiguredEndpointIsServed()
+{
+    QStringList paths;
+    for (const localservice::Endpoint &endpoint : localservice::serviceEndpoints())
+        paths.append(QString::fromLatin1(endpoint.path));
+    const QString base = m_fixture->service().baseUrl();
+
+    QStringList configured;
+    for (const QByteArray &name : qApp->dynamicPropertyNames()) {
+        const QString value = qApp->property(name).toString();
+        if (value.startsWith(base))
+            configured.append(QUrl(value).path().mid(1));
+    }
+    ConfigInfo *info = ConfigureManager::Instance().getConfigJson();
+    for (const char *group : {"serverApi", "Url"}) {
+        const QJsonObject paths = info->JsonObject().value(QLatin1String(group)).toObject();
+        for (const QJsonValue &path : paths)
+            configured.append(path.toString());
+    }
+    QVERIFY(configured.size() > 40);
+    for (const QString &path : configured)
+        QVERIFY2(paths.contains(path), qPrintable(QStringLiteral("no endpoint for ") + path));
+}
+
+enum class Mutation { None, WrongSignature, StaleTimestamp, FutureTimestamp, UnknownAppKey, NotSigned, MissingToken,
+                      UnknownToken, BodyChangedAfterSigning };
+Q_DECLARE_METATYPE(Mutation)
+
+void TestLocalService::requestForm_data()
+{
+    QTest::addColumn<Mutation>("mutation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::newRow("good signature") << Mutation::None << 200 << 0;
+    QTest::newRow("wrong signature") << Mutation::WrongSignature << 403 << 40305;
+    QTest::newRow("stale timestamp") << Mutation::StaleTimestamp << 403 << 40303;
+    QTest::newRow("timestamp from the future") << Mutation::FutureTimestamp << 403 << 40303;
+    QTest::newRow("unknown application key") << Mutation::UnknownAppKey << 403 << 40302;
+    QTest::newRow("not signed") << Mutation::NotSigned << 403 << 40301;
+    QTest::newRow("missing token") << Mutation::MissingToken << 401 << 40101;
+    QTest::newRow("unknown token") << Mutation::UnknownToken << 401 << 40102;
+    QTest::newRow("body changed after signing") << Mutation::BodyChangedAfterSigning << 403 << 40305;
+}
+
+void TestLocalService::requestForm()
+{
+    QFETCH(Mutation, mutation);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    const QByteArray target = "/edulearn/live/room/student/join";
+    QByteArray body = R"({"liveRoomId":"8001"})";
+    qint64 timestamp = QDateTime::currentMSecsSinceEpoch();
+    if (mutation == Mutation::StaleTimestamp)
+        timestamp -= localservice::RequestGuard::kTimestampWindowMs + 60000;
+    if (mutation == Mutation::FutureTimestamp)
+        timestamp += localservice::RequestGuard::kTimestampWindowMs + 60000;
+    const QString token = mutation == Mutation::MissingToken ? QString()
+                          : mutation == Mutation::UnknownToken ? QStringLiteral("not-a-token")
+                                                               : m_token;
+    auto headers = m_fixture->signedHeaders("POST", target, body, timestamp, nonce(), token);
+    for (auto &header : headers) {
+        if (mutation == Mutation::WrongSignature && header.first == "X-Signature")
+            header.second[0] = header.second[0] == 'a' ? 'b' : 'a';
+        if (mutation == Mutation::UnknownAppKey && header.first == "X-App-Key")
+            header.second = "123456789012345678";
+    }
+    if (mutation == Mutation::NotSigned) {
+        headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                     [](const auto &h) { return h.first.startsWith("X-"); }),
+                      headers.end());
+    }
+    if (mutation == Mutation::BodyChangedAfterSigning)
+        body = R"({"liveRoomId":"8101"})";
+
+    const ServiceFixture::Reply reply = m_fixture->raw("POST", QString::fromLatin1(target.mid(1)), body, headers);
+    QCOMPARE(reply.status, status);
+    const QJsonObject object = reply.json();
+    if (code == 0) {
+        QCOMPARE(object.value(QStringLiteral("rpco")).toInt(), 200);
+    } else {
+        // The documented refusal: the code and a reason, no data.
+        QCOMPARE(object.value(QStringLiteral("code")).toInt(), code);
+        QVERIFY(!object.value(QStringLiteral("message")).toString().isEmpty());
+        QVERIFY(!object.contains(QStringLiteral("rpbd")));
+    }
+}
+
+void TestLocalService::replayedNonceIsRefused()
+{
+    const QByteArray target = "/version/upgrade/executeVersionUpgrade";
+    const auto headers = m_fixture->signedHeaders("GET", target, QByteArray(), QDateTime::currentMSecsSinceEpoch(), nonce());
+    QCOMPARE(m_fixture->raw("GET", QString::fromLatin1(target.mid(1)), QByteArray(), headers).status, 200);
+    const ServiceFixture::Reply replayed = m_fixture->raw("GET", QString::fromLatin1(target.mid(1)), QByteArray(), headers);
+    QCOMPARE(replayed.status, 403);
+    QCOMPARE(replayed.json().value(QStringLiteral("code")).toInt(), 40304);
+}
+
+void TestLocalService::enterLiveAsTheOpenerReadsIt()
+{
+    qApp->setProperty("liveRoomId", QStringLiteral("8001"));
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->enterLive(appUrl("enterLiveUrl"), reply), int(HttpUtil::Ok));
+    QMap<QString, QVariant> map;
+    QVERIFY(JsonUtil::enterLive(reply, &map));
+    QCOMPARE(map.value(QStringLiteral("rpco")).toInt(), 200);
+    QCOMPARE(map.value(QStringLiteral("liveMode")).toInt(), 4);
+    QCOMPARE(map.value(QStringLiteral("rtcManufacturer")).toString(), QStringLiteral("tencent"));
+    QCOMPARE(map.value(QStringLiteral("tencentChannel")).toString(), QStringLiteral("8001"));
+    QCOMPARE(map.value(QStringLiteral("liveRoomId")).toString(), QStringLiteral("8001"));
+    QCOMPARE(map.value(QStringLiteral("tmId")).toString(), QStringLiteral("20230000001"));
+    QCOMPARE(map.value(QStringLiteral("tencentTeacherUserid")).toStringList(), QStringList{QStringLiteral("t90001")});
+    QVERIFY(!map.value(QStringLiteral("rtcToken")).toString().isEmpty());
+    QVERIFY(!map.value(QStringLiteral("tencentSign")).toString().isEmpty());
+    QVERIFY(!map.value(QStringLiteral("rpbd")).toString().isEmpty());
+    VariantMapPtrList *users = JsonUtil::mapList(map.value(QStringLiteral("userList")));
+    QVERIFY(users);
+    QCOMPARE(users->size(), 1);
+    QCOMPARE(users->first()->value(QStringLiteral("hostUserId")).toInt(), 90001);
+    JsonUtil::deleteMapList(users);
+    JsonUtil::deleteMapList(JsonUtil::mapList(map.value(QStringLiteral("linkVideoUsers"))));
+
+    // A room of a course the student is not in is refused inside the envelope.
+    qApp->setProperty("liveRoomId", QStringLiteral("8101"));
+    QCOMPARE(HttpUtil::getInstance()->enterLive(appUrl("enterLiveUrl"), reply), int(HttpUtil::Ok));
+    QCOMPARE(JsonUtil::statusCode(replyObject(reply)), 403);
+}
+
+void TestLocalService::clientWithoutLoginTokenIsRefused()
+{
+    HttpUtil::getInstance()->clearLoginToken();
+    QByteArray reply;
+    const int result = HttpUtil::getInstance()->get(appUrl("loginStatusUrl"), reply);
+    HttpUtil::getInstance()->setLoginToken(m_token);
+    QCOMPARE(result, int(HttpUtil::HttpStatusError));
+    QCOMPARE(replyObject(reply).value(QStringLiteral("code")).toInt(), 40101);
+}
+
+void TestLocalService::replyShapes_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("payloadKey"); // a member the client reads from the payload ("" for none)
+
+    auto url = [](const char *name, const char *query = "") { return appUrl(name) + QLatin1String(query); };
+    QTest::newRow("version") << url("versionUrlPlus") << QByteArray("GET") << QByteArray() << "isUpgrade";
+    QTest::newRow("login status") << url("loginStatusUrl") << QByteArray("GET") << QByteArray() << "status";
+    QTest::newRow("user info") << url("userInfoUrl", "?uid=20230000002") << QByteArray("GET") << QByteArray() << "avatar";
+    QTest::newRow("answer") << url("answerUrl") << QByteArray("POST")
+                            << QByteArray(R"({"answerScene":"0","duration":7,"problemId":"none","select":"1"})")
+                            << "acquireCoin";
+    QTest::newRow("sign in") << url("signInUrl") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("room status") << url("obtainRoomStatusUrl", "?lesson_id=6001") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("class status") << url("classStatusUrl") << QByteArray("GET") << QByteArray() << "pushStreamStatus";
+    QTest::newRow("room of lesson") << url("obtainRoomIdUrl", "?lesson_id=6001") << QByteArray("GET") << QByteArray() << "liveRoomId";
+    QTest::newRow("leave live") << url("leaveLiveUrl") << QByteArray("POST") << QByteArray("{}") << "";
+    QTest::newRow("hand up") << url("handUpUrl") << QByteArray("POST")
+                             << QByteArray(R"({"liveRoomId":"8001","name":"x","portrait":"","responderId":"1"})")
+                             << "userResponderId";
+    QTest::newRow("multi call") << url("begainMultiMicrophoneUrl", "?id=1") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("multi end") << url("endMultiMicrophoneUrl", "?responderId=1") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("single call") << url("begainSingleMicrophoneUrl", "?interaction_id=1&user_join_id=2") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("single end") << url("endSingleMicrophoneUrl", "?interaction_id=1&finish_user_join_id=2") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("can assess") << url("canAssessmentUrl", "?csid=6001") << QByteArray("GET") << QByteArray() << "sta";
+    QTest::newRow("assess") << url("curriculumAssessmentUrl") << QByteArray("POST") << QByteArray(R"({"score":5})")
+                            << "creditRewardPrompt";
+    QTest::newRow("data point") << url("liveActionReport") << QByteArray("POST")
+                                << QByteArray(R"({"actionType":"join_live_room","classId":7001,"goodsId":5001,"lessonId":6001})")
+                                << "";
+    QTest::newRow("report token") << url("videoTokenUrl") << QByteArray("GET") << QByteArray() << "reportToken";
+    QTest::newRow("live progress") << url("liveProgressUrl") << QByteArray("POST")
+                                   << QByteArray(R"({"classId":7001,"goodsId":5001,"lessonId":6001,"liveRoomId":"8001","playSerialNum":0,"reportToken":""})")
+                                   << "token";
+    QTest::newRow("playback progress") << url("pacelogUrl") << QByteArray("POST")
+                                       << QByteArray(R"({"classId":7001,"goodsId":5001,"lessonId":6003,"learnRangeSet":[{"playRangeStart":10,"playRangeEnd":40},{"playRangeStart":40,"playRangeEnd":70}],"playSerialNum":0,"reportToken":""})")
+                                       << "token";
+    QTest::newRow("record info") << url("recordInfoUrl", "?lesson_id=6003") << QByteArray("GET") << QByteArray() << "videoUrl";
+    QTest::newRow("playback marks") << url("playbackMarksUrl", "?lesson_id=6003") << QByteArray("GET") << QByteArray() << "vmList";
+    QTest::newRow("screenshot tags") << url("getTagsUrl") << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("screenshot bind") << url("addScreenShotUrl") << QByteArray("POST")
+                                     << QByteArray(R"({"goodsId":"5001","playType":"LIVE"})") << "";
+    QTest::newRow("theme list") << ConfigureManager::Instance().themeUrl(QStringLiteral("playerSkin")) << QByteArray("GET") << QByteArray() << "";
+    QTest::newRow("user theme") << ConfigureManager::Instance().themeUrl(QStringLiteral("userChatPrivilegeInfo"))
+                                << QByteArray("GET") << QByteArray() << "userSkin";
+    QTest::newRow("set theme") << ConfigureManager::Instance().themeUrl(QStringLiteral("setUserSkin")) << QByteArray("POST")
+                               << QByteArray(R"({"skinCode":"forest"})") << "";
+}
+
+void TestLocalService::replyShapes()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, payloadKey);
+    HttpUtil::Request request;
+    request.method = method == "POST" ? HttpUtil::Method::Post : HttpUtil::Method::Get;
+    request.url = url;
+    request.body = body;
+    const HttpUtil::Response response = HttpUtil::getInstance()->execute(request);
+    QCOMPARE(response.result, int(HttpUtil::Ok));
+    const QJsonObject object = replyObject(response.body);
+    QVERIFY2(JsonUtil::isSuccess(object), response.body.constData());
+    if (!payloadKey.isEmpty())
+        QVERIFY2(JsonUtil::payload(object).toObject().contains(payloadKey), response.body.constData());
+}
+
+void TestLocalService::creditCallsThroughTheClient()
+{
+    CreditBehavior credits;
+    QVERIFY2(credits.reportData(), qPrintable(credits.lastError()));
+    CreditBehavior::CreditPointResult points;
+    QVERIFY2(credits.getCreditPoint(points), qPrintable(credits.lastError()));
+    QVERIFY(points.isShow);
+    QVERIFY(points.continueReportCount >= 1);
+    QVERIFY(!points.title.isEmpty());
+    CreditBehavior::CreditInfo info;
+    QVERIFY(credits.finishLessonCreditAddTip(6001, info));
+    QVERIFY(info.rewardResult);
+    QVERIFY(info.rewardCreditPoint > 0);
+    QVERIFY(credits.multiResponderJoin(QStringLiteral("8001"), QStringLiteral("林小雨"), QString(), QStringLiteral("7"), info));
+    QVERIFY(!info.userResponderId.isEmpty());
+    QVERIFY(credits.multiResponderCall(QStringLiteral("7")));
+    QVERIFY(credits.signalResponderFinish(1, 2));
+}
+
+void TestLocalService::versionCheckOffersNothing()
+{
+    QCOMPARE(VersionsManager::getInstance()->checkVersionPlus(), VersionsManager::CheckResult::NoOffer);
+}
+
+void TestLocalService::recordsKeepWhatStudentsSend()
+{
+    Records &records = m_fixture->service().records();
+    const int answersBefore = records.count(QStringLiteral("answer"));
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("answerUrl"),
+                                           QByteArray(R"({"answerScene":"1","duration":12,"problemId":"p9","select":"3"})"),
+                                           reply),
+             int(HttpUtil::Ok));
+    QCOMPARE(records.count(QStringLiteral("answer")), answersBefore + 1);
+    const Records::Row answer = records.rows(QStringLiteral("answer")).last();
+    QCOMPARE(answer.tmId, qint64(20230000001));
+    QCOMPARE(answer.body.value(QStringLiteral("problemId")).toString(), QStringLiteral("p9"));
+    QCOMPARE(answer.body.value(QStringLiteral("duration")).toInt(), 12);
+
+    // One row per watched range.
+    const int rangesBefore = records.count(QStringLiteral("playbackRange"));
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("pacelogUrl"),
+                                           QByteArray(R"({"classId":7001,"goodsId":5001,"lessonId":6003,"learnRangeSet":[{"playRangeStart":1,"playRangeEnd":5},{"playRangeStart":5,"playRangeEnd":9}]})"),
+                                           reply),
+             int(HttpUtil::Ok));
+    const QList<Records::Row> ranges = records.rows(QStringLiteral("playbackRange"));
+    QCOMPARE(ranges.size(), rangesBefore + 2);
+    QCOMPARE(ranges.last().body.value(QStringLiteral("playRangeEnd")).toInt(), 9);
+    QCOMPARE(ranges.last().body.value(QStringLiteral("lessonId")).toInt(), 6003);
+
+    // The log sender's multipart upload, unsigned.
+    const QByteArray multipart = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"client.log\"\r\n"
+                                 "Content-Type: text/plain\r\n\r\nlog line\r\n--b--\r\n";
+    const ServiceFixture::Reply upload = m_fixture->raw("POST", QStringLiteral("edulearn/client/log/upload"), multipart,
+                                                        {{"Content-Type", "multipart/form-data; boundary=b"}});
+    QCOMPARE(upload.status, 200);
+    const Records::Row log = records.rows(QStringLiteral("logUpload")).last();
+    QCOMPARE(log.body.value(QStringLiteral("fileName")).toString(), QStringLiteral("client.log"));
+    QCOMPARE(log.body.value(QStringLiteral("bytes")).toInt(), 8);
+
+    // A signed upload carries the file itself.
+    HttpUtil::Request picture;
+    picture.method = HttpUtil::Method::Post;
+    picture.url = appUrl("ossUploadUrl");
+    picture.body = QByteArray("\x89PNG fake picture", 17);
+    picture.contentType = "image/png";
+    const HttpUtil::Response uploaded = HttpUtil::getInstance()->execute(picture);
+    QCOMPARE(uploaded.result, int(HttpUtil::Ok));
+    const QString pictureUrl = JsonUtil::payload(replyObject(uploaded.body)).toObject().value(QStringLiteral("url")).toString();
+    QVERIFY(pictureUrl.startsWith(m_fixture->service().baseUrl() + QStringLiteral("files/uploads/")));
+    QCOMPARE(m_fixture->raw("GET", QUrl(pictureUrl).path().mid(1), QByteArray(), {}).body, picture.body);
+}
+
+void TestLocalService::rightAnswerEarnsCoins()
+{
+    // The student entered room 8001 above; the teacher asks a single choice (right: B, code 2).
+    const QJsonObject started = QJsonDocument::fromJson(m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("question")}, {QStringLiteral("liveRoomId"), QStringLiteral("8001")},
+         {QStringLiteral("kind"), QStringLiteral("single")}})).object();
+    QCOMPARE(started.value(QStringLiteral("code")).toInt(), 0);
+    QString problemId;
+    for (const QJsonValue &road : started.value(QStringLiteral("data")).toObject().value(QStringLiteral("roads")).toArray()) {
+        if (road.toObject().contains(QStringLiteral("problemId")))
+            problemId = road.toObject().value(QStringLiteral("problemId")).toString();
+    }
+    QVERIFY(!problemId.isEmpty());
+
+    auto answer = [&](const char *select) {
+        QByteArray reply;
+        const QJsonObject body{{QStringLiteral("answerScene"), QStringLiteral("0")}, {QStringLiteral("duration"), 3},
+                               {QStringLiteral("problemId"), problemId}, {QStringLiteral("select"), QLatin1String(select)}};
+        HttpUtil::getInstance()->post(appUrl("answerUrl"), body, reply);
+        return JsonUtil::payload(replyObject(reply)).toObject().value(QStringLiteral("acquireCoin")).toInt();
+    };
+    QCOMPARE(answer("1"), 0);
+    QCOMPARE(answer("2"), 2);
+    QVERIFY(m_fixture->service().records().rows(QStringLiteral("answer")).last().body.value(QStringLiteral("right")).toBool());
+    QVERIFY(!m_fixture->service().classroom().journalOf(QStringLiteral("answered")).isEmpty());
+}
+
+void TestLocalService::redEnvelopeDrawnOnce()
+{
+    const QJsonObject handed = QJsonDocument::fromJson(m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("redEnvelope")}, {QStringLiteral("liveRoomId"), QStringLiteral("8001")}})).object();
+    QString id;
+    for (const QJsonValue &road : handed.value(QStringLiteral("data")).toObject().value(QStringLiteral("roads")).toArray()) {
+        if (road.toObject().contains(QStringLiteral("redEnvelopeId")))
+            id = road.toObject().value(QStringLiteral("redEnvelopeId")).toString();
+    }
+    QVERIFY(!id.isEmpty());
+    const QJsonObject body{{QStringLiteral("batchRedPacketId"), id}, {QStringLiteral("liveRoomId"), QStringLiteral("8001")},
+                           {QStringLiteral("robScene"), 0}};
+    QByteArray first;
+    QByteArray second;
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("redPacketUrl"), body, first), int(HttpUtil::Ok));
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("redPacketUrl"), body, second), int(HttpUtil::Ok));
+    QCOMPARE(replyObject(first).value(QStringLiteral("code")).toInt(), 0);
+    QVERIFY(JsonUtil::payload(replyObject(first)).toObject().value(QStringLiteral("cnt")).toInt() > 0);
+    QCOMPARE(replyObject(second).value(QStringLiteral("code")).toInt(), 10002);
+    QCOMPARE(m_fixture->service().records().rows(QStringLiteral("redEnvelopeDraw")).last().body
+                 .value(QStringLiteral("batchRedPacketId")).toString(), id);
+}
+
+void TestLocalService::badInputIsAnsweredAndLogged_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("logged");
+    const Headers none;
+    QTest::newRow("unknown endpoint") << QByteArray("GET") << QStringLiteral("no/such/thing") << QByteArray() << none
+                                      << 404 << 40400 << QStringLiteral("/no/such/thing");
+    QTest::newRow("console without key") << QByteArray("POST") << QStringLiteral("console/api/action")
+                                         << QByteArray(R"({"action":"startClass","liveRoomId":"8001"})") << none << 403
+                                         << 40306 << QStringLiteral("console key required");
+    QTest::newRow("page API without token") << QByteArray("GET") << QStringLiteral("page/api/courses") << QByteArray()
+                                            << none << 401 << 40101 << QStringLiteral("missing login token");
+}
+
+void TestLocalService::badInputIsAnsweredAndLogged()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(Headers, headers);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    QFETCH(QString, logged);
+    const ServiceFixture::Reply reply = m_fixture->raw(method, path, body, headers);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().value(QStringLiteral("code")).toInt(), code);
+    QTRY_VERIFY(warned(logged));
+}
+
+void TestLocalService::pagesAreServed()
+{
+    for (const char *page : {"login.html", "course.html", "chat.html", "game.html", "console.html", "common.js"}) {
+        const ServiceFixture::Reply reply = m_fixture->raw("GET", QStringLiteral("page/") + QLatin1String(page), QByteArray(), {});
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.body.contains("Tamso") || QByteArray(page) != "common.js" || reply.body.contains("QCefQuery"));
+    }
+    // Nothing outside the pages folder.
+    QVERIFY(m_fixture->raw("GET", QStringLiteral("page/../data/demo.json"), QByteArray(), {}).status != 200);
+    QVERIFY(m_fixture->raw("GET", QStringLiteral("files/uploads/..%2Fsecrets.json"), QByteArray(), {}).status != 200);
+
+    // Malformed and console requests inside a well-formed reply.
+    QByteArray reply;
+    HttpUtil::Request broken;
+    broken.method = HttpUtil::Method::Post;
+    broken.url = appUrl("answerUrl");
+    broken.body = "{not json";
+    const HttpUtil::Response refused = HttpUtil::getInstance()->execute(broken);
+    QCOMPARE(refused.httpStatus, 400);
+    QCOMPARE(replyObject(refused.body).value(QStringLiteral("code")).toInt(), 40001);
+    const QJsonObject unknown = QJsonDocument::fromJson(m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("dance")}, {QStringLiteral("liveRoomId"), QStringLiteral("8001")}})).object();
+    QCOMPARE(unknown.value(QStringLiteral("code")).toInt(), 40011);
+    // Still serving.
+    QCOMPARE(HttpUtil::getInstance()->get(appUrl("versionUrlPlus"), reply), int(HttpUtil::Ok));
+}
+
+void TestLocalService::courseDownloadServedWithRanges()
+{
+    localservice::LessonMedia &media = m_fixture->service().media();
+    QVERIFY2(media.waitUntilReady(90000), qPrintable(media.error()));
+    const qint64 size = QFileInfo(media.clipFile()).size();
+    QVERIFY(size > 10000);
+    const QString path = QString::fromLatin1(localservice::LessonMedia::kClipPath) + QStringLiteral("?rid=video-6003");
+
+    const ServiceFixture::Reply whole = m_fixture->raw("GET", path, QByteArray(), {});
+    QCOMPARE(whole.status, 200);
+    QCOMPARE(qint64(whole.body.size()), size);
+    const ServiceFixture::Reply head = m_fixture->raw("GET", path, QByteArray(), {{"Range", "bytes=0-99"}});
+    QCOMPARE(head.status, 206);
+    QCOMPARE(head.body, whole.body.left(100));
+    QCOMPARE(head.header("Content-Range"), QByteArray("bytes 0-99/") + QByteArray::number(size));
+    // A download resumed after a break.
+    const ServiceFixture::Reply rest = m_fixture->raw("GET", path, QByteArray(), {{"Range", "bytes=1000-"}});
+    QCOMPARE(rest.status, 206);
+    QCOMPARE(rest.body, whole.body.mid(1000));
+}
+
+void TestLocalService::recordedLessonCarriesSeiMessages()
+{
+    localservice::LessonMedia &media = m_fixture->service().media();
+    QVERIFY(media.waitUntilReady(90000));
+    QStringList expected;
+    for (const localservice::LessonMedia::SeiEvent &event : localservice::LessonMedia::events())
+        expected.append(event.text);
+    QCOMPARE(seiTextsOf(media.clipFile()), expected);
+    // Each is a message of the recorded-lesson vocabulary.
+    for (const QString &text : expected)
+        QVERIFY(QJsonDocument::fromJson(text.toUtf8()).object().contains(QStringLiteral("data")));
+}
+
+void TestLocalService::relayAcceptsOnlyTheRunKey()
+{
+    QWebSocket wrong;
+    QSignalSpy wrongClosed(&wrong, &QWebSocket::disconnected);
+    QSignalSpy wrongOpened(&wrong, &QWebSocket::connected);
+    wrong.open(QUrl(m_fixture->service().relayUrl()));
+    QVERIFY(wrongOpened.wait(5000));
+    wrong.sendTextMessage(QStringLiteral(R"({"op":"hello","key":"guess","vendor":"trtc","instance":"main"})"));
+    QVERIFY(wrongClosed.wait(5000));
+    QCOMPARE(int(wrong.closeCode()), localservice::RelayServer::kRefusedCloseCode);
+
+    QWebSocket right;
+    QSignalSpy opened(&right, &QWebSocket::connected);
+    QSignalSpy received(&right, &QWebSocket::textMessageReceived);
+    right.open(QUrl(m_fixture->service().relayUrl()));
+    QVERIFY(opened.wait(5000));
+    right.sendTextMessage(QStringLiteral(R"({"op":"hello","key":"%1","vendor":"trtc","instance":"main"})")
+                              .arg(QString::fromLatin1(m_fixture->service().key())));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(QJsonDocument::fromJson(received.takeFirst().first().toString().toUtf8()).object()
+                 .value(QStringLiteral("op")).toString(), QStringLiteral("welcome"));
+    // Garbage after the hello is answered, and the link stays.
+    right.sendTextMessage(QStringLiteral("{{{ not json"));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(QJsonDocument::fromJson(received.takeFirst().first().toString().toUtf8()).object()
+                 .value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+    QCOMPARE(right.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(m_fixture->service().relay().links().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLocalService)
+#include "tst_localservice.moc"

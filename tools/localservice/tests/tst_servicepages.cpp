@@ -1,0 +1,207 @@
+// The service's pages in the browser layer, talking to native code only through
+// the page API: the login page signs in with LOGIN.setLoginData, the course page
+// opens lessons with the opener's commands, the chat page hands the teacher's
+// classroom commands on as page commands, the game page asks for its data.
+
+#include "servicefixture.h"
+#include "webviewtesthelpers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct SentQuery {
+    QString funcName;
+    QJsonArray param;
+};
+
+} // namespace
+
+class TestServicePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void loginPageSignsInThroughThePageCommand();
+    void wrongPasswordStaysOnTheLoginPage();
+    void coursePageOpensLessonsWithTheOpenersCommands();
+    void chatPageHandsTheTeachersCommandsOn();
+    void gamePageAsksForItsData();
+
+private:
+    bool open(const QString &page);
+    // The last query of that name, waiting for it.
+    SentQuery waitForQuery(const QString &funcName, int count = 1);
+    int countOf(const QString &funcName) const;
+    void console(const char *action, const QJsonObject &extra = QJsonObject());
+
+    std::unique_ptr<ServiceFixture> m_fixture;
+    std::unique_ptr<RecordingView> m_view;
+    QString m_token;
+    QList<SentQuery> m_sent;
+};
+
+void TestServicePages::initTestCase()
+{
+    m_fixture = std::make_unique<ServiceFixture>();
+    QString error;
+    QVERIFY2(m_fixture->start(&error), qPrintable(error));
+    m_token = m_fixture->signIn();
+    m_view = std::make_unique<RecordingView>();
+    // Stands in for the client's command bridge: records each query and answers it.
+    m_view->onQuery = [this](const QCefQuery &query) {
+        const QJsonObject request = QJsonDocument::fromJson(query.request().toUtf8()).object();
+        const QString funcName = request.value(QStringLiteral("funcName")).toString();
+        m_sent.append({funcName, request.value(QStringLiteral("param")).toArray()});
+        QJsonObject reply{{QStringLiteral("return"), true}, {QStringLiteral("message"), QString()}};
+        if (funcName == QLatin1String("getUserInfo"))
+            reply.insert(QStringLiteral("data"),
+                         QJsonObject{{QStringLiteral("header"), QJsonObject{{QStringLiteral("lgtk"), m_token}}},
+                                     {QStringLiteral("user"), QJsonObject{{QStringLiteral("tmid"), 20230000001LL}}}});
+        if (funcName == QLatin1String("GAME.appInfo"))
+            reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("nick"), QStringLiteral("林小雨")},
+                                                             {QStringLiteral("grade"), QStringLiteral("高二")}});
+        query.setResponseResult(true, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        m_view->responseQCefQuery(query);
+    };
+    m_view->show();
+}
+
+void TestServicePages::cleanupTestCase()
+{
+    m_view.reset();
+    m_fixture.reset();
+}
+
+void TestServicePages::init()
+{
+    m_sent.clear();
+}
+
+bool TestServicePages::open(const QString &page)
+{
+    return m_view->loadAndWait(m_fixture->url(QStringLiteral("page/") + page))
+           && m_view->waitFor(QStringLiteral("document.body.dataset.ready === 'true'"), 20000);
+}
+
+int TestServicePages::countOf(const QString &funcName) const
+{
+    int count = 0;
+    for (const SentQuery &sent : m_sent)
+        count += sent.funcName == funcName ? 1 : 0;
+    return count;
+}
+
+SentQuery TestServicePages::waitForQuery(const QString &funcName, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (countOf(funcName) < count && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    for (int i = m_sent.size() - 1; i >= 0; --i) {
+        if (m_sent.at(i).funcName == funcName)
+            return m_sent.at(i);
+    }
+    return SentQuery();
+}
+
+void TestServicePages::console(const char *action, const QJsonObject &extra)
+{
+    QJsonObject body = extra;
+    body.insert(QStringLiteral("action"), QLatin1String(action));
+    body.insert(QStringLiteral("liveRoomId"), QStringLiteral("8001"));
+    QCOMPARE(QJsonDocument::fromJson(m_fixture->consoleAction(body)).object().value(QStringLiteral("code")).toInt(), 0);
+}
+
+void TestServicePages::loginPageSignsInThroughThePageCommand()
+{
+    QVERIFY(open(QStringLiteral("login.html")));
+    const QString password = m_fixture->service().secrets().password(QStringLiteral("13800000001"));
+    m_view->eval(QStringLiteral("document.getElementById('password').value = '%1';"
+                                "document.getElementById('form').requestSubmit();").arg(password));
+    const SentQuery login = waitForQuery(QStringLiteral("LOGIN.setLoginData"));
+    QCOMPARE(login.param.size(), 2);
+    const QJsonObject user = QJsonDocument::fromJson(login.param.at(0).toString().toUtf8()).object();
+    QCOMPARE(user.value(QStringLiteral("tmid")).toString(), QStringLiteral("20230000001"));
+    QCOMPARE(user.value(QStringLiteral("nick")).toString(), QStringLiteral("林小雨"));
+    QVERIFY(m_fixture->service().records().sessionStudent(user.value(QStringLiteral("lgtk")).toString()) == 20230000001LL);
+    QCOMPARE(login.param.at(1).toString(), m_fixture->url(QStringLiteral("page/course.html")));
+}
+
+void TestServicePages::wrongPasswordStaysOnTheLoginPage()
+{
+    QVERIFY(open(QStringLiteral("login.html")));
+    m_view->eval(QStringLiteral("document.getElementById('password').value = 'guess';"
+                                "document.getElementById('form').requestSubmit();"));
+    QVERIFY(m_view->waitFor(QStringLiteral("document.getElementById('error').textContent.length > 0")));
+    QCOMPARE(countOf(QStringLiteral("LOGIN.setLoginData")), 0);
+}
+
+void TestServicePages::coursePageOpensLessonsWithTheOpenersCommands()
+{
+    QVERIFY(open(QStringLiteral("course.html")));
+    m_view->eval(QStringLiteral("document.querySelector('[data-lesson-id=\"6001\"]').click()"));
+    const SentQuery live = waitForQuery(QStringLiteral("MYCOURSE.lookLiveVideo3"));
+    QCOMPARE(live.param.size(), 3);
+    const QJsonObject classInfo = QJsonDocument::fromJson(live.param.at(0).toString().toUtf8()).object();
+    QCOMPARE(classInfo.value(QStringLiteral("lessonId")).toString(), QStringLiteral("6001"));
+    QCOMPARE(classInfo.value(QStringLiteral("productId")).toString(), QStringLiteral("5001"));
+    QVERIFY(live.param.at(1).toString().startsWith(m_fixture->url(QStringLiteral("page/chat.html?liveRoomId=8001"))));
+    QCOMPARE(QJsonDocument::fromJson(live.param.at(2).toString().toUtf8()).object().value(QStringLiteral("liveRoomId")).toString(),
+             QStringLiteral("8001"));
+
+    m_view->eval(QStringLiteral("document.querySelector('[data-lesson-id=\"6002\"]').click()"));
+    QCOMPARE(waitForQuery(QStringLiteral("MYCOURSE.lookWholeBodyLive")).param.size(), 3);
+    m_view->eval(QStringLiteral("document.querySelector('[data-lesson-id=\"6003\"]').click()"));
+    const SentQuery recorded = waitForQuery(QStringLiteral("MYCOURSE.lookPlayBack3"));
+    QCOMPARE(recorded.param.at(2).toString(), m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
+}
+
+void TestServicePages::chatPageHandsTheTeachersCommandsOn()
+{
+    QVERIFY(open(QStringLiteral("chat.html?liveRoomId=8001&lessonId=6001")));
+    console("question", {{QStringLiteral("kind"), QStringLiteral("judge")}});
+    const SentQuery question = waitForQuery(QStringLiteral("PROBLEM_START"));
+    const QJsonObject asked = QJsonDocument::fromJson(question.param.at(0).toString().toUtf8()).object();
+    QCOMPARE(asked.value(QStringLiteral("problemType")).toString(), QStringLiteral("2"));
+    QCOMPARE(asked.value(QStringLiteral("correct")).toArray(), QJsonArray{QStringLiteral("T")});
+
+    console("closeAnswering");
+    QVERIFY(waitForQuery(QStringLiteral("PROBLEM_END")).param.isEmpty());
+    console("redEnvelope");
+    const SentQuery envelope = waitForQuery(QStringLiteral("REWARD.REDPACKET"));
+    QCOMPARE(envelope.param.at(0).toInt(), 10);
+    QCOMPARE(envelope.param.at(1).toString(), m_fixture->service().classroom().state(QStringLiteral("8001")).redEnvelopeId);
+    console("chatMessage", {{QStringLiteral("text"), QStringLiteral("同学们好")}});
+    QCOMPARE(waitForQuery(QStringLiteral("DANMU_MESSAGE")).param, QJsonArray{QStringLiteral("同学们好")});
+    QVERIFY(m_view->waitFor(QStringLiteral("document.getElementById('messages').textContent.indexOf('同学们好') >= 0")));
+    console("banChat");
+    const QJsonObject ban = QJsonDocument::fromJson(waitForQuery(QStringLiteral("COMMAND_MESSAGE")).param.at(0).toString().toUtf8()).object();
+    QCOMPARE(ban.value(QStringLiteral("content")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("FORBIDDEN_ALL"));
+    console("startGame");
+    QVERIFY(!waitForQuery(QStringLiteral("START_INTERACTIVE_GAME")).param.isEmpty());
+    // In order, each once.
+    QCOMPARE(countOf(QStringLiteral("PROBLEM_START")), 1);
+}
+
+void TestServicePages::gamePageAsksForItsData()
+{
+    QVERIFY(open(QStringLiteral("game.html")));
+    waitForQuery(QStringLiteral("GAME.appInfo"));
+    const SentQuery request = waitForQuery(QStringLiteral("GAME.REQUEST"));
+    const QJsonObject message = QJsonDocument::fromJson(request.param.at(0).toString().toUtf8()).object();
+    QCOMPARE(message.value(QStringLiteral("type")).toString(), QStringLiteral("NATIVE_MESSAGE"));
+    QCOMPARE(message.value(QStringLiteral("data")).toObject().value(QStringLiteral("action")).toString(),
+             QStringLiteral("GET_USER_JOIN_ROOM_DATA"));
+}
+
+WEBVIEW_TEST_MAIN(TestServicePages)
+#include "tst_servicepages.moc"
