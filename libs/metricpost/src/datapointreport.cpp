@@ -3,7 +3,7 @@
 #include "appdatamanager.h"
 #include "metricpostlogging.h"
 #include "network.h"
-#include "reportproperties.h"
+#include "appproperties.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +31,7 @@ DataPointReport::~DataPointReport()
 
 void DataPointReport::startReport(QObject *owner, ReportType reportType)
 {
-    auto *point = new DataPointReport(owner, reportType, ReportProperties::liveActionReportUrl());
+    auto *point = new DataPointReport(owner, reportType, AppProperties::liveActionReport.get());
     connect(point, &QThread::finished, point, &QObject::deleteLater);
     point->start(QThread::InheritPriority);
 }

@@ -4,7 +4,7 @@
 #include "httputil.h"
 #include "jsonutil.h"
 #include "metricpostlogging.h"
-#include "reportproperties.h"
+#include "appproperties.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
@@ -110,7 +110,7 @@ void PacelogReport::endReport()
 {
     m_reporting = false;
     qCDebug(lcMetricpost).noquote() << "结束观看进度上报";
-    ReportProperties::setReportToken(QString());
+    AppProperties::reportToken.set(QString());
     stopTimer();
 }
 
@@ -163,10 +163,10 @@ void PacelogReport::liveProgress(int nowSeconds)
     Q_UNUSED(nowSeconds)
     qCDebug(lcMetricpost).noquote() << "观看直播进度上报";
     QJsonObject body = progressBody();
-    body.insert(QStringLiteral("liveRoomId"), ReportProperties::liveRoomId());
+    body.insert(QStringLiteral("liveRoomId"), AppProperties::liveRoomId.get());
 
     QByteArray reply;
-    const int result = HttpUtil::getInstance()->liveProgress(ReportProperties::liveProgressUrl(), compact(body),
+    const int result = HttpUtil::getInstance()->liveProgress(AppProperties::liveProgressUrl.get(), compact(body),
                                                              false, reply);
     if (result != HttpUtil::Ok) {
         qCCritical(lcMetricpost).noquote() << "观看直播进度上报出错 code:" << result;
@@ -189,7 +189,7 @@ PacelogReport::PostResult PacelogReport::postPlaybackProgress()
     QJsonObject body = progressBody();
     body.insert(QStringLiteral("learnRangeSet"), ranges);
     QByteArray reply;
-    const int result = HttpUtil::getInstance()->playbackProgress(ReportProperties::pacelogUrl(), compact(body),
+    const int result = HttpUtil::getInstance()->playbackProgress(AppProperties::pacelogUrl.get(), compact(body),
                                                                  false, reply);
     if (result != HttpUtil::Ok) {
         qCCritical(lcMetricpost).noquote() << "观看回放进度上报请求出错 code:" << result;
@@ -207,7 +207,7 @@ void PacelogReport::handleReply(const QByteArray &reply, bool live)
         JsonUtil::liveProgress(reply, &map);
     else
         JsonUtil::playbackProgress(reply, &map);
-    ReportProperties::setReportToken(map.value(QStringLiteral("token")).toString());
+    AppProperties::reportToken.set(map.value(QStringLiteral("token")).toString());
 
     const int credit = map.value(QStringLiteral("rewardCreditPoint")).toInt();
     const QString title = map.value(QStringLiteral("rewardPromptTitle")).toString();

@@ -118,6 +118,9 @@ inline constexpr AppProperty<QString> extTolvikTutorUrl{"extTolvikTutorUrl"};
 inline constexpr AppProperty<int> tolvikLecturerId{"tolvikLecturerId"};
 inline constexpr AppProperty<int> tolvikTutorId{"tolvikTutorId"};
 
+// Study reporting: the live progress report's token, handed back by the service.
+inline constexpr AppProperty<QString> reportToken{"reportToken"};
+
 // The current class's rooms, tokens and channels on the real-time vendors; the names
 // ending in "Sec" are the assistant's room.
 inline constexpr AppProperty<QString> rtmToken{"rtmToken"};

@@ -469,6 +469,10 @@ void TestAppProperties::headerListsEveryNameTheSourcesUse()
             const QString relative = path.mid(root.size() + 1);
             if (relative == QLatin1String(kHeader) || relative.endsWith(QLatin1String("/tst_appproperties.cpp")))
                 continue;
+            // The updater is a program of its own: its application object carries its
+            // own start arguments and it links nothing of the foundation.
+            if (relative.startsWith(QLatin1String("apps/update/")))
+                continue;
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const ScanResult found = scanText(QString::fromUtf8(file.readAll()));

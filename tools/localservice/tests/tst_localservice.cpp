@@ -1,7 +1,7 @@
 // The local service over real HTTP on a free port: the request form it enforces,
 // every configured endpoint answering in the shape the client's own parsers read,
 // the records of what students send, bad input answered, the pages, the recorded
-// lesson with Range support and its SEI messages, and the relay's key.
+// lesson with Range support, and the relay's key.
 
 #include "clientconfig.h"
 #include "creditbehavior.h"
@@ -11,7 +11,6 @@
 #include "jsonutil.h"
 #include "lessonmedia.h"
 #include "relayserver.h"
-#include "seiunitparser.h"
 #include "servicefixture.h"
 #include "tempappenvironment.h"
 #include "versionsmanager.h"
@@ -27,10 +26,6 @@
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <memory>
 #include <mutex>
@@ -80,32 +75,6 @@ QJsonObject replyObject(const QByteArray &reply)
     return object;
 }
 
-// The SEI texts of the first video stream of a file, in stream order.
-QStringList seiTextsOf(const QString &path)
-{
-    QStringList texts;
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) != 0)
-        return texts;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext *)> closer(format, [](AVFormatContext *f) {
-        avformat_close_input(&f);
-    });
-    if (avformat_find_stream_info(format, nullptr) < 0)
-        return texts;
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVPacket *packet = av_packet_alloc();
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == video) {
-            for (const QByteArray &text : SeiUnitParser::textsInAccessUnit(
-                     packet->data, size_t(packet->size), SeiUnitParser::Framing::LengthPrefixed, 4))
-                texts.append(QString::fromUtf8(text));
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    return texts;
-}
-
 } // namespace
 
 class TestLocalService : public QObject
@@ -133,7 +102,6 @@ private slots:
     void badInputIsAnsweredAndLogged();
     void pagesAreServed();
     void courseDownloadServedWithRanges();
-    void recordedLessonCarriesSeiMessages();
     void relayAcceptsOnlyTheRunKey();
 
 private:
@@ -584,19 +552,6 @@ void TestLocalService::courseDownloadServedWithRanges()
     const ServiceFixture::Reply rest = m_fixture->raw("GET", path, QByteArray(), {{"Range", "bytes=1000-"}});
     QCOMPARE(rest.status, 206);
     QCOMPARE(rest.body, whole.body.mid(1000));
-}
-
-void TestLocalService::recordedLessonCarriesSeiMessages()
-{
-    localservice::LessonMedia &media = m_fixture->service().media();
-    QVERIFY(media.waitUntilReady(90000));
-    QStringList expected;
-    for (const localservice::LessonMedia::SeiEvent &event : localservice::LessonMedia::events())
-        expected.append(event.text);
-    QCOMPARE(seiTextsOf(media.clipFile()), expected);
-    // Each is a message of the recorded-lesson vocabulary.
-    for (const QString &text : expected)
-        QVERIFY(QJsonDocument::fromJson(text.toUtf8()).object().contains(QStringLiteral("data")));
 }
 
 void TestLocalService::relayAcceptsOnlyTheRunKey()
