@@ -106,7 +106,9 @@ public:
     void rtmRelease();
     int rtmLogin(const char *token, const char *userId);
     int rtmLogout();
-    // A new current channel (the one it replaces is released), then the join.
+    // A new current channel, then the join. The channel it replaces is released at
+    // once while still joined (its messages would arrive twice); one that was left
+    // is kept until the service goes, so the outcome of its leave still arrives.
     int rtmJoinChannel(const char *channelId);
     int rtmLeaveChannel();
     int rtmGetMembers();
@@ -157,4 +159,7 @@ private:
     agora::rtm::IRtmService *m_rtmService = nullptr;
     bool m_rtmServiceReady = false;
     agora::rtm::IChannel *m_rtmChannel = nullptr;
+    // The current channel's leave was accepted.
+    bool m_rtmChannelLeft = false;
+    std::vector<agora::rtm::IChannel *> m_retiredChannels;
 };

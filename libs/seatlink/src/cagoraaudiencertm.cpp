@@ -82,17 +82,21 @@ int CAgoraAudience::rtmInit()
 
 void CAgoraAudience::releaseSignalling()
 {
-    IChannel *channel = nullptr;
+    std::vector<IChannel *> channels;
     IRtmService *service = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_rtmMutex);
-        std::swap(channel, m_rtmChannel);
+        channels.swap(m_retiredChannels);
+        if (m_rtmChannel)
+            channels.push_back(m_rtmChannel);
+        m_rtmChannel = nullptr;
+        m_rtmChannelLeft = false;
         std::swap(service, m_rtmService);
         m_rtmServiceReady = false;
     }
     // Outside the lock: a release waits for a running event, whose handler may
     // be waiting for the lock.
-    if (channel)
+    for (IChannel *channel : channels)
         channel->release();
     if (service)
         service->release(false);
@@ -155,8 +159,12 @@ int CAgoraAudience::rtmJoinChannel(const char *channelId)
             LOG(ERROR) << " RTM 创建频道失败";
             return kNoSignalling;
         }
-        replaced = m_rtmChannel;
+        if (m_rtmChannel && m_rtmChannelLeft)
+            m_retiredChannels.push_back(m_rtmChannel);
+        else
+            replaced = m_rtmChannel;
         m_rtmChannel = channel;
+        m_rtmChannelLeft = false;
         result = channel->join();
         if (result != 0)
             LOG(ERROR) << " RTM 加入频道失败，错误代码：" << result;
@@ -178,6 +186,8 @@ int CAgoraAudience::rtmLeaveChannel()
     const int result = m_rtmChannel->leave();
     if (result != 0)
         LOG(ERROR) << " RTM 离开频道接口调用失败，错误代码：" << result;
+    else
+        m_rtmChannelLeft = true;
     return result;
 }
 

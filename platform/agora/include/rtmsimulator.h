@@ -63,6 +63,15 @@ public:
     // fast network can do.
     void setPeerResultBeforeReturn(bool before);
 
+    // Returns once every event posted so far by the live services has been
+    // handed over (their callback threads run in order).
+    void flush();
+    // While held, events wait until the next flush: a test sees first what its
+    // calls did at once, then what they caused. A result delivered before the
+    // send returns is not held.
+    void setEventsHeld(bool held);
+    bool eventsHeld() const;
+
     // Messages and channel objects made and not yet released, of every service.
     int outstandingMessages() const;
     int outstandingChannels() const;
@@ -75,6 +84,7 @@ public:
         int peerSendState = 0;
         int channelSendState = 0;
         bool peerResultBeforeReturn = false;
+        bool eventsHeld = false;
     };
     Settings settings() const;
     bool serviceCreationFails() const;
@@ -102,6 +112,8 @@ public:
     // Channels whose objects exist and that this user is in.
     QStringList joinedChannels() const;
     RtmFarSide *farSide();
+    // Returns once every event posted so far has been handed over.
+    void flush();
 
     int initialize(const char *appId, rtm::IRtmServiceEventHandler *eventHandler) override;
     void release(bool sync) override;

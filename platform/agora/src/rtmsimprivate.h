@@ -42,6 +42,8 @@ struct SimulatedRtmService::Shared : std::enable_shared_from_this<SimulatedRtmSe
     std::string userId;
     QString logFile;
     std::list<std::shared_ptr<RtmChannelState>> channels;
+    // Events waiting for the next flush while the simulator holds them.
+    std::vector<std::function<void()>> held;
     std::unique_ptr<RtmFarSide> farSide;
 
     void record(const QString &engine, const char *method, QVariantMap args);

@@ -82,6 +82,17 @@ RtmFarSide *RtmSimulator::farSide() const
     return newest ? newest->farSide() : nullptr;
 }
 
+void RtmSimulator::flush()
+{
+    QList<SimulatedRtmService *> services;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        services = d->services;
+    }
+    for (SimulatedRtmService *service : services)
+        service->flush();
+}
+
 int RtmSimulator::servicesCreated() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -147,6 +158,22 @@ void RtmSimulator::setChannelSendState(int state)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->settings.channelSendState = state;
+}
+
+void RtmSimulator::setEventsHeld(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->settings.eventsHeld = held;
+    }
+    if (!held)
+        flush();
+}
+
+bool RtmSimulator::eventsHeld() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->settings.eventsHeld;
 }
 
 void RtmSimulator::setPeerResultBeforeReturn(bool before)
@@ -246,8 +273,15 @@ std::shared_ptr<simcore::SimThread> SimulatedRtmService::Shared::liveThread() co
 void SimulatedRtmService::Shared::post(const QString &name, std::function<bool()> call,
                                        std::shared_ptr<RtmChannelState> channel)
 {
-    if (std::shared_ptr<simcore::SimThread> worker = liveThread())
-        worker->post(task(name, std::move(call), std::move(channel)));
+    std::shared_ptr<simcore::SimThread> worker = liveThread();
+    if (!worker)
+        return;
+    if (RtmSimulator::instance()->eventsHeld()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        held.push_back(task(name, std::move(call), std::move(channel)));
+        return;
+    }
+    worker->post(task(name, std::move(call), std::move(channel)));
 }
 
 void SimulatedRtmService::Shared::postAndWait(const QString &name, std::function<bool()> call)
@@ -331,6 +365,21 @@ RtmFarSide *SimulatedRtmService::farSide()
     return d->farSide.get();
 }
 
+void SimulatedRtmService::flush()
+{
+    std::shared_ptr<simcore::SimThread> worker = d->liveThread();
+    if (!worker)
+        return;
+    std::vector<std::function<void()>> held;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        held.swap(d->held);
+    }
+    for (auto &event : held)
+        worker->post(std::move(event));
+    worker->runAndWait([] {});
+}
+
 int SimulatedRtmService::answer(const char *method, QVariantMap args)
 {
     d->record(m_tag, method, std::move(args));
@@ -360,6 +409,7 @@ void SimulatedRtmService::release(bool sync)
         std::lock_guard<std::mutex> lock(d->mutex);
         d->released = true;
         d->handler = nullptr;
+        d->held.clear();
         worker.swap(d->thread);
     }
     // Drops what has not run; the channels keep the rest of the state.
