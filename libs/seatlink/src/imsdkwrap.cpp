@@ -57,7 +57,8 @@ bool ImSdkWrap::initialised() const
 int ImSdkWrap::init(imWrapTMCallback *callback)
 {
     // A configured secret: it goes to the SDK and nowhere else.
-    m_sdkAppId = ConfigureManager::Instance().getTencentIMAppId();
+    if (callback)
+        m_sdkAppId = ConfigureManager::Instance().getTencentIMAppId();
     return init(m_sdkAppId, callback);
 }
 

@@ -50,6 +50,11 @@ public:
     std::thread::id callbackThreadId() const;
 
     ImFarSide *farSide();
+    // Returns once every callback posted so far has been delivered.
+    void flush();
+    // While held, callbacks wait until the next flush: a test sees first what its
+    // calls did at once, then what they caused.
+    void setEventsHeld(bool held);
 
     // Internal: the C functions.
     struct State;

@@ -55,6 +55,21 @@ struct TimSimulator::State {
     QSet<QString> groups;
     std::vector<Receiver> receivers;
     SimFarSide farSide;
+    bool eventsHeld = false;
+    std::vector<std::function<void()>> held;
+
+    // Runs event on the SDK's thread, or keeps it for the next flush while held.
+    void post(std::function<void()> event)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (eventsHeld) {
+                held.push_back(std::move(event));
+                return;
+            }
+        }
+        thread.post(std::move(event));
+    }
 
     int result(const char *function) const
     {
@@ -99,6 +114,8 @@ void TimSimulator::reset()
     d->userId.clear();
     d->groups.clear();
     d->receivers.clear();
+    d->eventsHeld = false;
+    d->held.clear();
 }
 
 void TimSimulator::setResult(const QString &function, int result)
@@ -167,6 +184,28 @@ ImFarSide *TimSimulator::farSide()
     return &d->farSide;
 }
 
+void TimSimulator::flush()
+{
+    std::vector<std::function<void()>> held;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        held.swap(d->held);
+    }
+    for (auto &event : held)
+        d->thread.post(std::move(event));
+    d->thread.runAndWait([] {});
+}
+
+void TimSimulator::setEventsHeld(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->eventsHeld = held;
+    }
+    if (!held)
+        flush();
+}
+
 namespace {
 
 TimSimulator::State &sdk()
@@ -184,7 +223,7 @@ void report(const char *function, TIMCommCallback cb, const void *userData, int 
             const std::string &params = std::string(), std::function<void(int)> apply = nullptr)
 {
     const QString name = QString::fromLatin1(function);
-    sdk().thread.post([name, cb, userData, code, params, apply] {
+    sdk().post([name, cb, userData, code, params, apply] {
         if (apply)
             apply(code);
         if (!cb)
@@ -197,7 +236,7 @@ void report(const char *function, TIMCommCallback cb, const void *userData, int 
 // Hands a new-message array to every receiver, when keep says so on the SDK's thread.
 void deliverMessages(const std::string &array, std::function<bool(TimSimulator::State &)> keep)
 {
-    sdk().thread.post([array, keep] {
+    sdk().post([array, keep] {
         std::vector<Receiver> receivers;
         {
             TimSimulator::State &s = sdk();
