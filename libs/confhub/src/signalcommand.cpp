@@ -29,9 +29,25 @@ constexpr unsigned kAnnouncement = kIdentity | Avatar | Signal | Name | DeviceTy
 constexpr unsigned kFull = kAnnouncement | TrtcId | Tuid;
 constexpr unsigned kIdentityWithRoomIds = kIdentity | TrtcId | Tuid;
 
-// Fixed values of the profile.
-const char kSignal[] = "5";
-const char kDeviceType[] = "1";
+// The profile's members in the order they are written; "signal" and "deviceType"
+// are fixed.
+struct ProfileMember {
+    Member bit;
+    const char *key;
+    QString (*value)(const StudentProfile &);
+};
+
+const ProfileMember kProfileMembers[] = {
+    {UnifiedId, "unifiedId", [](const StudentProfile &p) { return p.unifiedId; }},
+    {TmId, "tm_id", [](const StudentProfile &p) { return p.tmId; }},
+    {Avatar, "avatar", [](const StudentProfile &p) { return p.avatar; }},
+    {Signal, "signal", [](const StudentProfile &) { return QStringLiteral("5"); }},
+    {Name, "name", [](const StudentProfile &p) { return p.name; }},
+    {DeviceType, "deviceType", [](const StudentProfile &) { return QStringLiteral("1"); }},
+    {SubClassId, "subClassId", [](const StudentProfile &p) { return p.subClassId; }},
+    {SubClassName, "subClassName", [](const StudentProfile &p) { return p.subClassName; }},
+    {TrtcId, "trtc_id", [](const StudentProfile &p) { return p.trtcId; }},
+};
 
 unsigned withForm(unsigned members, SignalCommand::Form form)
 {
@@ -68,24 +84,10 @@ public:
             text("tuid", profile.imUserId);
         m_writer.Key("userprofile");
         m_writer.StartObject();
-        if (members & UnifiedId)
-            text("unifiedId", profile.unifiedId);
-        if (members & TmId)
-            text("tm_id", profile.tmId);
-        if (members & Avatar)
-            text("avatar", profile.avatar);
-        if (members & Signal)
-            text("signal", QString::fromLatin1(kSignal));
-        if (members & Name)
-            text("name", profile.name);
-        if (members & DeviceType)
-            text("deviceType", QString::fromLatin1(kDeviceType));
-        if (members & SubClassId)
-            text("subClassId", profile.subClassId);
-        if (members & SubClassName)
-            text("subClassName", profile.subClassName);
-        if (members & TrtcId)
-            text("trtc_id", profile.trtcId);
+        for (const ProfileMember &member : kProfileMembers) {
+            if (members & member.bit)
+                text(member.key, member.value(profile));
+        }
         m_writer.EndObject();
         m_writer.EndObject();
         m_writer.EndObject();

@@ -2,6 +2,7 @@
 
 #include "commandbody.h"
 #include "linkmicoutcome.h"
+#include "personaldispatch.h"
 #include "rtmlogtexts.h"
 #include "rtmsdkcallback.h"
 #include "signalvocabulary.h"
@@ -239,28 +240,7 @@ void CRTMCallBack::dispatchPeerMessage(const std::string &peerId, const std::str
         return;
     CommandBody b;
     readCommandBody(text, b);
-    const std::string &type = b.type;
-    const auto guarded = [&] { return senderAllowed(type, SignalCarrier::RtmPeer, peerId); };
-
-    if (type == V::kMicrophoneSingleAgree) {
-        if (guarded())
-            m_callback->onSingleLinkMicrophoneInvitation(peerId.c_str(), b.videoType, b.interactionId.c_str(),
-                                                         b.wholeBodySize.c_str());
-    } else if (type == V::kMicrophoneSingleCancel) {
-        if (guarded())
-            m_callback->onSingleLinkTeacherCancel();
-    } else if (type == V::kMicrophoneEndAll) {
-        if (guarded())
-            m_callback->onHangUpAll(b.tmId.c_str(), b.interactionId.c_str());
-    } else if (type == V::kSettingVideoSwitch) {
-        if (guarded())
-            m_callback->onMuteInteractiveVideo(b.muteVideo);
-    } else if (type == V::kMicrophoneAgree) {
-        if (guarded())
-            m_callback->onMultipleLinkTeacherAgreeOnself(b.videoType, b.interactionId.c_str());
-    } else if (type == V::kMicrophoneEnd) {
-        if (guarded())
-            m_callback->onMultipleLinkTeacherHangupOneself();
-    }
     // Any other peer text is dropped.
+    dispatchPersonalCommand(m_callback, b, V::kMicrophoneSingleAgree, V::kMicrophoneEnd, peerId,
+                            [&] { return senderAllowed(b.type, SignalCarrier::RtmPeer, peerId); });
 }

@@ -4,6 +4,7 @@
 #include "imsdkwrap.h"
 #include "imwraptmcallback.h"
 #include "linkmicoutcome.h"
+#include "personaldispatch.h"
 #include "senderguard.h"
 #include "signalvocabulary.h"
 #include "timsdk.h"
@@ -21,6 +22,20 @@ namespace {
 std::atomic<int> g_commandTypeCopies{0};
 
 void ignoreResult(int, const char *, const char *, const void *) {}
+
+// A result that is success for code 0 and a failure with the code otherwise.
+void report(const void *userData, int code, void (imWrapTMCallback::*success)(),
+            void (imWrapTMCallback::*failure)(int))
+{
+    const auto *adapter = static_cast<const ImWrapCallback *>(userData);
+    imWrapTMCallback *callback = adapter ? adapter->callback() : nullptr;
+    if (!callback)
+        return;
+    if (code == 0)
+        (callback->*success)();
+    else
+        (callback->*failure)(code);
+}
 
 std::string stringMember(const Json::Value &object, const char *name)
 {
@@ -74,35 +89,19 @@ void ImWrapCallback::onLoginResult(int code, const char *, const char *, const v
 
 void ImWrapCallback::onLogoutResult(int code, const char *, const char *, const void *userData)
 {
-    const ImWrapCallback *adapter = of(userData);
-    if (!adapter || !adapter->m_callback)
-        return;
-    if (code == 0)
-        adapter->m_callback->onLogoutSuccess();
-    else
-        adapter->m_callback->onLogoutFailure(code);
+    report(userData, code, &imWrapTMCallback::onLogoutSuccess, &imWrapTMCallback::onLogoutFailure);
 }
 
 void ImWrapCallback::onGroupJoinResult(int code, const char *, const char *, const void *userData)
 {
-    const ImWrapCallback *adapter = of(userData);
-    if (!adapter || !adapter->m_callback)
-        return;
-    if (code == 0 || code == TIM_CODE_ALREADY_GROUP_MEMBER)
-        adapter->m_callback->onGroupJoinSuccess();
-    else
-        adapter->m_callback->onGroupJoinFailure(code);
+    // Already a member is as good as joined.
+    report(userData, code == TIM_CODE_ALREADY_GROUP_MEMBER ? 0 : code, &imWrapTMCallback::onGroupJoinSuccess,
+           &imWrapTMCallback::onGroupJoinFailure);
 }
 
 void ImWrapCallback::onGroupQuitResult(int code, const char *, const char *, const void *userData)
 {
-    const ImWrapCallback *adapter = of(userData);
-    if (!adapter || !adapter->m_callback)
-        return;
-    if (code == 0)
-        adapter->m_callback->onGroupQuitSuccess();
-    else
-        adapter->m_callback->onGroupQuitFailure(code);
+    report(userData, code, &imWrapTMCallback::onGroupQuitSuccess, &imWrapTMCallback::onGroupQuitFailure);
 }
 
 void ImWrapCallback::onSendResult(int code, const char *, const char *, const void *userData)
@@ -181,29 +180,11 @@ void ImWrapCallback::dispatch(const std::string &text, int kind, const std::stri
     const std::string &type = b.type;
 
     if (kind == TIM_CONV_ONE_TO_ONE) {
-        const auto guarded = [&] { return senderAllowed(type, SignalCarrier::ImOneToOne, sender); };
-        if (type == V::kMicrophoneSingleInvite) {
-            if (guarded())
-                cb->onSingleLinkMicrophoneInvitation(sender.c_str(), b.videoType, b.interactionId.c_str(),
-                                                     b.wholeBodySize.c_str());
-        } else if (type == V::kMicrophoneSingleCancel) {
-            if (guarded())
-                cb->onSingleLinkTeacherCancel();
-        } else if (type == V::kMicrophoneEndAll) {
-            if (guarded())
-                cb->onHangUpAll(b.tmId.c_str(), b.interactionId.c_str());
-        } else if (type == V::kSettingVideoSwitch) {
-            if (guarded())
-                cb->onMuteInteractiveVideo(b.muteVideo);
-        } else if (type == V::kMicrophoneAgree) {
-            if (guarded())
-                cb->onMultipleLinkTeacherAgreeOnself(b.videoType, b.interactionId.c_str());
-        } else if (type == V::kMicrophoneEndUser) {
-            if (guarded())
-                cb->onMultipleLinkTeacherHangupOneself();
-        } else {
+        const bool known = dispatchPersonalCommand(cb, b, V::kMicrophoneSingleInvite, V::kMicrophoneEndUser, sender, [&] {
+            return senderAllowed(type, SignalCarrier::ImOneToOne, sender);
+        });
+        if (!known)
             cb->onMessageReceived(text.c_str());
-        }
     } else if (kind == TIM_CONV_GROUP) {
         const auto guarded = [&] { return senderAllowed(type, SignalCarrier::ImGroup, sender); };
         if (type == V::kMicrophoneStart) {

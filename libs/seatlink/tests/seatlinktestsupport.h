@@ -115,75 +115,13 @@ public:
     }
 };
 
-class RecordingRtmCallback : public rtmSdkCallback, public CallRecorder
+// The operations the signalling and the IM callbacks share, recorded alike.
+template <class Interface>
+class LinkMicRecorder : public Interface, public CallRecorder
 {
 public:
     void onLoginSuccess() override { add("onLoginSuccess", {}); }
     void onLoginFailure(int code) override { add("onLoginFailure", {code}); }
-    void onLogout(int code) override { add("onLogout", {code}); }
-    void onRtmConnectionStateChanged(int state, int reason) override { add("onRtmConnectionStateChanged", {state, reason}); }
-    void onJoinSuccess() override { add("onJoinSuccess", {}); }
-    void onJoinFailure(int code) override { add("onJoinFailure", {code}); }
-    void onLeave(int code) override { add("onLeave", {code}); }
-    void onMemberJoined() override { add("onMemberJoined", {}); }
-    void onMemberLeft() override { add("onMemberLeft", {}); }
-    void onMemberCountUpdated(int count) override { add("onMemberCountUpdated", {count}); }
-    void onSendMessageResult(long long id, int state) override { add("onSendMessageResult", {id, state}); }
-    void onMessageReceived(const char *userId, const char *t) override { add("onMessageReceived", {text(userId), text(t)}); }
-    void onSendPeerMessageResult(long long id, int state) override { add("onSendPeerMessageResult", {id, state}); }
-    void onPeerMessageReceived(const char *peerId, const char *t) override { add("onPeerMessageReceived", {text(peerId), text(t)}); }
-    void onGetMembers() override { add("onGetMembers", {}); }
-    void onMultipleLinkHandsUpSucceed() override { add("onMultipleLinkHandsUpSucceed", {}); }
-    void onMultipleLinkHandsUpFailure() override { add("onMultipleLinkHandsUpFailure", {}); }
-    void onMultipleLinkCancleHandsUpSucceed() override { add("onMultipleLinkCancleHandsUpSucceed", {}); }
-    void onMultipleLinkCancleHandsUpFailure() override { add("onMultipleLinkCancleHandsUpFailure", {}); }
-    void onSingleConnectOneselfSucceed(bool single) override { add("onSingleConnectOneselfSucceed", {single}); }
-    void onSingleConnectOneselfFailed(bool single) override { add("onSingleConnectOneselfFailed", {single}); }
-    void onHangUpSuccess() override { add("onHangUpSuccess", {}); }
-    void onHangUpFailed() override { add("onHangUpFailed", {}); }
-    void onRejectInteractionSuccess() override { add("onRejectInteractionSuccess", {}); }
-    void onRejectInteractionFailed() override { add("onRejectInteractionFailed", {}); }
-    void onSingleLinkMicrophoneInvitation(const char *peerId, int videoType, const char *interactionId, const char *wholeBodySize) override
-    {
-        add("onSingleLinkMicrophoneInvitation", {text(peerId), videoType, text(interactionId), text(wholeBodySize)});
-    }
-    void onSingleLinkTeacherCancel() override { add("onSingleLinkTeacherCancel", {}); }
-    void onMultipleLinkHangUp(const char *tmId, const char *interactionId) override { add("onMultipleLinkHangUp", {text(tmId), text(interactionId)}); }
-    void onHangUpAll(const char *userId, const char *interactionId) override { add("onHangUpAll", {text(userId), text(interactionId)}); }
-    void onMuteInteractiveVideo(bool mute) override { add("onMuteInteractiveVideo", {mute}); }
-    void onMultipleLinkMicrophoneInvitation(const char *userId, int videoType, const char *interactionId, const char *wholeBodySize, int timeout) override
-    {
-        add("onMultipleLinkMicrophoneInvitation", {text(userId), videoType, text(interactionId), text(wholeBodySize), timeout});
-    }
-    void onMultipleLinkTeacherAgreeOnself(int videoType, const char *interactionId) override
-    {
-        add("onMultipleLinkTeacherAgreeOnself", {videoType, text(interactionId)});
-    }
-    void onMultipleLinkTeacherAgreeOther(int videoType, const char *tmId, const char *unifiedId, const char *avatar, const char *name) override
-    {
-        add("onMultipleLinkTeacherAgreeOther", {videoType, text(tmId), text(unifiedId), text(avatar), text(name)});
-    }
-    void onMultipleLinkTeacherHangupOneself() override { add("onMultipleLinkTeacherHangupOneself", {}); }
-    void onSingleTeacherConnectOther(int videoType, const char *userId, const char *unifiedId, const char *avatar, const char *name) override
-    {
-        add("onSingleTeacherConnectOther", {videoType, text(userId), text(unifiedId), text(avatar), text(name)});
-    }
-    void onBeginClass(const char *t) override { add("onBeginClass", {text(t)}); }
-};
-
-class RecordingImCallback : public imWrapTMCallback, public CallRecorder
-{
-public:
-    void onLoginSuccess() override { add("onLoginSuccess", {}); }
-    void onLoginFailure(int code) override { add("onLoginFailure", {code}); }
-    void onLogoutSuccess() override { add("onLogoutSuccess", {}); }
-    void onLogoutFailure(int code) override { add("onLogoutFailure", {code}); }
-    void onGroupJoinSuccess() override { add("onGroupJoinSuccess", {}); }
-    void onGroupJoinFailure(int code) override { add("onGroupJoinFailure", {code}); }
-    void onGroupQuitSuccess() override { add("onGroupQuitSuccess", {}); }
-    void onGroupQuitFailure(int code) override { add("onGroupQuitFailure", {code}); }
-    void onMessageReceived(const char *t) override { add("onMessageReceived", {text(t)}); }
-    void onReserved(uint32_t a, uint32_t b, uint32_t c, uint32_t e) override { add("onReserved", {a, b, c, e}); }
     void onMultipleLinkHandsUpSucceed() override { add("onMultipleLinkHandsUpSucceed", {}); }
     void onMultipleLinkHandsUpFailure() override { add("onMultipleLinkHandsUpFailure", {}); }
     void onMultipleLinkCancleHandsUpSucceed() override { add("onMultipleLinkCancleHandsUpSucceed", {}); }
@@ -200,7 +138,7 @@ public:
     }
     void onSingleLinkTeacherCancel() override { add("onSingleLinkTeacherCancel", {}); }
     void onMultipleLinkHangUp(const char *tmId, const char *interactionId) override { add("onMultipleLinkHangUp", {text(tmId), text(interactionId)}); }
-    void onHangUpAll(const char *tmId, const char *interactionId) override { add("onHangUpAll", {text(tmId), text(interactionId)}); }
+    void onHangUpAll(const char *userId, const char *interactionId) override { add("onHangUpAll", {text(userId), text(interactionId)}); }
     void onMuteInteractiveVideo(bool mute) override { add("onMuteInteractiveVideo", {mute}); }
     void onMultipleLinkMicrophoneInvitation(const char *sender, int videoType, const char *interactionId, const char *wholeBodySize, int timeout) override
     {
@@ -210,15 +148,47 @@ public:
     {
         add("onMultipleLinkTeacherAgreeOnself", {videoType, text(interactionId)});
     }
-    void onMultipleLinkTeacherAgreeOther(int videoType, const char *trtcId, const char *unifiedId, const char *avatar, const char *name) override
+    void onMultipleLinkTeacherAgreeOther(int videoType, const char *id, const char *unifiedId, const char *avatar, const char *name) override
     {
-        add("onMultipleLinkTeacherAgreeOther", {videoType, text(trtcId), text(unifiedId), text(avatar), text(name)});
+        add("onMultipleLinkTeacherAgreeOther", {videoType, text(id), text(unifiedId), text(avatar), text(name)});
     }
     void onMultipleLinkTeacherHangupOneself() override { add("onMultipleLinkTeacherHangupOneself", {}); }
-    void onSingleTeacherConnectOther(int videoType, const char *tmId, const char *unifiedId, const char *avatar, const char *name) override
+    void onSingleTeacherConnectOther(int videoType, const char *id, const char *unifiedId, const char *avatar, const char *name) override
     {
-        add("onSingleTeacherConnectOther", {videoType, text(tmId), text(unifiedId), text(avatar), text(name)});
+        add("onSingleTeacherConnectOther", {videoType, text(id), text(unifiedId), text(avatar), text(name)});
     }
+};
+
+class RecordingRtmCallback : public LinkMicRecorder<rtmSdkCallback>
+{
+public:
+    void onLogout(int code) override { add("onLogout", {code}); }
+    void onRtmConnectionStateChanged(int state, int reason) override { add("onRtmConnectionStateChanged", {state, reason}); }
+    void onJoinSuccess() override { add("onJoinSuccess", {}); }
+    void onJoinFailure(int code) override { add("onJoinFailure", {code}); }
+    void onLeave(int code) override { add("onLeave", {code}); }
+    void onMemberJoined() override { add("onMemberJoined", {}); }
+    void onMemberLeft() override { add("onMemberLeft", {}); }
+    void onMemberCountUpdated(int count) override { add("onMemberCountUpdated", {count}); }
+    void onSendMessageResult(long long id, int state) override { add("onSendMessageResult", {id, state}); }
+    void onMessageReceived(const char *userId, const char *t) override { add("onMessageReceived", {text(userId), text(t)}); }
+    void onSendPeerMessageResult(long long id, int state) override { add("onSendPeerMessageResult", {id, state}); }
+    void onPeerMessageReceived(const char *peerId, const char *t) override { add("onPeerMessageReceived", {text(peerId), text(t)}); }
+    void onGetMembers() override { add("onGetMembers", {}); }
+    void onBeginClass(const char *t) override { add("onBeginClass", {text(t)}); }
+};
+
+class RecordingImCallback : public LinkMicRecorder<imWrapTMCallback>
+{
+public:
+    void onLogoutSuccess() override { add("onLogoutSuccess", {}); }
+    void onLogoutFailure(int code) override { add("onLogoutFailure", {code}); }
+    void onGroupJoinSuccess() override { add("onGroupJoinSuccess", {}); }
+    void onGroupJoinFailure(int code) override { add("onGroupJoinFailure", {code}); }
+    void onGroupQuitSuccess() override { add("onGroupQuitSuccess", {}); }
+    void onGroupQuitFailure(int code) override { add("onGroupQuitFailure", {code}); }
+    void onMessageReceived(const char *t) override { add("onMessageReceived", {text(t)}); }
+    void onReserved(uint32_t a, uint32_t b, uint32_t c, uint32_t e) override { add("onReserved", {a, b, c, e}); }
     void onBeginHomeWork(const char *t) override { add("onBeginHomeWork", {text(t)}); }
     void onEndHomeWork(const char *t) override { add("onEndHomeWork", {text(t)}); }
     void onSwitchChannel(const char *t) override { add("onSwitchChannel", {text(t)}); }

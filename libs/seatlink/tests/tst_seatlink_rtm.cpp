@@ -114,6 +114,23 @@ private:
         return 0;
     }
 
+    // One of the student's tracked link-mic sends, to the teacher.
+    int send(const QString &sender, const QByteArray &text)
+    {
+        if (sender == "handsUp")
+            return m_link->handsUp(text, kTeacher);
+        if (sender == "cancelHand")
+            return m_link->cancelHand(text, kTeacher);
+        if (sender == "agreeInteraction")
+            return m_link->agreeInteraction(text, kTeacher, true);
+        if (sender == "hangUp")
+            return m_link->hangUp(text, kTeacher);
+        if (sender == "rejectInteraction")
+            return m_link->rejectInteraction(text, kTeacher);
+        qFatal("unknown sender %s", qPrintable(sender));
+        return 0;
+    }
+
     // The message id of the newest peer send.
     long long lastPeerMessageId() const
     {
@@ -421,18 +438,7 @@ private Q_SLOTS:
         simulator()->setEventsHeld(true);
         simulator()->setPeerSendState(state);
         const QByteArray text = R"({"type": "MICROPHONE_HANDUP","data":{}})";
-        int answer = -99;
-        if (sender == "handsUp")
-            answer = m_link->handsUp(text, kTeacher);
-        else if (sender == "cancelHand")
-            answer = m_link->cancelHand(text, kTeacher);
-        else if (sender == "agreeInteraction")
-            answer = m_link->agreeInteraction(text, kTeacher, true);
-        else if (sender == "hangUp")
-            answer = m_link->hangUp(text, kTeacher);
-        else if (sender == "rejectInteraction")
-            answer = m_link->rejectInteraction(text, kTeacher);
-        QCOMPARE(answer, 0);
+        QCOMPARE(send(sender, text), 0);
         simulator()->flush();
 
         const auto sends = simulator()->calls("sendMessageToPeer");
@@ -585,17 +591,7 @@ private Q_SLOTS:
                 raisedInside = true;
         };
         insideTheCall = true;
-        int answer = -99;
-        if (sender == "handsUp")
-            answer = m_link->handsUp("{}", kTeacher);
-        else if (sender == "cancelHand")
-            answer = m_link->cancelHand("{}", kTeacher);
-        else if (sender == "agreeInteraction")
-            answer = m_link->agreeInteraction("{}", kTeacher, true);
-        else if (sender == "hangUp")
-            answer = m_link->hangUp("{}", kTeacher);
-        else if (sender == "rejectInteraction")
-            answer = m_link->rejectInteraction("{}", kTeacher);
+        const int answer = send(sender, "{}");
         insideTheCall = false;
         QCOMPARE(answer, sender == "agreeInteraction" ? (service ? 6 : -1) : 0);
 
