@@ -7,7 +7,10 @@
 //
 // Results: 0 for success, otherwise the engine's code passed through unchanged or a
 // small negative code of the library's own. Operations are called from the owner's
-// thread (the GUI thread); the callbacks arrive on the engines' threads.
+// thread (the GUI thread), except that its signalling handler may join the channel,
+// read the channel name and send from the signalling thread; the callbacks arrive
+// on the engines' threads (a send refused at once reports on a thread of the
+// library's own, after the call).
 
 #include "av_device.h"
 #include "hwnd.h"
