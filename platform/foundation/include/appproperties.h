@@ -109,6 +109,8 @@ inline constexpr AppProperty<QString> pushStreamStatus{"pushStreamStatus"};
 inline constexpr AppProperty<QString> subClassId{"subClassId"};
 inline constexpr AppProperty<QString> subClassName{"subClassName"};
 inline constexpr AppProperty<QString> userJoinLiveRoomId{"userJoinLiveRoomId"};
+// The student's head photo as the teacher's side shows it.
+inline constexpr AppProperty<QString> avatar{"avatar"};
 inline constexpr AppProperty<QString> unifiedId{"unifiedId"};
 inline constexpr AppProperty<int> defaultTheme{"defaultTheme"};
 inline constexpr AppProperty<QString> liveCameraSwitch{"liveCameraSwitch"};

@@ -34,7 +34,8 @@ private:
 //               "env", "classroomGameDomain", "stage" (default school stage),
 //               "credentials": {"production"|"other": {"appKey", "appSecret"}},
 //               "uploadUrl": {"production"|"other": address},
-//               "tencentUserId", "tencentUserSig"
+//               "tencentUserId", "tencentUserSig",
+//               "tencentIMAppId" (the IM SDK's default application id, a number)
 //   "Login":    "url" (absolute, or relative to the application folder), "width", "height"
 //   "serverApi": endpoint paths; "Url": theme endpoint paths.
 // Secrets read here are registered with SecretMatcher so they never reach a log line.
@@ -79,6 +80,8 @@ public:
     QString getUploadUrl();
     QString getTencentUserId();
     QString getTencentUserSig();
+    // 0 when not configured. A secret: never logged.
+    quint64 getTencentIMAppId();
 
     // Player preferences, kept in the user's settings.
     float getPlayerplayRate();

@@ -68,6 +68,15 @@ QString stringOf(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toString();
 }
 
+// "tencentIMAppId" as a number or a text of digits; 0 otherwise.
+quint64 imAppIdOf(const QJsonObject &config)
+{
+    const QJsonValue value = config.value(QStringLiteral("tencentIMAppId"));
+    if (value.isDouble())
+        return value.toDouble() > 0 && value.toDouble() < 1e19 ? quint64(value.toDouble()) : 0;
+    return value.toString().toULongLong();
+}
+
 } // namespace
 
 QJsonObject ConfigInfo::config() const
@@ -176,6 +185,9 @@ void ConfigureManager::registerSecrets(const QJsonObject &json)
         SecretMatcher::registerSecret(
             credentials.value(name).toObject().value(QStringLiteral("appSecret")).toString());
     SecretMatcher::registerSecret(stringOf(config, "tencentUserSig"));
+    const quint64 imAppId = imAppIdOf(config);
+    if (imAppId != 0)
+        SecretMatcher::registerSecret(QString::number(imAppId));
 }
 
 QString ConfigureManager::getDoMainUrl()
@@ -298,6 +310,11 @@ QString ConfigureManager::getTencentUserId()
 QString ConfigureManager::getTencentUserSig()
 {
     return stringOf(configObject(), "tencentUserSig");
+}
+
+quint64 ConfigureManager::getTencentIMAppId()
+{
+    return imAppIdOf(configObject());
 }
 
 float ConfigureManager::getPlayerplayRate()
