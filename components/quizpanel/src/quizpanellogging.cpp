@@ -1,0 +1,3 @@
+#include "quizpanellogging.h"
+
+Q_LOGGING_CATEGORY(lcQuizpanel, "tamso.quizpanel")
