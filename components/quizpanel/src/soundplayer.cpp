@@ -4,22 +4,29 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
 SoundPlayer *SoundPlayer::instance()
 {
-    // Owned by the application object; made again should that be replaced (tests).
-    static QPointer<SoundPlayer> player;
-    if (!player)
-        player = new SoundPlayer(QCoreApplication::instance());
+    // Never deleted: a sound effect destroyed while the application object is
+    // torn down waits for its loader thread for ever. The effects go when the
+    // event loop ends instead.
+    static SoundPlayer *const player = new SoundPlayer();
     return player;
 }
 
 SoundPlayer::SoundPlayer(QObject *parent)
     : QObject(parent)
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SoundPlayer::releaseEffects);
+}
+
+void SoundPlayer::releaseEffects()
+{
+    qDeleteAll(m_effects);
+    m_effects.clear();
 }
 
 QString SoundPlayer::filePath(const QString &relativePath)

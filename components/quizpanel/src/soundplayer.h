@@ -32,6 +32,7 @@ signals:
 
 private:
     explicit SoundPlayer(QObject *parent = nullptr);
+    void releaseEffects();
 
     Output m_output = Output::Device;
     // One effect per file, kept: the pop-ups play the same few sounds again and again.
