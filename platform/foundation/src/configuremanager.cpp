@@ -59,6 +59,7 @@ const UrlEntry kUrlTable[] = {
     {"playbackMarksUrl", "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
 };
 
+const char kRedEnvelopeApiKey[] = "redEnvelope";
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";
 
@@ -343,6 +344,10 @@ void ConfigureManager::applyUrlTable()
     app->setProperty("ossUploadUrl", getUploadUrl());
     for (const UrlEntry &entry : kUrlTable)
         app->setProperty(entry.property, QString(domain + QLatin1String(entry.path)));
+    // The red-envelope draw's path is the configuration's; without one the
+    // address stays empty, so no draw goes to the bare domain.
+    const QString redEnvelopePath = getConfigJson()->serverApiPath(QLatin1String(kRedEnvelopeApiKey));
+    app->setProperty("redEnvelopeUrl", redEnvelopePath.isEmpty() ? QString() : domain + redEnvelopePath);
 
     QCoreApplication::setApplicationVersion(DeviceInfo::Instance().getAppValue(QStringLiteral("version")));
     app->setProperty("deviceId", DiDUtil::createDid());
