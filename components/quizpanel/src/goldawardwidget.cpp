@@ -4,6 +4,7 @@
 
 #include "popuptiming.h"
 #include "popupwindow.h"
+#include "resultpopup.h"
 #include "soundplayer.h"
 
 #include <QCloseEvent>
@@ -13,11 +14,9 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QTransform>
-#include <QVariant>
 
 namespace {
 
-const char kTimerId[] = "timerId";
 constexpr int kGrowthTicks = 5;
 constexpr double kGrowthFactor = 1.2;
 constexpr float kLightDegreesPerTick = 10.0f;
@@ -33,11 +32,6 @@ const QString kCloseButtonStyle = QStringLiteral(
     "QPushButton{background-color: #0082F5;font:25px;color:#ffffff;border:1px solid #0082F5;border-radius:25px;}"
     "QPushButton::hover{background-color: #225CFF;font:25px;color:#ffffff;border:1px solid #225CFF;border-radius:25px;}"
     "QPushButton::pressed{background-color: #0082F5;font:25px;color:#ffffff;border:1px solid #0082F5;border-radius:25px;}");
-
-QString closeText(int seconds)
-{
-    return QStringLiteral("%1(%2s)").arg(QStringLiteral("关闭")).arg(seconds);
-}
 
 // The image's top-left corner when centred in size.
 QPoint centredCorner(const QSize &size, const QPixmap &image)
@@ -110,7 +104,7 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
             stop();
             close();
         });
-        m_closeButton->setText(closeText(kRightAnswerCloseSeconds));
+        m_closeButton->setText(ResultPopup::closeText(kRightAnswerCloseSeconds));
         m_closeButton->setFixedSize(kCloseButtonWidth, kCloseButtonHeight);
         m_closeButton->setStyleSheet(kCloseButtonStyle);
         m_closeButton->move(int((width() - kCloseButtonWidth) * 0.5),
@@ -132,9 +126,7 @@ GoldAwardWidget::~GoldAwardWidget()
 
 void GoldAwardWidget::start()
 {
-    stop();
-    setProperty(kTimerId, startTimer(PopupTiming::intervalMs(PopupTiming::Interval::GoldAwardAnimation),
-                                     Qt::PreciseTimer));
+    PopupTiming::startObjectTimer(this, PopupTiming::Interval::GoldAwardAnimation);
     m_countdownTimer->setTimerType(Qt::PreciseTimer);
     m_countdownTimer->setInterval(PopupTiming::intervalMs(PopupTiming::Interval::CountdownStep));
     m_countdownTimer->start();
@@ -142,11 +134,7 @@ void GoldAwardWidget::start()
 
 void GoldAwardWidget::stop()
 {
-    const QVariant id = property(kTimerId);
-    if (!id.isValid())
-        return;
-    killTimer(id.toInt());
-    setProperty(kTimerId, QVariant());
+    PopupTiming::killObjectTimer(this);
 }
 
 void GoldAwardWidget::setCloseTime(int seconds)
@@ -161,7 +149,7 @@ void GoldAwardWidget::countdownStep()
         return;
     }
     if (m_closeButton)
-        m_closeButton->setText(closeText(m_closeSeconds));
+        m_closeButton->setText(ResultPopup::closeText(m_closeSeconds));
     --m_closeSeconds;
 }
 
@@ -175,8 +163,7 @@ void GoldAwardWidget::closeEvent(QCloseEvent *event)
 
 void GoldAwardWidget::timerEvent(QTimerEvent *event)
 {
-    const QVariant id = property(kTimerId);
-    if (!id.isValid() || event->timerId() != id.toInt()) {
+    if (!PopupTiming::isObjectTimer(this, event)) {
         QWidget::timerEvent(event);
         return;
     }

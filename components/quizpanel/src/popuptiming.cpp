@@ -1,5 +1,9 @@
 #include "popuptiming.h"
 
+#include <QObject>
+#include <QTimerEvent>
+#include <QVariant>
+
 #include <initializer_list>
 
 namespace PopupTiming {
@@ -9,6 +13,8 @@ namespace {
 int g_countdownStepMs = kCountdownStepMs;
 int g_redEnvelopeAnimationMs = kRedEnvelopeAnimationMs;
 int g_goldAwardAnimationMs = kGoldAwardAnimationMs;
+
+const char kTimerId[] = "timerId";
 
 int *slotOf(Interval interval, int *standard)
 {
@@ -40,6 +46,27 @@ void restoreIntervals()
 {
     for (Interval interval : {Interval::CountdownStep, Interval::RedEnvelopeAnimation, Interval::GoldAwardAnimation})
         setIntervalMs(interval, 0);
+}
+
+void startObjectTimer(QObject *owner, Interval interval)
+{
+    killObjectTimer(owner);
+    owner->setProperty(kTimerId, owner->startTimer(intervalMs(interval), Qt::PreciseTimer));
+}
+
+void killObjectTimer(QObject *owner)
+{
+    const QVariant id = owner->property(kTimerId);
+    if (!id.isValid())
+        return;
+    owner->killTimer(id.toInt());
+    owner->setProperty(kTimerId, QVariant());
+}
+
+bool isObjectTimer(const QObject *owner, const QTimerEvent *event)
+{
+    const QVariant id = owner->property(kTimerId);
+    return id.isValid() && event->timerId() == id.toInt();
 }
 
 } // namespace PopupTiming

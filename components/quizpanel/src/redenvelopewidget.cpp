@@ -14,11 +14,9 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariant>
 
 namespace {
 
-const char kTimerId[] = "timerId";
 constexpr double kOpenButtonShrink = 0.9;
 constexpr int kOpenButtonBelowCentre = 180;
 constexpr double kPulseFactor = 1.2;
@@ -65,18 +63,12 @@ RedEnvelopeWidget::~RedEnvelopeWidget()
 
 void RedEnvelopeWidget::start()
 {
-    stop();
-    setProperty(kTimerId, startTimer(PopupTiming::intervalMs(PopupTiming::Interval::RedEnvelopeAnimation),
-                                     Qt::PreciseTimer));
+    PopupTiming::startObjectTimer(this, PopupTiming::Interval::RedEnvelopeAnimation);
 }
 
 void RedEnvelopeWidget::stop()
 {
-    const QVariant id = property(kTimerId);
-    if (!id.isValid())
-        return;
-    killTimer(id.toInt());
-    setProperty(kTimerId, QVariant());
+    PopupTiming::killObjectTimer(this);
 }
 
 void RedEnvelopeWidget::showRedPaceket(int seconds, const QString &text)
@@ -122,8 +114,7 @@ void RedEnvelopeWidget::hideEvent(QHideEvent *event)
 
 void RedEnvelopeWidget::timerEvent(QTimerEvent *event)
 {
-    const QVariant id = property(kTimerId);
-    if (!id.isValid() || event->timerId() != id.toInt()) {
+    if (!PopupTiming::isObjectTimer(this, event)) {
         QWidget::timerEvent(event);
         return;
     }

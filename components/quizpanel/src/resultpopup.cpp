@@ -6,23 +6,11 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QVariant>
 
 namespace {
 
-const char kTimerId[] = "timerId";
 const char kCount[] = "count";
-
-// Each timer is killed once: the property goes with it.
-void killCountdown(QDialog *dialog)
-{
-    const QVariant id = dialog->property(kTimerId);
-    if (!id.isValid())
-        return;
-    dialog->killTimer(id.toInt());
-    dialog->setProperty(kTimerId, QVariant());
-}
 
 } // namespace
 
@@ -36,10 +24,7 @@ void setUp(QDialog *dialog)
 
 void start(QDialog *dialog, QPushButton *closeButton, const QString &sound)
 {
-    killCountdown(dialog);
-    const int id = dialog->startTimer(PopupTiming::intervalMs(PopupTiming::Interval::CountdownStep),
-                                      Qt::PreciseTimer);
-    dialog->setProperty(kTimerId, id);
+    PopupTiming::startObjectTimer(dialog, PopupTiming::Interval::CountdownStep);
     dialog->setProperty(kCount, kCountdownSeconds);
     closeButton->setText(closeText(kCountdownSeconds));
     SoundPlayer::instance()->play(sound);
@@ -47,15 +32,14 @@ void start(QDialog *dialog, QPushButton *closeButton, const QString &sound)
 
 bool tick(QDialog *dialog, QPushButton *closeButton, QTimerEvent *event)
 {
-    const QVariant id = dialog->property(kTimerId);
-    if (!id.isValid() || event->timerId() != id.toInt())
+    if (!PopupTiming::isObjectTimer(dialog, event))
         return false;
     const int count = dialog->property(kCount).toInt();
     if (count > 0) {
         closeButton->setText(closeText(count));
         dialog->setProperty(kCount, count - 1);
     } else {
-        killCountdown(dialog);
+        PopupTiming::killObjectTimer(dialog);
         dialog->hide();
     }
     return true;
@@ -63,7 +47,7 @@ bool tick(QDialog *dialog, QPushButton *closeButton, QTimerEvent *event)
 
 void close(QDialog *dialog)
 {
-    killCountdown(dialog);
+    PopupTiming::killObjectTimer(dialog);
     dialog->hide();
 }
 
