@@ -140,6 +140,8 @@ private slots:
     void nothingSelectedDoesNothing_data();
     void nothingSelectedDoesNothing();
     void yesNoCardShowsItsNotice();
+    void keptDialogsAnswerTheNextQuestion_data();
+    void keptDialogsAnswerTheNextQuestion();
     void replyIsLoggedByTheChoiceDialogOnly();
     void modalBoxAnswererDrivesTheDialog();
 
@@ -421,6 +423,54 @@ void TestAnswerSubmission::yesNoCardShowsItsNotice()
     QCOMPARE(execAnswering(&card, [&] { optionButton(&card, Kind::Whether, "T")->click(); }), 1);
     QCOMPARE(qApp->property("respondence").toBool(), true);
     QCOMPARE(toasts.count(), 2);
+}
+
+void TestAnswerSubmission::keptDialogsAnswerTheNextQuestion_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("choice") << Kind::Single;
+    QTest::newRow("judge") << Kind::Judge;
+    QTest::newRow("yes/no") << Kind::Whether;
+}
+
+// The windows keep these dialogs: the second question starts with nothing
+// checked and posts only its own answer.
+void TestAnswerSubmission::keptDialogsAnswerTheNextQuestion()
+{
+    QFETCH(Kind, kind);
+    m_server->setJsonReply(kAnswerPath, R"({"code":0,"data":{"acquireCoin":2}})");
+    std::unique_ptr<QDialog> dialog = makeDialog({kind, {"A", "B", "C", "D"}, {"T"}});
+    auto *choice = qobject_cast<ChoiceQuestionDialog *>(dialog.get());
+    if (choice) {
+        choice->setChoiceMode(MultipleChoice);
+        choice->setProperty("result", QStringList{"A", "C"});
+    }
+    openQuestion(QStringLiteral("first"), QStringLiteral("0"));
+    execAnswering(dialog.get(), [&] { press(dialog.get(), kind, choice ? QStringList{"A", "C"} : QStringList{"T"}); });
+
+    if (choice) {
+        choice->setChoiceMode(SingleChoice);
+        choice->setProperty("result", QStringList{"D"});
+    } else {
+        dialog->setProperty("result", QStringList{"F"});
+    }
+    openQuestion(QStringLiteral("second"), QStringLiteral("0"));
+    bool startedEmpty = false;
+    const int result = execAnswering(dialog.get(), [&] {
+        startedEmpty = true;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            startedEmpty = startedEmpty && !button->isChecked();
+        if (QPushButton *submit = submitButton(dialog.get()))
+            startedEmpty = startedEmpty && !submit->isEnabled();
+        press(dialog.get(), kind, choice ? QStringList{"D"} : QStringList{"F"});
+    });
+
+    QVERIFY(startedEmpty);
+    QCOMPARE(result, 1);
+    QCOMPARE(m_server->requestCount(kAnswerPath), 2);
+    const QJsonObject second = QJsonDocument::fromJson(m_server->lastRequest(kAnswerPath).body).object();
+    QCOMPARE(second.value("problemId").toString(), QStringLiteral("second"));
+    QCOMPARE(second.value("select").toString(), choice ? QStringLiteral("4") : QStringLiteral("2"));
 }
 
 void TestAnswerSubmission::replyIsLoggedByTheChoiceDialogOnly()
