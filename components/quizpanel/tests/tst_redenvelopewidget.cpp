@@ -335,8 +335,16 @@ void TestRedEnvelopeWidget::drawWithoutAnAddressStillHides()
     QTest::mousePress(&widget, Qt::LeftButton, {}, openButtonRect(&widget).center());
     QCOMPARE(drawn.count(), 1);
     QVERIFY(!widget.isVisible());
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(finished.first().at(1).toInt(), int(HttpUtil::InvalidUrl));
+    // An earlier test's draw may still be finishing: look for this one's refusal.
+    const auto refused = [&finished] {
+        for (const QList<QVariant> &call : finished) {
+            if (call.at(1).toInt() == HttpUtil::InvalidUrl)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(refused());
+    QCOMPARE(m_server->requestCount(kDrawPath), 0);
 }
 
 void TestRedEnvelopeWidget::hidingStopsBothTimersAndShowingRestartsThem()
