@@ -60,6 +60,8 @@ inline constexpr AppProperty<QString> classStatusUrl{"classStatusUrl"};
 inline constexpr AppProperty<QString> enterLiveUrl{"enterLiveUrl"};
 inline constexpr AppProperty<QString> leaveLiveUrl{"leaveLiveUrl"};
 inline constexpr AppProperty<QString> answerUrl{"answerUrl"};
+// Set from the configuration's own path, empty without one.
+inline constexpr AppProperty<QString> redEnvelopeUrl{"redEnvelopeUrl"};
 inline constexpr AppProperty<QString> userInfoUrl{"userInfoUrl"};
 inline constexpr AppProperty<QString> recordInfoUrl{"recordInfoUrl"};
 inline constexpr AppProperty<QString> signInUrl{"signInUrl"};
@@ -150,5 +152,12 @@ inline constexpr AppProperty<int> assistantRtmUserId{"assistantRtmUserId"};
 inline constexpr AppProperty<QString> answerScene{"answerScene"};
 inline constexpr AppProperty<bool> isInteractiveGaming{"isInteractiveGaming"};
 inline constexpr AppProperty<QString> redEnvelopeId{"redEnvelopeId"};
+// The question on show and its answer, written by the question starter and the
+// answer dialogs.
+inline constexpr AppProperty<QString> problemId{"problemId"};
+inline constexpr AppProperty<bool> respondence{"respondence"};
+inline constexpr AppProperty<bool> PROBLEM_START{"PROBLEM_START"};
+inline constexpr AppProperty<int> duration{"duration"};
+inline constexpr AppProperty<QString> select{"select"};
 
 } // namespace AppProperties

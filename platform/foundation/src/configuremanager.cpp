@@ -60,6 +60,7 @@ const UrlEntry kUrlTable[] = {
     {&AppProperties::playbackMarksUrl, "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
 };
 
+const char kRedEnvelopeApiKey[] = "redEnvelope";
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";
 
@@ -359,6 +360,10 @@ void ConfigureManager::applyUrlTable()
     AppProperties::ossUploadUrl.set(getUploadUrl());
     for (const UrlEntry &entry : kUrlTable)
         entry.property->set(domain + QLatin1String(entry.path));
+    // The red-envelope draw's path is the configuration's; without one the
+    // address stays empty, so no draw goes to the bare domain.
+    const QString redEnvelopePath = getConfigJson()->serverApiPath(QLatin1String(kRedEnvelopeApiKey));
+    AppProperties::redEnvelopeUrl.set(redEnvelopePath.isEmpty() ? QString() : domain + redEnvelopePath);
 
     QCoreApplication::setApplicationVersion(DeviceInfo::Instance().getAppValue(QStringLiteral("version")));
     AppProperties::deviceId.set(DeviceInfo::Instance().getDeviceValue(QStringLiteral("did")));

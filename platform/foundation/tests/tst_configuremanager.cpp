@@ -47,6 +47,7 @@ private slots:
     void badFileKeepsPreviousConfiguration();
     void urlTableIsDomainPlusPath_data();
     void urlTableIsDomainPlusPath();
+    void redEnvelopeUrlIsTheConfiguredPath();
     void missingDomainGivesBarePaths();
     void uploadUrlFollowsEnvironment_data();
     void uploadUrlFollowsEnvironment();
@@ -120,6 +121,24 @@ void TestConfigureManager::urlTableIsDomainPlusPath()
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test", 1)));
     ConfigureManager::Instance().applyUrlTable();
     QCOMPARE(qApp->property(property.toUtf8()).toString(), "https://svc.example.test" + path);
+}
+
+void TestConfigureManager::redEnvelopeUrlIsTheConfiguredPath()
+{
+    TempAppEnvironment env;
+    QJsonObject root = QJsonDocument::fromJson(configText("https://svc.example.test/", 1)).object();
+    QJsonObject api = root.value("serverApi").toObject();
+    api.insert("redEnvelope", "edulearn/red/draw");
+    root.insert("serverApi", api);
+    QVERIFY(ConfigureManager::Instance().loadFromJson(QJsonDocument(root).toJson()));
+    ConfigureManager::Instance().applyUrlTable();
+    QCOMPARE(qApp->property("redEnvelopeUrl").toString(), QStringLiteral("https://svc.example.test/edulearn/red/draw"));
+
+    // Not configured: empty, never the bare domain.
+    QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", 1)));
+    ConfigureManager::Instance().applyUrlTable();
+    QCOMPARE(qApp->property("redEnvelopeUrl").userType(), int(QMetaType::QString));
+    QVERIFY(qApp->property("redEnvelopeUrl").toString().isEmpty());
 }
 
 void TestConfigureManager::missingDomainGivesBarePaths()
@@ -223,7 +242,7 @@ void TestConfigureManager::shippedConfigurationIsComplete()
     for (const char *key : {"getTokenUrl", "pacelog", "liveProgress", "roomStatusByLessonId", "signIn",
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
-                            "report/data", "continue_login/credit_point"})
+                            "report/data", "continue_login/credit_point", "redEnvelope"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);
