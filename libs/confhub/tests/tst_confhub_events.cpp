@@ -390,6 +390,10 @@ void TestConfhubEvents::nothingFromTheseEvents_data()
     row("signalling hang-up failed", [] { rtmSend(&CSeatlink::hangUp, 1); }, rtmSentinel, "kickOut");
     row("signalling refusal result", [] { rtmSend(&CSeatlink::rejectInteraction, 0); }, rtmSentinel, "kickOut");
     row("signalling refusal failed", [] { rtmSend(&CSeatlink::rejectInteraction, 1); }, rtmSentinel, "kickOut");
+    // The engine object knows the student's own id in the channel's commands.
+    row("all links end naming the student", [] {
+        rtmChannel(kTeacherRtm, R"({"type":"MICROPHONE_END_ALL","data":{"userprofile":{"unifiedId":"lecture-room_901_0"}}})");
+    }, rtmSentinel, "kickOut");
     row("peer text of no command", [] { rtmFar()->peerMessage(kTeacherRtm, R"({"type":"CHAT"})"); }, rtmSentinel, "kickOut");
     row("IM hang-up failed", [] { imSend("MICROPHONE_HANGUP", 6014); }, imSentinel, "endHomeWork");
     row("IM untracked send", [] { imSend("upMicrophone", 0); }, imSentinel, "endHomeWork");
