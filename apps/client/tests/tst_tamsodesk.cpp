@@ -19,7 +19,6 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "path.h"
-#include "querycommands.h"
 #include "qcefsetting.h"
 #include "rtcmanager.h"
 #include "tempappenvironment.h"
@@ -263,7 +262,13 @@ void TestTamsodesk::windowAsBuilt()
     QCOMPARE(registry.getCefByName(QStringLiteral("MainCef")), window.mainCefView());
     QCOMPARE(registry.getInheritWidget(), window.inheritWidget());
     QCOMPARE(window.inheritWidget()->parentWidget(), &window);
-    QCOMPARE(QueryCommands::instance().downloadHandler(), window.mainCefView()->getDownloadHandler());
+    // The main view's download handler reached the command bridge: APP.DownloadControl
+    // finds one and goes on to check its parameters.
+    QVERIFY(window.mainCefView()->getDownloadHandler());
+    QJsonObject controlReply;
+    QVERIFY(ManagerInvoke::Instance().parseRequest(QStringLiteral(R"({"funcName":"APP.DownloadControl","param":[]})"),
+                                                   controlReply));
+    QCOMPARE(controlReply.value(QStringLiteral("message")).toString(), QStringLiteral("Too few parameters"));
 
     MainCefView *view = window.mainCefView();
     QVERIFY(view->testAttribute(Qt::WA_NativeWindow));

@@ -20,6 +20,7 @@
 #include "rtminfomanager.h"
 #include "rtmmanager.h"
 #include "rtmsimulator.h"
+#include "secretmatcher.h"
 #include "tempappenvironment.h"
 #include "tencentiminfo.h"
 #include "tencentrtcinfo.h"
@@ -198,6 +199,7 @@ private slots:
     void failedEntries();
     void gameLinkUsersKeptWithoutTheKey();
     void partnerUrlsOnTheWholeBodyRoad();
+    void engineSecretsMaskedInFreeText();
     void queryWithoutParam_data();
     void queryWithoutParam();
     void studyTypePerCommand_data();
@@ -620,6 +622,32 @@ void TestJsEventManager::partnerUrlsOnTheWholeBodyRoad()
     QVERIFY(run("MYCOURSE.lookWholeBodyLive", query("MYCOURSE.lookWholeBodyLive", liveParams()), &deleted));
     QCOMPARE(prop("extTolvikLecturerUrl"), QVariant(QStringLiteral("https://tolvik.example/lecturer")));
     QCOMPARE(ClassManager::getInstance()->getLecturerPptUrl(), QStringLiteral("earlier"));
+}
+
+// The engine credentials of the class are masked wherever a log line holds them, also
+// outside any key; a later class's credentials take over, and the IM signature that
+// only the three-split road writes stays masked while it is held.
+void TestJsEventManager::engineSecretsMaskedInFreeText()
+{
+    const auto masked = [](const QString &secret) {
+        return SecretMatcher::redact(QStringLiteral("free text ") + secret) == QStringLiteral("free text ***");
+    };
+    bool deleted = false;
+    QVERIFY(run("MYCOURSE.lookLiveVideo3", query("MYCOURSE.lookLiveVideo3", liveParams()), &deleted));
+    for (const QString &secret : kSecrets)
+        QVERIFY2(masked(secret), qPrintable(secret));
+
+    QJsonObject room = roomData();
+    room["rtcToken"] = "rtc-token-next";
+    room["tencentSign"] = "tencent-sig-next";
+    m_server->setJsonReply(kJoinPath, replyWith(room));
+    InteractionLiveManager::freeSingleton();
+    QVERIFY(run("MYCOURSE.lookWholeBodyLive", query("MYCOURSE.lookWholeBodyLive", liveParams()), &deleted));
+    QVERIFY(masked(QStringLiteral("rtc-token-next")));
+    QVERIFY(masked(QStringLiteral("tencent-sig-next")));
+    QVERIFY(masked(QStringLiteral("im-sig-f6")));
+    QVERIFY(!masked(QStringLiteral("rtc-token-a1")));
+    QVERIFY(!masked(QStringLiteral("tencent-sig-e5")));
 }
 
 void TestJsEventManager::queryWithoutParam_data()
