@@ -534,13 +534,15 @@ int SimulatedRtmService::sendMessageToPeer(const char *peerId, const rtm::IMessa
     const RtmSimulator::Settings settings = RtmSimulator::instance()->settings();
     const long long id = message->getMessageId();
     Shared *s = d.get();
-    auto deliver = [s, id, settings] {
-        bool loggedIn;
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            loggedIn = s->loggedIn;
-        }
-        const int state = loggedIn ? settings.peerSendState : rtm::PeerMessageNotLoggedIn;
+    // A message sent while logged in is on its way: a logout right after it (as
+    // when leaving a class) does not call it back.
+    bool loggedIn;
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        loggedIn = s->loggedIn;
+    }
+    const int state = loggedIn ? settings.peerSendState : int(rtm::PeerMessageNotLoggedIn);
+    auto deliver = [s, id, state] {
         rtm::IRtmServiceEventHandler *handler = s->serviceHandler();
         if (handler)
             handler->onSendMessageResult(id, static_cast<rtm::PeerMessageState>(state));
