@@ -1,0 +1,43 @@
+#include "namelabels.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace NameLabels {
+
+const char kMicrophoneImage[] = ":/vureZiruroDedozoz/Resources/images/microphone.png";
+const char kMicrophoneMuteImage[] = ":/vureZiruroDedozoz/Resources/images/microphone-mute.png";
+
+QString plateStyle(int type)
+{
+    switch (type) {
+    case PeopleTypeSelf: return QStringLiteral("#widget{background-color:#0082f5;border-radius:5px;}");
+    case PeopleTypeOther: return QStringLiteral("#widget{background-color:#33000000;border-radius:5px;}");
+    default: return QString();
+    }
+}
+
+QString shortened(const QString &name, int maxChars)
+{
+    if (name.size() <= maxChars)
+        return name;
+    int cut = maxChars;
+    if (cut > 0 && name.at(cut - 1).isHighSurrogate() && name.at(cut).isLowSurrogate())
+        --cut;
+    return name.left(cut) + QStringLiteral("...");
+}
+
+QFont labelFont(const QLabel *label)
+{
+    QFont font = label->font();
+    font.setPixelSize(20);
+    return font;
+}
+
+void showFitted(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setFixedWidth(QFontMetrics(labelFont(label)).horizontalAdvance(text) + 15);
+}
+
+} // namespace NameLabels
