@@ -36,6 +36,8 @@ InteractiveGameWidget::InteractiveGameWidget(QWidget *parent, const QRect &geome
     m_cefView = new CefView(QString(), this);
     m_layout->addWidget(m_cefView, 0, 0);
     setGeometry(geometry);
+    // Hidden until a game starts, also when the courseware area shows.
+    hide();
 
     ConfigureManager &config = ConfigureManager::Instance();
     m_gameDomain = config.getClassroomGameDomain();

@@ -391,6 +391,7 @@ void TestInteractionWidget::userInformationPerVendor_data()
     const QByteArray tencent = R"({"code":0,"data":[{"rtcUid":"U","userName":"李小明同学","userPortrait":"AVATAR"}]})";
     QTest::newRow("agora") << 0 << QStringLiteral("5001") << agora;
     QTest::newRow("agora, uid with delimiters") << 0 << QStringLiteral("50 01&live_room_id=x#y") << agora;
+    QTest::newRow("agora, uid with an escape") << 0 << QStringLiteral("50%4101+2") << agora;
     QTest::newRow("tencent") << 1 << QStringLiteral("7002") << tencent;
     QTest::newRow("tencent, uid with quotes") << 1 << QStringLiteral("70\"02\\") << tencent;
 }

@@ -8,6 +8,7 @@
 #include "logcapture.h"
 #include "managerwindow.h"
 #include "pagetest.h"
+#include "pageview.h"
 #include "qcefquerypolicy.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -140,6 +141,8 @@ void TestInteractiveGameWidget::composedAddress_data()
         << "https://cdn.example/play/index.html?level=2&mode=x#top" << "";
     QTest::newRow("hostile id") << "https://game.example/g" << "7&env=prod#" << "x=%26&y=1 2" << "A" << "%zz" << "G"
                                 << "";
+    QTest::newRow("escapes in values") << "https://game.example/g" << "%41" << "" << "a+b" << "100%25" << "G%3F"
+                                       << "";
 }
 
 void TestInteractiveGameWidget::composedAddress()
@@ -196,7 +199,7 @@ void TestInteractiveGameWidget::gameFromTheProperties()
     AppProperties::publishGameId.set(QStringLiteral("99"));
     auto frame = makeFrame();
     frame->showGame(QStringLiteral(R"({"gameTheme":"ignored","publishGameId":"1"})"), QString(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(kGamePath), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(kGamePath) >= 1, 30000);
     const QUrlQuery query = m_server.lastRequest(kGamePath).query;
     QCOMPARE(query.queryItemValue("publishGameId"), QStringLiteral("99"));
     QCOMPARE(query.queryItemValue("gameTheme"), QStringLiteral("winter"));
@@ -218,12 +221,16 @@ void TestInteractiveGameWidget::badGameDataShowsNothing()
 
     // Over a running game: the game goes on, still gaming.
     frame->showGame(QStringLiteral(R"({"publishGameId":"5"})"), QString(), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(kGamePath), 1, 30000);
+    QVERIFY(waitForGameLoad(*frame));
+    const QUrl running = frame->getCefViewPtr()->currentUrl();
     frame->showGame(QStringLiteral("[1,2"), QString(), false);
     QVERIFY(!frame->isHidden());
     QVERIFY(AppProperties::isInteractiveGaming.get());
     QTest::qWait(InteractiveGameWidget::loadDelayMs() * 3);
-    QCOMPARE(m_server.requestCount(kGamePath), 1);
+    QCOMPARE(frame->getCefViewPtr()->currentUrl(), running);
+    // The browser may fetch a page twice; every fetch is of the running game.
+    for (const RecordedRequest &request : m_server.requests(kGamePath))
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("publishGameId")), QStringLiteral("5"));
 }
 
 void TestInteractiveGameWidget::hideGameBlanksAndDropsAPendingLoad()
