@@ -66,6 +66,8 @@ public slots:
 
 private:
     void requestUserInfo(const QString &uid);
+    // The panel, then every cell and its name label, in list order.
+    void setWidgetsVisible(bool visible);
     void placeBesideThumbnail();
     void setPackUpLook(bool expandLook);
 

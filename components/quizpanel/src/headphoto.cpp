@@ -34,6 +34,14 @@ QPixmap loadAsNamed(const QString &path)
 
 } // namespace
 
+void showForLinkType(QLabel *label, int type)
+{
+    if (type == 0)
+        label->show();
+    else if (type == 1)
+        label->hide();
+}
+
 QString withSwappedSuffix(const QString &path)
 {
     const QFileInfo info(path);

@@ -18,6 +18,9 @@ constexpr int kRoundRadius = 30;
 // under either name gives the default photo.
 void show(QLabel *label, const QString &path);
 
+// Link type 0 shows the photo, 1 hides it (the video shows); other values change nothing.
+void showForLinkType(QLabel *label, int type);
+
 // The path with only the file's own suffix swapped: "jpg" becomes "png", "png"
 // becomes "jpg"; any other suffix, or none, leaves the path as it is.
 QString withSwappedSuffix(const QString &path);

@@ -26,9 +26,7 @@ interactionthumbnailItemWidget::~interactionthumbnailItemWidget()
 void interactionthumbnailItemWidget::setPeopleType(int type)
 {
     m_peopleType = type;
-    const QString style = NameLabels::plateStyle(type);
-    if (!style.isEmpty())
-        ui->widget->setStyleSheet(style);
+    NameLabels::applyPlateStyle(ui->widget, type);
 }
 
 void interactionthumbnailItemWidget::setUsername(const QString &name)

@@ -264,21 +264,21 @@ QWidget *InteractionWidget::getCurrentWidget(const QString &uid) const
 
 void InteractionWidget::hideWidgets()
 {
-    hide();
-    for (VideoLinkWheatWidget *cell : qAsConst(m_cells)) {
-        cell->hide();
-        if (UsernameWidget *label = cell->getUserNameWidget())
-            label->hide();
-    }
+    setWidgetsVisible(false);
 }
 
 void InteractionWidget::showWidgets()
 {
-    show();
+    setWidgetsVisible(true);
+}
+
+void InteractionWidget::setWidgetsVisible(bool visible)
+{
+    setVisible(visible);
     for (VideoLinkWheatWidget *cell : qAsConst(m_cells)) {
-        cell->show();
+        cell->setVisible(visible);
         if (UsernameWidget *label = cell->getUserNameWidget())
-            label->show();
+            label->setVisible(visible);
     }
 }
 

@@ -20,10 +20,7 @@ QWidget *InteractiveGameVideoWidget::getWidgetBackground() const
 
 void InteractiveGameVideoWidget::setLineType(int type)
 {
-    if (type == LinkTypeHeadPhoto)
-        ui->labelHeadPhoto->show();
-    else if (type == LinkTypeVideo)
-        ui->labelHeadPhoto->hide();
+    HeadPhoto::showForLinkType(ui->labelHeadPhoto, type);
 }
 
 void InteractiveGameVideoWidget::setHeadPhoto(const QString &path)

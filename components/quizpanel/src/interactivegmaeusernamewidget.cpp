@@ -3,7 +3,6 @@
 #include "ui_interactivegmaeusernamewidget.h"
 
 #include "namelabels.h"
-#include "quizpanellogging.h"
 
 namespace {
 constexpr int kStripHeight = 40;
@@ -26,8 +25,7 @@ InteractiveGmaeUserNameWidget::~InteractiveGmaeUserNameWidget()
 
 void InteractiveGmaeUserNameWidget::setUsername(const QString &name)
 {
-    qCDebug(lcQuizpanel) << "设置用户名:" << name;
-    NameLabels::showFitted(ui->labelUsername, NameLabels::shortened(name, kShownNameChars));
+    NameLabels::showName(ui->labelUsername, name, kShownNameChars);
 }
 
 QString InteractiveGmaeUserNameWidget::getUsername() const
@@ -37,14 +35,10 @@ QString InteractiveGmaeUserNameWidget::getUsername() const
 
 void InteractiveGmaeUserNameWidget::setLableStyleSheet(int type)
 {
-    const QString style = NameLabels::plateStyle(type);
-    if (!style.isEmpty())
-        ui->widget->setStyleSheet(style);
+    NameLabels::applyPlateStyle(ui->widget, type);
 }
 
 void InteractiveGmaeUserNameWidget::setMute(bool mute)
 {
-    ui->labelMicrophone->setStyleSheet(QStringLiteral("border-image: url(%1);")
-                                           .arg(QLatin1String(mute ? NameLabels::kMicrophoneMuteImage
-                                                                   : NameLabels::kMicrophoneImage)));
+    ui->labelMicrophone->setStyleSheet(NameLabels::microphoneStyle("border-image", mute));
 }

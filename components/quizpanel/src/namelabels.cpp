@@ -1,5 +1,7 @@
 #include "namelabels.h"
 
+#include "quizpanellogging.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -15,6 +17,19 @@ QString plateStyle(int type)
     case PeopleTypeOther: return QStringLiteral("#widget{background-color:#33000000;border-radius:5px;}");
     default: return QString();
     }
+}
+
+void applyPlateStyle(QWidget *plate, int type)
+{
+    const QString style = plateStyle(type);
+    if (!style.isEmpty())
+        plate->setStyleSheet(style);
+}
+
+QString microphoneStyle(const char *property, bool mute)
+{
+    return QStringLiteral("%1: url(%2);")
+        .arg(QLatin1String(property), QLatin1String(mute ? kMicrophoneMuteImage : kMicrophoneImage));
 }
 
 QString shortened(const QString &name, int maxChars)
@@ -38,6 +53,12 @@ void showFitted(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setFixedWidth(QFontMetrics(labelFont(label)).horizontalAdvance(text) + 15);
+}
+
+void showName(QLabel *label, const QString &name, int maxChars)
+{
+    qCDebug(lcQuizpanel) << "设置用户名:" << name;
+    showFitted(label, shortened(name, maxChars));
 }
 
 } // namespace NameLabels

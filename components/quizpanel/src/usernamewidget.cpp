@@ -3,7 +3,6 @@
 #include "ui_usernamewidget.h"
 
 #include "namelabels.h"
-#include "quizpanellogging.h"
 
 namespace {
 constexpr int kLabelHeight = 40;
@@ -25,8 +24,7 @@ UsernameWidget::~UsernameWidget()
 
 void UsernameWidget::setUsername(const QString &name)
 {
-    qCDebug(lcQuizpanel) << "设置用户名:" << name;
-    NameLabels::showFitted(ui->labelUsername, NameLabels::shortened(name, kShownNameChars));
+    NameLabels::showName(ui->labelUsername, name, kShownNameChars);
 }
 
 QString UsernameWidget::getUsername() const
@@ -36,14 +34,10 @@ QString UsernameWidget::getUsername() const
 
 void UsernameWidget::setLableStyleSheet(int type)
 {
-    const QString style = NameLabels::plateStyle(type);
-    if (!style.isEmpty())
-        ui->widget->setStyleSheet(style);
+    NameLabels::applyPlateStyle(ui->widget, type);
 }
 
 void UsernameWidget::setMute(bool mute)
 {
-    ui->labelMicrophone->setStyleSheet(QStringLiteral("image: url(%1);")
-                                           .arg(QLatin1String(mute ? NameLabels::kMicrophoneMuteImage
-                                                                   : NameLabels::kMicrophoneImage)));
+    ui->labelMicrophone->setStyleSheet(NameLabels::microphoneStyle("image", mute));
 }

@@ -29,10 +29,7 @@ QWidget *VideoLinkWheatWidget::getWidgetBackground() const
 
 void VideoLinkWheatWidget::setLineType(int type)
 {
-    if (type == LinkTypeHeadPhoto)
-        ui->labelHeadPhoto->show();
-    else if (type == LinkTypeVideo)
-        ui->labelHeadPhoto->hide();
+    HeadPhoto::showForLinkType(ui->labelHeadPhoto, type);
 }
 
 void VideoLinkWheatWidget::setHeadPhoto(const QString &path)

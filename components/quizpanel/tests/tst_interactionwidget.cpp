@@ -166,6 +166,11 @@ void TestInteractionWidget::builtEmptyAndHidden()
     QVERIFY(packUp() && packUp()->isHidden());
     QCOMPARE(packUp()->size(), QSize(28, 38));
     QVERIFY(packUp()->getPushButton()->isCheckable());
+    // The button's six images are the library's own.
+    for (const QString look : {"收起", "展开"}) {
+        for (const QString state : {"normal", "hover", "pressed"})
+            QVERIFY(!QPixmap(":/new/prefix1/Resource/" + look + state + ".png").isNull());
+    }
 }
 
 void TestInteractionWidget::layoutOfTheColumn_data()
