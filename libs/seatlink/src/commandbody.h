@@ -4,6 +4,7 @@
 // not carry it, or carries it with another JSON type.
 
 #include <string>
+#include <string_view>
 
 struct CommandBody {
     std::string type;
@@ -27,4 +28,4 @@ struct CommandBody {
 // Fills body from text. False when the text is no JSON (nothing filled); a JSON
 // text that is no object fills nothing and answers true. Any text is safe: the
 // parse does not recurse, so deep nesting cannot exhaust the stack.
-bool readCommandBody(const std::string &text, CommandBody &body);
+bool readCommandBody(std::string_view text, CommandBody &body);

@@ -124,7 +124,9 @@ void CRTMCallBack::onSendMessageResult(long long messageId, agora::rtm::PeerMess
 
 void CRTMCallBack::onMessageReceivedFromPeer(const char *peerId, const agora::rtm::IMessage *message)
 {
-    dispatchPeerMessage(orEmpty(peerId), textOf(message));
+    // Read where it lies: the message outlives the dispatch.
+    const char *text = message ? message->getText() : nullptr;
+    dispatchPeerMessage(orEmpty(peerId), text ? text : "");
 }
 
 // ---- channel events ----
@@ -234,7 +236,7 @@ void CRTMCallBack::dispatchChannelMessage(const std::string &userId, const std::
     }
 }
 
-void CRTMCallBack::dispatchPeerMessage(const std::string &peerId, const std::string &text)
+void CRTMCallBack::dispatchPeerMessage(const std::string &peerId, std::string_view text)
 {
     if (!m_callback)
         return;

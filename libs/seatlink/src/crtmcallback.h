@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class rtmSdkCallback;
 
@@ -64,7 +65,7 @@ private:
     // The command id filed under messageId, removed; 0 when none was.
     int takePending(long long messageId);
     void dispatchChannelMessage(const std::string &userId, const std::string &text);
-    void dispatchPeerMessage(const std::string &peerId, const std::string &text);
+    void dispatchPeerMessage(const std::string &peerId, std::string_view text);
     // Asks the sender check; a refusal is logged (type and sender only).
     bool senderAllowed(const std::string &type, SignalCarrier carrier, const std::string &sender) const;
 

@@ -66,6 +66,9 @@ void addReaderRows()
     row("negative videoType", R"({"videoType":-3})", true, {{"videoType", -3}});
     row("wholeBodySize as number is ignored", R"({"wholeBodySize":169})", true, {});
     row("case counts", R"({"TYPE":"A","Type":"B"})", true, {});
+    row("a repeated name keeps its first value", R"({"type":"A","type":"B"})", true, {{"type", "A"}});
+    row("a repeated name whose first value has another type", R"({"type":7,"type":"B"})", true, {});
+    row("the same names deeper are not the fields", R"({"x":{"type":"A"},"data":{"y":{"timeout":5}}})", true, {});
 
     // 3. "data".
     row("timeout and a text interactionId", R"({"data":{"timeout":30,"interactionId":"i-9"}})", true,
@@ -99,6 +102,10 @@ void addReaderRows()
     row("selectedUser wins over userprofile",
         R"({"data":{"selectedUser":{"unifiedId":"sel"},"userprofile":{"unifiedId":"prof","name":"P"}}})", true,
         {{"unifiedId", "sel"}});
+    row("a repeated selectedUser that is no object first",
+        R"({"data":{"selectedUser":"x","selectedUser":{"unifiedId":"sel"},"camera":0}})", true, {});
+    row("camera before selectedUser", R"({"data":{"camera":0,"selectedUser":{"name":"Li"}}})", true,
+        {{"name", "Li"}, {"muteVideo", true}});
     row("selectedUser that is no object leaves userprofile",
         R"({"data":{"selectedUser":"x","userprofile":{"unifiedId":"prof"},"camera":0}})", true,
         {{"unifiedId", "prof"}});

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -114,6 +115,11 @@ public:
     RtmFarSide *farSide();
     // Returns once every event posted so far has been handed over.
     void flush();
+    // The handler given to initialize; null before it and after release.
+    rtm::IRtmServiceEventHandler *eventHandler() const;
+    // Runs fn on the callback thread, after the events posted before it, and
+    // returns once it ran; nothing runs once the service is released.
+    void runOnCallbackThread(std::function<void()> fn);
 
     int initialize(const char *appId, rtm::IRtmServiceEventHandler *eventHandler) override;
     void release(bool sync) override;

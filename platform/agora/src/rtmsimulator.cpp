@@ -380,6 +380,17 @@ void SimulatedRtmService::flush()
     worker->runAndWait([] {});
 }
 
+rtm::IRtmServiceEventHandler *SimulatedRtmService::eventHandler() const
+{
+    return d->serviceHandler();
+}
+
+void SimulatedRtmService::runOnCallbackThread(std::function<void()> fn)
+{
+    if (std::shared_ptr<simcore::SimThread> worker = d->liveThread())
+        worker->runAndWait(std::move(fn));
+}
+
 int SimulatedRtmService::answer(const char *method, QVariantMap args)
 {
     d->record(m_tag, method, std::move(args));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+// Exported for every library that reads or writes an application property.
+//
 // Every application property of the product: process-wide values held as dynamic
 // properties of the application object, under these names. Code reads and writes them
 // through the typed accessors below; whatever reads one by name (qApp->property("liveRoomId"))

@@ -35,7 +35,8 @@ private:
 //               "credentials": {"production"|"other": {"appKey", "appSecret"}},
 //               "uploadUrl": {"production"|"other": address},
 //               "tencentUserId", "tencentUserSig",
-//               "tencentIMAppId" (the IM SDK's default application id, a number)
+//               "tencentIMAppId" (the IM SDK's default application id, a number),
+//               "agoraAppId": {"production"|"other": the audience engine's application id}
 //   "Login":    "url" (absolute, or relative to the application folder), "width", "height"
 //   "serverApi": endpoint paths; "Url": theme endpoint paths.
 // Secrets read here are registered with SecretMatcher so they never reach a log line.
@@ -88,6 +89,9 @@ public:
     QString getTencentUserSig();
     // 0 when not configured. A secret: never logged.
     quint64 getTencentIMAppId();
+    // The audience engine's application id of the configured environment (1 production,
+    // else "other"); empty when not configured. A secret: never logged.
+    QString getAgoraAppId();
 
     // Player preferences, kept in the user's settings.
     float getPlayerplayRate();

@@ -186,6 +186,9 @@ void ConfigureManager::registerSecrets(const QJsonObject &json)
         SecretMatcher::registerSecret(
             credentials.value(name).toObject().value(QStringLiteral("appSecret")).toString());
     SecretMatcher::registerSecret(stringOf(config, "tencentUserSig"));
+    const QJsonObject agoraAppIds = config.value(QStringLiteral("agoraAppId")).toObject();
+    for (const QString &name : agoraAppIds.keys())
+        SecretMatcher::registerSecret(agoraAppIds.value(name).toString());
     const quint64 imAppId = imAppIdOf(config);
     if (imAppId != 0)
         SecretMatcher::registerSecret(QString::number(imAppId));
@@ -336,6 +339,12 @@ QString ConfigureManager::getTencentUserSig()
 quint64 ConfigureManager::getTencentIMAppId()
 {
     return imAppIdOf(configObject());
+}
+
+QString ConfigureManager::getAgoraAppId()
+{
+    return configObject().value(QStringLiteral("agoraAppId")).toObject()
+        .value(isProduction() ? QStringLiteral("production") : QStringLiteral("other")).toString();
 }
 
 float ConfigureManager::getPlayerplayRate()
