@@ -12,8 +12,11 @@ class QWidget;
 // displayMs and then fades out over fadeMs and deletes itself. A new toast
 // over the same parent replaces the one still showing there.
 //
-// kind chooses the place: 25 (chat-input messages) near the bottom edge,
-// every other kind (20 as a rule) in the middle.
+// kind chooses the place: 25 (chat-input messages) and 16 (the chat ban)
+// near the bottom edge, every other kind (20 as a rule) in the middle. A
+// parent too small to hold the toast (a toolbar strip) gets it just above
+// itself, as a window of its own. The text is shown as plain text: it may come
+// from a page or the service.
 class COMPONENTS_EXPORT Toast : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
     static constexpr int kDefaultDisplayMs = 2000;
     static constexpr int kDefaultFadeMs = 400;
     static constexpr int kBottomKind = 25;
+    static constexpr int kChatBanKind = 16;
+    static bool isBottomKind(int kind) { return kind == kBottomKind || kind == kChatBanKind; }
 
 signals:
     void toastShown(int kind, const QString &text);

@@ -18,6 +18,7 @@ int s_displayMs = Toast::kDefaultDisplayMs;
 int s_fadeMs = Toast::kDefaultFadeMs;
 constexpr int kMaxWidth = 480;
 constexpr int kBottomMargin = 80;
+constexpr int kInset = 8;
 
 // The toast showing over each parent (the null parent for the screen-wide one).
 QHash<QWidget *, QPointer<QLabel>> &showing()
@@ -55,6 +56,20 @@ void fadeOut(QLabel *label, bool child)
     fade->start();
 }
 
+void styleToast(QLabel *label, const QString &text)
+{
+    label->setObjectName(QStringLiteral("toast"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMaximumWidth(kMaxWidth);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel#toast{background:rgba(0,0,0,180);color:white;padding:10px 20px;border-radius:6px;"
+        "font-size:14px;}"));
+    label->adjustSize();
+}
+
 } // namespace
 
 Toast *Toast::notifier()
@@ -77,26 +92,27 @@ void Toast::showToast(int kind, const QString &text, QWidget *parent)
     if (QPointer<QLabel> earlier = showing().take(parent))
         earlier->close();
 
-    const bool child = parent != nullptr;
-    auto *label = child ? new QLabel(text, parent)
-                        : new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint
-                                                        | Qt::WindowStaysOnTopHint);
-    label->setObjectName(QStringLiteral("toast"));
+    // Measured first: a strip too low to hold it gets it above, as a window of its own.
+    QLabel probe;
+    styleToast(&probe, text);
+    const bool child = parent && parent->height() >= probe.height() + 2 * kInset;
+    auto *label = child ? new QLabel(parent)
+                        : new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    styleToast(label, text);
     label->setAttribute(Qt::WA_DeleteOnClose);
     label->setAttribute(Qt::WA_ShowWithoutActivating);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setMaximumWidth(kMaxWidth);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel#toast{background:rgba(0,0,0,180);color:white;padding:10px 20px;border-radius:6px;"
-        "font-size:14px;}"));
-    label->adjustSize();
 
-    const QRect area = areaFor(parent);
-    QPoint topLeft(area.center().x() - label->width() / 2, area.center().y() - label->height() / 2);
-    if (kind == kBottomKind)
-        topLeft.setY(area.bottom() - kBottomMargin - label->height());
+    QPoint topLeft;
+    if (parent && !child) {
+        const QRect strip(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+        topLeft = QPoint(strip.center().x() - label->width() / 2, strip.top() - kInset - label->height());
+    } else {
+        const QRect area = areaFor(parent);
+        topLeft = QPoint(area.center().x() - label->width() / 2, area.center().y() - label->height() / 2);
+        if (isBottomKind(kind))
+            topLeft.setY(qMax(area.top() + kInset, area.bottom() - kBottomMargin - label->height()));
+    }
     label->move(topLeft);
     label->show();
     label->raise();

@@ -31,7 +31,7 @@ private:
 //
 // Layout:
 //   "Config":   "serverDomain" (base address ending in "/"), "environment" (1 production),
-//               "env", "classroomGameDomain", "stage" (default school stage),
+//               "env", "classroomGameDomain", "classroomTestPage", "stage" (default school stage),
 //               "credentials": {"production"|"other": {"appKey", "appSecret"}},
 //               "uploadUrl": {"production"|"other": address},
 //               "tencentUserId", "tencentUserSig",
@@ -61,6 +61,7 @@ public:
     bool isProduction();
     QString getEnv();                 // "Config"/"env", else "prod" for 1 and "test" otherwise
     QString getClassroomGameDomain();
+    QString getClassroomTestPage();   // "Config"/"classroomTestPage": the classroom-test page
     QString serverApiUrl(const QString &key);  // server domain + "serverApi"/key
     QString themeUrl(const QString &key);      // server domain + "Url"/key
 
@@ -74,6 +75,11 @@ public:
     void setStage(const QString &stage);
     // The signed-in user's id (UserDataUtil::setUserId sets it).
     qint64 getTmId();
+    // The login object of the stored sign-in (the login page's user JSON); its
+    // non-empty "stage" becomes the school stage. Held in memory only: it
+    // carries the login token, so it is never logged or written here.
+    void setUserLoginData(const QJsonObject &loginData);
+    QJsonObject getUserLoginData();
 
     // Credentials and hosts of the configured environment (1 production, else "other").
     QString getAppKey();
@@ -116,4 +122,5 @@ private:
     bool m_loaded = false;
     bool m_triedFile = false;
     QString m_stage;
+    QJsonObject m_userLoginData;
 };

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -117,6 +119,36 @@ public:
     void getUserInfo(const QString &uid, const QString &url, const QByteArray &body); // userInfo (POST)
     void downloadHeadPhoto(const QString &uid, const QString &url);     // headPhoto
 
+    // The live class (docs/service-api.md, "The live class"). Synchronous, on
+    // the caller's thread: the reply body, or nothing when the exchange failed.
+    // The bool of the link-mic, hand-up and screenshot calls is taken for the
+    // callers' form and changes nothing.
+    QByteArray leaveLive(const QString &url);                                    // POST
+    QByteArray getRoomStatus(const QString &url);                                // GET
+    QByteArray getClassStatus(const QString &url);                               // GET
+    QByteArray addScreenShot(const QString &url, const QByteArray &body, bool announce);
+    QByteArray handUp(const QString &url, const QByteArray &body, bool announce);
+    QByteArray begainSingleMicrophone(const QString &url, bool announce);
+    QByteArray begainMultiMicrophone(const QString &url, bool announce);
+    // The end-of-link reports also hand a delivered reply to finishMicrophoneEnd.
+    QByteArray endSingleMicrophone(const QString &url, bool announce);
+    QByteArray endMultiMicrophone(const QString &url, bool announce);
+    // Asynchronous, as drawRedEnvelope: a delivered reply comes through the
+    // signal named beside each; they return the request id.
+    quint64 signIn(const QString &url);                                          // finishSignIn (POST)
+    quint64 canAssessment(const QString &url);                                   // finishCanAssessment (GET)
+    quint64 curriculumAssessment(const QString &url, const QMap<QString, QVariant> &parameters); // finishCurriculumAssessment
+    quint64 getVersion(const QString &url, bool announce);                       // finishVersion (GET)
+    // The file itself is the body (docs/service-api.md); finishUploadFile comes
+    // with the tag also when the upload failed, then with an empty reply.
+    quint64 uploadFile(const QString &url, const QString &filePath, int tag);
+
+    // url followed by the query items, each value percent-encoded, joined to
+    // a query the address may already have. Plain ids stay as they are:
+    // appendQuery("https://h/p", {{"lesson_id", "42"}}) is "https://h/p?lesson_id=42".
+    static QString appendQuery(const QString &url, const QList<QPair<QString, QString>> &items);
+    static constexpr qint64 kMaxUploadBytes = 32 * 1024 * 1024;
+
     // Asynchronous: returns the request id (never 0), then calls the callback
     // (on the context's thread, skipped when the context is gone) and emits
     // requestFinished with the same id.
@@ -139,6 +171,15 @@ signals:
     void finishDrawRedEnvelope(const QByteArray *reply);
     void userInfo(const QString &uid, const QByteArray &reply);
     void headPhoto(const QString &uid, const QByteArray *photo);
+    // The live class's replies. Every receiver reads the same buffer; it stays
+    // valid until the last one ran, also a receiver queued on this thread, and
+    // none keeps or frees it.
+    void finishSignIn(const QByteArray *reply);
+    void finishMicrophoneEnd(const QByteArray *reply);
+    void finishCanAssessment(const QByteArray *reply);
+    void finishCurriculumAssessment(const QByteArray *reply);
+    void finishVersion(const QByteArray *reply);
+    void finishUploadFile(const QByteArray *reply, int tag);
 
 private:
     struct Prepared;
@@ -150,6 +191,12 @@ private:
     Response finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut, qint64 elapsedMs);
     // Only hosts named by setServiceHosts count: files elsewhere go without credentials.
     bool isNamedServiceHost(const QString &url) const;
+    // Synchronous live-class call: the body of a delivered reply, else nothing.
+    QByteArray liveCall(Method method, const QString &url, const QByteArray &body = QByteArray());
+    // Emits through emitter with a buffer that outlives queued receivers on this thread.
+    void emitReply(const QByteArray &body, const std::function<void(const QByteArray *)> &emitter);
+    quint64 asyncLiveCall(Method method, const QString &url, const QByteArray &body,
+                          void (HttpUtil::*signal)(const QByteArray *));
 
     QNetworkAccessManager *m_manager = nullptr;
     mutable QReadWriteLock m_lock;

@@ -87,5 +87,28 @@ public:
     static bool getUserInfo(const QByteArray &reply, QMap<QString, QVariant> *out);
     static bool getUserInfo2(const QByteArray &reply, QMap<QString, QVariant> *out);
 
+    // The reply forms of the live class (docs/service-api.md, "The live
+    // class"). Each is a pure function of the reply bytes: it adds the keys it
+    // finds and leaves absent keys absent, so a reply that is not a JSON
+    // object, or a null reply or map, adds nothing. True when the reply was a
+    // JSON object (a question: when it named a question type).
+    // A question ("PROBLEM_START" of the chat page): "problemType",
+    // "problemId" (texts), "options", "correct" (string lists).
+    static bool begainAnswer(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // The same question inside the IM message {"type": "PROBLEM_START", "data": ...},
+    // its data an object or the object's JSON text; a bare question is read too.
+    static bool begainAnswerTencent(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // "rpco" (int) and "rpbd" (int: 0 before class, 1 in class, 2 over).
+    static bool getRoomStatus(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // "rpco" (int), "pushStreamStatus", "lessonTimeStatus", "subClassStatus" (texts).
+    static bool getClassStatus(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // The GET form of getUserInfo above, keys always present; a null reply adds nothing.
+    static bool getUserInfo(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // The hand-up reply: "code" (int), "userResponderId" (text),
+    // "rewardCreditPoint" (int), "rewardPromptTitle" (text).
+    static bool hangUp(const QByteArray *reply, QMap<QString, QVariant> *out);
+    // The upload reply: "code" (int), "url", "thumbnailUrl" (texts).
+    static bool uploadFile(const QByteArray *reply, QMap<QString, QVariant> *out);
+
     static void registerMetaTypes();
 };

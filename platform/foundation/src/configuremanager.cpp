@@ -229,6 +229,11 @@ QString ConfigureManager::getClassroomGameDomain()
     return stringOf(configObject(), "classroomGameDomain");
 }
 
+QString ConfigureManager::getClassroomTestPage()
+{
+    return stringOf(configObject(), "classroomTestPage");
+}
+
 QString ConfigureManager::serverApiUrl(const QString &key)
 {
     ConfigInfo *info = getConfigJson();
@@ -282,6 +287,21 @@ void ConfigureManager::setStage(const QString &stage)
 {
     QMutexLocker lock(&m_mutex);
     m_stage = stage;
+}
+
+void ConfigureManager::setUserLoginData(const QJsonObject &loginData)
+{
+    const QString stage = loginData.value(QStringLiteral("stage")).toString();
+    QMutexLocker lock(&m_mutex);
+    m_userLoginData = loginData;
+    if (!stage.isEmpty())
+        m_stage = stage;
+}
+
+QJsonObject ConfigureManager::getUserLoginData()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_userLoginData;
 }
 
 qint64 ConfigureManager::getTmId()

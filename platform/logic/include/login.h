@@ -9,10 +9,8 @@
 #include <functional>
 
 // The stored sign-in of the client: one login record (the login page's user
-// JSON plus "isAutoLogin") in the login table of the client database, written
-// with bound values. The login token ("lgtk") is sealed with the
-// installation's key before it is stored (LoginTokenCipher) and opened again
-// when the record is read; it never reaches a log line.
+// JSON plus "isAutoLogin") in the login table of the client database, kept by
+// LoginRecord (token sealed at rest, never in a log line).
 //
 // A sign-in stored here also starts the session (the user's settings, the
 // school stage, the token of service requests) and sends the main window the
@@ -36,19 +34,15 @@ public:
     bool quitLogin(QString &error);
     // The account was taken over elsewhere: tells the student (message, or
     // the standard text when empty), runs closeWindows, then quitLogin. A
-    // second call while the notice is open returns true at once.
+    // call while a forced log-out of any road is under way (ForcedLogout)
+    // returns true at once and does nothing.
     bool forceQuitLogin(const QString &message, const std::function<void()> &closeWindows);
     bool forceQuitLogin(const QString &message, const std::function<void()> &closeWindows,
                         QString &error);
 
     // The student of the last stored sign-in in this run, 0 before.
     qint64 currentTmId() const { return m_tmId; }
-    bool isForcedQuitOpen() const { return m_forcedQuitOpen; }
-
-    static const char kAutoLoginKey[];     // "isAutoLogin"
-    static const char kTokenKey[];         // "lgtk" (in memory and on the page)
-    static const char kSealedTokenKey[];   // "lgtkSealed" (in the table)
-    static const char kForcedQuitText[];   // "该账号在其他设备登录，您已被迫下线!"
+    bool isForcedQuitOpen() const;
 
 signals:
     void loggedIn(qint64 tmId);
@@ -58,11 +52,5 @@ private:
     Login();
     ~Login() override;
 
-    bool storeRecord(const QJsonObject &record, QString &error);
-    bool readRecord(QJsonObject &record, QString &error);
-    void startSession(const QJsonObject &user);
-    static void sendToMainWindow(int role, const QString &message);
-
     qint64 m_tmId = 0;
-    bool m_forcedQuitOpen = false;
 };

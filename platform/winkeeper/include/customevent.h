@@ -22,6 +22,10 @@ public:
     int messageRole() const;
     QString message() const;
 
+    // Sends the event synchronously to the registered main window; false
+    // (and a log line) when there is none.
+    static bool sendToMainWindow(int messageRole, const QString &message);
+
 private:
     int m_messageRole;
     QString m_message;

@@ -28,6 +28,7 @@ bool ClientConfig::write(const QString &shippedPath, const QString &outputPath, 
     QJsonObject config = root.value(QStringLiteral("Config")).toObject();
     config.insert(QStringLiteral("serverDomain"), base);
     config.insert(QStringLiteral("classroomGameDomain"), base + QStringLiteral("page/game.html"));
+    config.insert(QStringLiteral("classroomTestPage"), base + QStringLiteral("page/test.html"));
     const QString upload = base + QStringLiteral("fs/v1/upload");
     config.insert(QStringLiteral("uploadUrl"),
                   QJsonObject{{QStringLiteral("production"), upload}, {QStringLiteral("other"), upload}});

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -94,6 +95,7 @@ private slots:
     void replyShapes_data();
     void replyShapes();
     void creditCallsThroughTheClient();
+    void liveClassCallsThroughTheClient();
     void versionCheckOffersNothing();
     void recordsKeepWhatStudentsSend();
     void rightAnswerEarnsCoins();
@@ -373,6 +375,90 @@ void TestLocalService::creditCallsThroughTheClient()
     QVERIFY(credits.signalResponderFinish(1, 2));
 }
 
+void TestLocalService::liveClassCallsThroughTheClient()
+{
+    // The live class's calls and parsers, as the driver and its windows use them.
+    HttpUtil *http = HttpUtil::getInstance();
+    qApp->setProperty("liveRoomId", QStringLiteral("8001"));
+    QByteArray enter;
+    QCOMPARE(http->enterLive(appUrl("enterLiveUrl"), enter), int(HttpUtil::Ok));
+
+    QList<QByteArray> signIns;
+    auto signIn = connect(http, &HttpUtil::finishSignIn, this, [&](const QByteArray *reply) { signIns << *reply; });
+    http->signIn(HttpUtil::appendQuery(appUrl("signInUrl"), {{QStringLiteral("live_room_id"), QStringLiteral("8001")},
+                                                             {QStringLiteral("user_join_id"), QStringLiteral("80010002")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(signIns.size(), 1, 10000);
+    disconnect(signIn);
+    const QJsonObject signedIn = replyObject(signIns.first());
+    QCOMPARE(signedIn.value("code").toInt(-1), 0);
+    QVERIFY(signedIn.value("data").toInt() >= 0);
+
+    QVariantMap room;
+    const QByteArray roomReply = http->getRoomStatus(HttpUtil::appendQuery(appUrl("obtainRoomStatusUrl"),
+                                                                           {{QStringLiteral("lesson_id"), QStringLiteral("6001")}}));
+    QVERIFY(JsonUtil::getRoomStatus(&roomReply, &room));
+    QVERIFY(room.contains(QStringLiteral("rpbd")));
+    QVariantMap status;
+    const QByteArray statusReply = http->getClassStatus(appUrl("classStatusUrl"));
+    QVERIFY(JsonUtil::getClassStatus(&statusReply, &status));
+    QCOMPARE(status.value(QStringLiteral("pushStreamStatus")).toString(), QStringLiteral("teacher"));
+    QCOMPARE(status.value(QStringLiteral("subClassStatus")).toString(), QStringLiteral("init"));
+
+    QVariantMap hand;
+    const QByteArray handReply = http->handUp(appUrl("handUpUrl") + QStringLiteral("?id=1"),
+                                              R"({"liveRoomId":"8001","name":"","portrait":"","responderId":"1"})", false);
+    QVERIFY(JsonUtil::hangUp(&handReply, &hand));
+    QVERIFY(!hand.value(QStringLiteral("userResponderId")).toString().isEmpty());
+    QCOMPARE(hand.value(QStringLiteral("rewardCreditPoint")).toInt(), 1);
+
+    QVERIFY(!http->begainMultiMicrophone(appUrl("begainMultiMicrophoneUrl") + QStringLiteral("?id=1"), false).isEmpty());
+    QList<QByteArray> ends;
+    auto end = connect(http, &HttpUtil::finishMicrophoneEnd, this, [&](const QByteArray *reply) { ends << *reply; });
+    http->endMultiMicrophone(appUrl("endMultiMicrophoneUrl") + QStringLiteral("?responderId=1"), false);
+    disconnect(end);
+    QCOMPARE(ends.size(), 1);
+    const QJsonObject ended = replyObject(ends.first());
+    QCOMPARE(ended.value("message").toString(), QStringLiteral("ok"));
+    QVERIFY(ended.value("data").toInt() > 0);
+
+    QList<QByteArray> offers;
+    auto offer = connect(http, &HttpUtil::finishCanAssessment, this, [&](const QByteArray *reply) { offers << *reply; });
+    http->canAssessment(appUrl("canAssessmentUrl") + QStringLiteral("?csid=6001"));
+    QTRY_COMPARE_WITH_TIMEOUT(offers.size(), 1, 10000);
+    disconnect(offer);
+    QVERIFY(replyObject(offers.first()).value("rpbd").toObject().value("sta").toObject().contains("5"));
+
+    QList<QByteArray> assessed;
+    auto assess = connect(http, &HttpUtil::finishCurriculumAssessment, this,
+                          [&](const QByteArray *reply) { assessed << *reply; });
+    http->curriculumAssessment(appUrl("curriculumAssessmentUrl"),
+                               {{QStringLiteral("labels"), QStringLiteral("讲得很棒")}, {QStringLiteral("score"), 5},
+                                {QStringLiteral("content"), QStringLiteral("好")}});
+    QTRY_COMPARE_WITH_TIMEOUT(assessed.size(), 1, 10000);
+    disconnect(assess);
+    QCOMPARE(replyObject(assessed.first()).value("rpbd").toObject().value("creditRewardPrompt").toObject()
+                 .value("creditPoint").toInt(), 5);
+
+    const QString shot = m_env->filePath(QStringLiteral("shot.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(shot));
+    QList<QPair<QByteArray, int>> uploads;
+    auto upload = connect(http, &HttpUtil::finishUploadFile, this,
+                          [&](const QByteArray *reply, int tag) { uploads.append({*reply, tag}); });
+    http->uploadFile(appUrl("ossUploadUrl"), shot, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.size(), 1, 10000);
+    disconnect(upload);
+    QVariantMap uploaded;
+    QVERIFY(JsonUtil::uploadFile(&uploads.first().first, &uploaded));
+    QVERIFY(uploaded.value(QStringLiteral("url")).toString().startsWith(m_fixture->service().baseUrl()));
+    QCOMPARE(uploads.first().second, 2);
+    QVERIFY(!http->addScreenShot(appUrl("addScreenShotUrl"), R"({"goodsId":"5001","playType":"LIVE"})", false).isEmpty());
+    QVERIFY(!http->leaveLive(HttpUtil::appendQuery(appUrl("leaveLiveUrl"),
+                                                   {{QStringLiteral("user_join_id"), QStringLiteral("80010002")}}))
+                 .isEmpty());
+}
+
 void TestLocalService::versionCheckOffersNothing()
 {
     QCOMPARE(VersionsManager::getInstance()->checkVersionPlus(), VersionsManager::CheckResult::NoOffer);
@@ -513,7 +599,7 @@ void TestLocalService::badInputIsAnsweredAndLogged()
 
 void TestLocalService::pagesAreServed()
 {
-    for (const char *page : {"login.html", "course.html", "chat.html", "game.html", "console.html", "common.js"}) {
+    for (const char *page : {"login.html", "course.html", "chat.html", "game.html", "test.html", "console.html", "common.js"}) {
         const ServiceFixture::Reply reply = m_fixture->raw("GET", QStringLiteral("page/") + QLatin1String(page), QByteArray(), {});
         QCOMPARE(reply.status, 200);
         QVERIFY(reply.body.contains("Tamso") || QByteArray(page) != "common.js" || reply.body.contains("QCefQuery"));

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "components_export.h"
+
+#include <QString>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+
+// The animated credit tip ("<title> +N学分") over a window: it fades in at the
+// window's centre, stays, floats up while it fades out and deletes itself.
+// Without a visible window it shows over the main window, else the screen.
+class COMPONENTS_EXPORT CreditTipUi : public QWidget
+{
+    Q_OBJECT
+public:
+    // Shows the tip at once (not modal) and returns it.
+    static CreditTipUi *showForAnimation(QWidget *parent, const QString &title, int creditPoints);
+
+    QString titleText() const;
+    QString pointsText() const;
+
+    static constexpr int kFadeMs = 300;
+    static constexpr int kDisplayMs = 2500;
+    static constexpr int kRisePixels = 60;
+    // Tests may shorten how long it stays; below 1 restores the default.
+    static int displayMs();
+    static void setDisplayMs(int ms);
+
+private:
+    CreditTipUi(QWidget *parent, const QString &title, int creditPoints);
+    void animate();
+
+    QLabel *m_title = nullptr;
+    QLabel *m_points = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+};
