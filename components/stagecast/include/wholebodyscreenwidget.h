@@ -2,44 +2,171 @@
 
 #include "stagecast_export.h"
 
+#include "choicequestiondialog.h"
+#include "choicequestiondialogplus.h"
+#include "judgedialog.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
-class QLineEdit;
+class CancleHandsUpWidget;
+class CefView;
+class CorrectDialog;
+class DanmuLive;
+class HangUpWidget;
+class InteractionWidget;
+class MistakeDialog;
+class PlayerShortcutKey;
+class QLabel;
+class QTextEdit;
+class SafetyLock;
+class ScreenShotBtn;
+class StopAnswerDialog;
+class WholeBodyToolbarWidget;
 
-// The whole-body classroom window. Its chat input is native, so chat bans
-// reach it here; bullet comments of the chat page go to its barrage.
+// The whole-body classroom (LiveMode 6): the teacher's camera fills the
+// screen, the chat flies over it as a barrage, the bars float along the top
+// and bottom edges and come with the mouse. Created once by the driver and
+// reused for every whole-body class. GUI thread only.
 class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WholeBodyScreenWidget(QWidget *parent = nullptr);
+    explicit WholeBodyScreenWidget(QWidget *parent = nullptr, const QString &chatUrl = QString());
     ~WholeBodyScreenWidget() override;
 
-    // A ban disables the chat input with the placeholder "禁言中"; a lift
-    // enables it again with "请输入文字".
-    void setDanmuForbiddenStatus(bool forbidden);
-    bool danmuForbidden() const { return m_forbidden; }
-    QLineEdit *chatInput() const { return m_chatInput; }
-
-    // Added to the barrage while the barrage switch is on.
-    void addDanmuMessage(const QString &message);
-    void setBarrageOn(bool on) { m_barrageOn = on; }
-    bool barrageOn() const { return m_barrageOn; }
-    QStringList danmuMessages() const { return m_danmuMessages; }
-
-    // After the main window's state changed: the title bar, the toolbar and
-    // the video layout, when there is one, are marked as mapped so they take
-    // input again, and the window repaints.
+    void showWholeBodyScreenWidget();
+    void hideWholeBodyScreenWidget();
+    void hideWidgets();
     void setEventMap();
+    void setLessonName(const QString &name);
+    void setNetworkQuality(int txQuality, int rxQuality);
+    void setCpuOccupy(int percent);
+    void loadChatUrl(const QString &url);
+    void reloadChatWebView() {}
+    void registerObjectToWebEngine() {}
+    void runJavaScript(const QString &) {}
+    QWidget *getCameraWidget() const { return m_videoWidget; }
+    void setCameraWidgetUpdateEnable(bool enable);
+    void changeCameraBackground(int kind);
+    InteractionWidget *getInteractionWidget() const { return m_interactionWidget; }
+    void setInteractionWidget(InteractionWidget *widget) { m_interactionWidget = widget; }
+
+    // Chat and barrage.
+    void addDanmuMessage(const QString &message);
+    void setDanmuForbiddenStatus(bool forbidden);
+    bool danmuForbidden() const { return m_danmuForbidden; }
+    void banned();
+    void removeBanned();
+
+    // Geometry (no caller in the classroom itself).
+    void reLayoutTwoSplitWidget(bool split);
+    // Invalid (-1, -1) for a proportion that does not parse, a part of 0 or
+    // less, or a screen of height 0.
+    QSize getVideoSize() const;
+    static QSize videoSizeFor(const QSize &screen, const QString &proportion);
+    // The teacher's width in the split layout: 3/4 of the width below the
+    // ratio 1.78, else 4/3 of the height.
+    static int splitVideoWidth(const QSize &screen);
+    QRect calculateVideoGeometry() const { return QRect(); }
+    void showToolbar(QPoint &position);
+
+    // Pop-ups.
+    void hideDialogs();
+    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
+    void showJudgeDialog(QStringList &answers);
+    void showCorrectDialog();
+    void showMistakeDialog();
+    void showStopAnswerDialog();
+    void showRedEnvelopeWidget(int seconds);
+    void showCancleHandsUpWidget();
+    void hideCancleHandsUpWidget();
+    void showHangupWidget();
+    void hideHangupWidget();
+
+    // Spare link-mic cells, found by object name.
+    void setVideoWidgetUpdateEnable(const QString &unifiedId, bool enable);
+    void setMute(QString &unifiedId, bool mute);
+    WId getCurrentWId(const QString &unifiedId) const;
+    // The reply buffer stays with the caller.
+    void setUserInfo(QString &unifiedId, QByteArray *reply);
+    void setPhoto(QString &unifiedId, QByteArray *picture);
+
+    // The driver's forced leave.
+    void leaveLive();
+
+    // For the driver, the client and tests.
+    WholeBodyToolbarWidget *toolbar() const { return m_toolbarWidget; }
+    QWidget *titleBar() const { return m_titleWidget; }
+    QTextEdit *chatInput() const;
+    DanmuLive *danmuLive() const { return m_danmuLive; }
+    CefView *chatWebView() const { return m_chatWebView; }
+    QList<QWidget *> linkVideoWidgets() const { return m_linkVideoWidgets; }
+    CancleHandsUpWidget *cancleHandsUpWidget() const { return m_cancleHandsUpWidget; }
+    HangUpWidget *hangUpWidget() const { return m_hangUpWidget; }
+    QRect toolbarArea() const { return m_toolbarArea; }
 
 signals:
-    void sigDanmuAdded(const QString &message);
     void sigEventMapped();
 
+public slots:
+    void onLoadFinished(bool) {}
+    void onShowTitleBar();
+    void onHideTitleBar();
+    void onWholeBodyVideoToolbarWidgetChanged(QMap<QString, QVariant> *change);
+    void onFullScreenButtonClicked();
+    void onClose();
+    void onHangUp();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
-    QLineEdit *m_chatInput = nullptr;
-    bool m_forbidden = false;
-    bool m_barrageOn = true;
-    QStringList m_danmuMessages;
+    void buildTitleBar();
+    void openQuestionOrder();
+    void showToolBar();
+    void hideToolBar();
+    void startDanmu();
+    void stopDanmu();
+    void sendDanmuMessage(const QString &text);
+    void answerOutcome(int result, const QString &answerText);
+    void placeQuestion(QWidget *dialog) const;
+    void placeBottomRight(QWidget *widget) const;
+    void withdrawLinkMic(int status);
+
+    QWidget *m_videoWidget = nullptr;
+    // Until the three-split title bar lands in this library, a bar of the same
+    // object name with the lesson name and the close button stands in.
+    QWidget *m_titleWidget = nullptr;
+    QLabel *m_lessonLabel = nullptr;
+    WholeBodyToolbarWidget *m_toolbarWidget = nullptr;
+    QPointer<ChoiceQuestionDialog> m_choiceQuestionDialog;
+    QPointer<ChoiceQuestionDialogPlus> m_choiceQuestionDialogPlus;
+    QPointer<JudgeDialog> m_judgeDialog;
+    CorrectDialog *m_correctDialog = nullptr;
+    MistakeDialog *m_mistakeDialog = nullptr;
+    StopAnswerDialog *m_stopAnswerDialog = nullptr;
+    CancleHandsUpWidget *m_cancleHandsUpWidget = nullptr;
+    HangUpWidget *m_hangUpWidget = nullptr;
+    QList<QWidget *> m_linkVideoWidgets;
+    SafetyLock *m_safetyLock = nullptr;
+    ScreenShotBtn *m_screenShotBtn = nullptr;
+    DanmuLive *m_danmuLive = nullptr; // exists only while the barrage is open
+    PlayerShortcutKey *m_playerShortcutKey = nullptr;
+    CefView *m_chatWebView = nullptr;
+    bool m_danmuForbidden = false;
+    InteractionWidget *m_interactionWidget = nullptr;
+    QRect m_toolbarArea;
 };

@@ -1,6 +1,5 @@
-// Both classroom windows answer the main window's state changes the same way.
+// The three-split window answers the main window's state changes.
 #include "threesplitscreenwidget.h"
-#include "wholebodyscreenwidget.h"
 
 namespace {
 
@@ -18,11 +17,5 @@ void markMapped(QWidget *window, std::initializer_list<const char *> names)
 void ThreeSplitScreenWidget::setEventMap()
 {
     markMapped(this, {"titleBar", "toolBar"});
-    emit sigEventMapped();
-}
-
-void WholeBodyScreenWidget::setEventMap()
-{
-    markMapped(this, {"titleBar", "toolBar", "videoLayout"});
     emit sigEventMapped();
 }

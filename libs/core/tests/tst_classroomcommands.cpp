@@ -4,6 +4,7 @@
 
 #include "appdatamanager.h"
 #include "classmanager.h"
+#include "danmulive.h"
 #include "commandtest.h"
 #include "interactionlivemanager.h"
 #include "managerwindow.h"
@@ -16,11 +17,14 @@
 #include "threesplitscreenwidget.h"
 #include "toast.h"
 #include "wholebodyscreenwidget.h"
+#include "wholebodytoolbarwidget.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -192,11 +196,15 @@ void TestClassroomCommands::bulletComments()
     QCOMPARE(send("DANMU_MESSAGE", array(R"(["hello"])")).reply, object(R"({"return":true,"message":""})"));
     driver()->showWholeBodyScreenWidget();
     WholeBodyScreenWidget *window = driver()->getWholeBodyScreenWidget();
+    window->showWholeBodyScreenWidget(); // the barrage switch is on: the layer starts
+    QVERIFY(window->danmuLive());
+    QSignalSpy barrage(window->danmuLive(), &DanmuLive::sigAppendDanmuData);
     QCOMPARE(send("DANMU_MESSAGE", array(R"(["你好"])")).reply, object(R"({"return":true,"message":""})"));
-    QCOMPARE(window->danmuMessages(), QStringList{"你好"});
-    window->setBarrageOn(false);
+    QCOMPARE(barrage.count(), 1);
+    QCOMPARE(barrage.at(0).at(0).toString(), QStringLiteral("你好"));
+    window->toolbar()->barrageButton()->setChecked(false);
     send("DANMU_MESSAGE", array(R"(["off"])"));
-    QCOMPARE(window->danmuMessages(), QStringList{"你好"});
+    QCOMPARE(barrage.count(), 1);
 }
 
 void TestClassroomCommands::chatBans_data()

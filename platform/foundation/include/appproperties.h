@@ -164,4 +164,14 @@ inline constexpr AppProperty<bool> PROBLEM_START{"PROBLEM_START"};
 inline constexpr AppProperty<int> duration{"duration"};
 inline constexpr AppProperty<QString> select{"select"};
 
+
+// Layout sizes in pixels, written by the classroom windows when they are built and
+// read by their pop-ups and overlays (the last window built wins).
+inline constexpr AppProperty<int> linkVideoAvailableWidth{"linkVideoAvailableWidth"};
+inline constexpr AppProperty<int> linkVideoAvailableHeight{"linkVideoAvailableHeight"};
+// The whole-body window's split layout.
+inline constexpr AppProperty<int> videoWidgetWidth{"videoWidgetWidth"};
+inline constexpr AppProperty<int> videoWidgetHeight{"videoWidgetHeight"};
+inline constexpr AppProperty<int> webEngineViewWidth{"webEngineViewWidth"};
+
 } // namespace AppProperties
