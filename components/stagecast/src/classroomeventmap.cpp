@@ -1,5 +1,4 @@
-// Both classroom windows answer the main window's state changes the same way.
-#include "threesplitscreenwidget.h"
+// The whole-body window answers the main window's state changes.
 #include "wholebodyscreenwidget.h"
 
 namespace {
@@ -14,12 +13,6 @@ void markMapped(QWidget *window, std::initializer_list<const char *> names)
 }
 
 } // namespace
-
-void ThreeSplitScreenWidget::setEventMap()
-{
-    markMapped(this, {"titleBar", "toolBar"});
-    emit sigEventMapped();
-}
 
 void WholeBodyScreenWidget::setEventMap()
 {

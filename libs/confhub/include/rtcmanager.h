@@ -131,6 +131,11 @@ public:
     // hangs up (back to audience, then the hang-up command to the teacher).
     void cancleHandsUp(const QString &text);
     void hangUp();
+    // The student's answers to an invitation, each sent to the teacher who
+    // invited: accepting (id 102), raising the hand (id 100), refusing (id 104).
+    void agreeInteraction(const QString &text);
+    void handsUp(const QString &text);
+    void rejectInteraction(const QString &text);
 
     // Devices and volumes: the Agora microphone set up for a class; the room
     // playback volume on each vendor.

@@ -539,6 +539,30 @@ void RtcManager::cancleHandsUp(const QString &text)
     sendToTeacher(text, &CSeatlink::cancelHand, V::kMicrophoneCancelHandUp);
 }
 
+void RtcManager::handsUp(const QString &text)
+{
+    sendToTeacher(text, &CSeatlink::handsUp, V::kMicrophoneHandUp);
+}
+
+void RtcManager::rejectInteraction(const QString &text)
+{
+    sendToTeacher(text, &CSeatlink::rejectInteraction, V::kMicrophoneAppReject);
+}
+
+void RtcManager::agreeInteraction(const QString &text)
+{
+    if (m_rtcManufacturer != RtcManufacturerAgora) {
+        sendToTeacher(text, nullptr, V::kMicrophoneAppAgree);
+        return;
+    }
+    if (!m_studentLive)
+        return;
+    // The answer to one teacher's invitation: a tracked peer message (id 102).
+    const AgoraRtmInfo *peer = agoraRtmInfo();
+    const QByteArray teacher = peer ? peer->getTeacherRtmUserid().toUtf8() : QByteArray();
+    m_studentLive->agreeInteraction(text.toUtf8().constData(), teacher.constData(), true);
+}
+
 void RtcManager::hangUp()
 {
     if (m_interactionManager)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Exported for every library that reads or writes an application property.
@@ -161,5 +162,18 @@ inline constexpr AppProperty<bool> respondence{"respondence"};
 inline constexpr AppProperty<bool> PROBLEM_START{"PROBLEM_START"};
 inline constexpr AppProperty<int> duration{"duration"};
 inline constexpr AppProperty<QString> select{"select"};
+// The question's type ("2" true/false) and right answers, for the stop-answer pop-up.
+inline constexpr AppProperty<QString> problemType{"problemType"};
+inline constexpr AppProperty<QStringList> correct{"correct"};
+// The hand-up reply's responder id, sent back when the multi-user link ends.
+inline constexpr AppProperty<QString> userResponderId{"userResponderId"};
+
+// Layout sizes in pixels, written by the classroom windows when they are built and
+// read by their pop-ups and overlays (the last window built wins).
+inline constexpr AppProperty<int> widgetPptVideoWidth{"widgetPptVideoWidth"};
+inline constexpr AppProperty<int> widgetPptVideoHeight{"widgetPptVideoHeight"};
+inline constexpr AppProperty<int> widgetTeacherVideoWidth{"widgetTeacherVideoWidth"};
+inline constexpr AppProperty<int> linkVideoAvailableWidth{"linkVideoAvailableWidth"};
+inline constexpr AppProperty<int> linkVideoAvailableHeight{"linkVideoAvailableHeight"};
 
 } // namespace AppProperties

@@ -1,8 +1,11 @@
 #pragma once
 
-// The one player of the pop-ups' short sounds, which ship in the application
-// folder. Every request passes through here, so a test sees what would be
-// heard and can keep the sound device out of it. GUI thread only.
+// The one player of the short sounds of the pop-ups and of the classroom,
+// which ship in the application folder. Every request passes through here, so
+// a test sees what would be heard and can keep the sound device out of it.
+// GUI thread only.
+
+#include "quizpanel_export.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,7 +13,7 @@
 
 class QSoundEffect;
 
-class SoundPlayer : public QObject
+class QUIZPANEL_EXPORT SoundPlayer : public QObject
 {
     Q_OBJECT
 public:
