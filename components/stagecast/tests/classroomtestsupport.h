@@ -5,6 +5,7 @@
 // sounds, the simulated engines reset, and everything undone afterwards.
 
 #include "agorasimulator.h"
+#include "classmanager.h"
 #include "classroomscreen.h"
 #include "configuremanager.h"
 #include "managerwindow.h"
@@ -52,6 +53,7 @@ public:
         ClassroomScreen::setGeometryForTest(QRect());
         RtcManager::freeSingleton();
         RtmManager::freeSingleton();
+        ClassManager::freeSingleton();
         tim::sim::TimSimulator::instance()->flush();
         mainWindow.reset();
         QCoreApplication::sendPostedEvents();

@@ -2,13 +2,19 @@
 // event, one received by a real chat page, game messages without a game page,
 // the outcome of each question card, the teacher's stop while a card waits,
 // and the once-per-showing network toast.
+#include "appdatamanager.h"
 #include "appproperties.h"
+#include "classmanager.h"
+#include "classroomtest.h"
+#include "deviceinfo.h"
+#include "interactiveinviteddialog.h"
 #include "classroomtestsupport.h"
 #include "correctdialog.h"
 #include "goldawardwidget.h"
 #include "judgedialog.h"
 #include "mistakedialog.h"
 #include "pagetest.h"
+#include "screenshotbtn.h"
 #include "stopanswerdialog.h"
 #include "studymanager.h"
 #include "threesplitscreenwidget.h"
@@ -16,6 +22,9 @@
 #include "whethercarddialog.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QUrlQuery>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -68,6 +77,12 @@ private slots:
     void stopAfterAnAnswerShowsNothing();
     void yesNoCardStoppedByTheTeacher();
     void networkToastOncePerShowing();
+    void invitationTitleAndText_data();
+    void invitationTitleAndText();
+    void queriesKeepEachValueWhole();
+    void classroomTestRegisteredOnce();
+    void switchChannelToTheCurrentRoom();
+    void partnerCoursewareByViewType();
 
 private:
     std::unique_ptr<ClassroomFixture> m_fixture;
@@ -276,6 +291,121 @@ void TestThreeSplitPopups::networkToastOncePerShowing()
     m_window->showThreeSplitWidget(QString(), LiveModeThreeSplitStrip, QString(), QString());
     m_window->showRTCNetworkToast();
     QCOMPARE(toasts.size(), 2);
+}
+
+void TestThreeSplitPopups::invitationTitleAndText_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("media");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("voice, single") << 0 << 1 << "语音互动邀请" << "老师正在邀请您进行【语音互动】同意后即可与老师交流啦" << "同意";
+    QTest::newRow("voice, multiple") << 1 << 1 << "语音互动邀请" << "老师正在发起【语音互动】邀请，快来积极举手参加吧" << "举手";
+    QTest::newRow("video, single") << 0 << 2 << "视频互动邀请" << "老师正在邀请您进行【视频互动】同意后即可与老师交流啦" << "同意";
+    QTest::newRow("video, multiple") << 1 << 2 << "视频互动邀请" << "老师正在发起【视频互动】邀请，快来积极举手参加吧" << "举手";
+    // Another media kind keeps the last title and text, but not the mode.
+    QTest::newRow("kind 3") << 1 << 3 << "语音互动邀请" << "老师正在邀请您进行【语音互动】同意后即可与老师交流啦" << "举手";
+}
+
+void TestThreeSplitPopups::invitationTitleAndText()
+{
+    QFETCH(int, mode);
+    QFETCH(int, media);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, done);
+    PopupTiming::setIntervalMs(PopupTiming::Interval::CountdownStep, 3600 * 1000);
+    m_window->showInteractiveInvitedDialog(SpeakModeSingle, 1, 5);
+    m_window->hideInteractiveInvitedDialog();
+    m_window->showInteractiveInvitedDialog(SpeakMode(mode), media, 8);
+    InteractiveInvitedDialog *dialog = m_window->invitedDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->labelTitle->text(), title);
+    QCOMPARE(dialog->textBrowser->toPlainText(), text);
+    QCOMPARE(dialog->pushButtonDone->text(), done);
+    QCOMPARE(dialog->pushButtonCancle->text(), QStringLiteral("取消(8s)"));
+    QCOMPARE(dialog->size(), QSize(1920, 1080));
+    // The media word stands out in its own colour.
+    QVERIFY(dialog->textBrowser->toHtml().contains(QLatin1String("#0082f5")));
+}
+
+void TestThreeSplitPopups::queriesKeepEachValueWhole()
+{
+    AppProperties::liveRoomId.set(QStringLiteral("r&1 #"));
+    AppProperties::subClassId.set(QStringLiteral("s=2"));
+    ClassInfo info;
+    info.lessonId = 77;
+    info.productId = 88;
+    AppDataManager::getInstance()->setClassInfo(info);
+    const QUrlQuery test(ThreeSplitScreenWidget::classroomQuery(false));
+    QCOMPARE(test.queryItems(QUrl::FullyDecoded),
+             (QList<QPair<QString, QString>>{{"liveRoomId", "r&1 #"}, {"subClassId", "s=2"}, {"lessonId", "77"},
+                                              {"goodsId", "88"}, {"videoType", "live"}}));
+    const QUrlQuery game(ThreeSplitScreenWidget::classroomQuery(true));
+    QCOMPARE(game.queryItemValue(QStringLiteral("os")), QStringLiteral("pc"));
+    // Plain values give the query as the page knows it.
+    AppProperties::liveRoomId.set(QStringLiteral("5"));
+    AppProperties::subClassId.set(QStringLiteral("6"));
+    QCOMPARE(ThreeSplitScreenWidget::classroomQuery(false),
+             QStringLiteral("liveRoomId=5&subClassId=6&lessonId=77&goodsId=88&videoType=live"));
+    AppProperties::liveRoomId.set(QStringLiteral("r&1"));
+    const QUrlQuery order(ThreeSplitScreenWidget::questionOrderQuery());
+    QCOMPARE(order.queryItemValue(QStringLiteral("channelNum"), QUrl::FullyDecoded), QStringLiteral("r&1"));
+    QCOMPARE(order.queryItemValue(QStringLiteral("liveRoomId"), QUrl::FullyDecoded), QStringLiteral("r&1"));
+    QCOMPARE(order.queryItemValue(QStringLiteral("lessonId")), QStringLiteral("77"));
+    QCOMPARE(order.queryItems().size(), 5);
+}
+
+void TestThreeSplitPopups::classroomTestRegisteredOnce()
+{
+    m_window->showClassroomTest(QStringLiteral("https://test.example/t?id=1"));
+    ClassroomTest *view = m_window->classroomTestView();
+    QVERIFY(view);
+    QCOMPARE(view->geometry(), m_window->getWidgetPptVideo()->rect());
+    QCOMPARE(ManagerWindow::Instance().getCefByName(QStringLiteral("ThreeSplitScreenWidgetClassroomTest")),
+             static_cast<QWidget *>(view->getCefViewPtr()));
+    m_window->showClassroomTest(QStringLiteral("https://test.example/t?id=2"));
+    QCOMPARE(m_window->classroomTestView(), view);
+    m_window->hideClassroomTest();
+    QVERIFY(!m_window->isClassroomTestShown());
+}
+
+void TestThreeSplitPopups::switchChannelToTheCurrentRoom()
+{
+    QSignalSpy chat(m_window.get(), &ThreeSplitScreenWidget::sigChatEvent);
+    RtcManager::getInstance()->setTeacherType(TeacherTypeAssistant);
+    QCOMPARE(m_window->switchChannel(TeacherTypeAssistant), 0);
+    QCOMPARE(chat.size(), 0);  // the chat is not released again
+    QCOMPARE(m_window->switchChannel(TeacherTypeTeacher), 0);
+    QCOMPARE(chat.size(), 1);
+    QCOMPARE(chat.first().at(1).value<QCefEvent>().stringProperty("body"),
+             QStringLiteral(R"({"data":1,"type":"SET_IS_DISABLED_CHAT"})"));
+    QCOMPARE(RtcManager::getInstance()->getTeacherType(), TeacherTypeAssistant);  // the caller's to change
+}
+
+void TestThreeSplitPopups::partnerCoursewareByViewType()
+{
+    ClassManager *classes = ClassManager::getInstance();
+    classes->setLiveMode(LiveModeThreeSplitInteraction);
+    classes->setLectureSubsidiaryViewType(SubsidiaryViewHidden);
+    m_window->showThreeSplitWidget(QString(), LiveModeThreeSplitInteraction, QStringLiteral("about:blank"), QString());
+    QVERIFY(!m_window->coursewareView());
+    QVERIFY(m_window->screenShotButton()->getBtn()->isHidden());
+    QCOMPARE(m_window->screenShotSpacer()->sizeHint().width(), 0);
+
+    classes->setLectureSubsidiaryViewType(SubsidiaryViewShown);
+    m_window->showThreeSplitWidget(QString(), LiveModeThreeSplitInteraction, QStringLiteral("about:blank"), QString());
+    QWidget *courseware = m_window->coursewareView();
+    QVERIFY(courseware);
+    QCOMPARE(courseware->size(), m_window->getWidgetPptVideo()->size());
+    QCOMPARE(ManagerWindow::Instance().getCefByName(QStringLiteral("m_pptWebView")), courseware);
+
+    // A class of layout 4 hides it and shows the screenshot button again.
+    m_window->showThreeSplitWidget(QString(), LiveModeThreeSplitStrip, QString(), QString());
+    QVERIFY(courseware->isHidden());
+    QVERIFY(!m_window->screenShotButton()->getBtn()->isHidden());
+    QCOMPARE(m_window->screenShotSpacer()->sizeHint().width(), 30);
 }
 
 int main(int argc, char **argv)
