@@ -3,6 +3,7 @@
 #include "stagecast_export.h"
 #include "classmodes.h"
 #include "qcefevent.h"
+#include "roomstatus.h"
 #include "qcefview.h"
 
 #include <QMap>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+class InteractionWidget;
+class VideoInteractionLayout;
 
 // The three-split classroom window. Its teacher-video area keeps the cover
 // widget "widgetTeacherVideo_2", which the player skin restyles.
@@ -79,6 +82,24 @@ public:
     // marked as mapped so they take input again, and the window repaints.
     void setEventMap();
 
+    // Operations the live-class driver hands on to this window
+    // (bodies in threesplitscreenwidget_driver.cpp).
+    void loadChatUrl(const QString &url);
+    void reloadChatWebView();
+    void setLessonName(const QString &name);
+    void changePptVideoBackground(RoomStatus status);
+    void hideWidgets();
+    // The chat ban on and off.
+    void banned();
+    void removeBanned();
+    void setCameraWidgetUpdateEnable(bool enable);
+    void setPptWidgetUpdateEnable(bool enable);
+    void showRedEnvelopeWidget(int seconds);
+    void showPraiseWidget();
+    // The link-mic cells: the panel of layout 4, the video layout of layout 5.
+    InteractionWidget *getInteractionWidget();
+    VideoInteractionLayout *getVideoInteractionLayout();
+
 signals:
     void sigLeaveLive();
     void sigEventMapped();
@@ -100,4 +121,6 @@ private:
     QWidget *m_teacherVideo = nullptr;
     QString m_chatUrl;
     LiveMode m_liveMode = LiveModeNone;
+    InteractionWidget *m_interactionWidget = nullptr;
+    VideoInteractionLayout *m_videoInteractionLayout = nullptr;
 };

@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent) : QWidget(parent)
+ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ThreeSplitScreenWidget"));
     auto *layout = new QVBoxLayout(this);

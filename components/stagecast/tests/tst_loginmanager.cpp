@@ -116,8 +116,11 @@ void TestLoginManager::init()
     QCefTrustedOrigins trusted;
     trusted.addHost(QStringLiteral("h5.example"));
     QCefTrustedOrigins::setCurrent(trusted);
-    m_classroomLeaves = std::make_unique<QSignalSpy>(InteractionLiveManager::getInstance(),
-                                                     &InteractionLiveManager::sigLogout);
+    // A class is open: a forced log-out leaves it.
+    InteractionLiveManager *live = InteractionLiveManager::getInstance();
+    live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    m_classroomLeaves = std::make_unique<QSignalSpy>(live->getThreeSplitScreenWidget(),
+                                                     &ThreeSplitScreenWidget::sigLeaveLive);
     s_log.clear();
     m_previousHandler = qInstallMessageHandler(captureLog);
 }
@@ -350,7 +353,8 @@ void TestLoginManager::oneForcedLogoutForTheWholeClient()
         return int(QMessageBox::Ok);
     });
     // And once more while the classroom is closing.
-    auto connection = connect(InteractionLiveManager::getInstance(), &InteractionLiveManager::sigLogout, this,
+    auto connection = connect(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget(),
+                              &ThreeSplitScreenWidget::sigLeaveLive, this,
                               [&] { secondDuringSignOut += forced(secondFromLoginManager, QString()) ? 1 : 0; });
     QVERIFY(forced(firstFromLoginManager, QStringLiteral("第一条")));
     disconnect(connection);

@@ -207,7 +207,9 @@ void TestLoginCommands::forcedSignOutClosesTheOpenPlayers()
     players->getDualpaneLivePlayerPlayback()->show();
     QSignalSpy liveClosed(players->getDualpaneLivePlayer(), &DualpaneLivePlayer::sigWindowState);
     QSignalSpy playbackClosed(players->getDualpaneLivePlayerPlayback(), &DualpanePlayBackPlayer::sigWindowState);
-    QSignalSpy classLeft(InteractionLiveManager::getInstance(), &InteractionLiveManager::sigLogout);
+    InteractionLiveManager *live = InteractionLiveManager::getInstance();
+    live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    QSignalSpy classLeft(live->getThreeSplitScreenWidget(), &ThreeSplitScreenWidget::sigLeaveLive);
 
     ModalBoxRecorder boxes;
     const Answer answer = send("LOGIN.forceQuitLogin", array(R"([""])"));
@@ -219,6 +221,7 @@ void TestLoginCommands::forcedSignOutClosesTheOpenPlayers()
     QCOMPARE(liveClosed.size(), 1);
     QCOMPARE(playbackClosed.size(), 1);
     QCOMPARE(classLeft.size(), 1);
+    QVERIFY(!live->getThreeSplitScreenWidget()->isVisible());
     QCOMPARE(m_window->events.size(), 1);
     QCOMPARE(m_window->events.first().first, 0x100101);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "stagecast_export.h"
+
+#include "devicedetectionwidget.h"
+
+#include <QDialog>
+
+class QLabel;
+class RtcManager;
+
+// The settings dialog: devices, network level and the client version.
+// GUI thread only.
+class STAGECAST_EXPORT SetttingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using DeviceListSource = DeviceDetectionWidget::DeviceListSource;
+
+    explicit SetttingDialog(QWidget *parent = nullptr);
+    ~SetttingDialog() override;
+
+    void initDeviceList(RtcManager *rtcManager);
+    void initDeviceListDetailedTencent(RtcManager *rtcManager);
+    DeviceListSource deviceListSource() const { return m_deviceListSource; }
+
+    QLabel *getVideoLabel() const { return m_videoLabel; }
+    void setVersion(const QString &version);
+    QString version() const;
+    // The level as a word, the same words as the device check.
+    void setNetworkQuality(int level);
+    QString networkText() const;
+    // The dialog shows no CPU load.
+    void setCpuOccupy(int percent);
+
+public slots:
+    // The version-check reply; read only while the signal runs.
+    void onVersion(const QByteArray *reply);
+
+private:
+    QLabel *m_videoLabel = nullptr;
+    QLabel *m_networkLabel = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    DeviceListSource m_deviceListSource = DeviceListSource::None;
+};
