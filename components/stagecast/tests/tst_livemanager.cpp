@@ -126,7 +126,7 @@ private:
     // Waits until the data points posted so far reached the service.
     void waitForDataPoints(int count)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/action")), count, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(m_actionPath), count, 10000);
     }
 
     std::unique_ptr<TempAppEnvironment> m_env;
@@ -134,6 +134,7 @@ private:
     std::unique_ptr<LogCapture> m_log;
     TestHttpServer m_server;
     QStringList m_handlers;
+    QString m_actionPath;
 };
 
 void TestLiveManager::initTestCase()
@@ -145,11 +146,9 @@ void TestLiveManager::initTestCase()
     m_server.setJsonReply(QStringLiteral("/signin"), R"({"code":0,"data":3})");
     m_server.setJsonReply(QStringLiteral("/leave"), R"({"code":0})");
     m_server.setJsonReply(QStringLiteral("/progress"), R"({"code":0})");
-    m_server.setJsonReply(QStringLiteral("/action"), R"({"code":0})");
     AppProperties::signInUrl.set(m_server.url(QStringLiteral("/signin")).toString());
     AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
     AppProperties::liveProgressUrl.set(m_server.url(QStringLiteral("/progress")).toString());
-    AppProperties::liveActionReport.set(m_server.url(QStringLiteral("/action")).toString());
     AppProperties::liveRoomId.set(QStringLiteral("77"));
     AppProperties::userJoinLiveRoomId.set(QStringLiteral("88"));
     InteractionLiveManager::setSignInDelayForTest(50);
@@ -162,14 +161,16 @@ void TestLiveManager::init()
     m_mainWindow->resize(800, 600);
     ManagerWindow::Instance().setMainWindow(m_mainWindow.get());
     m_mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
     m_handlers.clear();
+    // Each test counts its own data points.
+    m_actionPath = QStringLiteral("/action/") + QString::fromLatin1(QTest::currentTestFunction());
+    AppProperties::liveActionReport.set(m_server.url(m_actionPath).toString());
     m_log->clear();
 }
 
 void TestLiveManager::cleanup()
 {
-    // Data points of this test land before the next one counts.
-    waitForDataPoints(m_server.requestCount(QStringLiteral("/action")));
     ModalBox::clearAnswerer();
     InteractionLiveManager::freeSingleton();
     ClassManager::getInstance()->setLiveMode(LiveModeNone);
@@ -351,6 +352,7 @@ void TestLiveManager::mapsFromVendorThreadHandledOnGuiThread()
 void TestLiveManager::speedTestReachesOnlyAnExistingSettingsDialog()
 {
     // Never opened: nothing is shown anywhere.
+    live();
     QWeakPointer<DeleteProbe> weak;
     QSignalSpy shownToasts(Toast::notifier(), &Toast::toastShown);
     emitEvent(Vendor::Tencent, eventMap(QStringLiteral("tencentonSpeedTest"), R"({"quality":2})", weak));
@@ -421,12 +423,14 @@ void TestLiveManager::linkMicRaiseRule()
         classroom->showFullScreen();
         classroom->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(classroom));
+        // The platform may hand activation back to the main window late.
+        QApplication::setActiveWindow(classroom);
+        QTRY_VERIFY(classroom->isActiveWindow());
     } else if (window == QLatin1String("minimised")) {
         classroom->showMinimized();
     } else if (window == QLatin1String("hidden")) {
         classroom->hide();
     }
-    m_mainWindow->showNormal();
     QVERIFY(!m_mainWindow->isMaximized());
 
     recordHandlers();
@@ -457,7 +461,7 @@ void TestLiveManager::threeSplitOpenedTwiceSignsInOnce()
     QCOMPARE(signIn.method, QByteArray("POST"));
     QCOMPARE(signIn.query.toString(), QStringLiteral("live_room_id=77&user_join_id=88"));
     waitForDataPoints(1);
-    QVERIFY(m_server.lastRequest(QStringLiteral("/action")).body.contains("\"join_live_room\""));
+    QVERIFY(m_server.lastRequest(m_actionPath).body.contains("\"join_live_room\""));
     QCOMPARE(m_log->lines().filter(QStringLiteral("Before m_pacelogReport->beginReport")).size(), 1);
     // Nothing more follows the one sign-in.
     QTimer probe;
@@ -465,7 +469,7 @@ void TestLiveManager::threeSplitOpenedTwiceSignsInOnce()
     probe.start(4 * InteractionLiveManager::signInDelayMs());
     QVERIFY(probed.wait());
     QCOMPARE(m_server.requestCount(QStringLiteral("/signin")), 1);
-    QCOMPARE(m_server.requestCount(QStringLiteral("/action")), 1);
+    QCOMPARE(m_server.requestCount(m_actionPath), 1);
 }
 
 void TestLiveManager::closingReportsAlsoWithServiceDown_data()
@@ -515,7 +519,7 @@ void TestLiveManager::closingReportsAlsoWithServiceDown()
     // The synchronous leave came first; the last progress post follows it.
     QCOMPARE(m_server.requestCount(QStringLiteral("/progress")), 1);
     waitForDataPoints(1);
-    QVERIFY(m_server.lastRequest(QStringLiteral("/action")).body.contains("\"quit_live_room\""));
+    QVERIFY(m_server.lastRequest(m_actionPath).body.contains("\"quit_live_room\""));
     QCOMPARE(m_log->lines().filter(QStringLiteral("请求离开直播间结果:")).size(), 1);
 }
 
