@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
+struct DeviceTestLabels;
 class RtcManager;
 
 // The device check before a live class: camera preview, device lists and the
@@ -24,7 +27,7 @@ public:
     DeviceListSource deviceListSource() const { return m_deviceListSource; }
 
     // The label whose native window shows the camera preview.
-    QLabel *getVideoLabel() const { return m_videoLabel; }
+    QLabel *getVideoLabel() const;
     // The level as a word in the network label.
     void setNetworkQuality(int level);
     QString networkText() const;
@@ -33,7 +36,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QLabel *m_videoLabel = nullptr;
-    QLabel *m_networkLabel = nullptr;
+    std::unique_ptr<DeviceTestLabels> m_labels;
     DeviceListSource m_deviceListSource = DeviceListSource::None;
 };

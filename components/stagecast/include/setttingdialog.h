@@ -6,7 +6,10 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
+struct DeviceTestLabels;
 class RtcManager;
 
 // The settings dialog: devices, network level and the client version.
@@ -24,7 +27,7 @@ public:
     void initDeviceListDetailedTencent(RtcManager *rtcManager);
     DeviceListSource deviceListSource() const { return m_deviceListSource; }
 
-    QLabel *getVideoLabel() const { return m_videoLabel; }
+    QLabel *getVideoLabel() const;
     void setVersion(const QString &version);
     QString version() const;
     // The level as a word, the same words as the device check.
@@ -38,8 +41,7 @@ public slots:
     void onVersion(const QByteArray *reply);
 
 private:
-    QLabel *m_videoLabel = nullptr;
-    QLabel *m_networkLabel = nullptr;
+    std::unique_ptr<DeviceTestLabels> m_labels;
     QLabel *m_versionLabel = nullptr;
     DeviceListSource m_deviceListSource = DeviceListSource::None;
 };

@@ -1,6 +1,6 @@
 #include "devicedetectionwidget.h"
 
-#include "devicecheck/networkqualityword.h"
+#include "devicecheck/devicetestlabels.h"
 #include "interactionlivemanager.h"
 
 #include <QLabel>
@@ -10,16 +10,16 @@ DeviceDetectionWidget::DeviceDetectionWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeviceDetectionWidget"));
     auto *layout = new QVBoxLayout(this);
-    m_videoLabel = new QLabel(this);
-    m_videoLabel->setObjectName(QStringLiteral("labelVideo"));
-    m_videoLabel->setMinimumSize(320, 180);
-    layout->addWidget(m_videoLabel, 1);
-    m_networkLabel = new QLabel(this);
-    m_networkLabel->setObjectName(QStringLiteral("labelNetwork"));
-    layout->addWidget(m_networkLabel);
+    m_labels = std::make_unique<DeviceTestLabels>();
+    m_labels->build(this, layout);
 }
 
 DeviceDetectionWidget::~DeviceDetectionWidget() = default;
+
+QLabel *DeviceDetectionWidget::getVideoLabel() const
+{
+    return m_labels->video;
+}
 
 void DeviceDetectionWidget::initDeviceList(RtcManager *rtcManager)
 {
@@ -35,12 +35,12 @@ void DeviceDetectionWidget::initDeviceListDetailedTencent(RtcManager *rtcManager
 
 void DeviceDetectionWidget::setNetworkQuality(int level)
 {
-    m_networkLabel->setText(networkQualityWord(level));
+    m_labels->setNetworkQuality(level);
 }
 
 QString DeviceDetectionWidget::networkText() const
 {
-    return m_networkLabel->text();
+    return m_labels->network->text();
 }
 
 void DeviceDetectionWidget::hideEvent(QHideEvent *event)

@@ -1,6 +1,6 @@
 #include "setttingdialog.h"
 
-#include "devicecheck/networkqualityword.h"
+#include "devicecheck/devicetestlabels.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,13 +9,8 @@ SetttingDialog::SetttingDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetttingDialog"));
     auto *layout = new QVBoxLayout(this);
-    m_videoLabel = new QLabel(this);
-    m_videoLabel->setObjectName(QStringLiteral("labelVideo"));
-    m_videoLabel->setMinimumSize(320, 180);
-    layout->addWidget(m_videoLabel, 1);
-    m_networkLabel = new QLabel(this);
-    m_networkLabel->setObjectName(QStringLiteral("labelNetwork"));
-    layout->addWidget(m_networkLabel);
+    m_labels = std::make_unique<DeviceTestLabels>();
+    m_labels->build(this, layout);
     m_versionLabel = new QLabel(this);
     m_versionLabel->setObjectName(QStringLiteral("labelVersion"));
     m_versionLabel->setTextFormat(Qt::PlainText);
@@ -23,6 +18,11 @@ SetttingDialog::SetttingDialog(QWidget *parent) : QDialog(parent)
 }
 
 SetttingDialog::~SetttingDialog() = default;
+
+QLabel *SetttingDialog::getVideoLabel() const
+{
+    return m_labels->video;
+}
 
 void SetttingDialog::initDeviceList(RtcManager *rtcManager)
 {
@@ -48,12 +48,12 @@ QString SetttingDialog::version() const
 
 void SetttingDialog::setNetworkQuality(int level)
 {
-    m_networkLabel->setText(networkQualityWord(level));
+    m_labels->setNetworkQuality(level);
 }
 
 QString SetttingDialog::networkText() const
 {
-    return m_networkLabel->text();
+    return m_labels->network->text();
 }
 
 void SetttingDialog::setCpuOccupy(int percent)

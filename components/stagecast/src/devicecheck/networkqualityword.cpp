@@ -1,9 +1,0 @@
-#include "devicecheck/networkqualityword.h"
-
-QString networkQualityWord(int level)
-{
-    static const char *const words[] = {"未知", "极好", "良好", "一般", "略差", "非常差", "极差", "无法检测", "检测未完成"};
-    if (level < 0 || level >= int(sizeof words / sizeof *words))
-        return QStringLiteral("错误");
-    return QString::fromUtf8(words[level]);
-}
