@@ -4,6 +4,7 @@
 // maps dispatched to one handler each and deleted; operations forwarded to
 // the window of the class's layout.
 
+#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmanager.h"
 #include "devicedetectionwidget.h"
@@ -446,6 +447,7 @@ void TestLiveManager::linkMicRaiseRule()
 
 void TestLiveManager::threeSplitOpenedTwiceSignsInOnce()
 {
+    recordHandlers();
     live()->showThreeSplitWidget(QStringLiteral("https://chat.example/1"), LiveModeThreeSplitStrip, QString(),
                                  QString());
     ThreeSplitScreenWidget *window = live()->getThreeSplitScreenWidget();
@@ -460,6 +462,8 @@ void TestLiveManager::threeSplitOpenedTwiceSignsInOnce()
     const RecordedRequest signIn = m_server.lastRequest(QStringLiteral("/signin"));
     QCOMPARE(signIn.method, QByteArray("POST"));
     QCOMPARE(signIn.query.toString(), QStringLiteral("live_room_id=77&user_join_id=88"));
+    // Its reply comes back to the driver.
+    QTRY_COMPARE(m_handlers, QStringList{QStringLiteral("onSignIn")});
     waitForDataPoints(1);
     QVERIFY(m_server.lastRequest(m_actionPath).body.contains("\"join_live_room\""));
     QCOMPARE(m_log->lines().filter(QStringLiteral("Before m_pacelogReport->beginReport")).size(), 1);
@@ -554,6 +558,9 @@ void TestLiveManager::wholeBodyHideLetsThreeSplitOpen()
 
 void TestLiveManager::secondClassReusesWindow()
 {
+    ClassInfo lesson;
+    lesson.lessonName = QStringLiteral("第二课");
+    AppDataManager::getInstance()->setClassInfo(lesson);
     live()->showThreeSplitWidget(QStringLiteral("https://chat.example/1"), LiveModeThreeSplitStrip, QString(),
                                  QString());
     ThreeSplitScreenWidget *window = live()->getThreeSplitScreenWidget();
@@ -564,6 +571,7 @@ void TestLiveManager::secondClassReusesWindow()
     QCOMPARE(live()->getThreeSplitScreenWidget(), window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->chatUrl(), QStringLiteral("https://chat.example/3"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("第二课"));
     waitForDataPoints(3);
 }
 
