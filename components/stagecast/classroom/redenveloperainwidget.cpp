@@ -1,5 +1,7 @@
 #include "redenveloperainwidget.h"
 
+#include "ui_redenveloperainwidget.h"
+
 #include "appproperties.h"
 #include "classroomscreen.h"
 #include "httputil.h"
@@ -12,9 +14,10 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds) : QWidget(parent)
+RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds)
+    : QWidget(parent), ui(new Ui::RedEnvelopeRainWidget)
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,7 +33,20 @@ RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds) : QWi
     m_countdownTimer->start();
 }
 
-RedEnvelopeRainWidget::~RedEnvelopeRainWidget() = default;
+RedEnvelopeRainWidget::~RedEnvelopeRainWidget()
+{
+    delete ui;
+}
+
+QLabel *RedEnvelopeRainWidget::countdownLabel() const
+{
+    return ui->label;
+}
+
+QWidget *RedEnvelopeRainWidget::background() const
+{
+    return ui->widgetBackground;
+}
 
 void RedEnvelopeRainWidget::start()
 {
@@ -73,7 +89,7 @@ void RedEnvelopeRainWidget::countdownTick()
         close();
         return;
     }
-    label->setText(QStringLiteral("<html><head/><body><p>%1<span style=\" color:#FFFFB000; \">%2s</span></p></body></html>")
+    ui->label->setText(QStringLiteral("<html><head/><body><p>%1<span style=\" color:#FFFFB000; \">%2s</span></p></body></html>")
                        .arg(QStringLiteral("剩余时间："), QString::number(m_seconds)));
     --m_seconds;
 }

@@ -2,18 +2,21 @@
 
 #include "stagecast_export.h"
 
-#include "ui_redenveloperainwidget.h"
-
 #include <QWidget>
 
+class QLabel;
 class QTimer;
+
+namespace Ui {
+class RedEnvelopeRainWidget;
+}
 
 // The red-envelope rain over a classroom window: envelopes fall in waves of
 // fifteen, one wave a second, while the label counts the seconds down; the
 // overlay closes (and deletes itself with its envelopes) at the tick after
 // the last second. A press anywhere posts the draw of the current batch once
 // and closes it. Its reply reaches the driver through HttpUtil.
-class STAGECAST_EXPORT RedEnvelopeRainWidget : public QWidget, public Ui::RedEnvelopeRainWidget
+class STAGECAST_EXPORT RedEnvelopeRainWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -24,6 +27,13 @@ public:
     void start();
     // No new waves; the falling envelopes finish and the countdown goes on.
     void stop();
+
+    // The pill-shaped countdown label and the dimmed background of the form.
+    QLabel *countdownLabel() const;
+    QWidget *background() const;
+
+    // The seconds still to count down.
+    int seconds() const { return m_seconds; }
 
     // The draw request's body: the batch, the room and the scene as a number.
     static QByteArray drawBody();
@@ -39,6 +49,7 @@ private:
     void wave();
     void countdownTick();
 
+    Ui::RedEnvelopeRainWidget *ui = nullptr;
     int m_seconds = 10;
     int m_waveTimerId = 0;
     QTimer *m_countdownTimer = nullptr;

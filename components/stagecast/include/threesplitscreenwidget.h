@@ -3,6 +3,7 @@
 #include "stagecast_export.h"
 #include "classmodes.h"
 #include "qcefevent.h"
+#include "roomstatus.h"
 #include "qcefview.h"
 #include "choicequestiondialog.h"
 #include "rtctypes.h"
@@ -20,6 +21,7 @@ class ChoiceQuestionDialog;
 class ChoiceQuestionDialogPlus;
 class ClassroomTest;
 class CorrectDialog;
+class InteractionWidget;
 class InteractiveInvitedDialog;
 class JudgeDialog;
 class MistakeDialog;
@@ -41,13 +43,6 @@ class WhetherCardDialog;
 namespace Ui {
 class ThreeSplitScreenWidget;
 }
-
-// The courseware area's placeholder.
-enum RoomStatus : int {
-    RoomStatusBeforeClass = 0,
-    RoomStatusInClass = 1,
-    RoomStatusClassOver = 2,
-};
 
 // The classroom window of the three-split live layouts (LiveMode 4 and 5): it
 // covers the screen of the main window with the courseware area on the left,
@@ -205,6 +200,9 @@ public:
     // The stop-answer pop-up's line for the current question.
     static QString stopAnswerLabel();
 
+    // The link-mic panel of layout 4 (the video layout serves layout 5).
+    InteractionWidget *getInteractionWidget();
+
 signals:
     void sigLeaveLive();
     void sigEventMapped();
@@ -282,4 +280,5 @@ private:
     QPointer<QCefView> m_gameCefView;
     QString m_chatUrl;
     LiveMode m_liveMode = LiveModeNone;
+    InteractionWidget *m_interactionWidget = nullptr;
 };

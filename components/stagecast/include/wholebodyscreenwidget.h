@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class InteractionWidget;
 class QLineEdit;
 
 // The whole-body classroom window. Its chat input is native, so chat bans
@@ -33,7 +34,26 @@ public:
     // input again, and the window repaints.
     void setEventMap();
 
+    // Operations the live-class driver hands on to this window
+    // (bodies in wholebodyscreenwidget_driver.cpp).
+    void showWholeBodyScreenWidget();
+    void hideWholeBodyScreenWidget();
+    // Leaves the class: closes the classroom through the driver and shows
+    // the main window again.
+    void leaveLive();
+    void loadChatUrl(const QString &url);
+    QString chatUrl() const { return m_chatUrl; }
+    void setLessonName(const QString &name);
+    void reLayoutTwoSplitWidget(bool twoSplit);
+    void hideWidgets();
+    void setCameraWidgetUpdateEnable(bool enable);
+    void showRedEnvelopeWidget(int seconds);
+    void showRedEnvelopeRainWidget(int seconds);
+    void showPraiseWidget();
+    InteractionWidget *getInteractionWidget();
+
 signals:
+    void sigLeaveLive();
     void sigDanmuAdded(const QString &message);
     void sigEventMapped();
 
@@ -42,4 +62,6 @@ private:
     bool m_forbidden = false;
     bool m_barrageOn = true;
     QStringList m_danmuMessages;
+    QString m_chatUrl;
+    InteractionWidget *m_interactionWidget = nullptr;
 };

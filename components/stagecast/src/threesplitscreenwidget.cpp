@@ -317,6 +317,7 @@ void ThreeSplitScreenWidget::loadPptUrl(const QString &url)
 
 void ThreeSplitScreenWidget::loadChatUrl(const QString &url)
 {
+    m_chatUrl = url;
     m_chatView->navigateToUrl(url);
 }
 

@@ -28,7 +28,7 @@ int envelopes(QWidget *rain)
 QString labelText(RedEnvelopeRainWidget *rain)
 {
     QTextDocument document;
-    document.setHtml(rain->label->text());
+    document.setHtml(rain->countdownLabel()->text());
     return document.toPlainText();
 }
 
@@ -190,7 +190,7 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, 10);
     rain->show();
     // On the dimmed background, not on an envelope.
-    QTest::mouseClick(rain->widgetBackground, Qt::LeftButton, Qt::NoModifier, QPoint(1900, 1000));
+    QTest::mouseClick(rain->background(), Qt::LeftButton, Qt::NoModifier, QPoint(1900, 1000));
     QTest::mouseClick(rain.data(), Qt::LeftButton, Qt::NoModifier, QPoint(1900, 1000));
     QVERIFY(!rain || !rain->isVisible());
     QTRY_COMPARE(server.requestCount(kDrawPath), 1);

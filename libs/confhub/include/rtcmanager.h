@@ -136,6 +136,16 @@ public:
     void agreeInteraction(const QString &text);
     void handsUp(const QString &text);
     void rejectInteraction(const QString &text);
+    // The student left the microphone: on Tencent the class group is told
+    // (MICROPHONE_SINGLE_HANGUP for a single link, else MICROPHONE_END_USER);
+    // on Agora nothing.
+    void downMicrophone();
+
+    // Device check and settings: the current vendor's camera test into a
+    // native window, and its network test (Agora last-mile, Tencent speed
+    // test), whose results come back as events.
+    void testCamera(bool start, quintptr window);
+    void testNetwork(bool start);
 
     // Devices and volumes: the Agora microphone set up for a class; the room
     // playback volume on each vendor.

@@ -584,6 +584,23 @@ void RtcManager::hangUp()
     sendToTeacher(text, &CSeatlink::hangUp, V::kMicrophoneHangUp);
 }
 
+void RtcManager::downMicrophone()
+{
+    if (m_rtcManufacturer != RtcManufacturerTencent)
+        return;
+    const TencentIMInfo *im = tencentImInfo();
+    if (!im)
+        return;
+    const SpeakMode mode = m_interactionManager ? m_interactionManager->getSpeakType() : SpeakModeSingle;
+    const QByteArray command = SignalCommand::leaveMicrophone(StudentProfile::current(), mode).toUtf8();
+    const QByteArray ownId = im->getUserid().toUtf8();
+    const QByteArray group = im->getGroupId().toUtf8();
+    ImSdkWrap &wrap = ImSdkWrap::Instance();
+    const std::string message = wrap.getImCustomMessage(command.constData(), ownId.constData());
+    wrap.msgSendNewMsg(group.constData(), message.c_str(), ImSdkWrap::ConvGroup,
+                       mode == SpeakModeSingle ? V::kMicrophoneSingleHangUp : V::kMicrophoneEndUser);
+}
+
 // ---- devices and volumes ----
 
 void RtcManager::initDevice()

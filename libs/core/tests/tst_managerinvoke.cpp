@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using Stage = QueryCommands::Stage;
 
 class TestManagerInvoke : public QObject
@@ -343,7 +345,9 @@ void TestManagerInvoke::forceQuitPlayer()
     SafetyLock::setLocked(locked);
 
     QSignalSpy liveState(livePlayer, &DualpaneLivePlayer::sigWindowState);
-    QSignalSpy logouts(live, &InteractionLiveManager::sigLogout);
+    ThreeSplitScreenWidget *classroom = live->getThreeSplitScreenWidget();
+    std::unique_ptr<QSignalSpy> classroomLeaves(
+        classroom ? new QSignalSpy(classroom, &ThreeSplitScreenWidget::sigLeaveLive) : nullptr);
 
     ModalBoxRecorder boxes;
     boxes.answerNext(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
@@ -369,7 +373,8 @@ void TestManagerInvoke::forceQuitPlayer()
 
     const bool liveClosed = confirm && !locked && opened.contains(QStringLiteral("live"));
     QCOMPARE(liveState.count(), liveClosed ? 1 : 0);
-    QCOMPARE(logouts.count(), confirm && opened.contains(QStringLiteral("classroom")) ? 1 : 0);
+    QCOMPARE(classroomLeaves ? classroomLeaves->count() : 0,
+             confirm && opened.contains(QStringLiteral("classroom")) ? 1 : 0);
     // Windows that were never opened are not created by the closing.
     if (!opened.contains(QStringLiteral("classroom")))
         QVERIFY(!live->getThreeSplitScreenWidget());

@@ -89,6 +89,20 @@ QJsonValue JsonUtil::payload(const QJsonObject &reply)
     return reply.value(QLatin1String("data"));
 }
 
+QJsonObject JsonUtil::payloadObject(const QJsonObject &reply)
+{
+    const QJsonValue value = payload(reply);
+    if (value.isObject())
+        return value.toObject();
+    if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray()) {
+            if (element.isObject())
+                return element.toObject();
+        }
+    }
+    return QJsonObject();
+}
+
 QString JsonUtil::toText(const QJsonValue &value)
 {
     switch (value.type()) {
