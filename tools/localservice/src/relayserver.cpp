@@ -37,15 +37,32 @@ QString firstText(const QJsonObject &args, std::initializer_list<const char *> k
     return QString();
 }
 
+// The link-mic command a text carries: a command itself, or an IM message whose
+// custom elements hold one.
+QString commandTypeOf(const QString &text)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = object.value(QStringLiteral("type")).toString();
+    if (type.startsWith(QLatin1String("MICROPHONE_")))
+        return type;
+    for (const QJsonValue &element : object.value(QStringLiteral("message_elem_array")).toArray()) {
+        const QJsonObject command = QJsonDocument::fromJson(
+            element.toObject().value(QStringLiteral("custom_elem_data")).toString().toUtf8()).object();
+        const QString inner = command.value(QStringLiteral("type")).toString();
+        if (inner.startsWith(QLatin1String("MICROPHONE_")))
+            return inner;
+    }
+    return QString();
+}
+
 // A signalling command inside any text argument: its "type".
 QString signallingType(const QJsonObject &args)
 {
     for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
         if (!it.value().isString() || !it.value().toString().contains(QLatin1String("MICROPHONE_")))
             continue;
-        const QString type = QJsonDocument::fromJson(it.value().toString().toUtf8()).object()
-                                 .value(QStringLiteral("type")).toString();
-        if (type.startsWith(QLatin1String("MICROPHONE_")))
+        const QString type = commandTypeOf(it.value().toString());
+        if (!type.isEmpty())
             return type;
     }
     return QString();
@@ -86,13 +103,14 @@ QString meaningOf(const QString &method, const QJsonObject &args)
 
 bool isJoin(const QString &method)
 {
-    return method == QLatin1String("enterRoom") || method.startsWith(QLatin1String("join"));
+    return method == QLatin1String("enterRoom") || method.startsWith(QLatin1String("join"))
+           || method == QLatin1String("switchChannel") || method == QLatin1String("TIMGroupJoin");
 }
 
 bool isLeave(const QString &method)
 {
     return method == QLatin1String("exitRoom") || method.startsWith(QLatin1String("leave"))
-           || method.startsWith(QLatin1String("quit"));
+           || method.startsWith(QLatin1String("quit")) || method == QLatin1String("TIMGroupQuit");
 }
 
 } // namespace
