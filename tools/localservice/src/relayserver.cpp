@@ -327,18 +327,27 @@ void RelayServer::deliver(const QString &vendor, const QString &room, const QStr
 
 void RelayServer::deliverNow(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args)
 {
-    const QJsonObject message{{QStringLiteral("op"), QStringLiteral("far")},
-                              {QStringLiteral("event"), event},
-                              {QStringLiteral("args"), args}};
+    // Encoded once for every link of the room.
+    QString frame;
     for (Link *link : qAsConst(m_links)) {
-        if (link->welcomed && link->vendor == vendor && (room.isEmpty() || link->room == room))
-            send(link, message);
+        if (!link->welcomed || link->vendor != vendor || (!room.isEmpty() && link->room != room))
+            continue;
+        if (frame.isNull())
+            frame = encoded({{QStringLiteral("op"), QStringLiteral("far")},
+                             {QStringLiteral("event"), event},
+                             {QStringLiteral("args"), args}});
+        link->socket->sendTextMessage(frame);
     }
+}
+
+QString RelayServer::encoded(const QJsonObject &message)
+{
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
 void RelayServer::send(Link *link, const QJsonObject &message)
 {
-    link->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    link->socket->sendTextMessage(encoded(message));
 }
 
 QJsonArray RelayServer::links() const
