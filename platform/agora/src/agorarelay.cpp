@@ -14,7 +14,7 @@ using simcore::RelayArgs;
 // The far side's vocabulary, one line per event (tools/localservice/README.md).
 const simcore::RelayEvents<RtcFarSide> &rtcEvents()
 {
-    const QStringList user{QStringLiteral("uid")};
+    static const QStringList user{QStringLiteral("uid")};
     static const simcore::RelayEvents<RtcFarSide> events{
         QStringLiteral("agora-rtc"),
         {
@@ -63,8 +63,8 @@ const simcore::RelayEvents<RtcFarSide> &rtcEvents()
 
 const simcore::RelayEvents<RtmFarSide> &rtmEvents()
 {
-    const QString channel = QStringLiteral("channel");
-    const QString from = QStringLiteral("from");
+    static const QString channel = QStringLiteral("channel");
+    static const QString from = QStringLiteral("from");
     static const simcore::RelayEvents<RtmFarSide> events{
         QStringLiteral("agora-rtm"),
         {

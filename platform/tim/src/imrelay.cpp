@@ -13,7 +13,7 @@ using simcore::RelayArgs;
 // The far side's vocabulary, one line per event (tools/localservice/README.md).
 const simcore::RelayEvents<ImFarSide> &imEvents()
 {
-    const QString from = QStringLiteral("from");
+    static const QString from = QStringLiteral("from");
     static const simcore::RelayEvents<ImFarSide> events{
         QStringLiteral("tim"),
         {
