@@ -3,7 +3,10 @@
 // BM_SignallingTextToEventMap: a teacher's command delivered on the simulated
 // signalling thread, through Seatlink's reader and dispatch and the sender check,
 // to the emitted event map; against a bare JSON parse of the same text on the same
-// thread in the same iteration. Goal: ratio at most 2.
+// thread in the same iteration. Goal: ratio at most 2. Both sides end on the
+// signalling thread: the map's receiver is connected directly and frees it there,
+// as the parse frees its document, so neither side pays for waking the GUI thread
+// (the hand-over is the next benchmark's subject).
 //
 // BM_EngineCallbackToGuiThread: an engine callback on its thread to the event map
 // delivered on the GUI thread; against a bare queued signal carrying the same map.
@@ -146,17 +149,22 @@ void BM_SignallingTextToEventMap(benchmark::State &state)
         state.SkipWithError("the signalling did not come up");
         return;
     }
-    MapSink &maps = sink();
     agora::sim::SimulatedRtmService *service = AgoraClass::service();
     agora::rtm::IRtmServiceEventHandler *handler = service->eventHandler();
     agora::rtm::IMessage *message = service->createMessage();
     message->setText(kInvitation.c_str());
     (void)room;
+    // Taken where it is emitted: the map is the end of this path.
+    int maps = 0;
+    const QMetaObject::Connection taken = QObject::connect(
+        RtcManager::getInstance(), &RtcManager::dispatchEventAgora, [&maps](QVariantMap *vm) {
+            delete vm;
+            ++maps;
+        });
 
     double dispatchNs = 0;
     double parseNs = 0;
     for (auto _ : state) {
-        maps.expect(kBatch);
         service->runOnCallbackThread([&] {
             const Clock::time_point start = Clock::now();
             for (int i = 0; i < kBatch; ++i)
@@ -171,11 +179,14 @@ void BM_SignallingTextToEventMap(benchmark::State &state)
             dispatchNs += nanosBetween(start, dispatched);
             parseNs += nanosBetween(dispatched, parsed);
         });
-        // Not timed: the GUI thread takes the maps and frees them.
-        maps.wait();
     }
+    QObject::disconnect(taken);
     message->release();
     const double events = double(state.iterations()) * kBatch;
+    if (maps != int(events)) {
+        state.SkipWithError("not every command became an event map");
+        return;
+    }
     state.counters["dispatch_ns"] = dispatchNs / events;
     state.counters["bare_parse_ns"] = parseNs / events;
     state.counters["ratio"] = dispatchNs / parseNs;

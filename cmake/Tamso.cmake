@@ -141,3 +141,39 @@ function(tamso_add_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# tamso_image_bundle(<name> <cpp variable> (<resource prefix> <list file>)...)
+# Draws the images each list names under its prefix with our own generator
+# (resources/imagebundle) and compiles them into a resource source,
+# qrc_<name>.cpp in the calling folder's build folder, whose path lands in
+# <cpp variable>. Linked in whole, the bundle registers itself.
+function(tamso_image_bundle name cpp_variable)
+  set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(bundle_qrc ${bundle_dir}/${name}.qrc)
+  set(bundle_cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${name}.cpp)
+  # The list files are the arguments after each prefix.
+  set(lists)
+  set(arguments ${ARGN})
+  list(LENGTH arguments count)
+  if(count LESS 2 OR count MATCHES "[13579]$")
+    message(FATAL_ERROR "tamso_image_bundle(${name}): give (<resource prefix> <list file>) pairs")
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 1 ${last} 2)
+    list(GET arguments ${index} list_file)
+    list(APPEND lists ${list_file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${bundle_qrc}
+    COMMAND imagebundlegen ${bundle_dir} ${bundle_qrc} ${ARGN}
+    DEPENDS imagebundlegen ${lists}
+    COMMENT "Drawing the images of ${name}"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${bundle_cpp}
+    COMMAND Qt5::rcc --name ${name} --output ${bundle_cpp} ${bundle_qrc}
+    DEPENDS ${bundle_qrc}
+    VERBATIM)
+  set_source_files_properties(${bundle_cpp} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
+  set(${cpp_variable} ${bundle_cpp} PARENT_SCOPE)
+endfunction()

@@ -4,8 +4,7 @@
 
 #include <QPushButton>
 
-// A push button that tells when the mouse enters and leaves it (the volume
-// buttons of the toolbars open their volume pop-up on hover).
+// The toolbar's volume button: reports the mouse entering and leaving it.
 class QUIZPANEL_EXPORT VolumeButton : public QPushButton
 {
     Q_OBJECT

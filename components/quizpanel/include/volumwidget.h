@@ -2,52 +2,63 @@
 
 #include "quizpanel_export.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
-class QLabel;
 class QSlider;
 
-// The volume pop-up of the toolbars: a vertical slider (0 to 99) with the
-// value in percent beside it. Each move of the slider sets and stores the
-// volume of its player type; leaving the pop-up with the mouse hides it.
+namespace Ui {
+class VolumWidget;
+}
+
+// The volume pop-up of the toolbars: a dark panel with a vertical slider that
+// sets, and stores in the user's settings, the live room's volume on the
+// class's vendor (player type 0) or the video player's (player type 1). The
+// slider's range is 0 to 99. The toolbar shows it above its volume button and
+// hides it when the mouse leaves the panel or moves outside the button.
 class QUIZPANEL_EXPORT VolumWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // 0: the room volume of the class's vendor, stored as the room volume;
-    // 1: the video player's volume, stored as the player volume.
     enum PlayerType { RoomPlayer = 0, VideoPlayer = 1 };
 
     explicit VolumWidget(QWidget *parent = nullptr);
     ~VolumWidget() override;
 
-    void setPlayerType(PlayerType type);
-    PlayerType playerType() const { return m_playerType; }
-    // The slider (clamped to its range) and the label ("<value>%"); the label
-    // keeps the value given even where the slider stops at its top.
+    // The toolbar's keys step the slider; the label keeps the value given even
+    // where the slider stops at its top.
+    QSlider *slider() const;
+    QString labelText() const;
+
+    // A PlayerType: 0 the live room, 1 the video player; others apply nothing.
+    void setPlayerType(int type) { m_playerType = type; }
+    int getPlayerType() const { return m_playerType; }
+
+    // Clamped to the slider's range; a changed value is applied and stored.
     void setVolumValue(int value);
     int getVolumValue() const;
-    QString labelText() const;
-    QSlider *slider() const { return m_slider; }
+    void setVolumeMute(bool mute);
 
-    // The global rectangle inside which the pop-up stays open.
-    void setHotspotRect(const QRect &rect);
-    QRect hotspotRect() const { return m_hotspot; }
-    // Hides the visible pop-up when point (global) lies outside the rectangle.
-    void hideWidget(const QPoint &point);
-
-    static constexpr int kWidth = 56;
-    static constexpr int kHeight = 220;
+    void setHotspotRect(const QRect &rect) { m_hotspotRect = rect; }
+    QRect getHotspotRect() const { return m_hotspotRect; }
+    // Hides the visible panel when the global point is outside the hot-spot
+    // (its edge counts as inside).
+    void hideWidget(const QPoint &globalPoint);
 
 protected:
+    bool event(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
-    void onSliderMoved(int value);
+public:
+    // Does nothing: the form has no such button (not a slot, so no connection is looked for).
+    void on_pushButtonVolum_clicked();
 
-    QSlider *m_slider = nullptr;
-    QLabel *m_label = nullptr;
-    PlayerType m_playerType = RoomPlayer;
-    QRect m_hotspot;
+private slots:
+    void on_verticalSliderVolum_valueChanged();
+
+private:
+    Ui::VolumWidget *ui;
+    int m_playerType = 0;
+    QRect m_hotspotRect;
 };

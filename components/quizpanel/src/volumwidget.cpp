@@ -1,82 +1,106 @@
 #include "volumwidget.h"
 
+#include "ui_volumwidget.h"
+
+#include "classmodes.h"
+#include "quizpanellogging.h"
 #include "rtcmanager.h"
 #include "userdatautil.h"
+#include "videoenginemanager.h"
+#include "windowclassstyle.h"
 
-#include <QLabel>
-#include <QSlider>
-#include <QVBoxLayout>
+#include <QEvent>
 
-VolumWidget::VolumWidget(QWidget *parent) : QWidget(parent)
+#include <atomic>
+
+namespace {
+const QSize kPanelSize(56, 220);
+// The class style is shared by every window of the class: once per process.
+std::atomic<bool> g_dropShadowSwitchedOff{false};
+} // namespace
+
+VolumWidget::VolumWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VolumWidget)
 {
-    setObjectName(QStringLiteral("VolumWidget"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
+    ui->setupUi(this);
+    setAutoFillBackground(true);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kWidth, kHeight);
-    auto *layout = new QVBoxLayout(this);
-    m_label = new QLabel(QStringLiteral("0%"), this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_slider = new QSlider(Qt::Vertical, this);
-    m_slider->setObjectName(QStringLiteral("verticalSliderVolum"));
-    m_slider->setRange(0, 99);
-    m_slider->setValue(0);
-    layout->addWidget(m_label);
-    layout->addWidget(m_slider, 0, Qt::AlignHCenter);
-    connect(m_slider, &QSlider::valueChanged, this, &VolumWidget::onSliderMoved);
+    ui->verticalSliderVolum->setValue(0);
+    setMouseTracking(true);
+    ui->label->hide();
+    setFixedSize(kPanelSize);
 }
 
-VolumWidget::~VolumWidget() = default;
-
-void VolumWidget::setPlayerType(PlayerType type)
+VolumWidget::~VolumWidget()
 {
-    m_playerType = type;
+    delete ui;
 }
 
 void VolumWidget::setVolumValue(int value)
 {
-    const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(value);
-    m_label->setText(QStringLiteral("%1%").arg(value));
+    ui->verticalSliderVolum->setValue(value);
+    ui->label->setText(QStringLiteral("%1%2").arg(ui->verticalSliderVolum->value()).arg(QStringLiteral("%")));
 }
 
 int VolumWidget::getVolumValue() const
 {
-    return m_slider->value();
+    return ui->verticalSliderVolum->value();
 }
 
-QString VolumWidget::labelText() const
+void VolumWidget::setVolumeMute(bool mute)
 {
-    return m_label->text();
+    Q_UNUSED(mute)
 }
 
-void VolumWidget::onSliderMoved(int value)
+void VolumWidget::hideWidget(const QPoint &globalPoint)
 {
-    m_label->setText(QStringLiteral("%1%").arg(value));
-    if (m_playerType == VideoPlayer) {
-        UserDataUtil::Instance().setVlcVolum(value);
-        return;
-    }
-    RtcManager *rtc = RtcManager::getInstance();
-    if (rtc->getRtcManufacturer() == RtcManufacturerTencent)
-        rtc->setTencentVolume(value);
-    else
-        rtc->setAgoraVolume(value);
-    UserDataUtil::Instance().setAgoraVolum(value);
-}
-
-void VolumWidget::setHotspotRect(const QRect &rect)
-{
-    m_hotspot = rect;
-}
-
-void VolumWidget::hideWidget(const QPoint &point)
-{
-    if (isVisible() && !m_hotspot.contains(point))
+    if (isVisible() && !m_hotspotRect.contains(globalPoint))
         hide();
+}
+
+bool VolumWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange && !g_dropShadowSwitchedOff.exchange(true))
+        WindowClassStyle::switchOffDropShadow(winId());
+    return QWidget::event(event);
 }
 
 void VolumWidget::leaveEvent(QEvent *event)
 {
     hide();
     QWidget::leaveEvent(event);
+}
+
+void VolumWidget::on_verticalSliderVolum_valueChanged()
+{
+    const int value = ui->verticalSliderVolum->value();
+    qCDebug(lcQuizpanel) << "void VolumWidget::on_verticalSliderVolum_valueChanged():" << value;
+    ui->label->setText(QStringLiteral("%1%2").arg(value).arg(QStringLiteral("%")));
+    qCDebug(lcQuizpanel) << "ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged"
+                         << "设置音量大小，值： " << value;
+    if (m_playerType == PlayerLive) {
+        RtcManager *rtc = RtcManager::getInstance();
+        if (rtc->getRtcManufacturer() == RtcManufacturerAgora)
+            rtc->setAgoraVolume(value);
+        else
+            rtc->setTencentVolume(value);
+        UserDataUtil::getInstance()->setAgoraVolum(value);
+    } else if (m_playerType == PlayerPlayback) {
+        VideoEngineManager::getInstance()->setPlayerVolume(value);
+        UserDataUtil::getInstance()->setVlcVolum(value);
+    }
+}
+
+void VolumWidget::on_pushButtonVolum_clicked()
+{
+}
+
+QSlider *VolumWidget::slider() const
+{
+    return ui->verticalSliderVolum;
+}
+
+QString VolumWidget::labelText() const
+{
+    return ui->label->text();
 }

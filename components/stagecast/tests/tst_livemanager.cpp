@@ -697,9 +697,9 @@ void TestLiveManager::currentWindowId()
     QCOMPARE(live()->getCurrentWId(QStringLiteral("1001")), quintptr(0)); // no window yet
     openThreeSplit();
     live()->showWholeBodyScreenWidget();
-    live()->getThreeSplitScreenWidget()->getInteractionWidget()->addWidget(PeopleOneself, QStringLiteral("1001"),
+    live()->getThreeSplitScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeSelf, QStringLiteral("1001"),
                                                                            QStringLiteral("我"), QString());
-    live()->getWholeBodyScreenWidget()->getInteractionWidget()->addWidget(PeopleOther, QStringLiteral("1001"),
+    live()->getWholeBodyScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeOther, QStringLiteral("1001"),
                                                                           QStringLiteral("同学"), QString());
     ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     QCOMPARE(live()->getCurrentWId(uid) != 0, found);

@@ -5,6 +5,7 @@
 #include "rtctypes.h"
 #include "rtcuser.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
@@ -12,15 +13,22 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
+struct AV_Device;
 class CSeatlink;
 class DeviceManger;
 class EventOutlet;
 class IMHandler;
+class Mediabridge;
 class InteractionManager;
 class RtcHandler;
 class RtcInfoManager;
 class RtmHander;
+
+// A native window handle, declared as the engine object declares it.
+struct HWND__;
+using HWND = HWND__ *;
 
 // An event map travels from a vendor thread to the GUI thread by pointer.
 Q_DECLARE_METATYPE(QVariantMap *)
@@ -127,31 +135,79 @@ public:
     // Deletes the Agora engine object, when there is one; called once on quit.
     void destroyAgoraRtc();
 
-    // Link-mic: withdraws the raised hand with the command text (id 101), and
-    // hangs up (back to audience, then the hang-up command to the teacher).
-    void cancleHandsUp(const QString &text);
-    void hangUp();
-    // The student's answers to an invitation, each sent to the teacher who
-    // invited: accepting (id 102), raising the hand (id 100), refusing (id 104).
-    void agreeInteraction(const QString &text);
-    void handsUp(const QString &text);
-    void rejectInteraction(const QString &text);
-    // The student left the microphone: on Tencent the class group is told
-    // (MICROPHONE_SINGLE_HANGUP for a single link, else MICROPHONE_END_USER);
-    // on Agora nothing.
+    // Link-mic, each a command of the signalling builder sent to the teacher who
+    // last spoke to the student (Agora: through the engine object, tracked under
+    // the command's message id, nothing without the engine object; any other
+    // vendor: one-to-one IM message tagged with the command's type). Results come
+    // back as events.
+    void handsUp(const QString &text);          // MICROPHONE_HANDUP (100)
+    void cancleHandsUp(const QString &text);    // MICROPHONE_CANCEL_HANDUP (101)
+    void agreeInteraction(const QString &text); // accepting MICROPHONE_APP_AGREE (102)
+    void rejectInteraction(const QString &text); // MICROPHONE_APP_REJECT (104)
+    // Tells the class the student went on the microphone: the Agora channel for
+    // vendor 0, the IM group otherwise (tag "upMicrophone", untracked).
+    void upMicrophone(RtcManufacturer vendor);
+    // Tencent only: tells the class group the student left the microphone.
     void downMicrophone();
+    // Back to audience, then the hang-up command to the teacher (103); marks the
+    // hang-up as the student's own. The link-mic status is the caller's.
+    void hangUp();
+    // Like hangUp, but not marked as the student's own, and on Tencent without
+    // the role change and the room ids.
+    void hangUpPlus();
 
-    // Device check and settings: the current vendor's camera test into a
-    // native window, and its network test (Agora last-mile, Tencent speed
-    // test), whose results come back as events.
-    void testCamera(bool start, quintptr window);
-    void testNetwork(bool start);
+    // Moves an Agora class to the lecturer's or the assistant's room: a raised
+    // hand or a link is ended towards the room being left, then the audience
+    // engine and the signalling switch channel. 0 when type is the current room
+    // (nothing happens), else the signalling switch's result (0 success; -1
+    // without the engine object). Channel names are logged, tokens never.
+    int switchChannel(TeacherType type);
+    // A Tencent class has one room: always 100, nothing happens.
+    int switchTencentChannel(TeacherType type);
 
-    // Devices and volumes: the Agora microphone set up for a class; the room
-    // playback volume on each vendor.
+    // Devices, tests and volumes of the device check, the settings and the
+    // toolbars. Tests, device choices and the two device volumes go to the class's
+    // vendor: Agora's engine object when it exists, Tencent's engine always,
+    // nothing for another vendor. A chosen device id is stored in the user's
+    // settings whatever the vendor.
+    // The Agora microphone set up for a class (volume 255, nothing muted).
     void initDevice();
+    // The Agora engine's devices, appended to the three lists.
+    void enumDevices(std::vector<AV_Device> &microphones, std::vector<AV_Device> &loudspeakers,
+                     std::vector<AV_Device> &cameras);
+    // Tencent: the speed-test application id of the configuration with the open
+    // class's engine identity, else the configured "tencentUserId" and
+    // "tencentUserSig" properties; none of the three reaches a log.
+    void testNetwork(bool start);
+    // Plays kTestSound of the application folder on the chosen loudspeaker.
+    void testLoudspeaker(bool start);
+    // Tencent reports the level every kMicrophoneTestIntervalMs.
+    void testMicrophone(bool start);
+    void testCamera(bool start, HWND window);
+    // Tencent: the capture volume, so the microphone level follows the slider.
+    void setMicrophoneVolume(int volume);
+    void setLoudspeakerVolume(int volume);
+    // The Agora engine's volumes; 0 without the engine object, whatever the vendor.
+    int getMicrophoneVolume();
+    int getLoudspeakerVolume();
+    void setMicrophone(const QString &id);
+    void setLoudspeaker(const QString &id);
+    void setCamera(const QString &id);
+    // The room playback volume: Agora's engine object (whatever the vendor),
+    // Tencent's engine (whatever the vendor).
     void setAgoraVolume(int volume);
     void setTencentVolume(int volume);
+    // Agora's engine object, whatever the vendor.
+    void muteRemoteAudioStream(int uid, bool mute);
+
+    // The loudspeaker test's sound, under the application folder.
+    static constexpr char kTestSound[] = "resources/musics/test.mp3";
+    static constexpr int kMicrophoneTestIntervalMs = 3000;
+    // The application folder's test sound.
+    static QString testSoundPath();
+    // "Config"/"trtcSpeedTestAppId" of the configuration (a number or its text);
+    // 0 when missing. A secret: never logged.
+    static qint64 speedTestAppId();
 
     // Test hook: sees the Tencent engine set-up's result and answers the one used.
     void setTencentSetupResultHook(std::function<int(int)> hook) { m_tencentSetupResultHook = std::move(hook); }
@@ -171,10 +227,22 @@ private:
     void createAgoraEngine();
     void restoreRoomVolume();
     void windDownLinkMic();
+    // The student's commands to the teacher and their trackers.
+    enum class TeacherCommand { HandUp, CancelHandUp, AcceptInvitation, RefuseInvitation, HangUp };
     // The command text to the teacher the student answers: the engine object's
     // tracked send on Agora, a one-to-one IM message tagged with its type otherwise.
-    void sendToTeacher(const QString &text, int (CSeatlink::*agoraSend)(const char *, const char *),
-                       const char *imTag);
+    void sendToTeacher(const QString &text, TeacherCommand command);
+    // Where a device operation goes: the class's vendor, when it can act.
+    enum class DeviceRoute { None, Agora, Tencent };
+    DeviceRoute deviceRoute() const;
+    void selectDevice(const QString &id, int (CSeatlink::*agoraSelect)(const char *),
+                      int (Mediabridge::*tencentSelect)(const char *));
+    QByteArray speedTestRequest() const;
+    SpeakMode speakMode() const;
+    // The Tencent role back to audience in the main room.
+    void switchTencentToAudience();
+    // One IM custom message carrying text from the student, to a user (1) or group (2).
+    void sendImCommand(const QByteArray &text, const QString &conversation, int convType, const char *tag);
     // The teacher ids of the class, copied for the signalling threads.
     void takeSenderSnapshot();
 

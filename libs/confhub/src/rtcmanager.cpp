@@ -49,6 +49,26 @@ constexpr int kVolumeMuted = 2;
 // The Agora microphone's volume when a class sets its devices up.
 constexpr int kAgoraMicrophoneSetupVolume = 255;
 
+// The engine switch's main room.
+constexpr int kMainRoom = 1;
+
+// What switchChannel answers without the engine object, and switchTencentChannel always.
+constexpr int kNoEngineObject = -1;
+constexpr int kTencentOneRoom = 100;
+
+// The channel switch's log lines, each followed by a channel name.
+struct SwitchLines {
+    const char *switching;
+    const char *rtcFailed;
+    const char *rtmFailed;
+};
+const SwitchLines kTeacherSwitchLines{"切换rtc Teacher 频道:", "切换rtc Teacher 频道失败:", "切换rtm Teacher频道失败:"};
+const SwitchLines kAssistantSwitchLines{"切换rtc assistant 频道:", "切换rtc assistant 频道失败:",
+                                        "切换rtm assistant 频道失败:"};
+
+// Where the configuration keeps the speed test's application id.
+const QString kSpeedTestAppIdKey = QStringLiteral("trtcSpeedTestAppId");
+
 // The one Tencent engine handler of the process: the engine keeps it for good.
 TencentRtcHandler &tencentRtcHandler()
 {
@@ -59,6 +79,11 @@ TencentRtcHandler &tencentRtcHandler()
 QByteArray compactJson(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray volumeRequest(int volume)
+{
+    return compactJson({{QStringLiteral("volume"), volume}});
 }
 
 TencentIMInfo *tencentImInfo()
@@ -514,53 +539,102 @@ void RtcManager::destroyAgoraRtc()
 
 // ---- link-mic ----
 
-void RtcManager::sendToTeacher(const QString &text, int (CSeatlink::*agoraSend)(const char *, const char *),
-                               const char *imTag)
+void RtcManager::sendToTeacher(const QString &text, TeacherCommand command)
 {
-    const QByteArray command = text.toUtf8();
+    const QByteArray commandText = text.toUtf8();
     if (m_rtcManufacturer == RtcManufacturerAgora) {
         if (!m_studentLive)
             return;
         const AgoraRtmInfo *peer = agoraRtmInfo();
         const QByteArray teacher = peer ? peer->getTeacherRtmUserid().toUtf8() : QByteArray();
-        (m_studentLive->*agoraSend)(command.constData(), teacher.constData());
+        const char *t = commandText.constData();
+        const char *p = teacher.constData();
+        switch (command) {
+        case TeacherCommand::HandUp:
+            m_studentLive->handsUp(t, p);
+            break;
+        case TeacherCommand::CancelHandUp:
+            m_studentLive->cancelHand(t, p);
+            break;
+        case TeacherCommand::AcceptInvitation:
+            // The peer message tracked under 102, not the channel announcement.
+            m_studentLive->agreeInteraction(t, p, true);
+            break;
+        case TeacherCommand::RefuseInvitation:
+            m_studentLive->rejectInteraction(t, p);
+            break;
+        case TeacherCommand::HangUp:
+            m_studentLive->hangUp(t, p);
+            break;
+        }
         return;
     }
+    // The IM result is told apart by the tag: each command's own type, and the
+    // single-link hang-up too goes as the hang-up.
+    const char *tag = V::kMicrophoneHangUp;
+    switch (command) {
+    case TeacherCommand::HandUp:
+        tag = V::kMicrophoneHandUp;
+        break;
+    case TeacherCommand::CancelHandUp:
+        tag = V::kMicrophoneCancelHandUp;
+        break;
+    case TeacherCommand::AcceptInvitation:
+        tag = V::kMicrophoneAppAgree;
+        break;
+    case TeacherCommand::RefuseInvitation:
+        tag = V::kMicrophoneAppReject;
+        break;
+    case TeacherCommand::HangUp:
+        break;
+    }
     const TencentIMInfo *im = tencentImInfo();
-    const QByteArray ownId = im ? im->getUserid().toUtf8() : QByteArray();
-    const QByteArray teacher = im ? im->getTeacherImUserid().toUtf8() : QByteArray();
-    ImSdkWrap &wrap = ImSdkWrap::Instance();
-    const std::string message = wrap.getImCustomMessage(command.constData(), ownId.constData());
-    wrap.msgSendNewMsg(teacher.constData(), message.c_str(), ImSdkWrap::ConvOneToOne, imTag);
-}
-
-void RtcManager::cancleHandsUp(const QString &text)
-{
-    sendToTeacher(text, &CSeatlink::cancelHand, V::kMicrophoneCancelHandUp);
+    sendImCommand(commandText, im ? im->getTeacherImUserid() : QString(), ImSdkWrap::ConvOneToOne, tag);
 }
 
 void RtcManager::handsUp(const QString &text)
 {
-    sendToTeacher(text, &CSeatlink::handsUp, V::kMicrophoneHandUp);
+    sendToTeacher(text, TeacherCommand::HandUp);
 }
 
-void RtcManager::rejectInteraction(const QString &text)
+void RtcManager::cancleHandsUp(const QString &text)
 {
-    sendToTeacher(text, &CSeatlink::rejectInteraction, V::kMicrophoneAppReject);
+    sendToTeacher(text, TeacherCommand::CancelHandUp);
 }
 
 void RtcManager::agreeInteraction(const QString &text)
 {
-    if (m_rtcManufacturer != RtcManufacturerAgora) {
-        sendToTeacher(text, nullptr, V::kMicrophoneAppAgree);
+    sendToTeacher(text, TeacherCommand::AcceptInvitation);
+}
+
+void RtcManager::rejectInteraction(const QString &text)
+{
+    sendToTeacher(text, TeacherCommand::RefuseInvitation);
+}
+
+void RtcManager::upMicrophone(RtcManufacturer vendor)
+{
+    const QByteArray text = SignalCommand::announceOnMicrophone(StudentProfile::current()).toUtf8();
+    if (vendor == RtcManufacturerAgora) {
+        if (!m_studentLive)
+            return;
+        const AgoraRtmInfo *peer = agoraRtmInfo();
+        const QByteArray teacher = peer ? peer->getTeacherRtmUserid().toUtf8() : QByteArray();
+        m_studentLive->upMicrophone(text.constData(), teacher.constData());
         return;
     }
-    if (!m_studentLive)
+    const TencentIMInfo *im = tencentImInfo();
+    sendImCommand(text, im ? im->getGroupId() : QString(), ImSdkWrap::ConvGroup, V::kUpMicrophoneTag);
+}
+
+void RtcManager::downMicrophone()
+{
+    // The Agora class learns it from the hang-up.
+    if (m_rtcManufacturer == RtcManufacturerAgora)
         return;
-    // The answer to one teacher's invitation: a tracked peer message (id 102).
-    const AgoraRtmInfo *peer = agoraRtmInfo();
-    const QByteArray teacher = peer ? peer->getTeacherRtmUserid().toUtf8() : QByteArray();
-    m_studentLive->agreeInteraction(text.toUtf8().constData(), teacher.constData(), true);
+    const QByteArray text = SignalCommand::leaveMicrophone(StudentProfile::current(), speakMode()).toUtf8();
+    const TencentIMInfo *im = tencentImInfo();
+    sendImCommand(text, im ? im->getGroupId() : QString(), ImSdkWrap::ConvGroup, "");
 }
 
 void RtcManager::hangUp()
@@ -572,36 +646,99 @@ void RtcManager::hangUp()
         if (!m_studentLive)
             return;
         m_studentLive->rtcSetClientRole(true, false);
-        sendToTeacher(SignalCommand::hangUp(profile), &CSeatlink::hangUp, V::kMicrophoneHangUp);
+        sendToTeacher(SignalCommand::hangUp(profile), TeacherCommand::HangUp);
         return;
     }
-    const SpeakMode mode = m_interactionManager ? m_interactionManager->getSpeakType() : SpeakModeSingle;
-    const QString text = SignalCommand::hangUpWithRoomIds(profile, mode);
-    const QJsonObject audience{{QStringLiteral("role"), TencentRtcInfo::kAudienceRole},
-                               {QStringLiteral("channelType"), 1}};
-    Mediabridge::GetInstance()->SwitchRole(compactJson(audience).constData());
-    // Either type of hang-up is tracked as the hang-up.
-    sendToTeacher(text, &CSeatlink::hangUp, V::kMicrophoneHangUp);
+    const QString text = SignalCommand::hangUpWithRoomIds(profile, speakMode());
+    switchTencentToAudience();
+    sendToTeacher(text, TeacherCommand::HangUp);
 }
 
-void RtcManager::downMicrophone()
+void RtcManager::hangUpPlus()
 {
-    if (m_rtcManufacturer != RtcManufacturerTencent)
-        return;
+    const StudentProfile profile = StudentProfile::current();
+    if (m_rtcManufacturer == RtcManufacturerAgora) {
+        if (!m_studentLive)
+            return;
+        m_studentLive->rtcSetClientRole(true, false);
+        sendToTeacher(SignalCommand::hangUp(profile), TeacherCommand::HangUp);
+    } else if (m_rtcManufacturer == RtcManufacturerTencent) {
+        const QString text =
+            speakMode() == SpeakModeSingle ? SignalCommand::singleHangUp(profile) : SignalCommand::hangUp(profile);
+        sendToTeacher(text, TeacherCommand::HangUp);
+    }
+}
+
+SpeakMode RtcManager::speakMode() const
+{
+    return m_interactionManager ? m_interactionManager->getSpeakType() : SpeakModeSingle;
+}
+
+void RtcManager::switchTencentToAudience()
+{
+    const QJsonObject audience{{QStringLiteral("role"), TencentRtcInfo::kAudienceRole},
+                               {QStringLiteral("channelType"), kMainRoom}};
+    Mediabridge::GetInstance()->SwitchRole(compactJson(audience).constData());
+}
+
+void RtcManager::sendImCommand(const QByteArray &text, const QString &conversation, int convType, const char *tag)
+{
     const TencentIMInfo *im = tencentImInfo();
-    if (!im)
-        return;
-    const SpeakMode mode = m_interactionManager ? m_interactionManager->getSpeakType() : SpeakModeSingle;
-    const QByteArray command = SignalCommand::leaveMicrophone(StudentProfile::current(), mode).toUtf8();
-    const QByteArray ownId = im->getUserid().toUtf8();
-    const QByteArray group = im->getGroupId().toUtf8();
+    const QByteArray ownId = im ? im->getUserid().toUtf8() : QByteArray();
+    const QByteArray convId = conversation.toUtf8();
     ImSdkWrap &wrap = ImSdkWrap::Instance();
-    const std::string message = wrap.getImCustomMessage(command.constData(), ownId.constData());
-    wrap.msgSendNewMsg(group.constData(), message.c_str(), ImSdkWrap::ConvGroup,
-                       mode == SpeakModeSingle ? V::kMicrophoneSingleHangUp : V::kMicrophoneEndUser);
+    const std::string message = wrap.getImCustomMessage(text.constData(), ownId.constData());
+    wrap.msgSendNewMsg(convId.constData(), message.c_str(), ImSdkWrap::ConvType(convType), tag);
+}
+
+// ---- channel switch ----
+
+int RtcManager::switchChannel(TeacherType type)
+{
+    qCInfo(lcConfhub) << "正在切换频道:" << int(type);
+    if (type == m_teacherType)
+        return 0;
+    m_teacherType = type;
+    if (!m_studentLive) {
+        qCWarning(lcConfhub) << "no Agora engine object: the room changes at the next entry";
+        return kNoEngineObject;
+    }
+    // Ended towards the teacher of the room being left.
+    windDownLinkMic();
+
+    const bool assistant = type == TeacherTypeAssistant;
+    const SwitchLines &lines = assistant ? kAssistantSwitchLines : kTeacherSwitchLines;
+    protectRoomSecrets(m_rtcInfoManager);
+    const QString rtcChannel = (assistant ? AppProperties::rtcChannelSec : AppProperties::rtcChannel).get();
+    const QString rtmChannel = (assistant ? AppProperties::rtmChannelSec : AppProperties::rtmChannel).get();
+    const QByteArray token = (assistant ? AppProperties::rtcTokenSec : AppProperties::rtcToken).get().toUtf8();
+
+    qCInfo(lcConfhub).noquote() << QString::fromUtf8(lines.switching) + rtcChannel;
+    if (m_studentLive->rtcSwitchChannel(token.constData(), rtcChannel.toUtf8().constData()) != 0)
+        qCWarning(lcConfhub).noquote() << QString::fromUtf8(lines.rtcFailed) + rtcChannel;
+    // A failed engine switch does not hold the signalling back, and only the
+    // signalling's result is answered.
+    const int result = m_studentLive->rtmSwitchChannel(rtmChannel.toUtf8().constData());
+    if (result != 0)
+        qCWarning(lcConfhub).noquote() << QString::fromUtf8(lines.rtmFailed) + rtmChannel;
+    return result;
+}
+
+int RtcManager::switchTencentChannel(TeacherType)
+{
+    return kTencentOneRoom;
 }
 
 // ---- devices and volumes ----
+
+RtcManager::DeviceRoute RtcManager::deviceRoute() const
+{
+    if (m_rtcManufacturer == RtcManufacturerAgora)
+        return m_studentLive ? DeviceRoute::Agora : DeviceRoute::None;
+    if (m_rtcManufacturer == RtcManufacturerTencent)
+        return DeviceRoute::Tencent;
+    return DeviceRoute::None;
+}
 
 void RtcManager::initDevice()
 {
@@ -610,6 +747,195 @@ void RtcManager::initDevice()
     m_studentLive->setMacphoneVolume(kAgoraMicrophoneSetupVolume);
     m_studentLive->setMacphoneMute(false);
     m_studentLive->setSpeakerMute(false);
+}
+
+void RtcManager::enumDevices(std::vector<AV_Device> &microphones, std::vector<AV_Device> &loudspeakers,
+                             std::vector<AV_Device> &cameras)
+{
+    if (m_studentLive)
+        m_studentLive->enumDevices(microphones, loudspeakers, cameras);
+}
+
+void RtcManager::testNetwork(bool start)
+{
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->testNetwork(start);
+        break;
+    case DeviceRoute::Tencent:
+        if (start)
+            Mediabridge::GetInstance()->StartSpeedTest(speedTestRequest().constData());
+        else
+            Mediabridge::GetInstance()->StopSpeedTest();
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+QByteArray RtcManager::speedTestRequest() const
+{
+    const qint64 appId = speedTestAppId();
+    QString userId = AppProperties::tencentUserId.get();
+    QString signature = AppProperties::tencentUserSig.get();
+    // The open class's own engine identity, where the course entry stored one.
+    if (const TencentRtcInfo *room = m_rtcInfoManager ? m_rtcInfoManager->getTencentRtcInfo() : nullptr) {
+        if (!room->getUserid().isEmpty() && !room->getSignature().isEmpty()) {
+            userId = room->getUserid();
+            signature = room->getSignature();
+        }
+    }
+    SecretMatcher::registerSecret(signature);
+    if (appId != 0)
+        SecretMatcher::registerSecret(QString::number(appId));
+    return compactJson({{QStringLiteral("sdkAppId"), appId},
+                        {QStringLiteral("userId"), userId},
+                        {QStringLiteral("userSig"), signature}});
+}
+
+qint64 RtcManager::speedTestAppId()
+{
+    const QJsonValue value = ConfigureManager::Instance().getConfigJson()->config().value(kSpeedTestAppIdKey);
+    const qint64 appId = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
+    return appId > 0 ? appId : 0;
+}
+
+QString RtcManager::testSoundPath()
+{
+    return PATH::Instance().appDir() + QLatin1Char('/') + QLatin1String(kTestSound);
+}
+
+void RtcManager::testLoudspeaker(bool start)
+{
+    const QString sound = testSoundPath();
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->testSpeaker(start ? sound.toUtf8().constData() : nullptr);
+        break;
+    case DeviceRoute::Tencent:
+        if (start)
+            Mediabridge::GetInstance()->StartSpeakerDeviceTest(
+                compactJson({{QStringLiteral("testFileName"), sound}}).constData());
+        else
+            Mediabridge::GetInstance()->StopSpeakerDeviceTest();
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+void RtcManager::testMicrophone(bool start)
+{
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->testAudio(start);
+        break;
+    case DeviceRoute::Tencent:
+        if (start)
+            Mediabridge::GetInstance()->StartMicDeviceTest(
+                compactJson({{QStringLiteral("interval"), kMicrophoneTestIntervalMs}}).constData());
+        else
+            Mediabridge::GetInstance()->StopMicDeviceTest();
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+void RtcManager::testCamera(bool start, HWND window)
+{
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->testVideo(start, window);
+        break;
+    case DeviceRoute::Tencent:
+        if (start)
+            Mediabridge::GetInstance()->StartCameraDeviceTest(
+                compactJson({{QStringLiteral("renderWnd"), qint64(reinterpret_cast<quintptr>(window))}}).constData());
+        else
+            Mediabridge::GetInstance()->StopCameraDeviceTest();
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+void RtcManager::setMicrophoneVolume(int volume)
+{
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->setMacphoneVolume(volume);
+        break;
+    case DeviceRoute::Tencent:
+        Mediabridge::GetInstance()->SetAudioCaptureVolume(volumeRequest(volume).constData());
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+void RtcManager::setLoudspeakerVolume(int volume)
+{
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        m_studentLive->setSpeakerVolume(volume);
+        break;
+    case DeviceRoute::Tencent:
+        Mediabridge::GetInstance()->SetAudioPlayoutVolume(volumeRequest(volume).constData());
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+int RtcManager::getMicrophoneVolume()
+{
+    int volume = 0;
+    if (m_studentLive)
+        m_studentLive->getMacphoneVolume(volume);
+    return volume;
+}
+
+int RtcManager::getLoudspeakerVolume()
+{
+    int volume = 0;
+    if (m_studentLive)
+        m_studentLive->getSpeakerVolume(volume);
+    return volume;
+}
+
+void RtcManager::selectDevice(const QString &id, int (CSeatlink::*agoraSelect)(const char *),
+                              int (Mediabridge::*tencentSelect)(const char *))
+{
+    const QByteArray deviceId = id.toUtf8();
+    switch (deviceRoute()) {
+    case DeviceRoute::Agora:
+        (m_studentLive->*agoraSelect)(deviceId.constData());
+        break;
+    case DeviceRoute::Tencent:
+        (Mediabridge::GetInstance()->*tencentSelect)(deviceId.constData());
+        break;
+    case DeviceRoute::None:
+        break;
+    }
+}
+
+void RtcManager::setMicrophone(const QString &id)
+{
+    UserDataUtil::getInstance()->setMicrophoneId(id);
+    selectDevice(id, &CSeatlink::setMacphone, &Mediabridge::SetCurrentMicDevice);
+}
+
+void RtcManager::setLoudspeaker(const QString &id)
+{
+    UserDataUtil::getInstance()->setLoudspeakerId(id);
+    selectDevice(id, &CSeatlink::setSpeaker, &Mediabridge::SetCurrentSpeakerDevice);
+}
+
+void RtcManager::setCamera(const QString &id)
+{
+    UserDataUtil::getInstance()->setCameraId(id);
+    selectDevice(id, &CSeatlink::setCamera, &Mediabridge::SetCurrentCameraDevice);
 }
 
 void RtcManager::setAgoraVolume(int volume)
@@ -621,5 +947,11 @@ void RtcManager::setAgoraVolume(int volume)
 
 void RtcManager::setTencentVolume(int volume)
 {
-    Mediabridge::GetInstance()->SetAudioPlayoutVolume(compactJson({{QStringLiteral("volume"), volume}}).constData());
+    Mediabridge::GetInstance()->SetAudioPlayoutVolume(volumeRequest(volume).constData());
+}
+
+void RtcManager::muteRemoteAudioStream(int uid, bool mute)
+{
+    if (m_studentLive)
+        m_studentLive->muteRemoteAudioStream(uid, mute);
 }

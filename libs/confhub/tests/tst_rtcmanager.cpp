@@ -485,7 +485,7 @@ void TestRtcManager::deviceTests()
     };
 
     QWidget preview;
-    rtc->testCamera(true, static_cast<quintptr>(preview.winId()));
+    rtc->testCamera(true, reinterpret_cast<HWND>(preview.winId()));
     rtc->testNetwork(true);
     QCOMPARE(calls(camera), 1);
     QCOMPARE(calls(network), 1);

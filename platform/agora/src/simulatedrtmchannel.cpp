@@ -131,15 +131,17 @@ int SimulatedRtmChannel::sendMessage(const rtm::IMessage *message)
     std::shared_ptr<RtmChannelState> channel = m_state;
     const long long id = message->getMessageId();
     const int chosen = RtmSimulator::instance()->settings().channelSendState;
-    s->post(QStringLiteral("onSendMessageResult"), [s, channel, id, chosen] {
-        bool joined;
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            joined = channel->joined;
-        }
+    // Sent while in the channel, the message is on its way whatever follows.
+    bool joined;
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        joined = channel->joined;
+    }
+    const int state = joined ? chosen : int(rtm::ChannelMessageNotLoggedIn);
+    s->post(QStringLiteral("onSendMessageResult"), [s, channel, id, state] {
         rtm::IChannelEventHandler *handler = channelHandler(*s, *channel);
         if (handler)
-            handler->onSendMessageResult(id, static_cast<rtm::ChannelMessageState>(joined ? chosen : int(rtm::ChannelMessageNotLoggedIn)));
+            handler->onSendMessageResult(id, static_cast<rtm::ChannelMessageState>(state));
         return handler != nullptr;
     }, channel);
     return 0;

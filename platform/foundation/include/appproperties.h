@@ -66,6 +66,8 @@ inline constexpr AppProperty<QString> answerUrl{"answerUrl"};
 // Set from the configuration's own path, empty without one.
 inline constexpr AppProperty<QString> redEnvelopeUrl{"redEnvelopeUrl"};
 inline constexpr AppProperty<QString> userInfoUrl{"userInfoUrl"};
+// The user-information request of a Tencent class; the configuration's own path, empty without one.
+inline constexpr AppProperty<QString> userInfoUrl2{"userInfoUrl2"};
 inline constexpr AppProperty<QString> recordInfoUrl{"recordInfoUrl"};
 inline constexpr AppProperty<QString> signInUrl{"signInUrl"};
 inline constexpr AppProperty<QString> redPacketUrl{"redPacketUrl"};

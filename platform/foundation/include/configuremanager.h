@@ -102,8 +102,8 @@ public:
     // Start-up: application properties environment (int), appKey and appSecret.
     void applyEnvironment();
     // Start-up: the endpoint URL table (each the server domain followed by its path,
-    // ossUploadUrl by environment, redEnvelopeUrl by "serverApi"/"redEnvelope", empty
-    // when that is not configured) and the identity values: application version, deviceId,
+    // ossUploadUrl by environment, redEnvelopeUrl by "serverApi"/"redEnvelope" and
+    // userInfoUrl2 by "serverApi"/"userInfo2", each empty when not configured) and the identity values: application version, deviceId,
     // os, device, answerScene, tencentUserId, tencentUserSig. A second call writes them again.
     void applyUrlTable();
 

@@ -60,7 +60,14 @@ const UrlEntry kUrlTable[] = {
     {&AppProperties::playbackMarksUrl, "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
 };
 
-const char kRedEnvelopeApiKey[] = "redEnvelope";
+// Endpoints whose path only the configuration names ("serverApi"/key).
+const struct {
+    const AppProperty<QString> *property;
+    const char *apiKey;
+} kConfiguredPaths[] = {
+    {&AppProperties::redEnvelopeUrl, "redEnvelope"},
+    {&AppProperties::userInfoUrl2, "userInfo2"},
+};
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";
 
@@ -389,10 +396,11 @@ void ConfigureManager::applyUrlTable()
     AppProperties::ossUploadUrl.set(getUploadUrl());
     for (const UrlEntry &entry : kUrlTable)
         entry.property->set(domain + QLatin1String(entry.path));
-    // The red-envelope draw's path is the configuration's; without one the
-    // address stays empty, so no draw goes to the bare domain.
-    const QString redEnvelopePath = getConfigJson()->serverApiPath(QLatin1String(kRedEnvelopeApiKey));
-    AppProperties::redEnvelopeUrl.set(redEnvelopePath.isEmpty() ? QString() : domain + redEnvelopePath);
+    // Without a configured path the address stays empty, so no request goes to the bare domain.
+    for (const auto &entry : kConfiguredPaths) {
+        const QString path = getConfigJson()->serverApiPath(QLatin1String(entry.apiKey));
+        entry.property->set(path.isEmpty() ? QString() : domain + path);
+    }
 
     QCoreApplication::setApplicationVersion(DeviceInfo::Instance().getAppValue(QStringLiteral("version")));
     AppProperties::deviceId.set(DeviceInfo::Instance().getDeviceValue(QStringLiteral("did")));

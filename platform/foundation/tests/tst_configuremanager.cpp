@@ -51,7 +51,8 @@ private slots:
     void badFileKeepsPreviousConfiguration();
     void urlTableIsDomainPlusPath_data();
     void urlTableIsDomainPlusPath();
-    void redEnvelopeUrlIsTheConfiguredPath();
+    void configuredPathUrls_data();
+    void configuredPathUrls();
     void missingDomainGivesBarePaths();
     void uploadUrlFollowsEnvironment_data();
     void uploadUrlFollowsEnvironment();
@@ -128,22 +129,32 @@ void TestConfigureManager::urlTableIsDomainPlusPath()
     QCOMPARE(qApp->property(property.toUtf8()).toString(), "https://svc.example.test" + path);
 }
 
-void TestConfigureManager::redEnvelopeUrlIsTheConfiguredPath()
+void TestConfigureManager::configuredPathUrls_data()
 {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("apiKey");
+    QTest::newRow("red-envelope draw") << "redEnvelopeUrl" << "redEnvelope";
+    QTest::newRow("user information, post form") << "userInfoUrl2" << "userInfo2";
+}
+
+void TestConfigureManager::configuredPathUrls()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, apiKey);
     TempAppEnvironment env;
     QJsonObject root = QJsonDocument::fromJson(configText("https://svc.example.test/", 1)).object();
     QJsonObject api = root.value("serverApi").toObject();
-    api.insert("redEnvelope", "edulearn/red/draw");
+    api.insert(apiKey, "edulearn/configured/path");
     root.insert("serverApi", api);
     QVERIFY(ConfigureManager::Instance().loadFromJson(QJsonDocument(root).toJson()));
     ConfigureManager::Instance().applyUrlTable();
-    QCOMPARE(qApp->property("redEnvelopeUrl").toString(), QStringLiteral("https://svc.example.test/edulearn/red/draw"));
+    QCOMPARE(qApp->property(property.toUtf8()).toString(), QStringLiteral("https://svc.example.test/edulearn/configured/path"));
 
     // Not configured: empty, never the bare domain.
     QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", 1)));
     ConfigureManager::Instance().applyUrlTable();
-    QCOMPARE(qApp->property("redEnvelopeUrl").userType(), int(QMetaType::QString));
-    QVERIFY(qApp->property("redEnvelopeUrl").toString().isEmpty());
+    QCOMPARE(qApp->property(property.toUtf8()).userType(), int(QMetaType::QString));
+    QVERIFY(qApp->property(property.toUtf8()).toString().isEmpty());
 }
 
 void TestConfigureManager::missingDomainGivesBarePaths()
@@ -264,7 +275,7 @@ void TestConfigureManager::shippedConfigurationIsComplete()
     for (const char *key : {"getTokenUrl", "pacelog", "liveProgress", "roomStatusByLessonId", "signIn",
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
-                            "report/data", "continue_login/credit_point", "redEnvelope"})
+                            "report/data", "continue_login/credit_point", "redEnvelope", "userInfo2"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);

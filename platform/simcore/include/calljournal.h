@@ -2,6 +2,8 @@
 // The journal a simulated engine keeps of every call it received, in order, so
 // tests can see what the client asked of it. Safe to use from any thread.
 
+#include "simcore_export.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -10,13 +12,18 @@
 
 namespace simcore {
 
+// Numbers every recorded call of every simulated engine of the process in the
+// order they came, so a test can tell which of two engines was called first.
+SIMCORE_EXPORT quint64 nextCallSequence();
+
 struct RecordedCall {
     QString engine; // which engine object took the call
     QString method; // as named in the vendor's interface
     QVariantMap args;
+    quint64 sequence = 0; // set when recorded
 };
 
-// Call is any struct with a QString `method`.
+// Call is any struct with a QString `method` and a quint64 `sequence`.
 template <class Call = RecordedCall>
 class CallJournal
 {
@@ -49,6 +56,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.append(call);
+        m_calls.last().sequence = nextCallSequence();
     }
 
 private:

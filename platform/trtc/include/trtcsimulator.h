@@ -30,6 +30,7 @@ struct RecordedCall {
     QString cloud;  // "main", "sub1", ...
     QString method; // the client operation, as named in trtccloud.h
     QVariantMap args;
+    quint64 sequence = 0; // the call's place among every simulated engine's calls
 };
 
 struct SimDevice {

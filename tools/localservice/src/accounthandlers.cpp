@@ -60,8 +60,11 @@ ServiceReply version(ServiceContext &, const ServiceRequest &)
 
 ServiceReply userInfo(ServiceContext &context, const ServiceRequest &request)
 {
-    // Other students of the class by their id; a uid the demo does not know reads as a guest.
-    const qint64 uid = request.param("uid").toLongLong();
+    // Other students of the class by their id ("uIds" as the link-mic panel asks); a
+    // uid the demo does not know reads as a guest.
+    qint64 uid = request.param("uIds").toLongLong();
+    if (!uid)
+        uid = request.param("uid").toLongLong();
     const DemoStudent *student = context.data->studentById(uid ? uid : tmIdOf(request));
     if (!student)
         return ServiceReply::ok(QJsonObject{{QStringLiteral("name"), QStringLiteral("同学")},
@@ -69,6 +72,18 @@ ServiceReply userInfo(ServiceContext &context, const ServiceRequest &request)
     return ServiceReply::ok(QJsonObject{{QStringLiteral("name"), student->nick},
                                         {QStringLiteral("avatar"), portraitUrl(context, *student)},
                                         {QStringLiteral("tmid"), QString::number(student->tmId)}});
+}
+
+// The POST form of a Tencent class: {"liveRoomId", "rtcUids": [uid]}, answered as a
+// list of {"rtcUid", "userName", "userPortrait"}.
+ServiceReply userInfo2(ServiceContext &context, const ServiceRequest &request)
+{
+    const QString rtcUid = request.json.value(QStringLiteral("rtcUids")).toArray().at(0).toString();
+    const DemoStudent *student = context.data->studentById(rtcUid.toLongLong());
+    QJsonObject user{{QStringLiteral("rtcUid"), rtcUid},
+                     {QStringLiteral("userName"), student ? student->nick : QStringLiteral("同学")},
+                     {QStringLiteral("userPortrait"), student ? portraitUrl(context, *student) : QString()}};
+    return ServiceReply::ok(QJsonArray{user});
 }
 
 } // namespace handlers

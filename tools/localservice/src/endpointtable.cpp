@@ -20,6 +20,8 @@ const QList<Endpoint> &serviceEndpoints()
         {"versionUrl", Method::Get, "version/v1/fetch", Access::Signed, version},
         {"versionUrlPlus", Method::Get, "version/upgrade/executeVersionUpgrade", Access::Signed, version},
         {"userInfoUrl", Method::Any, "edulearn/live/room/app/user/listStudentByUid", Access::Student, userInfo},
+        {"userInfoUrl2 userInfo2", Method::Post, "edulearn/live/room/app/user/listStudentByRtcUid", Access::Student,
+         userInfo2},
         // The live class
         {"enterLiveUrl", Method::Post, "edulearn/live/room/student/join", Access::Student, enterLive},
         {"leaveLiveUrl", Method::Any, "live/room/student/leave", Access::Student, leaveLive},

@@ -14,6 +14,7 @@ ServiceReply loginStatus(ServiceContext &, const ServiceRequest &);
 ServiceReply checkCode(ServiceContext &, const ServiceRequest &);
 ServiceReply version(ServiceContext &, const ServiceRequest &);
 ServiceReply userInfo(ServiceContext &, const ServiceRequest &);
+ServiceReply userInfo2(ServiceContext &, const ServiceRequest &);
 
 // The live class (livehandlers.cpp).
 ServiceReply enterLive(ServiceContext &, const ServiceRequest &);

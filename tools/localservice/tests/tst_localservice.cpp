@@ -293,6 +293,11 @@ void TestLocalService::replyShapes_data()
     QTest::newRow("version") << url("versionUrlPlus") << QByteArray("GET") << QByteArray() << "isUpgrade";
     QTest::newRow("login status") << url("loginStatusUrl") << QByteArray("GET") << QByteArray() << "status";
     QTest::newRow("user info") << url("userInfoUrl", "?uid=20230000002") << QByteArray("GET") << QByteArray() << "avatar";
+    QTest::newRow("user info, the panel's form") << url("userInfoUrl", "?uIds=20230000002&live_room_id=8001")
+                                                 << QByteArray("GET") << QByteArray() << "avatar";
+    // A list of users: no payload member to look for.
+    QTest::newRow("user info, post form") << url("userInfoUrl2") << QByteArray("POST")
+                                          << QByteArray(R"({"liveRoomId":"8001","rtcUids":["20230000002"]})") << "";
     QTest::newRow("answer") << url("answerUrl") << QByteArray("POST")
                             << QByteArray(R"({"answerScene":"0","duration":7,"problemId":"none","select":"1"})")
                             << "acquireCoin";

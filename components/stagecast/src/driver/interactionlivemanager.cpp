@@ -28,9 +28,9 @@ namespace {
 
 int g_signInDelayMs = InteractionLiveManager::kSignInDelayMs;
 
-quintptr nativeWindowOf(QWidget *widget)
+HWND nativeWindowOf(QWidget *widget)
 {
-    return widget ? static_cast<quintptr>(widget->winId()) : 0;
+    return widget ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "usernamewidget.h"
+
+#include "ui_usernamewidget.h"
+
+#include "namelabels.h"
+
+namespace {
+constexpr int kLabelHeight = 40;
+constexpr int kShownNameChars = 5;
+} // namespace
+
+UsernameWidget::UsernameWidget(QWidget *parent) : QWidget(parent), ui(new Ui::UsernameWidget)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(kLabelHeight);
+}
+
+UsernameWidget::~UsernameWidget()
+{
+    delete ui;
+}
+
+void UsernameWidget::setUsername(const QString &name)
+{
+    NameLabels::showName(ui->labelUsername, name, kShownNameChars);
+}
+
+QString UsernameWidget::getUsername() const
+{
+    return ui->labelUsername->text();
+}
+
+void UsernameWidget::setLableStyleSheet(int type)
+{
+    NameLabels::applyPlateStyle(ui->widget, type);
+}
+
+void UsernameWidget::setMute(bool mute)
+{
+    ui->labelMicrophone->setStyleSheet(NameLabels::microphoneStyle("image", mute));
+}
