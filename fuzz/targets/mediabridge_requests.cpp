@@ -79,27 +79,41 @@ struct Record
 
 using Operation = std::function<void(Mediabridge &, const Record &)>;
 
+enum class BufferRequest {
+    None,       // the buffer is only written
+    Terminated, // it also brings the request, zero-terminated, as the caller must
+};
+
 // A text-out operation with a buffer of exactly the length given: too small,
-// exactly right, larger, none at all, or no length either.
+// exactly right, larger, none at all, or no length either. Where the buffer
+// also brings the request, it holds it zero-terminated and may be longer than
+// the length given; what lies past the given length must stay as it was.
 template <typename TextOut>
-Operation textOut(TextOut call)
+Operation textOut(TextOut call, BufferRequest bufferRequest = BufferRequest::None)
 {
-    return [call](Mediabridge &bridge, const Record &record) {
+    return [call, bufferRequest](Mediabridge &bridge, const Record &record) {
         const int mode = record.number(0) % 4;
         const int given = record.wide(1);
         int length = given;
-        if (mode == 0) {
-            FUZZ_CHECK((bridge.*call)(nullptr, nullptr) == -1, "a text without a length pointer");
-            return;
-        }
         if (mode == 1) {
-            if ((bridge.*call)(nullptr, &length) == 0)
-                FUZZ_CHECK(false, "a text written without a buffer");
+            FUZZ_CHECK((bridge.*call)(nullptr, &length) == -1, "a text written without a buffer");
             return;
         }
-        const size_t bytes = size_t(given > 0 ? given : 0);
+        QByteArray request;
+        if (bufferRequest == BufferRequest::Terminated)
+            request = record.text(3).split('\0').first() + '\0';
+        const size_t bytes = size_t(qMax(qMax(given, 0), int(request.size())));
         std::unique_ptr<char[]> buffer(new char[bytes]);
+        constexpr char kUntouched = char(0xA5);
+        std::fill(buffer.get(), buffer.get() + bytes, kUntouched);
+        std::copy(request.cbegin(), request.cend(), buffer.get());
+        if (mode == 0) {
+            FUZZ_CHECK((bridge.*call)(buffer.get(), nullptr) == -1, "a text without a length pointer");
+            return;
+        }
         const int result = (bridge.*call)(buffer.get(), &length);
+        for (size_t i = size_t(qMax(given, 0)); i < bytes; ++i)
+            FUZZ_CHECK(i < size_t(request.size()) || buffer[i] == kUntouched, "a write past the given length");
         if (result == 0) {
             FUZZ_CHECK(length >= 0 && length <= given, "a text longer than its buffer");
             if (length < given)
@@ -174,7 +188,7 @@ const std::vector<Operation> &operations()
         // Device ids are plain texts.
         request(&M::SetCurrentCameraDevice), request(&M::SetCurrentMicDevice), request(&M::SetCurrentSpeakerDevice),
         // Text-out operations.
-        textOut(&M::GetScreenCaptureSources), textOut(&M::GetDevicesList), textOut(&M::GetCameraDevicesList),
+        textOut(&M::GetScreenCaptureSources, BufferRequest::Terminated), textOut(&M::GetDevicesList), textOut(&M::GetCameraDevicesList),
         textOut(&M::GetCurrentCameraDevice), textOut(&M::GetMicDevicesList), textOut(&M::GetCurrentMicDevice),
         textOut(&M::GetSpeakerDevicesList), textOut(&M::GetCurrentSpeakerDevice),
         // Plain values.
