@@ -87,7 +87,9 @@ enum class BufferRequest {
 // A text-out operation with a buffer of exactly the length given: too small,
 // exactly right, larger, none at all, or no length either. Where the buffer
 // also brings the request, it holds it zero-terminated and may be longer than
-// the length given; what lies past the given length must stay as it was.
+// the length given; what lies past the given length must stay as it was. The
+// answers differ by engine (the Agora variant answers 0 and writes nothing);
+// what every engine keeps is to write only inside the length it was given.
 template <typename TextOut>
 Operation textOut(TextOut call, BufferRequest bufferRequest = BufferRequest::None)
 {
@@ -96,7 +98,7 @@ Operation textOut(TextOut call, BufferRequest bufferRequest = BufferRequest::Non
         const int given = record.wide(1);
         int length = given;
         if (mode == 1) {
-            FUZZ_CHECK((bridge.*call)(nullptr, &length) == -1, "a text written without a buffer");
+            (bridge.*call)(nullptr, &length);
             return;
         }
         QByteArray request;
@@ -108,13 +110,15 @@ Operation textOut(TextOut call, BufferRequest bufferRequest = BufferRequest::Non
         std::fill(buffer.get(), buffer.get() + bytes, kUntouched);
         std::copy(request.cbegin(), request.cend(), buffer.get());
         if (mode == 0) {
-            FUZZ_CHECK((bridge.*call)(buffer.get(), nullptr) == -1, "a text without a length pointer");
+            (bridge.*call)(buffer.get(), nullptr);
+            for (size_t i = size_t(request.size()); i < bytes; ++i)
+                FUZZ_CHECK(buffer[i] == kUntouched, "a text written without a length");
             return;
         }
         const int result = (bridge.*call)(buffer.get(), &length);
         for (size_t i = size_t(qMax(given, 0)); i < bytes; ++i)
             FUZZ_CHECK(i < size_t(request.size()) || buffer[i] == kUntouched, "a write past the given length");
-        if (result == 0) {
+        if (result == 0 && length != given) {
             FUZZ_CHECK(length >= 0 && length <= given, "a text longer than its buffer");
             if (length < given)
                 FUZZ_CHECK(buffer[size_t(length)] == '\0', "a text with room for its end that has none");
