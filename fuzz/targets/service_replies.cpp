@@ -1,6 +1,6 @@
 // The service's replies as the foundation library reads them: every reply
-// parser of JsonUtil on the same bytes, and the envelope readings the other
-// replies go through. A reply is whatever the server (or anything between)
+// parser of JsonUtil on the same bytes, the envelope readings the other
+// replies go through, and the version check's readings of its reply. A reply is whatever the server (or anything between)
 // sent; the parsers must answer with a clear failure, never fault, and hand
 // over nothing they do not also free.
 
@@ -8,20 +8,47 @@
 #include "fuzztarget.h"
 
 #include "jsonutil.h"
+#include "versionutil.h"
 
 #include <QJsonObject>
 #include <QMap>
 #include <QVariant>
 
+#include <vector>
+
 namespace {
 
 using ReplyMap = QMap<QString, QVariant>;
 
-// The small replies put every key they name into the map, whatever came.
-void checkKeys(const ReplyMap &map, std::initializer_list<const char *> keys)
+// The small replies: each puts every key it names into the map, whatever came.
+// A parser added to JsonUtil gets its row here (the live class's replies, the
+// version check's reply when they land).
+struct SmallReply {
+    const char *name;
+    bool (*parse)(const QByteArray &reply, ReplyMap *out);
+    std::vector<const char *> keys;
+};
+
+const SmallReply kSmallReplies[] = {
+    {"answer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::answer(&r, out); }, {"acquireCoin"}},
+    {"liveProgress", JsonUtil::liveProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
+    {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
+    {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
+    {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
+};
+
+// What the version check keeps of its reply and compares with the installed
+// version; an order of versions holds both ways round.
+void versionReadings(const ReplyMap &reply)
 {
-    for (const char *key : keys)
-        FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
+    VersionUtil::setVersionInfo(reply);
+    VersionUtil::isValidVersion();
+    VersionUtil::isLatestVersion();
+    const QString a = reply.value(QStringLiteral("minVersion")).toString();
+    const QString b = reply.value(QStringLiteral("targetVersion")).toString();
+    FUZZ_CHECK(VersionUtil::compare(a, b) == -VersionUtil::compare(b, a), "versions ordered one way only");
+    FUZZ_CHECK(VersionUtil::compare(a, a) == 0, "a version unequal to itself");
+    VersionUtil::setVersionInfo({});
 }
 
 void envelope(const QJsonObject &reply)
@@ -76,16 +103,13 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         JsonUtil::deleteMapList(JsonUtil::mapList(value));
     FUZZ_CHECK(JsonUtil::liveMapListCount() == listsBefore, "a user list of the enter-live reply leaks");
 
-    ReplyMap answer, live, playback, user, user2;
-    JsonUtil::answer(&reply, &answer);
-    checkKeys(answer, {"acquireCoin"});
-    JsonUtil::liveProgress(reply, &live);
-    checkKeys(live, {"token", "rewardCreditPoint", "rewardPromptTitle"});
-    JsonUtil::playbackProgress(reply, &playback);
-    checkKeys(playback, {"token", "rewardCreditPoint", "rewardPromptTitle"});
-    JsonUtil::getUserInfo(reply, &user);
-    checkKeys(user, {"name", "avatar"});
-    JsonUtil::getUserInfo2(reply, &user2);
-    checkKeys(user2, {"name", "avatar"});
+    for (const SmallReply &parser : kSmallReplies) {
+        ReplyMap map;
+        parser.parse(reply, &map);
+        for (const char *key : parser.keys)
+            FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
+    }
+
+    versionReadings(all);
     return 0;
 }
