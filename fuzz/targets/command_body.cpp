@@ -1,7 +1,8 @@
 // The signalling command body reader on any text a teacher's side (or anyone in
 // the channel) can send. Whatever came, the reader answers: a text that is no
-// JSON fills nothing, a JSON text it reads; and where Qt's own parser reads an
-// unambiguous command its type, the reader reads the same.
+// JSON fills nothing, a JSON text it reads (Qt's own parser the judge of what
+// is JSON); and where Qt reads an unambiguous command's type, the reader reads
+// the same.
 
 #include "fuzzapp.h"
 #include "fuzztarget.h"
@@ -65,7 +66,14 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return 0;
-    FUZZ_CHECK(read, "a JSON text the reader refused");
+    // Qt is lenient (control characters and unknown escapes inside strings,
+    // ".5", "0e400"), so the judge of what is JSON is Qt's own text of what it read.
+    const QByteArray written = document.toJson(QJsonDocument::Compact);
+    CommandBody fromWritten;
+    FUZZ_CHECK(readCommandBody(std::string_view(written.constData(), size_t(written.size())), fromWritten),
+               "Qt's text of a JSON document the reader refused");
+    if (!read)
+        return 0;
     if (!document.isObject()) {
         FUZZ_CHECK(sameBody(body, CommandBody()), "a JSON text that is no object filled the body");
         return 0;

@@ -16,6 +16,8 @@
 #include "fuzztarget.h"
 
 #include "confhubtestsupport.h"
+#include "eventoutlet.h"
+#include "mediabridge.h"
 
 #include <QSet>
 

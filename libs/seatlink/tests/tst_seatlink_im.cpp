@@ -427,6 +427,30 @@ private Q_SLOTS:
         QCOMPARE(m_callback.texts(), QStringList());
     }
 
+    void messagesOfUnknownKindsAreNeitherReportedNorDispatched_data()
+    {
+        QTest::addColumn<QJsonValue>("kind");
+        QTest::newRow("0") << QJsonValue(0);
+        QTest::newRow("4") << QJsonValue(4);
+        QTest::newRow("negative") << QJsonValue(-1);
+        QTest::newRow("past 32 bits") << QJsonValue(4294967298.0);
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined);
+    }
+
+    void messagesOfUnknownKindsAreNeitherReportedNorDispatched()
+    {
+        QFETCH(QJsonValue, kind);
+        enterClass();
+        QJsonObject message{{"message_conv_id", kGroup}, {"message_sender", kTeacher}, {"message_is_read", false},
+                            {"message_elem_array", QJsonArray{QJsonObject{{"elem_type", 3}, {"custom_elem_data", "x"}}}}};
+        if (!kind.isUndefined())
+            message.insert("message_conv_type", kind);
+        simulator()->farSide()->rawMessages(QJsonDocument(QJsonArray{message}).toJson().toStdString());
+        simulator()->flush();
+        QVERIFY(simulator()->calls("TIMMsgReportReaded").isEmpty());
+        QCOMPARE(m_callback.texts(), QStringList());
+    }
+
     void everyRowReachesItsOperation_data()
     {
         QTest::addColumn<int>("kind");
