@@ -35,7 +35,7 @@ namespace {
 enum Carrier { RtmChannel, RtmPeer, ImGroup, ImOneToOne, ImSystem, ImArray, AgoraMetadata, TencentStream, CarrierCount };
 
 // A class's logs grow with every text: a fresh class after this many inputs.
-constexpr int kInputsPerClass = 500;
+constexpr int kInputsPerClass = 100;
 
 // The event maps of commands that act on the student.
 const QSet<QString> &commandTypes()

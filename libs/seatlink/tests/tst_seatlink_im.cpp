@@ -362,6 +362,22 @@ private Q_SLOTS:
         QCOMPARE(wrap().init(1400, &m_callback), 0);
     }
 
+    void eachHandlerKeepsOneAdapterAcrossInits()
+    {
+        // Every class initialises again with its handler: no new adapter for a handler
+        // that has one, so a process that enters many classes keeps one per handler.
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        ImWrapCallback *const first = ImSdkWrap::getCallback();
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        QCOMPARE(ImSdkWrap::getCallback(), first);
+        RecordingImCallback other;
+        QCOMPARE(wrap().init(1400, &other), 0);
+        QVERIFY(ImSdkWrap::getCallback() != first);
+        QCOMPARE(ImSdkWrap::getCallback()->callback(), static_cast<imWrapTMCallback *>(&other));
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        QCOMPARE(ImSdkWrap::getCallback(), first);
+    }
+
     void theCustomMessage()
     {
         QCOMPARE(wrap().init(1400, &m_callback), 0);
