@@ -1,10 +1,13 @@
 #include "logmanager.h"
 
-#include <chrono>
+#include "logfile.h"
+#include "logpipeline.h"
+
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -14,13 +17,8 @@ namespace mediabridge {
 namespace {
 
 const char *const kPrefixes[] = {"Verbose: ", "Debug: ", "Info: ", "Warning: ", "Error: ", "Fatal: "};
-
-// Emptied line buffers go back to the callers in turn, the one the writer read
-// longest ago first: lines it has just read would have to be taken back from its
-// core's cache while a caller holds the queue lock. One that grew past the cap in
-// a burst is given back to the allocator instead.
-constexpr size_t kRestingBuffers = 6;
-constexpr size_t kMaxRestingCapacity = 1024 * 1024;
+// Every entry ends with its line break and the writer's extra one.
+constexpr std::string_view kEntryEnd = "\n\n";
 
 std::string folderToSystemCodePage(const char *utf8)
 {
@@ -37,19 +35,21 @@ LogManager &LogManager::instance()
     return *manager;
 }
 
+const char *LogManager::Prefix(int level)
+{
+    return kPrefixes[level];
+}
+
 void LogManager::Start(const char *folderUtf8, int threshold)
 {
     m_threshold.store(threshold, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        m_folder = folderToSystemCodePage(folderUtf8);
-    }
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    if (m_writer.joinable())
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    m_folder = folderToSystemCodePage(folderUtf8);
+    if (m_running.load())
         return;
-    m_stopWriter = false;
-    m_running.store(true);
-    m_writer = std::thread([this] { writerLoop(); });
+    m_file = new LogFile(*this);
+    m_sink.store(LogPipeline::instance().addSink(m_file), std::memory_order_release);
+    m_running.store(true, std::memory_order_release);
 }
 
 bool LogManager::Enabled(int level)
@@ -57,12 +57,22 @@ bool LogManager::Enabled(int level)
     return level >= instance().m_threshold.load(std::memory_order_relaxed) && level <= LogFatal;
 }
 
+void LogManager::MarkEngineThread()
+{
+    thread_local bool marked = false;
+    if (!marked) {
+        LogPipeline::setThreadWhenFull(LogPipeline::WhenFull::Drop);
+        marked = true;
+    }
+}
+
 void LogManager::Write(int level, const std::string &text, bool withTime, bool withThreadId)
 {
     if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
         || level > LogFatal || level < 0)
         return;
-    std::string header = kPrefixes[level];
+    thread_local std::string header;
+    header.assign(kPrefixes[level]);
     if (withTime)
         AppendTime(header, Now());
     if (withThreadId) {
@@ -72,19 +82,17 @@ void LogManager::Write(int level, const std::string &text, bool withTime, bool w
     }
     if (withTime || withThreadId)
         header += '\n';
-    bool wake;
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue += header;
-        m_queue += text;
-        m_queue += '\n';
-        m_queueLengths.push_back(uint32_t(header.size() + text.size() + 1));
-        ++m_queuedCount;
-        // The first line wakes an idle writer; a full batch ends its gathering.
-        wake = m_writerWaiting && (m_queueLengths.size() == 1 || m_queueLengths.size() == kWriterBatchLines);
-    }
-    if (wake)
-        m_wake.notify_one();
+    LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), header, text, kEntryEnd);
+}
+
+void LogManager::WriteEntry(int level, const std::string &entry, size_t headerLength)
+{
+    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
+        || level > LogFatal || level < 0)
+        return;
+    const std::string_view all(entry);
+    LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), all.substr(0, headerLength),
+                                 all.substr(headerLength), kEntryEnd);
 }
 
 void LogManager::Printf(int level, const char *format, ...)
@@ -111,116 +119,20 @@ void LogManager::Printf(int level, const char *format, ...)
 
 void LogManager::Flush()
 {
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    if (!m_writer.joinable())
-        return;
-    const uint64_t target = m_queuedCount;
-    ++m_flushWaiters;
-    m_wake.notify_one();
-    m_written.wait(lock, [&] { return m_writtenCount >= target || m_stopWriter; });
-    --m_flushWaiters;
+    if (m_running.load(std::memory_order_acquire))
+        LogPipeline::instance().flush();
 }
 
-void LogManager::writerLoop()
+std::string LogManager::Folder()
 {
-    std::string batch;
-    std::vector<uint32_t> lengths;
-    std::string resting[kRestingBuffers];
-    size_t nextResting = 0;
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    for (;;) {
-        m_writerWaiting = true;
-        m_wake.wait(lock, [this] { return m_stopWriter || !m_queueLengths.empty(); });
-        if (!m_stopWriter && m_flushWaiters == 0 && m_queueLengths.size() < kWriterBatchLines) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(kWriterGatherMs), [this] {
-                return m_stopWriter || m_flushWaiters > 0 || m_queueLengths.size() >= kWriterBatchLines;
-            });
-        }
-        m_writerWaiting = false;
-        if (m_queueLengths.empty() && m_stopWriter)
-            break;
-        // Take the waiting lines out and write them without the lock, so a caller
-        // that logs never waits for the disk.
-        batch.swap(m_queue);
-        lengths.swap(m_queueLengths);
-        lock.unlock();
-        std::function<void()> hook;
-        {
-            std::lock_guard<std::mutex> config(m_configMutex);
-            hook = m_beforeWrite;
-        }
-        if (hook)
-            hook();
-        size_t offset = 0;
-        for (uint32_t length : lengths) {
-            writeLine(batch.data() + offset, length);
-            offset += length;
-        }
-        if (m_file)
-            std::fflush(m_file);
-        const size_t written = lengths.size();
-        batch.clear();
-        lengths.clear();
-        if (batch.capacity() > kMaxRestingCapacity)
-            std::string().swap(batch);
-        batch.swap(resting[nextResting]);
-        nextResting = (nextResting + 1) % kRestingBuffers;
-        lock.lock();
-        m_writtenCount += written;
-        m_written.notify_all();
-    }
-    lock.unlock();
-    closeFile();
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    return m_folder;
 }
 
-void LogManager::writeLine(const char *line, size_t length)
+std::function<void()> LogManager::BeforeWriteHook()
 {
-    if (!m_file && !openFile())
-        return;
-    if (kMaxFileSize != 0 && m_bytesWritten >= kMaxFileSize) {
-        closeFile();
-        m_bytesWritten = 0;
-        if (!openFile())
-            return;
-    }
-    m_bytesWritten += length;
-    // Only the writer thread touches the file.
-    fwrite_unlocked(line, 1, length, m_file);
-    fputc_unlocked('\n', m_file);
-}
-
-bool LogManager::openFile()
-{
-    if (m_file)
-        return true;
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        folder = m_folder;
-    }
-    std::string name = folder.empty() ? std::string("./") : folder;
-    char stamp[32];
-    const std::time_t now = Now();
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    name += "/tmsdk_";
-    name += stamp;
-    name += ".log";
-    m_file = std::fopen(name.c_str(), "ab");
-    if (m_file) {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        m_fileName = name;
-    }
-    return m_file != nullptr;
-}
-
-void LogManager::closeFile()
-{
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    return m_beforeWrite;
 }
 
 std::time_t LogManager::Now()
@@ -271,26 +183,21 @@ void LogManager::SetBeforeWriteHookForTesting(std::function<void()> hook)
 
 void LogManager::ResetForTesting()
 {
-    std::thread writer;
+    LogFile *file = nullptr;
+    int sink = -1;
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_configMutex);
         m_running.store(false);
-        m_stopWriter = true;
-        writer.swap(m_writer);
+        sink = m_sink.exchange(-1);
+        file = m_file;
+        m_file = nullptr;
     }
-    m_wake.notify_all();
-    if (writer.joinable())
-        writer.join();
-    std::lock_guard<std::mutex> queueLock(m_queueMutex);
-    m_queue.clear();
-    m_queueLengths.clear();
-    m_queuedCount = m_writtenCount = 0;
-    m_stopWriter = false;
-    m_bytesWritten = 0;
+    if (sink >= 0)
+        LogPipeline::instance().removeSink(sink);
+    delete file;
     m_threshold.store(kDefaultThreshold);
     std::lock_guard<std::mutex> lock(m_configMutex);
     m_folder.clear();
-    m_fileName.clear();
     m_clock = nullptr;
     m_hasClock.store(false);
     m_beforeWrite = nullptr;
@@ -299,7 +206,7 @@ void LogManager::ResetForTesting()
 std::string LogManager::CurrentFileNameForTesting()
 {
     std::lock_guard<std::mutex> lock(m_configMutex);
-    return m_fileName;
+    return m_file ? m_file->FileName() : std::string();
 }
 
 LogStream &LogStream::operator<<(const char *text)
@@ -334,6 +241,7 @@ LogEntry::LogEntry(const char *file, const char *function, int line, int level, 
     : m_level(level)
 {
     std::string &text = m_stream.text();
+    text += LogManager::Prefix(level);
     LogManager::AppendTime(text, LogManager::instance().Now());
     if (showThread) {
         text += "(thread: ";
@@ -354,11 +262,12 @@ LogEntry::LogEntry(const char *file, const char *function, int line, int level, 
         text += ':';
     }
     text += '\n';
+    m_headerLength = text.size();
 }
 
 LogEntry::~LogEntry()
 {
-    LogManager::instance().Write(m_level, m_stream.text(), false, false);
+    LogManager::instance().WriteEntry(m_level, m_stream.text(), m_headerLength);
 }
 
 } // namespace mediabridge

@@ -1,5 +1,6 @@
 #include "querylogtext.h"
 
+#include "secretmatcher.h"
 #include "systemlog.h"
 
 #include <QJsonDocument>
@@ -30,6 +31,8 @@ QString QueryLogText::redacted(const QString &funcName, const QString &request)
 {
     if (funcName.startsWith(QLatin1String("LOGIN.")))
         return funcName;
+    if (!SecretMatcher::mayHoldSecret(request))
+        return request;
     QString text = SystemLog::redact(request);
     text.replace(escapedSecretPattern(), QStringLiteral("\\1***"));
     return text;

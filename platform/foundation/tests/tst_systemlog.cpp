@@ -54,6 +54,7 @@ void TestSystemLog::linesCarryTimeAndLevel()
     qDebug() << "plain debug line";
     qWarning("a warning %d", 42);
     qCritical("critical text");
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -97,6 +98,7 @@ void TestSystemLog::secretsAreMasked()
     TempAppEnvironment env;
     QVERIFY(SystemLog::Instance().InitLog());
     qWarning().noquote() << line;
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
@@ -126,6 +128,7 @@ void TestSystemLog::registeredSecretIsMaskedAnywhere()
     QVERIFY(SystemLog::Instance().InitLog());
     qDebug().noquote() << "free text with" << token << "and encoded"
                        << QString::fromLatin1(QUrl::toPercentEncoding(token));
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
