@@ -147,10 +147,12 @@ std::time_t LogManager::Now()
     return clock ? clock() : std::time(nullptr);
 }
 
-void LogManager::AppendTime(std::string &out, std::time_t when)
+namespace {
+
+// The local time of `when` as "%Y-%m-%d %H:%M:%S" (19 characters). Formatting the
+// local time is the dearest part of a header: once per second and thread is enough.
+const char *timeText(std::time_t when)
 {
-    // Formatting the local time is the dearest part of a header: once per second
-    // and thread is enough.
     __attribute__((tls_model("initial-exec"))) thread_local std::time_t cachedSecond = -1;
     __attribute__((tls_model("initial-exec"))) thread_local char cached[32];
     if (when != cachedSecond) {
@@ -159,13 +161,40 @@ void LogManager::AppendTime(std::string &out, std::time_t when)
         std::strftime(cached, sizeof cached, "%Y-%m-%d %H:%M:%S", &local);
         cachedSecond = when;
     }
-    out += cached;
+    return cached;
+}
+
+struct ThreadIdText
+{
+    char text[24];
+    size_t length;
+};
+
+const ThreadIdText &threadIdText()
+{
+    __attribute__((tls_model("initial-exec"))) thread_local ThreadIdText id{{}, 0};
+    if (id.length == 0)
+        id.length = size_t(std::snprintf(id.text, sizeof id.text, "%ld", long(syscall(SYS_gettid))));
+    return id;
+}
+
+char *put(char *out, const char *text, size_t length)
+{
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+} // namespace
+
+void LogManager::AppendTime(std::string &out, std::time_t when)
+{
+    out += timeText(when);
 }
 
 void LogManager::AppendThreadId(std::string &out)
 {
-    thread_local const std::string id = std::to_string(syscall(SYS_gettid));
-    out += id;
+    const ThreadIdText &id = threadIdText();
+    out.append(id.text, id.length);
 }
 
 void LogManager::SetClockForTesting(std::function<std::time_t()> clock)
@@ -240,28 +269,51 @@ LogStream &LogStream::operator<<(double value)
 LogEntry::LogEntry(const char *file, const char *function, int line, int level, bool showThread)
     : m_level(level)
 {
+    // The header is put together in one buffer and appended once.
+    constexpr size_t kPrefixMax = 10, kTime = 19, kFixed = kPrefixMax + kTime + 9 + 24 + 4 + 12 + 3;
     std::string &text = m_stream.text();
-    text += LogManager::Prefix(level);
-    LogManager::AppendTime(text, LogManager::instance().Now());
-    if (showThread) {
-        text += "(thread: ";
-        LogManager::AppendThreadId(text);
-        text += ')';
+    const size_t fileLength = file ? std::strlen(file) : 0;
+    const size_t functionLength = function ? std::strlen(function) : 0;
+    char stack[256];
+    std::string heap;
+    char *head = stack;
+    if (kFixed + fileLength + functionLength > sizeof stack) {
+        heap.resize(kFixed + fileLength + functionLength);
+        head = &heap[0];
     }
-    text += ": ";
+    char *out = head;
+    const char *prefix = LogManager::Prefix(level);
+    out = put(out, prefix, std::strlen(prefix));
+    out = put(out, timeText(LogManager::instance().Now()), kTime);
+    if (showThread) {
+        const ThreadIdText &id = threadIdText();
+        out = put(out, "(thread: ", 9);
+        out = put(out, id.text, id.length);
+        *out++ = ')';
+    }
+    out = put(out, ": ", 2);
     if (file) {
-        text += file;
-        text += ':';
+        out = put(out, file, fileLength);
+        *out++ = ':';
     }
     if (function) {
-        text += function;
-        text += ':';
+        out = put(out, function, functionLength);
+        *out++ = ':';
     }
     if (line >= 0) {
-        text += std::to_string(line);
-        text += ':';
+        char digits[12];
+        int n = 0;
+        unsigned value = unsigned(line);
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (n > 0)
+            *out++ = digits[--n];
+        *out++ = ':';
     }
-    text += '\n';
+    *out++ = '\n';
+    text.append(head, size_t(out - head));
     m_headerLength = text.size();
 }
 

@@ -46,8 +46,8 @@ public:
     static constexpr int kFlushIntervalMs = 10;
     // After this long without a line the writer sleeps until the next line.
     static constexpr int kIdleBeforeSleepMs = 2000;
-    // Bytes of one thread's queue.
-    static constexpr size_t kQueueBytes = 256 * 1024;
+    // Bytes of one thread's queue (memory is touched only as the queue fills).
+    static constexpr size_t kQueueBytes = 1024 * 1024;
     static constexpr int kMaxSinks = 16;
 
     static LogPipeline &instance();

@@ -94,6 +94,7 @@ private:
 struct alignas(64) Producer
 {
     std::atomic<uint64_t> head{0}; // written by the owner
+    uint64_t knownTail = 0;        // the owner's last look at tail
     alignas(64) std::atomic<uint64_t> tail{0}; // written by the consumer
     alignas(64) std::atomic<bool> owned{false};
     std::atomic<bool> wakeAsked{false};
@@ -117,7 +118,7 @@ struct Front
     uint64_t head = 0; // the owner's head as last read
 };
 
-thread_local LogPipeline::WhenFull t_whenFull = LogPipeline::WhenFull::Wait;
+__attribute__((tls_model("initial-exec"))) thread_local LogPipeline::WhenFull t_whenFull = LogPipeline::WhenFull::Wait;
 
 } // namespace
 
@@ -198,7 +199,7 @@ struct ProducerHandle
     }
 };
 
-thread_local ProducerHandle t_producer;
+__attribute__((tls_model("initial-exec"))) thread_local ProducerHandle t_producer;
 
 void onFlushSignal(int signalNumber, siginfo_t *info, void *context);
 
@@ -243,19 +244,25 @@ bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view he
 {
     const size_t total = recordBytes(payload);
     uint64_t h = p->head.load(std::memory_order_relaxed);
-    uint64_t t = p->tail.load(std::memory_order_acquire);
+    // The consumer's position is read again only when the queue looks full: reading it
+    // on every line would pull its cache line over while the writer drains.
+    uint64_t t = p->knownTail;
     size_t pad = 0;
     for (int attempt = 0;; ++attempt) {
         const size_t toEnd = kQueueBytes - (h & kRingMask);
         pad = toEnd < total ? toEnd : 0;
         if (h + pad + total - t <= kQueueBytes)
             break;
+        const uint64_t latest = p->tail.load(std::memory_order_acquire);
+        if (latest != t) {
+            t = p->knownTail = latest;
+            continue;
+        }
         if (!mayWait)
             return false;
         if (!p->wakeAsked.exchange(true, std::memory_order_relaxed) || attempt % 64 == 0)
             wakeWriter();
         sleepMicroseconds(100);
-        t = p->tail.load(std::memory_order_acquire);
     }
     if (pad) {
         if (pad >= sizeof(RecordHeader)) {
@@ -274,9 +281,13 @@ bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view he
     std::memcpy(out + head.size(), text.data(), text.size());
     std::memcpy(out + head.size() + text.size(), tail.data(), tail.size());
     p->head.store(h + total, std::memory_order_release);
-    if (h + total - t > kQueueBytes / 2 && !p->wakeAsked.load(std::memory_order_relaxed)
-        && !p->wakeAsked.exchange(true, std::memory_order_relaxed))
-        wakeWriter();
+    // A quarter full: the writer comes now rather than at its next tick.
+    if (h + total - t > kQueueBytes / 4) {
+        t = p->knownTail = p->tail.load(std::memory_order_acquire);
+        if (h + total - t > kQueueBytes / 4 && !p->wakeAsked.load(std::memory_order_relaxed)
+            && !p->wakeAsked.exchange(true, std::memory_order_relaxed))
+            wakeWriter();
+    }
     return true;
 }
 

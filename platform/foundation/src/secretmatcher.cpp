@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <emmintrin.h>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -150,22 +152,54 @@ int lowerAscii(Char c)
     return (u >= 'A' && u <= 'Z') ? int(u | 0x20) : int(u);
 }
 
+// For each ASCII character, the second letters after which it may start a key word (or
+// a \u escape): most characters of a line start none, and are passed over at the cost
+// of one table look-up.
+struct WordStarts
+{
+    WordStarts()
+    {
+        for (const char *word : kKeyWords)
+            add(word[0], word[1]);
+        add('\\', 'u');
+    }
+    void add(char first, char second)
+    {
+        const uint32_t bit = 1u << (second - 'a');
+        second_[int(first)] |= bit;
+        if (first >= 'a' && first <= 'z')
+            second_[first - 'a' + 'A'] |= bit;
+    }
+    uint32_t second_[128] = {};
+};
+
+const WordStarts &wordStarts()
+{
+    static const WordStarts table;
+    return table;
+}
+
 template <typename Char>
 bool containsKeyWord(const Char *text, size_t size)
 {
-    for (size_t i = 0; i < size; ++i) {
-        const int c = lowerAscii(text[i]);
-        if (c == '\\') {
-            if (i + 1 < size && lowerAscii(text[i + 1]) == 'u')
-                return true;
+    const WordStarts &starts = wordStarts();
+    for (size_t i = 0; i + 1 < size; ++i) {
+        const auto c = static_cast<unsigned>(text[i]);
+        if (c >= 128)
             continue;
-        }
-        if (c != 't' && c != 's' && c != 'p' && c != 'l' && c != 'a' && c != 'b')
+        const uint32_t seconds = starts.second_[c];
+        if (!seconds)
             continue;
+        const int c2 = lowerAscii(text[i + 1]);
+        if (c2 < 'a' || c2 > 'z' || !(seconds & (1u << (c2 - 'a'))))
+            continue;
+        if (c == '\\')
+            return true; // a \u escape may spell a key
+        const int first = lowerAscii(c);
         for (const char *word : kKeyWords) {
-            if (*word != c)
+            if (word[0] != first || word[1] != c2)
                 continue;
-            size_t k = 1;
+            size_t k = 2;
             while (word[k] && i + k < size && lowerAscii(text[i + k]) == word[k])
                 ++k;
             if (!word[k])
@@ -173,6 +207,55 @@ bool containsKeyWord(const Char *text, size_t size)
         }
     }
     return false;
+}
+
+// Whether a key word (or a \\u escape) starts at `at`.
+bool keyWordAt(const unsigned char *text, size_t size, size_t at)
+{
+    if (text[at] == '\\')
+        return at + 1 < size && lowerAscii(text[at + 1]) == 'u';
+    const int first = lowerAscii(text[at]);
+    for (const char *word : kKeyWords) {
+        if (word[0] != first)
+            continue;
+        size_t k = 1;
+        while (word[k] && at + k < size && lowerAscii(text[at + k]) == word[k])
+            ++k;
+        if (!word[k])
+            return true;
+    }
+    return false;
+}
+
+// The byte form, 16 bytes at a time: a block is passed over when no two neighbours in
+// it (case aside) begin a key word; only a block with such a pair is looked at closely.
+bool containsKeyWordBytes(const unsigned char *text, size_t size)
+{
+    static const char kPairs[][2] = {{'t', 'o'}, {'s', 'e'}, {'s', 'i'}, {'p', 'r'}, {'p', 'a'},
+                                     {'l', 'g'}, {'a', 'u'}, {'a', 'p'}, {'b', 'e'}, {'\\' | 0x20, 'u'}};
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    if (size > kBlock) {
+        const __m128i lower = _mm_set1_epi8(0x20);
+        for (; i + kBlock + 1 <= size; i += kBlock) {
+            const __m128i first = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)), lower);
+            const __m128i second =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + 1)), lower);
+            __m128i hits = _mm_setzero_si128();
+            for (const auto &pair : kPairs) {
+                hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(pair[0])),
+                                                        _mm_cmpeq_epi8(second, _mm_set1_epi8(pair[1]))));
+            }
+            unsigned mask = unsigned(_mm_movemask_epi8(hits));
+            while (mask) {
+                const size_t at = i + size_t(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (keyWordAt(text, size, at))
+                    return true;
+            }
+        }
+    }
+    return containsKeyWord(text + i, size - i);
 }
 
 template <typename Char>
@@ -347,7 +430,7 @@ bool SecretMatcher::mayHoldSecret(QStringView text)
 
 bool SecretMatcher::mayHoldSecret(const char *utf8, size_t size)
 {
-    if (containsKeyWord(reinterpret_cast<const unsigned char *>(utf8), size))
+    if (containsKeyWordBytes(reinterpret_cast<const unsigned char *>(utf8), size))
         return true;
     if (registered().count.load(std::memory_order_acquire) == 0)
         return false;
