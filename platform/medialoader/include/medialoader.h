@@ -1,8 +1,10 @@
 #pragma once
 
 // libvlc and FFmpeg as the players call them: through tables of their functions,
-// filled when a player first needs the library. A library that cannot be loaded
-// leaves functions that fail (null, 0, nothing) and is reported once in the log.
+// filled when a player first needs the library. A library that cannot be loaded, or
+// lacks one of the functions, is not used: every function of its table fails (null,
+// 0, nothing; the callers' first call is one that makes an object, and null is their
+// failure), and it is reported once in the log.
 //
 // Code that calls libvlc includes "lazyvlc.h" instead of <vlc/vlc.h>, and code that
 // calls FFmpeg includes "lazyffmpeg.h": the calls keep their names and go through

@@ -5,6 +5,7 @@
 #include <QLibrary>
 
 #include <atomic>
+#include <type_traits>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -22,29 +23,43 @@ struct Failing<Result (*)(Arguments...)>
     static Result call(Arguments...) { return Result(); }
 };
 
-template <typename Function>
-bool resolve(QLibrary &library, Function &slot, const char *name)
+// Calls visit(slot, name) for each function of a table.
+template <typename Visit>
+void forEachSlot(VlcFunctions &t, Visit &&visit)
 {
-    slot = library.isLoaded() ? reinterpret_cast<Function>(library.resolve(name)) : nullptr;
-    if (slot)
-        return true;
-    slot = &Failing<Function>::call;
-    return false;
+#define MEDIALOADER_VISIT(name) visit(t.name, #name);
+    MEDIALOADER_VLC_FUNCTIONS(MEDIALOADER_VISIT)
 }
 
-// Loads `fileName` and fills `table` through `fill`; true when every function was found.
-template <typename Table, typename Fill>
-bool load(const char *fileName, Table &table, Fill &&fill)
+template <typename Visit>
+void forEachSlot(FfmpegFunctions &t, Visit &&visit)
+{
+    MEDIALOADER_FFMPEG_FUNCTIONS(MEDIALOADER_VISIT)
+#undef MEDIALOADER_VISIT
+}
+
+// Loads `fileName` and fills `table`; true when every function was found. A library
+// that lacks any of them is not used at all: a half-filled table would let a caller
+// open what it then cannot read or close.
+template <typename Table>
+bool load(const char *fileName, Table &table)
 {
     QLibrary library(QString::fromLatin1(fileName));
-    if (!library.load())
+    if (!library.load()) {
         qCWarning(lcMedialoader).noquote() << "cannot load" << fileName << ":" << library.errorString();
-    bool complete = library.isLoaded();
-    fill(library, table, complete);
-    if (library.isLoaded() && !complete)
-        qCWarning(lcMedialoader) << fileName << "lacks functions the players call";
-    // The library stays loaded: QLibrary unloads only when asked.
-    return complete;
+    } else {
+        bool complete = true;
+        forEachSlot(table, [&](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::decay_t<decltype(slot)>>(library.resolve(name));
+            complete = complete && slot;
+        });
+        // The library stays loaded: QLibrary unloads only when asked.
+        if (complete)
+            return true;
+        qCWarning(lcMedialoader) << fileName << "lacks functions the players call: not used";
+    }
+    forEachSlot(table, [](auto &slot, const char *) { slot = &Failing<std::decay_t<decltype(slot)>>::call; });
+    return false;
 }
 
 std::atomic<bool> g_vlcLoaded{false};
@@ -56,13 +71,7 @@ const VlcFunctions &vlc()
 {
     static const VlcFunctions functions = [] {
         VlcFunctions table{};
-        g_vlcLoaded = load(MEDIALOADER_LIBVLC, table, [](QLibrary &library, VlcFunctions &t, bool &complete) {
-#define MEDIALOADER_RESOLVE(name) \
-    if (!resolve(library, t.name, #name)) \
-        complete = false;
-            MEDIALOADER_VLC_FUNCTIONS(MEDIALOADER_RESOLVE)
-#undef MEDIALOADER_RESOLVE
-        });
+        g_vlcLoaded = load(MEDIALOADER_LIBVLC, table);
         return table;
     }();
     return functions;
@@ -72,13 +81,7 @@ const FfmpegFunctions &ffmpeg()
 {
     static const FfmpegFunctions functions = [] {
         FfmpegFunctions table{};
-        g_ffmpegLoaded = load(MEDIALOADER_AVFORMAT, table, [](QLibrary &library, FfmpegFunctions &t, bool &complete) {
-#define MEDIALOADER_RESOLVE(name) \
-    if (!resolve(library, t.name, #name)) \
-        complete = false;
-            MEDIALOADER_FFMPEG_FUNCTIONS(MEDIALOADER_RESOLVE)
-#undef MEDIALOADER_RESOLVE
-        });
+        g_ffmpegLoaded = load(MEDIALOADER_AVFORMAT, table);
         return table;
     }();
     return functions;
