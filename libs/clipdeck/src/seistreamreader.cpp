@@ -3,10 +3,7 @@
 #include "clipdecklogging.h"
 #include "seiunitparser.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
+#include "lazyffmpeg.h"
 
 #include <chrono>
 #include <memory>
