@@ -112,13 +112,13 @@ namespace CommandFamilies {
 void registerDatabase(QueryCommands &commands)
 {
     const auto first = QueryCommands::Stage::First;
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(first, QStringLiteral("DB.open"), trustedPages, open);
-    commands.registerCommand(first, QStringLiteral("DB.exec"), trustedPages, exec);
-    commands.registerCommand(first, QStringLiteral("DB.insert"), trustedPages, insert);
-    commands.registerCommand(first, QStringLiteral("DB.query"), trustedPages, query);
-    commands.registerCommand(first, QStringLiteral("DB.tanscation"), trustedPages, transaction);
-    commands.registerCommand(first, QStringLiteral("DB.close"), trustedPages, close);
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(first, QStringLiteral("DB.open"), trusted, open);
+    commands.registerCommand(first, QStringLiteral("DB.exec"), trusted, exec);
+    commands.registerCommand(first, QStringLiteral("DB.insert"), trusted, insert);
+    commands.registerCommand(first, QStringLiteral("DB.query"), trusted, query);
+    commands.registerCommand(first, QStringLiteral("DB.tanscation"), trusted, transaction);
+    commands.registerCommand(first, QStringLiteral("DB.close"), trusted, close);
 }
 
 } // namespace CommandFamilies

@@ -110,15 +110,15 @@ namespace CommandFamilies {
 void registerFile(QueryCommands &commands)
 {
     const auto first = QueryCommands::Stage::First;
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(first, QStringLiteral("FILE.open"), trustedPages, openFile);
-    commands.registerCommand(first, QStringLiteral("FILE.readFile"), trustedPages, readFile);
-    commands.registerCommand(first, QStringLiteral("FILE.writeFile"), trustedPages, writeFile);
-    commands.registerCommand(first, QStringLiteral("FILE.appendFile"), trustedPages, appendFile);
-    commands.registerCommand(first, QStringLiteral("FILE.deleteFile"), trustedPages, deleteFile);
-    commands.registerCommand(first, QStringLiteral("FILE.existFile"), trustedPages, existFile);
-    commands.registerCommand(first, QStringLiteral("FILE.readINI"), trustedPages, readIni);
-    commands.registerCommand(first, QStringLiteral("FILE.writeINI"), trustedPages, writeIni);
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(first, QStringLiteral("FILE.open"), trusted, openFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readFile"), trusted, readFile);
+    commands.registerCommand(first, QStringLiteral("FILE.writeFile"), trusted, writeFile);
+    commands.registerCommand(first, QStringLiteral("FILE.appendFile"), trusted, appendFile);
+    commands.registerCommand(first, QStringLiteral("FILE.deleteFile"), trusted, deleteFile);
+    commands.registerCommand(first, QStringLiteral("FILE.existFile"), trusted, existFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readINI"), trusted, readIni);
+    commands.registerCommand(first, QStringLiteral("FILE.writeINI"), trusted, writeIni);
 }
 
 } // namespace CommandFamilies
