@@ -4,9 +4,11 @@
 // messages inserted into the video stream at chosen frames.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace TestMedia {
 
@@ -43,6 +45,20 @@ QByteArray escape(const QByteArray &rbsp);
 QStringList headlessLibvlcArguments();
 // Stores arguments as the player's libvlc arguments in the application settings.
 void setLibvlcArguments(const QStringList &arguments);
+
+// A player's snapshot (its ScreenShot()) of the frame on show: libvlc waits
+// only so long for the picture, which under load may come too late, and the
+// player then reports failure. Asks again until one succeeds or the time is up.
+template <typename Player>
+QString screenShotWithin(Player &player, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString path;
+    while ((path = player.ScreenShot()).isEmpty() && timer.elapsed() < timeoutMs)
+        QTest::qWait(50);
+    return path;
+}
 
 // Runs ffmpeg with arguments; false with its output in error on failure.
 bool runFfmpeg(const QStringList &arguments, QString *error);
