@@ -100,5 +100,5 @@ private:
     QScopedPointer<TempAppEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestCrashReporting)
+QTEST_MAIN(TestCrashReporting)
 #include "tst_crashreporting.moc"

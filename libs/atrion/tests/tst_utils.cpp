@@ -164,5 +164,5 @@ private:
     TestHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestUtils)
+QTEST_MAIN(TestUtils)
 #include "tst_utils.moc"

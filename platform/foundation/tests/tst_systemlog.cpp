@@ -136,5 +136,5 @@ void TestSystemLog::registeredSecretIsMaskedAnywhere()
     QCOMPARE(SystemLog::redact("x " + token), "x " + token);
 }
 
-QTEST_GUILESS_MAIN(TestSystemLog)
+QTEST_MAIN(TestSystemLog)
 #include "tst_systemlog.moc"
