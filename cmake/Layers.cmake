@@ -1,7 +1,7 @@
 # The layers of the code base and what the build knows about them.
 #
 # Every folder that holds targets is a unit: platform/<x>, libs/<x>, components/<x>,
-# apps/<x>, tools/<x>, tests/support and bench. Each unit sits in one layer; a unit
+# apps/<x>, tools/<x>, tests/support, resources and bench. Each unit sits in one layer; a unit
 # may include the public headers (include/) of the units its targets link, never a
 # unit of a higher layer and never another unit's private folders (src/, tests/)
 # unless it links that unit's test build. docs/architecture.md explains the rules;
@@ -14,6 +14,8 @@ function(tamso_unit_of path out)
     set(unit "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
   elseif(path MATCHES "^tests/support(/|$)")
     set(unit "tests/support")
+  elseif(path MATCHES "^resources(/|$)")
+    set(unit "resources")
   elseif(path MATCHES "^bench(/|$)")
     set(unit "bench")
   endif()
@@ -22,7 +24,7 @@ endfunction()
 
 # The layer of a unit: a rank (a unit never reaches a higher one) and its name.
 function(tamso_layer_of unit out_rank out_name)
-  if(unit MATCHES "^platform/" OR unit STREQUAL "tests/support")
+  if(unit MATCHES "^platform/" OR unit STREQUAL "tests/support" OR unit STREQUAL "resources")
     set(rank 1)
     set(name "platform")
   elseif(unit STREQUAL "libs/core")
@@ -158,13 +160,9 @@ endfunction()
 
 # The library a test build stands for, or "".
 function(_tamso_testbuild_of target out)
-  if(target MATCHES "^(.+)_testarchive$")
-    set(of ${CMAKE_MATCH_1})
-  else()
-    get_target_property(of ${target} TAMSO_TESTBUILD_OF)
-    if(NOT of)
-      set(of "")
-    endif()
+  get_target_property(of ${target} TAMSO_TESTBUILD_OF)
+  if(NOT of)
+    set(of "")
   endif()
   set(${out} "${of}" PARENT_SCOPE)
 endfunction()

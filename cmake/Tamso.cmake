@@ -57,22 +57,29 @@ function(tamso_add_library name)
   set(private_includes ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
   if(ARG_TEST_BUILD)
-    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    # The sources compile once, into a static archive of position-independent code
+    # (its own target, so Qt's generated sources are surely in it); the shared
+    # library is that archive linked whole, and tests link the same archive.
+    add_library(${name}_objects STATIC ${ARG_SOURCES})
     # The objects end up in the shared library: they export as its own code does.
     target_compile_definitions(${name}_objects PRIVATE ${name}_EXPORTS)
     target_include_directories(${name}_objects PUBLIC ${public_includes} PRIVATE ${private_includes})
     target_link_libraries(${name}_objects PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
-    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
-    add_library(${name}_testarchive STATIC $<TARGET_OBJECTS:${name}_objects>)
-    set_target_properties(${name} ${name}_testarchive PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    set_target_properties(${name}_testarchive PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    target_link_libraries(${name}_testarchive PUBLIC ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
+    set_target_properties(${name}_objects PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(shared_stub ${CMAKE_CURRENT_BINARY_DIR}/${lower}_shared.cpp)
+    if(NOT EXISTS ${shared_stub})
+      file(WRITE ${shared_stub} "// ${name}'s code comes whole from ${name}_objects.\n")
+    endif()
+    add_library(${name} SHARED ${shared_stub})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
     # Whole: nothing that registers itself at load (resources, commands) is dropped.
     add_library(${name}_testbuild INTERFACE)
     # The private headers may include forms the objects' build generated (ui_*.h).
     target_include_directories(${name}_testbuild INTERFACE ${public_includes} ${private_includes}
       ${CMAKE_CURRENT_BINARY_DIR}/${name}_objects_autogen/include)
-    target_link_libraries(${name}_testbuild INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_testarchive>")
+    target_link_libraries(${name}_testbuild INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>"
+      ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
     set_property(TARGET ${name}_testbuild PROPERTY TAMSO_TESTBUILD_OF ${name})
   else()
     add_library(${name} SHARED ${ARG_SOURCES})

@@ -1,6 +1,7 @@
 # Lays out the installed product the way the launcher expects it:
 #   <out>/Launcher, its library, config.ini ([version] path, version, name)
-#   <out>/<version>/ the client, its programs and libraries, config/, WebResources/
+#   <out>/<version>/ the client, its programs and libraries, config/, WebResources/,
+#                    resources/ (the sounds)
 # Run with cmake -P and -DBIN_DIR= -DOUT_DIR= -DVERSION= -DCONFIG_DIR=.
 foreach(var BIN_DIR OUT_DIR VERSION CONFIG_DIR)
   if(NOT DEFINED ${var})
@@ -21,9 +22,11 @@ foreach(program Tamsodesk Logsend update)
   endif()
 endforeach()
 file(COPY ${programs} ${libraries} DESTINATION ${version_dir})
-if(IS_DIRECTORY ${BIN_DIR}/WebResources)
-  file(COPY ${BIN_DIR}/WebResources DESTINATION ${version_dir})
-endif()
+foreach(folder WebResources resources)
+  if(IS_DIRECTORY ${BIN_DIR}/${folder})
+    file(COPY ${BIN_DIR}/${folder} DESTINATION ${version_dir})
+  endif()
+endforeach()
 file(COPY ${CONFIG_DIR}/ DESTINATION ${version_dir}/config)
 file(WRITE ${version_dir}/config/config.ini "[AppInfo]\nversion=${VERSION}\n")
 

@@ -3,6 +3,7 @@
 // rest of the line is. A further writer is one entry of writers().
 
 #include "mediabridge.h"
+#include "querylogtext.h"
 #include "secretmatcher.h"
 #include "systemlog.h"
 #include "tempappenvironment.h"
@@ -45,6 +46,7 @@ const QVector<LogWriter> &writers()
 {
     static QString mediabridgeFolder;
     static int mediabridgeMarks = 0;
+    static QString queryLogPath;
     static const QVector<LogWriter> list{
         {"run log",
          [](const QString &folder) { return SystemLog::Instance().InitLog(folder); },
@@ -69,6 +71,21 @@ const QVector<LogWriter> &writers()
              return QTest::qWaitFor([&] { return folderText(mediabridgeFolder).contains(mark); }, 5000);
          },
          [] { Mediabridge::DestroyInstance(); }},
+        // The page queries' log text. Its lines go on into the run log, which masks
+        // again; here they are written as they leave QueryLogText, so the row shows its
+        // own masking. A line stands for a query's text.
+        {"query log",
+         [](const QString &folder) {
+             queryLogPath = folder + QStringLiteral("/queries.log");
+             return true;
+         },
+         [](const QString &line) {
+             QFile file(queryLogPath);
+             if (!file.open(QIODevice::Append))
+                 return false;
+             return file.write(QueryLogText::redacted(line).toUtf8() + '\n') > 0;
+         },
+         [] {}},
     };
     return list;
 }

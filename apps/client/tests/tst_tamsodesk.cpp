@@ -6,6 +6,7 @@
 
 #include "tamsodesk.h"
 
+#include "agorasimulator.h"
 #include "appdatamanager.h"
 #include "configuremanager.h"
 #include "creditdialogui.h"
@@ -18,7 +19,6 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "path.h"
-#include "querycommands.h"
 #include "qcefsetting.h"
 #include "rtcmanager.h"
 #include "tempappenvironment.h"
@@ -42,7 +42,10 @@
 #include <QWindowStateChangeEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+using agora::sim::AgoraSimulator;
 
 namespace {
 
@@ -259,7 +262,13 @@ void TestTamsodesk::windowAsBuilt()
     QCOMPARE(registry.getCefByName(QStringLiteral("MainCef")), window.mainCefView());
     QCOMPARE(registry.getInheritWidget(), window.inheritWidget());
     QCOMPARE(window.inheritWidget()->parentWidget(), &window);
-    QCOMPARE(QueryCommands::instance().downloadHandler(), window.mainCefView()->getDownloadHandler());
+    // The main view's download handler reached the command bridge: APP.DownloadControl
+    // finds one and goes on to check its parameters.
+    QVERIFY(window.mainCefView()->getDownloadHandler());
+    QJsonObject controlReply;
+    QVERIFY(ManagerInvoke::Instance().parseRequest(QStringLiteral(R"({"funcName":"APP.DownloadControl","param":[]})"),
+                                                   controlReply));
+    QCOMPARE(controlReply.value(QStringLiteral("message")).toString(), QStringLiteral("Too few parameters"));
 
     MainCefView *view = window.mainCefView();
     QVERIFY(view->testAttribute(Qt::WA_NativeWindow));
@@ -527,7 +536,10 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
     QFile::remove(output);
     qputenv("PROBE_OUTPUT", QFile::encodeName(output));
     setMobile(QStringLiteral("13912345678"));
-    RtcManager::getInstance()->clearRoomCalls();
+    // A class's Agora engine object is up.
+    RtcManager::getInstance()->setRtcManufacturer(RtcManufacturerAgora);
+    RtcManager::getInstance()->initRtcAgora();
+    QVERIFY(AgoraSimulator::instance()->engine());
 
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Cancel);
@@ -545,7 +557,8 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
 
     // Cancelled: the window and the engines stay.
     QVERIFY(m_window->isVisible());
-    QVERIFY(!RtcManager::getInstance()->roomCalls().contains(QStringLiteral("destroyAgoraRtc")));
+    QVERIFY(RtcManager::getInstance()->getStudentLive());
+    QVERIFY(AgoraSimulator::instance()->engine());
     // The logs went out anyway, with the number and the folder.
     QTRY_VERIFY(QFile::exists(output));
     QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
@@ -561,14 +574,22 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
 
 void TestTamsodesk::quitConfirmedEndsTheLoopWithZero()
 {
-    RtcManager::getInstance()->clearRoomCalls();
+    // The engine object of a class (made once: the one of the test before, if it is there).
+    RtcManager::getInstance()->initRtcAgora();
+    QVERIFY(RtcManager::getInstance()->getStudentLive());
+    const QString engine = AgoraSimulator::instance()->engine()->tag();
+    AgoraSimulator::instance()->clearCalls();
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Ok);
     QTimer::singleShot(0, m_window.get(), [this]() { m_window->close(); });
     QCOMPARE(runEventLoopUntilExit(), 0);
     QCOMPARE(boxes.count(), 1);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(RtcManager::getInstance()->roomCalls(), QStringList{QStringLiteral("destroyAgoraRtc")});
+    // The Agora engine object is gone, its engines released.
+    QVERIFY(!RtcManager::getInstance()->getStudentLive());
+    QVERIFY(!AgoraSimulator::instance()->engine());
+    const auto releases = AgoraSimulator::instance()->calls(QStringLiteral("release"));
+    QCOMPARE(std::count_if(releases.cbegin(), releases.cend(), [&engine](const auto &call) { return call.engine == engine; }), 1);
 
     m_window.reset();
     QCOMPARE(ManagerWindow::Instance().getMainWindowPtr(), nullptr);

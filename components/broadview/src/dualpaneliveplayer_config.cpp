@@ -1,11 +1,11 @@
 #include "dualpaneliveplayer.h"
 
+#include "appproperties.h"
 #include "broadviewlogging.h"
 #include "chatcefview.h"
 #include "jsonhandler.h"
 #include "modalbox.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -25,16 +25,16 @@ bool DualpaneLivePlayer::initConfig(const QString &lessonInfo, const QString &ch
         qCWarning(lcBroadview) << "lessonInfo error:" << error;
         return false;
     }
-    qApp->setProperty("lessonId", QString::number(lesson.value(QStringLiteral("lessonId")).toVariant().toLongLong()));
+    AppProperties::lessonId.set(QString::number(lesson.value(QStringLiteral("lessonId")).toVariant().toLongLong()));
 
     QJsonObject live;
     if (!JsonHandler::Instance()->stringToObject(liveInfo, live, error)) {
         qCWarning(lcBroadview) << "lessonInfo error:" << error;
         return false;
     }
-    qApp->setProperty("liveRoomId", textOf(live, "liveRoomId"));
-    qApp->setProperty("subClassId", textOf(live, "subClassId"));
-    qApp->setProperty("userJoinLiveRoomId", textOf(live, "userJoinLiveRoomId"));
+    AppProperties::liveRoomId.set(textOf(live, "liveRoomId"));
+    AppProperties::subClassId.set(textOf(live, "subClassId"));
+    AppProperties::userJoinLiveRoomId.set(textOf(live, "userJoinLiveRoomId"));
 
     const QJsonArray lines = live.value(QStringLiteral("conf")).toObject().value(QStringLiteral("pullConfs")).toArray();
     if (lines.isEmpty()) {

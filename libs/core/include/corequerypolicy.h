@@ -4,6 +4,8 @@
 
 #include "qcefquerypolicy.h"
 
+// Exported beyond the dispatcher's own classes because the client installs it at start.
+//
 // The client's query policy. Each command was registered with the kinds of
 // page that may call it (QueryCommands); the policy compares that with the
 // kinds of the asking page's origin in the process-wide trusted-origin list,

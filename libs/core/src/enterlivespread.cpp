@@ -2,6 +2,7 @@
 
 #include "agorartcinfo.h"
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "classmanager.h"
 #include "interactionmanager.h"
 #include "jsonutil.h"
@@ -10,26 +11,47 @@
 #include "rtcmanager.h"
 #include "rtminfomanager.h"
 #include "rtmmanager.h"
+#include "secretmatcher.h"
 #include "tencentiminfo.h"
 #include "tencentrtcinfo.h"
 
-#include <QCoreApplication>
+#include <QStringList>
 
 namespace {
 
-void setProperty(const char *name, const QVariant &value)
+using TextProperty = AppProperty<QString>;
+using IntProperty = AppProperty<int>;
+
+// The reply's value under the property's own name.
+void spreadText(const EnterLiveReply &reply, const TextProperty &property)
 {
-    qApp->setProperty(name, value);
+    property.set(reply.text(QLatin1String(property.name())));
 }
 
-void textProperty(EnterLiveReply &reply, const char *key)
+void spreadInt(const EnterLiveReply &reply, const IntProperty &property)
 {
-    setProperty(key, reply.text(QLatin1String(key)));
+    property.set(reply.number(QLatin1String(property.name())));
 }
 
-void intProperty(EnterLiveReply &reply, const char *key)
+// The engine credentials of the class entered last, masked in every log line, free text
+// included. Those of an earlier class are dropped once nothing holds them any more.
+void maskEngineSecrets()
 {
-    setProperty(key, reply.number(QLatin1String(key)));
+    static QStringList registered;
+    RtcInfoManager *rtc = RtcManager::getInstance()->getRtcInfoManager();
+    const QStringList held = {
+        AppProperties::rtcToken.get(), AppProperties::rtcTokenSec.get(),
+        AppProperties::rtmToken.get(), AppProperties::rtmTokenSec.get(),
+        rtc->getTencentRtcInfo()->getSignature(),
+        RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo()->getSignature(),
+    };
+    for (const QString &earlier : qAsConst(registered)) {
+        if (!held.contains(earlier))
+            SecretMatcher::unregisterSecret(earlier);
+    }
+    for (const QString &secret : held)
+        SecretMatcher::registerSecret(secret);
+    registered = held;
 }
 
 // 0 for anything that is not a decimal 64-bit number.
@@ -78,11 +100,11 @@ QList<QVariantMap> EnterLiveReply::takeMapList(const QString &key, bool *present
 void spreadEnterLiveGameData(EnterLiveReply &reply)
 {
     ManagerInvoke::Instance().setEnterLiveRpbd(reply.text(QStringLiteral("rpbd")));
-    textProperty(reply, "interactionType");
-    setProperty("havePublishGame", reply.map()->value(QStringLiteral("havePublishGame")).toBool());
-    textProperty(reply, "publishGameId");
-    textProperty(reply, "gameUrl");
-    textProperty(reply, "gameTheme");
+    spreadText(reply, AppProperties::interactionType);
+    AppProperties::havePublishGame.set(reply.map()->value(QStringLiteral("havePublishGame")).toBool());
+    spreadText(reply, AppProperties::publishGameId);
+    spreadText(reply, AppProperties::gameUrl);
+    spreadText(reply, AppProperties::gameTheme);
 
     bool present = false;
     const QList<QVariantMap> elements = reply.takeMapList(QStringLiteral("linkVideoUsers"), &present);
@@ -110,48 +132,54 @@ void spreadEnterLiveRoomData(EnterLiveReply &reply, LiveRoad road)
 
     classManager->setLiveMode(threeSplit ? LiveMode(reply.number(QStringLiteral("liveMode"))) : LiveModeWholeBody);
 
-    for (const char *key : {"rtmToken", "rtmTokenSec", "rtcToken", "rtcTokenSec", "rtcChannel", "rtcChannelSec",
-                            "rtmUserId", "rtmUserIdSec", "hostUserId", "hostUserIdSec", "windowUserId",
-                            "windowUserIdSec", "videoUserId", "videoUserIdSec"})
-        textProperty(reply, key);
+    for (const TextProperty *property :
+         {&AppProperties::rtmToken, &AppProperties::rtmTokenSec, &AppProperties::rtcToken,
+          &AppProperties::rtcTokenSec, &AppProperties::rtcChannel, &AppProperties::rtcChannelSec,
+          &AppProperties::rtmUserId, &AppProperties::rtmUserIdSec, &AppProperties::hostUserId,
+          &AppProperties::hostUserIdSec, &AppProperties::windowUserId, &AppProperties::windowUserIdSec,
+          &AppProperties::videoUserId, &AppProperties::videoUserIdSec})
+        spreadText(reply, *property);
 
-    textProperty(reply, "lessonCategory");
-    classManager->setCurriculumType(reply.text(QStringLiteral("lessonCategory")));
-    textProperty(reply, "pushStreamStatus");
-    rtcManager->setTeacherType(reply.text(QStringLiteral("pushStreamStatus")));
+    spreadText(reply, AppProperties::lessonCategory);
+    classManager->setCurriculumType(AppProperties::lessonCategory.get());
+    spreadText(reply, AppProperties::pushStreamStatus);
+    rtcManager->setTeacherType(AppProperties::pushStreamStatus.get());
 
-    for (const char *key : {"subClassId", "subClassName", "liveRoomId", "rtmChannel", "rtmChannelSec"})
-        textProperty(reply, key);
-    for (const char *key : {"rtcUserId", "rtcUserIdSec", "defaultTheme"})
-        intProperty(reply, key);
+    for (const TextProperty *property : {&AppProperties::subClassId, &AppProperties::subClassName,
+                                         &AppProperties::liveRoomId, &AppProperties::rtmChannel,
+                                         &AppProperties::rtmChannelSec})
+        spreadText(reply, *property);
+    for (const IntProperty *property :
+         {&AppProperties::rtcUserId, &AppProperties::rtcUserIdSec, &AppProperties::defaultTheme})
+        spreadInt(reply, *property);
 
-    const QString userJoinLiveRoomId = reply.text(QStringLiteral("userJoinLiveRoomId"));
-    setProperty("userJoinLiveRoomId", userJoinLiveRoomId);
-    setProperty("unifiedId", userJoinLiveRoomId);
+    const QString joinId = reply.text(QStringLiteral("userJoinLiveRoomId"));
+    AppProperties::userJoinLiveRoomId.set(joinId);
+    AppProperties::unifiedId.set(joinId);
 
     appData->setUserTmId(int64FromText(reply.text(QStringLiteral("tmId"))));
     appData->setUserName(reply.text(QStringLiteral("name")));
     appData->setUserPortrait(reply.text(QStringLiteral("portrait")));
 
-    intProperty(reply, "teacherRtmUserId");
-    intProperty(reply, "assistantRtmUserId");
-    textProperty(reply, "liveCameraSwitch");
-    textProperty(reply, "subclassLiveCameraSwitch");
+    spreadInt(reply, AppProperties::teacherRtmUserId);
+    spreadInt(reply, AppProperties::assistantRtmUserId);
+    spreadText(reply, AppProperties::liveCameraSwitch);
+    spreadText(reply, AppProperties::subclassLiveCameraSwitch);
 
     const QString lecturerUrl = reply.text(QStringLiteral("extTolvikLecturerUrl"));
     const QString tutorUrl = reply.text(QStringLiteral("extTolvikTutorUrl"));
     if (threeSplit) {
-        intProperty(reply, "tolvikLecturerId");
-        intProperty(reply, "tolvikTutorId");
+        spreadInt(reply, AppProperties::tolvikLecturerId);
+        spreadInt(reply, AppProperties::tolvikTutorId);
         classManager->setLecturerPptUrl(lecturerUrl);
         classManager->setLectureSubsidiaryViewType(viewTypeFor(lecturerUrl));
         classManager->setCounselorPptUrl(tutorUrl);
         classManager->setCounselorSubsidiaryViewType(viewTypeFor(tutorUrl));
     } else {
-        setProperty("extTolvikLecturerUrl", lecturerUrl);
-        setProperty("extTolvikTutorUrl", tutorUrl);
-        intProperty(reply, "tolvikLecturerId");
-        intProperty(reply, "tolvikTutorId");
+        AppProperties::extTolvikLecturerUrl.set(lecturerUrl);
+        AppProperties::extTolvikTutorUrl.set(tutorUrl);
+        spreadInt(reply, AppProperties::tolvikLecturerId);
+        spreadInt(reply, AppProperties::tolvikTutorId);
     }
 
     AgoraRtcInfo *agora = rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
@@ -185,4 +213,6 @@ void spreadEnterLiveRoomData(EnterLiveReply &reply, LiveRoad road)
         im->setSignature(reply.text(QStringLiteral("tencentIMSig")));
         im->setGroupId(reply.text(QStringLiteral("tencentIMGroupId")));
     }
+
+    maskEngineSecrets();
 }

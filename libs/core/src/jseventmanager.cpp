@@ -1,6 +1,7 @@
 #include "jseventmanager.h"
 
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "classmanager.h"
 #include "configuremanager.h"
 #include "corelogging.h"
@@ -15,7 +16,6 @@
 #include "threesplitscreenwidget.h"
 #include "webquery.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,16 +151,16 @@ bool JsEventManager::enterLive(const WebQuery &query, LiveRoad road)
 
     AppDataManager *appData = AppDataManager::getInstance();
     appData->setClassInfo(paramText(params, 0));
-    qApp->setProperty("answerScene", QStringLiteral("0"));
+    AppProperties::answerScene.set(QStringLiteral("0"));
     appData->setClassChatUrl(paramText(params, 1));
 
     const QJsonObject room = parseObject(paramText(params, 2));
-    qApp->setProperty("liveRoomId", JsonUtil::toText(room.value(QLatin1String("liveRoomId"))));
+    AppProperties::liveRoomId.set(JsonUtil::toText(room.value(QLatin1String("liveRoomId"))));
 
     qCDebug(lcCore) << "Before enterLive ";
     useSignedInUsersToken();
     QByteArray replyBytes;
-    const int code = HttpUtil::getInstance()->enterLive(qApp->property("enterLiveUrl").toString(), replyBytes);
+    const int code = HttpUtil::getInstance()->enterLive(AppProperties::enterLiveUrl.get(), replyBytes);
     // The reply carries tokens and signatures: only its result is logged.
     if (threeSplit) {
         qCDebug(lcCore) << "请求进入直播间结果:" << code;
@@ -220,10 +220,10 @@ bool JsEventManager::openPlayback(const QString &type, const WebQuery &query)
     AppDataManager *appData = AppDataManager::getInstance();
     appData->setClassInfo(paramText(params, 0));
     appData->setClassChatUrl(paramText(params, 1));
-    qApp->setProperty("answerScene", QStringLiteral("1"));
+    AppProperties::answerScene.set(QStringLiteral("1"));
     if (type == kLookPlayBack3Mark || type == kLookWholeBodyPlayback)
-        qApp->setProperty("liveMode", int(LiveModeThreeSplitStrip));
-    qApp->setProperty("recordVideoPath", paramText(params, 2));
+        AppProperties::liveMode.set(int(LiveModeThreeSplitStrip));
+    AppProperties::recordVideoPath.set(paramText(params, 2));
 
     const bool marked = type.endsWith(QLatin1String("Mark"));
     NoninteractiveManager *playback = NoninteractiveManager::getInstance();

@@ -24,8 +24,10 @@ ManagerInvoke::ManagerInvoke() : QObject(nullptr), m_gameRoom(std::make_unique<G
         return parseRequestInvokeC(request, reply);
     });
     registry.setInitTheme([this]() { initTheme(); });
-    // Every web view's queries, read once at the browser boundary.
-    registry.setQueryDispatcher(&QueryRoad::dispatch);
+    // Every web view's queries, read once at the browser boundary. A lambda, not the
+    // function's address: the address's type information would be exported with it.
+    registry.setQueryDispatcher(
+        [](const WebQuery &query, QJsonObject &reply) { QueryRoad::dispatch(query, reply); });
 }
 
 ManagerInvoke::~ManagerInvoke() = default;

@@ -2,6 +2,7 @@
 // whole-body live class, the failure boxes, the line switch and the playback
 // entries, with the event map and the reply's lists freed on every road.
 #include "agorartcinfo.h"
+#include "agorasimulator.h"
 #include "appdatamanager.h"
 #include "classmanager.h"
 #include "configuremanager.h"
@@ -11,18 +12,23 @@
 #include "jseventmanager.h"
 #include "jsonutil.h"
 #include "managerinvoke.h"
+#include "mediabridge.h"
 #include "modalboxrecorder.h"
 #include "noninteractivemanager.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "rtminfomanager.h"
 #include "rtmmanager.h"
+#include "rtmsimulator.h"
+#include "secretmatcher.h"
 #include "tempappenvironment.h"
 #include "tencentiminfo.h"
 #include "tencentrtcinfo.h"
 #include "testhttpserver.h"
 #include "threesplitscreenplaybackwidget.h"
 #include "threesplitscreenwidget.h"
+#include "timsimulator.h"
+#include "trtcsimulator.h"
 #include "wholebodyscreenplaybackwidget.h"
 
 #include <QApplication>
@@ -35,6 +41,11 @@
 #include <QTest>
 
 #include <memory>
+
+using agora::sim::AgoraSimulator;
+using agora::sim::RtmSimulator;
+using tim::sim::TimSimulator;
+using trtc::sim::TrtcSimulator;
 
 // Rides in the event map: when the map is deleted, only the test's copy is left.
 using MapProbe = std::shared_ptr<int>;
@@ -162,6 +173,13 @@ QVariant prop(const char *name)
     return qApp->property(name);
 }
 
+// No engine of either vendor was set up or asked for anything.
+bool noEngineTouched()
+{
+    return !RtcManager::getInstance()->getStudentLive() && AgoraSimulator::instance()->calls().isEmpty()
+        && TrtcSimulator::instance()->calls().isEmpty() && TimSimulator::instance()->calls().isEmpty();
+}
+
 } // namespace
 
 class TestJsEventManager : public QObject
@@ -181,6 +199,7 @@ private slots:
     void failedEntries();
     void gameLinkUsersKeptWithoutTheKey();
     void partnerUrlsOnTheWholeBodyRoad();
+    void engineSecretsMaskedInFreeText();
     void queryWithoutParam_data();
     void queryWithoutParam();
     void studyTypePerCommand_data();
@@ -241,6 +260,12 @@ void TestJsEventManager::init()
     resetState();
     m_server->clearRequests();
     m_server->setJsonReply(kJoinPath, replyWith(roomData()));
+    // The engines of both vendors start afresh.
+    Mediabridge::GetInstance()->Uninitialize(nullptr);
+    AgoraSimulator::instance()->reset();
+    RtmSimulator::instance()->reset();
+    TimSimulator::instance()->reset();
+    TrtcSimulator::instance()->reset();
     qApp->setProperty("enterLiveUrl", m_server->url(kJoinPath).toString());
     AppDataManager::getInstance()->setUserInfo(QStringLiteral(R"({"tmid":"5","lgtk":"%1"})").arg(kLoginToken));
     ConfigureManager::Instance().setStage(QStringLiteral("junior"));
@@ -379,9 +404,18 @@ void TestJsEventManager::threeSplitEntrySpreadsTheReply()
     QCOMPARE(im->getSignature(), QStringLiteral("im-sig-f6"));
     QCOMPARE(im->getGroupId(), QStringLiteral("im-group"));
 
-    // The device check is asked for, with the engine of the class's vendor.
+    // The device check is asked for, with the engine of the class's vendor: the
+    // Tencent engine's events reach the manager, and nothing of the other vendor is up.
     QVERIFY(InteractionLiveManager::getInstance()->isDeviceDetectionUnderWay());
-    QCOMPARE(rtc->roomCalls(), QStringList({"initRtc(1)"}));
+    QStringList tencentEvents;
+    connect(rtc, &RtcManager::dispatchEventTencent, this, [&tencentEvents](QVariantMap *vm) {
+        tencentEvents << vm->value(QStringLiteral("type")).toString();
+        delete vm;
+    });
+    TrtcSimulator::instance()->sharedCloud()->remoteUserEnterRoom(QStringLiteral("teacher-a"));
+    QTRY_COMPARE(tencentEvents, QStringList{QStringLiteral("remoteUserEnterRoom")});
+    QVERIFY(!rtc->getStudentLive());
+    QCOMPARE(AgoraSimulator::instance()->calls().size(), 0);
     QCOMPARE(m_boxes->count(), 0);
     QVERIFY(logged(QtDebugMsg, QStringLiteral("请求进入直播间结果: 0")));
 }
@@ -546,7 +580,7 @@ void TestJsEventManager::failedEntries()
     QCOMPARE(AppDataManager::getInstance()->getClassInfo().chatUrl, QStringLiteral("https://chat.example/room"));
     QCOMPARE(prop("gameTheme").isValid(), firstGroupWritten);
     QVERIFY(!InteractionLiveManager::getInstance()->isDeviceDetectionUnderWay());
-    QVERIFY(RtcManager::getInstance()->roomCalls().isEmpty());
+    QVERIFY(noEngineTouched());
     QCOMPARE(RtcManager::getInstance()->getRtcManufacturer(), RtcManufacturerAgora);
     QCOMPARE(ClassManager::getInstance()->getLiveMode(), LiveModeNone);
 }
@@ -590,6 +624,32 @@ void TestJsEventManager::partnerUrlsOnTheWholeBodyRoad()
     QCOMPARE(ClassManager::getInstance()->getLecturerPptUrl(), QStringLiteral("earlier"));
 }
 
+// The engine credentials of the class are masked wherever a log line holds them, also
+// outside any key; a later class's credentials take over, and the IM signature that
+// only the three-split road writes stays masked while it is held.
+void TestJsEventManager::engineSecretsMaskedInFreeText()
+{
+    const auto masked = [](const QString &secret) {
+        return SecretMatcher::redact(QStringLiteral("free text ") + secret) == QStringLiteral("free text ***");
+    };
+    bool deleted = false;
+    QVERIFY(run("MYCOURSE.lookLiveVideo3", query("MYCOURSE.lookLiveVideo3", liveParams()), &deleted));
+    for (const QString &secret : kSecrets)
+        QVERIFY2(masked(secret), qPrintable(secret));
+
+    QJsonObject room = roomData();
+    room["rtcToken"] = "rtc-token-next";
+    room["tencentSign"] = "tencent-sig-next";
+    m_server->setJsonReply(kJoinPath, replyWith(room));
+    InteractionLiveManager::freeSingleton();
+    QVERIFY(run("MYCOURSE.lookWholeBodyLive", query("MYCOURSE.lookWholeBodyLive", liveParams()), &deleted));
+    QVERIFY(masked(QStringLiteral("rtc-token-next")));
+    QVERIFY(masked(QStringLiteral("tencent-sig-next")));
+    QVERIFY(masked(QStringLiteral("im-sig-f6")));
+    QVERIFY(!masked(QStringLiteral("rtc-token-a1")));
+    QVERIFY(!masked(QStringLiteral("tencent-sig-e5")));
+}
+
 void TestJsEventManager::queryWithoutParam_data()
 {
     QTest::addColumn<QString>("type");
@@ -614,7 +674,7 @@ void TestJsEventManager::queryWithoutParam()
     QCOMPARE(m_server->requestCount(kJoinPath), 0);
     QVERIFY(!prop("answerScene").isValid());
     QVERIFY(!prop("liveMode").isValid());
-    QVERIFY(RtcManager::getInstance()->roomCalls().isEmpty());
+    QVERIFY(noEngineTouched());
     QCOMPARE(m_boxes->count(), 0);
 }
 
@@ -649,13 +709,10 @@ void TestJsEventManager::switchLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("withWindow");
     QTest::addColumn<int>("vendor");
-    QTest::addColumn<QStringList>("calls");
-    QTest::newRow("tencent, no window") << "tencent" << false << 1
-                                       << QStringList{"initRtc(0)", "leaveAgoraRoom", "enterTencentRoom(1)"};
-    QTest::newRow("agora, with window") << "agora" << true << 0
-                                        << QStringList{"initRtc(0)", "leaveTencentRoom", "enterAgoraRoom(1)"};
-    QTest::newRow("capitals switch nothing") << "TENCENT" << true << 0 << QStringList();
-    QTest::newRow("empty switches nothing") << "" << false << 0 << QStringList();
+    QTest::newRow("tencent, no window") << "tencent" << false << 1;
+    QTest::newRow("agora, with window") << "agora" << true << 0;
+    QTest::newRow("capitals switch nothing") << "TENCENT" << true << -1;
+    QTest::newRow("empty switches nothing") << "" << false << -1;
 }
 
 void TestJsEventManager::switchLine()
@@ -663,7 +720,6 @@ void TestJsEventManager::switchLine()
     QFETCH(QString, line);
     QFETCH(bool, withWindow);
     QFETCH(int, vendor);
-    QFETCH(QStringList, calls);
 
     InteractionLiveManager *driver = InteractionLiveManager::getInstance();
     std::unique_ptr<QSignalSpy> reset;
@@ -673,12 +729,25 @@ void TestJsEventManager::switchLine()
     }
     RtcManager *rtc = RtcManager::getInstance();
     rtc->setTeacherType(TeacherTypeAssistant);
+    qApp->setProperty("rtcChannelSec", QStringLiteral("channel-2"));
 
     bool deleted = false;
     QVERIFY(run("SWITCH_LINE", query("SWITCH_LINE", QJsonArray{line}), &deleted));
     QVERIFY(deleted);
-    QCOMPARE(rtc->roomCalls(), calls);
-    QCOMPARE(int(rtc->getRtcManufacturer()), vendor);
+    // The line switched to is set up and its room entered in the stored role.
+    if (vendor == 1) {
+        QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("enterRoom")).size(), 1);
+        QCOMPARE(TimSimulator::instance()->calls(QStringLiteral("TIMLogin")).size(), 1);
+        QVERIFY(!rtc->getStudentLive());
+    } else if (vendor == 0) {
+        QVERIFY(rtc->getStudentLive());
+        const QList<agora::sim::RecordedCall> joins = AgoraSimulator::instance()->calls(QStringLiteral("joinChannel"));
+        QCOMPARE(joins.size(), 1);
+        QCOMPARE(joins.first().args.value("channelId").toString(), QStringLiteral("channel-2"));
+    } else {
+        QVERIFY(noEngineTouched());
+    }
+    QCOMPARE(int(rtc->getRtcManufacturer()), vendor < 0 ? 0 : vendor);
     if (withWindow) {
         QCOMPARE(reset->count(), 1);
         driver->hideThreeSplitWidget();

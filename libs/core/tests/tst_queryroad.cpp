@@ -51,6 +51,7 @@ class TestQueryRoad : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void parsesAreCounted_data();
     void parsesAreCounted();
     void oneRoadThroughEveryView_data();
     void oneRoadThroughEveryView();
@@ -149,14 +150,30 @@ bool TestQueryRoad::show(QCefView *view, const QUrl &url)
            && PageTest::waitFor(*view, QStringLiteral("typeof window.ask === 'function'"));
 }
 
+void TestQueryRoad::parsesAreCounted_data()
+{
+    QTest::addColumn<bool>("secondStage");
+    QTest::addColumn<QString>("text");
+    const QString plain = QStringLiteral(R"({"funcName":"TEST.anyPage","param":["counted"]})");
+    // A parameter that carries a JSON text: the query log masks it without reading it again.
+    const QString carried = QStringLiteral(R"({"funcName":"TEST.anyPage","param":["{\"lessonId\":7,\"token\":\"t-1\"}"]})");
+    QTest::newRow("first stage") << false << plain;
+    QTest::newRow("second stage, logged") << true << plain;
+    QTest::newRow("second stage, JSON text in a parameter") << true << carried;
+}
+
 void TestQueryRoad::parsesAreCounted()
 {
+    QFETCH(bool, secondStage);
+    QFETCH(QString, text);
     // The counter sees our libraries' parses, not only this file's.
-    const QString text = QStringLiteral(R"({"funcName":"TEST.anyPage","param":["counted"]})");
     s_watchedText = text.toUtf8();
     s_watchedParses = 0;
     QJsonObject reply;
-    ManagerInvoke::Instance().parseRequest(text, reply);
+    if (secondStage)
+        ManagerInvoke::Instance().parseRequestInvokeC(text, reply);
+    else
+        ManagerInvoke::Instance().parseRequest(text, reply);
     QCOMPARE(s_watchedParses, 1);
     s_watchedText.clear();
 }

@@ -7,7 +7,10 @@
 //
 // Results: 0 for success, otherwise the engine's code passed through unchanged or a
 // small negative code of the library's own. Operations are called from the owner's
-// thread (the GUI thread); the callbacks arrive on the engines' threads.
+// thread (the GUI thread), except that its signalling handler may join the channel,
+// read the channel name and send from the signalling thread; the callbacks arrive
+// on the engines' threads (a send refused at once reports on a thread of the
+// library's own, after the call).
 
 #include "av_device.h"
 #include "hwnd.h"
@@ -22,6 +25,7 @@
 
 class CAgoraAudience;
 class SeatlinkLog;
+class SignalSenderCheck;
 class rtcSdkCallback;
 class rtmSdkCallback;
 
@@ -91,6 +95,43 @@ public:
     int screenShot(const char *path, void (*callback)(int, const char *));
     int screenShot(const char *path, std::function<void(int, char *)> callback);
 
+    // Signalling. rtmInit: 0, 1 when no service can be made, or the code of the
+    // first failing step; a service initialised already is kept (answer 0).
+    int rtmInit();
+    // The channel is kept for getRtmChannel whatever the login answers; -1
+    // without a service. The token never reaches the log.
+    int rtmLogin(char *token, char *userId, char *channel);
+    // Always 0.
+    int rtmLogout();
+    // -1 without a service or when no channel object can be made.
+    int rtmJoinChannel(const char *channel);
+    // Leaves the current channel and, only when that answered 0, joins channel;
+    // the first non-zero answer, -1 when there is no channel to leave.
+    int rtmSwitchChannel(const char *channel);
+    // -1 without a channel.
+    int rtmLeaveChannel();
+    int rtmGetMembers();
+
+    // The student's link-mic commands, each a command text sent to the teacher's
+    // signalling user id as a peer message tracked under its message id (100 hand
+    // up, 101 cancel, 103 hang up, 104 refuse): the outcome arrives once through
+    // the callback's success or failure operation, also for a send refused at
+    // once. Always 0.
+    int handsUp(const char *commandText, const char *peerId);
+    int cancelHand(const char *commandText, const char *peerId);
+    int hangUp(const char *commandText, const char *peerId);
+    int rejectInteraction(const char *commandText, const char *peerId);
+    // Accepting an invitation: single, a peer message tracked under 102; otherwise
+    // a channel message (untracked). The send's answer.
+    int agreeInteraction(const char *commandText, const char *peerId, bool single);
+    // Announces to the channel that the student went on the microphone (peerId is
+    // not used); untracked. The send's answer.
+    int upMicrophone(const char *commandText, const char *peerId);
+
+    // Asked before a received command acts on the student; null: every command
+    // passes. Kept, not owned.
+    void setSenderCheck(SignalSenderCheck *check);
+
     bool isJoined() const;
     bool isAudience() const;
     void setAudience(bool audience);
@@ -100,6 +141,12 @@ public:
     void setSwitchChannelType(SwitchChannelType type);
 
 private:
+    int rtmSendMessage(long long &messageId, const char *text);
+    // commandId: the message id the command is tracked under, 0 for none.
+    int rtmSendMessageToPeer(long long &messageId, const char *peerId, const char *text, int commandId);
+    // A peer message tracked under commandId; always 0.
+    int sendTracked(const char *commandText, const char *peerId, int commandId);
+
     std::string m_logDir;
     std::unique_ptr<SeatlinkLog> m_log;
     bool m_joined = false;

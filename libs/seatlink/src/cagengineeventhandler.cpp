@@ -3,6 +3,7 @@
 #include "enginenotice.h"
 #include "rtcsdkcallback.h"
 
+#include "codetext.h"
 #include "textbuffer.h"
 
 #include <glog/logging.h>
@@ -11,12 +12,7 @@
 
 namespace {
 
-// The text of a value, or null for a value outside the table.
-const char *textOf(const std::map<int, const char *> &table, int value)
-{
-    const auto it = table.find(value);
-    return it == table.end() ? nullptr : it->second;
-}
+const auto textOf = textOfCode;
 
 const std::map<int, const char *> kLastmileQuality = {
     {0, "RTC 当前网络状况：未知"},

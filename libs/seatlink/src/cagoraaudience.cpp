@@ -6,6 +6,7 @@
 #include "agorametadata.h"
 #include "agorartc.h"
 #include "cagengineeventhandler.h"
+#include "crtmcallback.h"
 #include "cmetadataobserver.h"
 #include "nativewindow.h"
 #include "path.h"
@@ -78,12 +79,11 @@ CAgoraAudience::CAgoraAudience(const char *appId, const char *rtcChannel, int rt
                                int windowUserIdSec, int videoUserIdSec, const char *rtcToken, const char *rtmToken,
                                rtcSdkCallback *rtcCallback, rtmSdkCallback *rtmCallback, const char *logDir)
 {
-    // The signalling side takes these.
+    // The room ids of the assistant's room and the signalling user id are the owner's.
     (void)rtmUserId;
     (void)hostUserIdSec;
     (void)windowUserIdSec;
     (void)videoUserIdSec;
-    (void)rtmCallback;
     // Tokens come with each join and login; the facade keeps the log folder.
     (void)rtcToken;
     (void)rtmToken;
@@ -105,11 +105,13 @@ CAgoraAudience::CAgoraAudience(const char *appId, const char *rtcChannel, int rt
 
     m_startStamp = localTimeStamp();
     m_engineHandler.reset(new CAGEngineEventHandler(rtcCallback));
+    m_rtmHandler.reset(new CRTMCallBack(rtmCallback, rtcChannel, rtcUserId));
 }
 
 CAgoraAudience::~CAgoraAudience()
 {
-    // Nothing may call the handler once it is gone.
+    // Nothing may call the handlers once they are gone.
+    releaseSignalling();
     dropDeviceManagers();
     if (m_engine)
         m_engine->release(false);

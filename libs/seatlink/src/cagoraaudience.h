@@ -6,11 +6,17 @@
 // network tests. Every vendor failure is logged and its code returned; an operation
 // that needs the engine (or a device manager) answers kNoEngine before rtcInit and
 // after rtcRelease, without a call.
+//
+// It also holds the signalling service, its current channel and their handler,
+// and sends the student's commands: rtmJoinChannel and the sends may also come
+// from the signalling thread (from the owner's handler), so the service and the
+// channel are guarded.
 
 #include "av_device.h"
 #include "hwnd.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,9 +26,15 @@ class IAudioDeviceManager;
 class IRtcEngine;
 class IVideoDeviceManager;
 } // namespace rtc
+namespace rtm {
+class IChannel;
+class IRtmService;
+} // namespace rtm
 } // namespace agora
 
 class CAGEngineEventHandler;
+class CRTMCallBack;
+class SignalSenderCheck;
 class rtcSdkCallback;
 class rtmSdkCallback;
 
@@ -39,6 +51,8 @@ public:
     static constexpr unsigned kVendorLogFileSizeKb = 2048;
     static constexpr unsigned kVendorLogFilter = 15;
     static constexpr int kEchoTestIntervalSeconds = 3;
+    // The signalling calls' own answer without a service or a channel.
+    static constexpr int kNoSignalling = -1;
 
     // Logs the machine and the room ids (never the application id or a token),
     // prepares the vendor log folder and makes the event handler.
@@ -84,6 +98,29 @@ public:
     int testVideo(bool start, HWND window);
     int testSpeaker(const char *soundFile);
 
+    // Signalling. rtmInit keeps a service that is initialised already (the owner
+    // calls it again when the settings open, possibly in class: a new service
+    // would leave the student logged out); a service whose initialisation failed
+    // is released and made again.
+    int rtmInit();
+    void rtmRelease();
+    int rtmLogin(const char *token, const char *userId);
+    int rtmLogout();
+    // A new current channel, then the join. The channel it replaces is released at
+    // once while still joined (its messages would arrive twice); one that was left
+    // is kept until the service goes, so the outcome of its leave still arrives.
+    int rtmJoinChannel(const char *channelId);
+    int rtmLeaveChannel();
+    int rtmGetMembers();
+    // A channel message; messageId is left as it is.
+    int rtmSendMessage(const char *text);
+    // A peer message, offline and history messaging off; messageId := its id.
+    // A commandId other than 0 is filed under that id before the send, and a send
+    // refused at once raises the command's failure.
+    int rtmSendMessageToPeer(long long &messageId, const char *peerId, const char *text, int commandId);
+    void setSenderCheck(SignalSenderCheck *check);
+    CRTMCallBack *rtmHandler() const { return m_rtmHandler.get(); }
+
     bool hasEngine() const { return m_engine != nullptr; }
     // The program folder's "log", where the engine writes its own log.
     const std::string &vendorLogDir() const { return m_vendorLogDir; }
@@ -99,6 +136,8 @@ private:
     static int finishTestStep(int result, bool &running, bool runningAfter, const char *failure, const char *success);
     int configureEngine();
     void dropDeviceManagers();
+    // Takes the service and its channel out and releases them (the channel first).
+    void releaseSignalling();
 
     std::string m_appId;
     std::string m_vendorLogDir;
@@ -113,4 +152,14 @@ private:
     bool m_networkTestRunning = false;
     bool m_echoTestRunning = false;
     bool m_videoTestOn = false;
+
+    // Declared before the service, so it outlives it.
+    std::unique_ptr<CRTMCallBack> m_rtmHandler;
+    mutable std::mutex m_rtmMutex;
+    agora::rtm::IRtmService *m_rtmService = nullptr;
+    bool m_rtmServiceReady = false;
+    agora::rtm::IChannel *m_rtmChannel = nullptr;
+    // The current channel's leave was accepted.
+    bool m_rtmChannelLeft = false;
+    std::vector<agora::rtm::IChannel *> m_retiredChannels;
 };

@@ -2,6 +2,7 @@
 
 #include "cagoraaudience.h"
 #include "seatlinklog.h"
+#include "signalvocabulary.h"
 #include "textbuffer.h"
 
 #include <glog/logging.h>
@@ -21,6 +22,7 @@ CSeatlink::CSeatlink(const char *appId, const char *rtcChannel, int rtcUserId, i
 CSeatlink::~CSeatlink()
 {
     rtcRelease();
+    m_engine->rtmRelease();
     m_engine.reset();
     // m_log writes the last line and stops the log.
 }
@@ -186,6 +188,108 @@ int CSeatlink::screenShot(const char *path, std::function<void(int, char *)> cal
     (void)path;
     (void)callback;
     return 0;
+}
+
+int CSeatlink::rtmInit()
+{
+    return m_engine->rtmInit();
+}
+
+int CSeatlink::rtmLogin(char *token, char *userId, char *channel)
+{
+    LOG(INFO) << "RTM 登录的rtm频道";
+    LOG(INFO) << "RTC rtcUserId" << orEmpty(userId);
+    LOG(INFO) << "RTC 频道号" << orEmpty(channel);
+    setRtmChannel(orEmpty(channel));
+    return m_engine->rtmLogin(token, userId);
+}
+
+int CSeatlink::rtmLogout()
+{
+    return m_engine->rtmLogout();
+}
+
+int CSeatlink::rtmJoinChannel(const char *channel)
+{
+    LOG(INFO) << "RTM 进入rtm频道:" << orEmpty(channel);
+    return m_engine->rtmJoinChannel(channel);
+}
+
+int CSeatlink::rtmSwitchChannel(const char *channel)
+{
+    LOG(INFO) << "RTM 切换rtm频道" << orEmpty(channel);
+    const int left = m_engine->rtmLeaveChannel();
+    if (left != 0)
+        return left;
+    return m_engine->rtmJoinChannel(channel);
+}
+
+int CSeatlink::rtmLeaveChannel()
+{
+    return m_engine->rtmLeaveChannel();
+}
+
+int CSeatlink::rtmGetMembers()
+{
+    return m_engine->rtmGetMembers();
+}
+
+int CSeatlink::rtmSendMessage(long long &messageId, const char *text)
+{
+    (void)messageId;
+    return m_engine->rtmSendMessage(text);
+}
+
+int CSeatlink::rtmSendMessageToPeer(long long &messageId, const char *peerId, const char *text, int commandId)
+{
+    return m_engine->rtmSendMessageToPeer(messageId, peerId, text, commandId);
+}
+
+int CSeatlink::sendTracked(const char *commandText, const char *peerId, int commandId)
+{
+    long long messageId = 0;
+    rtmSendMessageToPeer(messageId, peerId, commandText, commandId);
+    return 0;
+}
+
+int CSeatlink::handsUp(const char *commandText, const char *peerId)
+{
+    return sendTracked(commandText, peerId, SignalVocabulary::HandUpMessageId);
+}
+
+int CSeatlink::cancelHand(const char *commandText, const char *peerId)
+{
+    return sendTracked(commandText, peerId, SignalVocabulary::CancelHandUpMessageId);
+}
+
+int CSeatlink::hangUp(const char *commandText, const char *peerId)
+{
+    return sendTracked(commandText, peerId, SignalVocabulary::HangUpMessageId);
+}
+
+int CSeatlink::rejectInteraction(const char *commandText, const char *peerId)
+{
+    return sendTracked(commandText, peerId, SignalVocabulary::RefuseInvitationMessageId);
+}
+
+int CSeatlink::agreeInteraction(const char *commandText, const char *peerId, bool single)
+{
+    long long messageId = 0;
+    if (!single)
+        return rtmSendMessage(messageId, commandText);
+    return rtmSendMessageToPeer(messageId, peerId, commandText, SignalVocabulary::AcceptInvitationMessageId);
+}
+
+int CSeatlink::upMicrophone(const char *commandText, const char *peerId)
+{
+    (void)peerId;
+    long long messageId = 0;
+    return rtmSendMessage(messageId, commandText);
+}
+
+void CSeatlink::setSenderCheck(SignalSenderCheck *check)
+{
+    m_engine->setSenderCheck(check);
 }
 
 bool CSeatlink::isJoined() const

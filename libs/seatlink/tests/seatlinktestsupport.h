@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of Seatlink's tests: a callback that records every call with its
-// arguments and thread, handlers whose every operation is empty, a reader of the
-// library's glog file, and the simulated engine's delivered-callback check.
+// Helpers of Seatlink's tests: callbacks that record every call with its arguments
+// and thread, handlers whose every operation is empty, a reader of the library's
+// glog file, and the simulated engines' delivered-callback check.
 
 #include "agorasimulator.h"
 #include "imwraptmcallback.h"
@@ -28,7 +28,52 @@ struct RecordedCallback {
     QByteArray data; // onRecvBroadcastMsg's bytes
 };
 
-class RecordingRtcCallback : public rtcSdkCallback
+// Records every call with its arguments and thread: "onUserJoined(2002)".
+class CallRecorder
+{
+public:
+    QList<RecordedCallback> calls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const auto &c : calls())
+            list << c.call;
+        return list;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls.clear();
+    }
+    // Runs on the calling thread before the call is recorded.
+    std::function<void(const QString &call)> onCall;
+
+protected:
+    // A null text would be a fault: it shows as "<null>".
+    static QVariant text(const char *value) { return value ? QVariant(QString::fromUtf8(value)) : QVariant(QStringLiteral("<null>")); }
+
+    void add(const char *name, const QVariantList &args, const QByteArray &data = QByteArray())
+    {
+        QStringList parts;
+        for (const QVariant &arg : args)
+            parts << (arg.type() == QVariant::Bool ? QString(arg.toBool() ? "true" : "false") : arg.toString());
+        const QString call = QString::fromLatin1(name) + "(" + parts.join(", ") + ")";
+        if (onCall)
+            onCall(call);
+        QMutexLocker lock(&m_mutex);
+        m_calls.append({call, std::this_thread::get_id(), data});
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<RecordedCallback> m_calls;
+};
+
+class RecordingRtcCallback : public rtcSdkCallback, public CallRecorder
 {
 public:
     void onLastmileQuality(int quality) override { add("onLastmileQuality", {quality}); }
@@ -68,45 +113,85 @@ public:
     {
         add("onRecvBroadcastMsg", {length}, QByteArray(reinterpret_cast<const char *>(data), length));
     }
+};
 
-    QList<RecordedCallback> calls() const
+// The operations the signalling and the IM callbacks share, recorded alike.
+template <class Interface>
+class LinkMicRecorder : public Interface, public CallRecorder
+{
+public:
+    void onLoginSuccess() override { add("onLoginSuccess", {}); }
+    void onLoginFailure(int code) override { add("onLoginFailure", {code}); }
+    void onMultipleLinkHandsUpSucceed() override { add("onMultipleLinkHandsUpSucceed", {}); }
+    void onMultipleLinkHandsUpFailure() override { add("onMultipleLinkHandsUpFailure", {}); }
+    void onMultipleLinkCancleHandsUpSucceed() override { add("onMultipleLinkCancleHandsUpSucceed", {}); }
+    void onMultipleLinkCancleHandsUpFailure() override { add("onMultipleLinkCancleHandsUpFailure", {}); }
+    void onSingleConnectOneselfSucceed(bool single) override { add("onSingleConnectOneselfSucceed", {single}); }
+    void onSingleConnectOneselfFailed(bool single) override { add("onSingleConnectOneselfFailed", {single}); }
+    void onHangUpSuccess() override { add("onHangUpSuccess", {}); }
+    void onHangUpFailed() override { add("onHangUpFailed", {}); }
+    void onRejectInteractionSuccess() override { add("onRejectInteractionSuccess", {}); }
+    void onRejectInteractionFailed() override { add("onRejectInteractionFailed", {}); }
+    void onSingleLinkMicrophoneInvitation(const char *sender, int videoType, const char *interactionId, const char *wholeBodySize) override
     {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
+        add("onSingleLinkMicrophoneInvitation", {text(sender), videoType, text(interactionId), text(wholeBodySize)});
     }
-    QStringList texts() const
+    void onSingleLinkTeacherCancel() override { add("onSingleLinkTeacherCancel", {}); }
+    void onMultipleLinkHangUp(const char *tmId, const char *interactionId) override { add("onMultipleLinkHangUp", {text(tmId), text(interactionId)}); }
+    void onHangUpAll(const char *userId, const char *interactionId) override { add("onHangUpAll", {text(userId), text(interactionId)}); }
+    void onMuteInteractiveVideo(bool mute) override { add("onMuteInteractiveVideo", {mute}); }
+    void onMultipleLinkMicrophoneInvitation(const char *sender, int videoType, const char *interactionId, const char *wholeBodySize, int timeout) override
     {
-        QStringList list;
-        for (const auto &c : calls())
-            list << c.call;
-        return list;
+        add("onMultipleLinkMicrophoneInvitation", {text(sender), videoType, text(interactionId), text(wholeBodySize), timeout});
     }
-    void clear()
+    void onMultipleLinkTeacherAgreeOnself(int videoType, const char *interactionId) override
     {
-        QMutexLocker lock(&m_mutex);
-        m_calls.clear();
+        add("onMultipleLinkTeacherAgreeOnself", {videoType, text(interactionId)});
     }
-    // Runs on the calling thread before the call is recorded.
-    std::function<void(const QString &call)> onCall;
+    void onMultipleLinkTeacherAgreeOther(int videoType, const char *id, const char *unifiedId, const char *avatar, const char *name) override
+    {
+        add("onMultipleLinkTeacherAgreeOther", {videoType, text(id), text(unifiedId), text(avatar), text(name)});
+    }
+    void onMultipleLinkTeacherHangupOneself() override { add("onMultipleLinkTeacherHangupOneself", {}); }
+    void onSingleTeacherConnectOther(int videoType, const char *id, const char *unifiedId, const char *avatar, const char *name) override
+    {
+        add("onSingleTeacherConnectOther", {videoType, text(id), text(unifiedId), text(avatar), text(name)});
+    }
+};
 
-private:
-    // A null text would be a fault: it shows as "<null>".
-    static QVariant text(const char *value) { return value ? QVariant(QString::fromUtf8(value)) : QVariant(QStringLiteral("<null>")); }
+class RecordingRtmCallback : public LinkMicRecorder<rtmSdkCallback>
+{
+public:
+    void onLogout(int code) override { add("onLogout", {code}); }
+    void onRtmConnectionStateChanged(int state, int reason) override { add("onRtmConnectionStateChanged", {state, reason}); }
+    void onJoinSuccess() override { add("onJoinSuccess", {}); }
+    void onJoinFailure(int code) override { add("onJoinFailure", {code}); }
+    void onLeave(int code) override { add("onLeave", {code}); }
+    void onMemberJoined() override { add("onMemberJoined", {}); }
+    void onMemberLeft() override { add("onMemberLeft", {}); }
+    void onMemberCountUpdated(int count) override { add("onMemberCountUpdated", {count}); }
+    void onSendMessageResult(long long id, int state) override { add("onSendMessageResult", {id, state}); }
+    void onMessageReceived(const char *userId, const char *t) override { add("onMessageReceived", {text(userId), text(t)}); }
+    void onSendPeerMessageResult(long long id, int state) override { add("onSendPeerMessageResult", {id, state}); }
+    void onPeerMessageReceived(const char *peerId, const char *t) override { add("onPeerMessageReceived", {text(peerId), text(t)}); }
+    void onGetMembers() override { add("onGetMembers", {}); }
+    void onBeginClass(const char *t) override { add("onBeginClass", {text(t)}); }
+};
 
-    void add(const char *name, const QVariantList &args, const QByteArray &data = QByteArray())
-    {
-        QStringList parts;
-        for (const QVariant &arg : args)
-            parts << (arg.type() == QVariant::Bool ? QString(arg.toBool() ? "true" : "false") : arg.toString());
-        const QString call = QString::fromLatin1(name) + "(" + parts.join(", ") + ")";
-        if (onCall)
-            onCall(call);
-        QMutexLocker lock(&m_mutex);
-        m_calls.append({call, std::this_thread::get_id(), data});
-    }
-
-    mutable QMutex m_mutex;
-    QList<RecordedCallback> m_calls;
+class RecordingImCallback : public LinkMicRecorder<imWrapTMCallback>
+{
+public:
+    void onLogoutSuccess() override { add("onLogoutSuccess", {}); }
+    void onLogoutFailure(int code) override { add("onLogoutFailure", {code}); }
+    void onGroupJoinSuccess() override { add("onGroupJoinSuccess", {}); }
+    void onGroupJoinFailure(int code) override { add("onGroupJoinFailure", {code}); }
+    void onGroupQuitSuccess() override { add("onGroupQuitSuccess", {}); }
+    void onGroupQuitFailure(int code) override { add("onGroupQuitFailure", {code}); }
+    void onMessageReceived(const char *t) override { add("onMessageReceived", {text(t)}); }
+    void onReserved(uint32_t a, uint32_t b, uint32_t c, uint32_t e) override { add("onReserved", {a, b, c, e}); }
+    void onBeginHomeWork(const char *t) override { add("onBeginHomeWork", {text(t)}); }
+    void onEndHomeWork(const char *t) override { add("onEndHomeWork", {text(t)}); }
+    void onSwitchChannel(const char *t) override { add("onSwitchChannel", {text(t)}); }
 };
 
 // Every operation empty, as an owner with no use for them writes it.

@@ -1,22 +1,9 @@
 #include "querylogtext.h"
 
-#include "systemlog.h"
+#include "secretmatcher.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-
-namespace {
-// A secret key's string value inside a JSON text carried as a string
-// parameter (\"lgtk\":\"v\"), which the log's own masking does not see as JSON.
-const QRegularExpression &escapedSecretPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((\\+"[A-Za-z0-9_]*(?:lgtk|token|sig|signature|secret|password|privatemapkey)\\+"\s*:\s*\\+")((?:[^"\\]|\\(?!"))*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-} // namespace
 
 QString QueryLogText::redacted(const QString &request)
 {
@@ -28,9 +15,8 @@ QString QueryLogText::redacted(const QString &request)
 
 QString QueryLogText::redacted(const QString &funcName, const QString &request)
 {
+    // A sign-in query is all credentials: only its name is logged.
     if (funcName.startsWith(QLatin1String("LOGIN.")))
         return funcName;
-    QString text = SystemLog::redact(request);
-    text.replace(escapedSecretPattern(), QStringLiteral("\\1***"));
-    return text;
+    return SecretMatcher::redact(request);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+// Exported for every library that reads or writes an application property.
+//
 // Every application property of the product: process-wide values held as dynamic
 // properties of the application object, under these names. Code reads and writes them
 // through the typed accessors below; whatever reads one by name (qApp->property("liveRoomId"))
@@ -60,6 +62,8 @@ inline constexpr AppProperty<QString> classStatusUrl{"classStatusUrl"};
 inline constexpr AppProperty<QString> enterLiveUrl{"enterLiveUrl"};
 inline constexpr AppProperty<QString> leaveLiveUrl{"leaveLiveUrl"};
 inline constexpr AppProperty<QString> answerUrl{"answerUrl"};
+// Set from the configuration's own path, empty without one.
+inline constexpr AppProperty<QString> redEnvelopeUrl{"redEnvelopeUrl"};
 inline constexpr AppProperty<QString> userInfoUrl{"userInfoUrl"};
 inline constexpr AppProperty<QString> recordInfoUrl{"recordInfoUrl"};
 inline constexpr AppProperty<QString> signInUrl{"signInUrl"};
@@ -108,6 +112,8 @@ inline constexpr AppProperty<QString> pushStreamStatus{"pushStreamStatus"};
 inline constexpr AppProperty<QString> subClassId{"subClassId"};
 inline constexpr AppProperty<QString> subClassName{"subClassName"};
 inline constexpr AppProperty<QString> userJoinLiveRoomId{"userJoinLiveRoomId"};
+// The student's head photo as the teacher's side shows it.
+inline constexpr AppProperty<QString> avatar{"avatar"};
 inline constexpr AppProperty<QString> unifiedId{"unifiedId"};
 inline constexpr AppProperty<int> defaultTheme{"defaultTheme"};
 inline constexpr AppProperty<QString> liveCameraSwitch{"liveCameraSwitch"};
@@ -147,5 +153,12 @@ inline constexpr AppProperty<int> assistantRtmUserId{"assistantRtmUserId"};
 inline constexpr AppProperty<QString> answerScene{"answerScene"};
 inline constexpr AppProperty<bool> isInteractiveGaming{"isInteractiveGaming"};
 inline constexpr AppProperty<QString> redEnvelopeId{"redEnvelopeId"};
+// The question on show and its answer, written by the question starter and the
+// answer dialogs.
+inline constexpr AppProperty<QString> problemId{"problemId"};
+inline constexpr AppProperty<bool> respondence{"respondence"};
+inline constexpr AppProperty<bool> PROBLEM_START{"PROBLEM_START"};
+inline constexpr AppProperty<int> duration{"duration"};
+inline constexpr AppProperty<QString> select{"select"};
 
 } // namespace AppProperties

@@ -34,7 +34,9 @@ private:
 //               "env", "classroomGameDomain", "stage" (default school stage),
 //               "credentials": {"production"|"other": {"appKey", "appSecret"}},
 //               "uploadUrl": {"production"|"other": address},
-//               "tencentUserId", "tencentUserSig"
+//               "tencentUserId", "tencentUserSig",
+//               "tencentIMAppId" (the IM SDK's default application id, a number),
+//               "agoraAppId": {"production"|"other": the audience engine's application id}
 //   "Login":    "url" (absolute, or relative to the application folder), "width", "height"
 //   "serverApi": endpoint paths; "Url": theme endpoint paths.
 // Secrets read here are registered with SecretMatcher so they never reach a log line.
@@ -79,6 +81,11 @@ public:
     QString getUploadUrl();
     QString getTencentUserId();
     QString getTencentUserSig();
+    // 0 when not configured. A secret: never logged.
+    quint64 getTencentIMAppId();
+    // The audience engine's application id of the configured environment (1 production,
+    // else "other"); empty when not configured. A secret: never logged.
+    QString getAgoraAppId();
 
     // Player preferences, kept in the user's settings.
     float getPlayerplayRate();
@@ -89,7 +96,8 @@ public:
     // Start-up: application properties environment (int), appKey and appSecret.
     void applyEnvironment();
     // Start-up: the endpoint URL table (each the server domain followed by its path,
-    // ossUploadUrl by environment) and the identity values: application version, deviceId,
+    // ossUploadUrl by environment, redEnvelopeUrl by "serverApi"/"redEnvelope", empty
+    // when that is not configured) and the identity values: application version, deviceId,
     // os, device, answerScene, tencentUserId, tencentUserSig. A second call writes them again.
     void applyUrlTable();
 

@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QString>
 
+// Exported for every library that logs, registers a secret or masks a text.
+//
 // The one list of what never reaches a log in the clear, and the one masking every log
 // writer applies (the run's log, Mediabridge's log, the query log).
 //

@@ -60,12 +60,22 @@ const UrlEntry kUrlTable[] = {
     {&AppProperties::playbackMarksUrl, "edulearn/learning/center/course/mark/topic/lesson/baseInfo"},
 };
 
+const char kRedEnvelopeApiKey[] = "redEnvelope";
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";
 
 QString stringOf(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
+}
+
+// "tencentIMAppId" as a number or a text of digits; 0 otherwise.
+quint64 imAppIdOf(const QJsonObject &config)
+{
+    const QJsonValue value = config.value(QStringLiteral("tencentIMAppId"));
+    if (value.isDouble())
+        return value.toDouble() > 0 && value.toDouble() < 1e19 ? quint64(value.toDouble()) : 0;
+    return value.toString().toULongLong();
 }
 
 } // namespace
@@ -176,6 +186,12 @@ void ConfigureManager::registerSecrets(const QJsonObject &json)
         SecretMatcher::registerSecret(
             credentials.value(name).toObject().value(QStringLiteral("appSecret")).toString());
     SecretMatcher::registerSecret(stringOf(config, "tencentUserSig"));
+    const QJsonObject agoraAppIds = config.value(QStringLiteral("agoraAppId")).toObject();
+    for (const QString &name : agoraAppIds.keys())
+        SecretMatcher::registerSecret(agoraAppIds.value(name).toString());
+    const quint64 imAppId = imAppIdOf(config);
+    if (imAppId != 0)
+        SecretMatcher::registerSecret(QString::number(imAppId));
 }
 
 QString ConfigureManager::getDoMainUrl()
@@ -300,6 +316,17 @@ QString ConfigureManager::getTencentUserSig()
     return stringOf(configObject(), "tencentUserSig");
 }
 
+quint64 ConfigureManager::getTencentIMAppId()
+{
+    return imAppIdOf(configObject());
+}
+
+QString ConfigureManager::getAgoraAppId()
+{
+    return configObject().value(QStringLiteral("agoraAppId")).toObject()
+        .value(isProduction() ? QStringLiteral("production") : QStringLiteral("other")).toString();
+}
+
 float ConfigureManager::getPlayerplayRate()
 {
     bool ok = false;
@@ -342,6 +369,10 @@ void ConfigureManager::applyUrlTable()
     AppProperties::ossUploadUrl.set(getUploadUrl());
     for (const UrlEntry &entry : kUrlTable)
         entry.property->set(domain + QLatin1String(entry.path));
+    // The red-envelope draw's path is the configuration's; without one the
+    // address stays empty, so no draw goes to the bare domain.
+    const QString redEnvelopePath = getConfigJson()->serverApiPath(QLatin1String(kRedEnvelopeApiKey));
+    AppProperties::redEnvelopeUrl.set(redEnvelopePath.isEmpty() ? QString() : domain + redEnvelopePath);
 
     QCoreApplication::setApplicationVersion(DeviceInfo::Instance().getAppValue(QStringLiteral("version")));
     AppProperties::deviceId.set(DeviceInfo::Instance().getDeviceValue(QStringLiteral("did")));

@@ -197,7 +197,8 @@ QString SecretMatcher::redact(const QString &text)
     out.replace(p.escapedBare, QStringLiteral("\\1") + mask());
     out.replace(p.bearer, QStringLiteral("\\1") + mask());
     out.replace(p.assignment, QStringLiteral("\\1") + mask());
-    return out.contains(QLatin1Char('\\')) ? unescapedKeysMasked(out) : out;
+    // Only a \u escape can spell a key's letters; other texts are not read as JSON.
+    return out.contains(QLatin1String("\\u")) ? unescapedKeysMasked(out) : out;
 }
 
 void SecretMatcher::redact(QJsonValue &value)

@@ -3,12 +3,14 @@
 #include "didutil.h"
 #include "tempappenvironment.h"
 #include "path.h"
+#include "secretmatcher.h"
 #include "userdatautil.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 #include <QtTest>
@@ -23,6 +25,8 @@ QByteArray configText(const QString &domain, const QJsonValue &environment)
         {"uploadUrl", QJsonObject{{"production", "http://up.example.test:10666/fs/v1/upload"},
                                   {"other", "http://up-internal.example.test:10666/fs/v1/upload"}}},
         {"tencentUserSig", "sig-value-abcdefgh*-_xyz"},
+        {"agoraAppId", QJsonObject{{"production", "0123456789abcdef0123456789abcdef"},
+                                   {"other", "fedcba9876543210fedcba9876543210"}}},
         {"stage", "senior"},
     };
     if (!domain.isNull())
@@ -47,9 +51,11 @@ private slots:
     void badFileKeepsPreviousConfiguration();
     void urlTableIsDomainPlusPath_data();
     void urlTableIsDomainPlusPath();
+    void redEnvelopeUrlIsTheConfiguredPath();
     void missingDomainGivesBarePaths();
     void uploadUrlFollowsEnvironment_data();
     void uploadUrlFollowsEnvironment();
+    void agoraAppIdFollowsEnvironmentAndIsSecret();
     void identityValues();
     void loginPageAndSize();
     void shippedConfigurationIsComplete();
@@ -122,6 +128,24 @@ void TestConfigureManager::urlTableIsDomainPlusPath()
     QCOMPARE(qApp->property(property.toUtf8()).toString(), "https://svc.example.test" + path);
 }
 
+void TestConfigureManager::redEnvelopeUrlIsTheConfiguredPath()
+{
+    TempAppEnvironment env;
+    QJsonObject root = QJsonDocument::fromJson(configText("https://svc.example.test/", 1)).object();
+    QJsonObject api = root.value("serverApi").toObject();
+    api.insert("redEnvelope", "edulearn/red/draw");
+    root.insert("serverApi", api);
+    QVERIFY(ConfigureManager::Instance().loadFromJson(QJsonDocument(root).toJson()));
+    ConfigureManager::Instance().applyUrlTable();
+    QCOMPARE(qApp->property("redEnvelopeUrl").toString(), QStringLiteral("https://svc.example.test/edulearn/red/draw"));
+
+    // Not configured: empty, never the bare domain.
+    QVERIFY(ConfigureManager::Instance().loadFromJson(configText("https://svc.example.test/", 1)));
+    ConfigureManager::Instance().applyUrlTable();
+    QCOMPARE(qApp->property("redEnvelopeUrl").userType(), int(QMetaType::QString));
+    QVERIFY(qApp->property("redEnvelopeUrl").toString().isEmpty());
+}
+
 void TestConfigureManager::missingDomainGivesBarePaths()
 {
     TempAppEnvironment env;
@@ -157,6 +181,21 @@ void TestConfigureManager::uploadUrlFollowsEnvironment()
     const bool production = expected.contains("up.example");
     QCOMPARE(qApp->property("appKey").toString(),
              production ? QStringLiteral("111111111111111111") : QStringLiteral("222222222222222222"));
+}
+
+void TestConfigureManager::agoraAppIdFollowsEnvironmentAndIsSecret()
+{
+    TempAppEnvironment env;
+    ConfigureManager &config = ConfigureManager::Instance();
+    QVERIFY(config.loadFromJson(configText("https://svc.example.test/", 1)));
+    QCOMPARE(config.getAgoraAppId(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QVERIFY(config.loadFromJson(configText("https://svc.example.test/", 0)));
+    QCOMPARE(config.getAgoraAppId(), QStringLiteral("fedcba9876543210fedcba9876543210"));
+    // Both environments' ids are masked wherever a log line carries them.
+    const QString line = QStringLiteral("ids 0123456789abcdef0123456789abcdef fedcba9876543210fedcba9876543210");
+    QCOMPARE(SecretMatcher::redact(line), QStringLiteral("ids *** ***"));
+    QVERIFY(config.loadFromJson("{\"Config\": {}}"));
+    QCOMPARE(config.getAgoraAppId(), QString());
 }
 
 void TestConfigureManager::identityValues()
@@ -220,10 +259,12 @@ void TestConfigureManager::shippedConfigurationIsComplete()
         QVERIFY(config.value("uploadUrl").toObject().value(env).toString().endsWith(":10666/fs/v1/upload"));
     }
     QCOMPARE(config.value("tencentUserSig").toString().size(), 196);
+    for (const char *env : {"production", "other"})
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(config.value("agoraAppId").toObject().value(env).toString()).hasMatch());
     for (const char *key : {"getTokenUrl", "pacelog", "liveProgress", "roomStatusByLessonId", "signIn",
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
-                            "report/data", "continue_login/credit_point"})
+                            "report/data", "continue_login/credit_point", "redEnvelope"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);

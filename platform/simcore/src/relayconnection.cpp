@@ -1,7 +1,8 @@
 #include "relayconnection.h"
 
+#include "simcorelogging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -57,7 +58,7 @@ void RelayConnection::stop()
     if (!m_thread)
         return;
     if (QThread::currentThread() == m_thread) {
-        qWarning("simcore relay: a link closed from its own thread is left to the process end");
+        qCWarning(lcSimcore, "simcore relay: a link closed from its own thread is left to the process end");
         return;
     }
     // The socket and timer belong to the link thread: end them there.
@@ -125,12 +126,12 @@ void RelayConnection::onDisconnected()
     m_welcomed = false;
     if (m_socket && m_socket->closeCode() == kRefusedCloseCode) {
         m_refused = true;
-        qWarning().noquote() << "simcore relay: the relay refused the" << m_vendor << "link (wrong key);"
+        qCWarning(lcSimcore).noquote() << "simcore relay: the relay refused the" << m_vendor << "link (wrong key);"
                              << "the engine stays local";
         return;
     }
     if (wasConnected || !m_warnedUnreachable) {
-        qWarning().noquote() << "simcore relay:" << m_vendor << m_instance << "cannot reach"
+        qCWarning(lcSimcore).noquote() << "simcore relay:" << m_vendor << m_instance << "cannot reach"
                              << m_url.toString(QUrl::RemoveQuery) << "- retrying";
         m_warnedUnreachable = true;
     }
@@ -154,10 +155,10 @@ void RelayConnection::onTextMessage(const QString &text)
         if (!event.isEmpty())
             deliver(event, message.value(QStringLiteral("args")).toObject().toVariantMap());
     } else if (op == QLatin1String("error")) {
-        qWarning().noquote() << "simcore relay: the relay answered" << m_vendor << m_instance << "with an error:"
+        qCWarning(lcSimcore).noquote() << "simcore relay: the relay answered" << m_vendor << m_instance << "with an error:"
                              << message.value(QStringLiteral("reason")).toString();
     } else {
-        qWarning().noquote() << "simcore relay: unreadable message from the relay dropped (" << text.size()
+        qCWarning(lcSimcore).noquote() << "simcore relay: unreadable message from the relay dropped (" << text.size()
                              << "characters)";
     }
 }

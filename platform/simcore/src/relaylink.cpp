@@ -1,9 +1,9 @@
 #include "relaylink.h"
 
 #include "relayconnection.h"
+#include "simcorelogging.h"
 
 #include <QByteArray>
-#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -53,7 +53,7 @@ void RelayLink::configure(const QString &url, const QString &key)
     const bool usable = parsed.isValid() && !parsed.host().isEmpty()
                         && (parsed.scheme() == QLatin1String("ws") || parsed.scheme() == QLatin1String("wss"));
     if (!url.trimmed().isEmpty() && !usable)
-        qWarning("simcore relay: the configured relay address is not a ws:// address; engines stay local");
+        qCWarning(lcSimcore, "simcore relay: the configured relay address is not a ws:// address; engines stay local");
     s.url = usable ? parsed : QUrl();
     s.key = usable ? key : QString();
 }

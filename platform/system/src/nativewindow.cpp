@@ -1,5 +1,7 @@
 #include "nativewindow.h"
 
+#include "systemlogging.h"
+
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
@@ -9,7 +11,7 @@ bool NativeWindow::isWindow(quintptr id)
     if (id == 0 || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
     if (QThread::currentThread() != qApp->thread()) {
-        qWarning("NativeWindow::isWindow called off the GUI thread");
+        qCWarning(lcSystem, "NativeWindow::isWindow called off the GUI thread");
         return false;
     }
     return QWidget::find(WId(id)) != nullptr;

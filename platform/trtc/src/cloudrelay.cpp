@@ -1,8 +1,7 @@
 #include "cloudrelay.h"
 
+#include "trtclogging.h"
 #include "trtcsimulator.h"
-
-#include <QDebug>
 
 #include <functional>
 
@@ -104,11 +103,11 @@ bool CloudRelay::applyFarSideEvent(SimulatedCloud *cloud, const QString &event, 
 {
     const auto action = farSideActions().constFind(event);
     if (action == farSideActions().constEnd()) {
-        qWarning().noquote() << "trtc relay: unknown far-side event" << event << "ignored";
+        qCWarning(lcTrtc).noquote() << "trtc relay: unknown far-side event" << event << "ignored";
         return false;
     }
     if (needsUser(event) && text(args, "userId").isEmpty()) {
-        qWarning().noquote() << "trtc relay: far-side event" << event << "without a user ignored";
+        qCWarning(lcTrtc).noquote() << "trtc relay: far-side event" << event << "without a user ignored";
         return false;
     }
     (*action)(cloud, args);

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+// Exported as the base of the views of core, Quizpanel and Broadview.
+//
 // A web view of the system's own pages: what the main view, the classroom and
 // player views and the chat views share. It keeps how the last load ended,
 // pushes page messages to the page as "receiveMessage" and hands every page

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+// Exported: core fills the list at start and every layer that judges an address reads it.
+//
 // Which pages count as the client's own, and of which kind: local file pages
 // under the given folders, and the configured service, login and game hosts.
 // The client fills the process-wide list once at start (setCurrent); every

@@ -11,6 +11,8 @@
 class QCefQuery;
 class QCefView;
 
+// Exported for the views of core, Quizpanel and Broadview and for the window registry.
+//
 // Where every web view hands a page query on its way to the command bridge.
 // The browser layer has read the query once (QCefQuery::webQuery) and the
 // query policy has let it through; the router hands that value to the

@@ -16,6 +16,8 @@ enum class OriginKind : unsigned {
 Q_DECLARE_FLAGS(OriginKinds, OriginKind)
 Q_DECLARE_OPERATORS_FOR_FLAGS(OriginKinds)
 
+// Exported for core, which registers each command with its trust.
+//
 // Which kinds of page may call a command. Each command is registered with
 // its trust beside its handler; the query policy reads it.
 class WEBVIEW_EXPORT QueryTrust

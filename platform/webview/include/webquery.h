@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+// Exported for the window registry and core's command bridge, which read it.
+//
 // One web query as native code reads it: the text a page sent,
 // {"funcName": name, "param": array}, read once where it enters the browser
 // layer, with the origin of the page that sent it. Everything after the

@@ -31,6 +31,8 @@ const QList<Endpoint> &serviceEndpoints()
         {"answerUrl", Method::Post, "edulearn/interactive/answer/problem", Access::Student, answer},
         {"redPacketUrl", Method::Post, "edulearn/live/room/gold/coin/v2/grantRedGoldCoin", Access::Student,
          drawRedEnvelope},
+        {"redEnvelopeUrl redEnvelope", Method::Post, "edulearn/live/room/gold/coin/v2/drawRedEnvelope",
+         Access::Student, drawRedEnvelope},
         {"handUpUrl multi/responder/join", Method::Post, "edulearn/live/room/app/responder/join", Access::Student,
          handUp},
         {"begainMultiMicrophoneUrl multi/responder/call", Method::Any, "edulearn/live/room/app/responder/call",

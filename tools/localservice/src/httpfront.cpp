@@ -4,10 +4,10 @@
 #include "generatedimages.h"
 #include "handlers.h"
 #include "lessonmedia.h"
+#include "localservicelogging.h"
 
 #include <httplib.h>
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -100,7 +100,7 @@ bool HttpFront::bind(quint16 port, QString *error)
     // Headers and body go out in separate writes: without this every answer waits for a delayed ACK.
     m_server->set_tcp_nodelay(true);
     m_server->set_exception_handler([](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
-        qWarning().noquote() << "localservice: an error while answering" << logged(request);
+        qCWarning(lcLocalservice).noquote() << "localservice: an error while answering" << logged(request);
         answer(response, ServiceReply::json({{QStringLiteral("code"), 50000},
                                              {QStringLiteral("message"), QStringLiteral("internal error")}},
                                             500));
@@ -108,7 +108,7 @@ bool HttpFront::bind(quint16 port, QString *error)
     m_server->set_error_handler([](const httplib::Request &request, httplib::Response &response) {
         if (!response.body.empty())
             return;
-        qWarning().noquote() << "localservice:" << logged(request) << "answered" << response.status;
+        qCWarning(lcLocalservice).noquote() << "localservice:" << logged(request) << "answered" << response.status;
         answer(response, ServiceReply::json({{QStringLiteral("code"), response.status * 100},
                                              {QStringLiteral("message"), response.status == 404
                                                                               ? QStringLiteral("no such endpoint")
@@ -170,13 +170,13 @@ void HttpFront::serve(const Endpoint &endpoint, const httplib::Request &request,
     const bool signedAccess = endpoint.access == Access::Signed || endpoint.access == Access::Student;
     if (signedAccess && request.is_multipart_form_data()) {
         // The parts are parsed before we see them, so their bytes cannot be checked.
-        qWarning().noquote() << "localservice: refused" << logged(request) << "- a signed request with a multipart body";
+        qCWarning(lcLocalservice).noquote() << "localservice: refused" << logged(request) << "- a signed request with a multipart body";
         answer(response, ServiceReply::refusal({415, 41501, QStringLiteral("send the file itself as the body of a signed request")}));
         return;
     }
     const RequestGuard::Verdict verdict = m_guard.check(endpoint.access, in);
     if (!verdict.accepted) {
-        qWarning().noquote() << "localservice: refused" << logged(request) << "-" << verdict.refusal.message;
+        qCWarning(lcLocalservice).noquote() << "localservice: refused" << logged(request) << "-" << verdict.refusal.message;
         answer(response, ServiceReply::refusal(verdict.refusal));
         return;
     }
@@ -200,7 +200,7 @@ void HttpFront::serve(const Endpoint &endpoint, const httplib::Request &request,
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(service.body, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            qWarning().noquote() << "localservice: refused" << logged(request) << "- the body is not a JSON object";
+            qCWarning(lcLocalservice).noquote() << "localservice: refused" << logged(request) << "- the body is not a JSON object";
             answer(response, ServiceReply::refusal({400, 40001, QStringLiteral("the body is not a JSON object")}));
             return;
         }
@@ -226,7 +226,7 @@ void HttpFront::mountFiles()
     m_server->Get(std::string("/") + LessonMedia::kClipPath,
                   [this](const httplib::Request &request, httplib::Response &response) {
                       if (!m_context.media->waitUntilReady(kMediaWaitMs)) {
-                          qWarning().noquote() << "localservice:" << logged(request) << "- the recorded lesson is not ready";
+                          qCWarning(lcLocalservice).noquote() << "localservice:" << logged(request) << "- the recorded lesson is not ready";
                           answer(response, ServiceReply::json({{QStringLiteral("code"), 50301},
                                                                {QStringLiteral("message"), QStringLiteral("the recorded lesson is being made")}},
                                                               503));

@@ -1,6 +1,7 @@
 #include "lessonmedia.h"
 
-#include <QDebug>
+#include "localservicelogging.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,9 +123,9 @@ void LessonMedia::prepare(const QString &dataDir)
         timer.start();
         const bool made = make(&error);
         if (made)
-            qInfo("localservice: recorded lesson made in %lld ms", timer.elapsed());
+            qCInfo(lcLocalservice, "localservice: recorded lesson made in %lld ms", timer.elapsed());
         else
-            qWarning("localservice: the recorded lesson could not be made: %s", qPrintable(error));
+            qCWarning(lcLocalservice, "localservice: the recorded lesson could not be made: %s", qPrintable(error));
         finish(made, error);
     });
 }

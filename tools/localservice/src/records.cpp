@@ -1,8 +1,9 @@
 #include "records.h"
 
+#include "localservicelogging.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDebug>
 #include <QJsonDocument>
 
 #include <sqlite3.h>
@@ -55,7 +56,7 @@ struct Records::Database {
     {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
-            qWarning("records: cannot prepare a statement: %s", sqlite3_errmsg(handle));
+            qCWarning(lcLocalservice, "records: cannot prepare a statement: %s", sqlite3_errmsg(handle));
         return Statement(statement);
     }
 };
@@ -99,7 +100,7 @@ qint64 Records::add(const QString &kind, qint64 tmId, const QString &liveRoomId,
     bindText(statement.get(), 4, liveRoomId.toUtf8());
     bindText(statement.get(), 5, QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-        qWarning("records: a %s row was not written: %s", qPrintable(kind), sqlite3_errmsg(m_db->handle));
+        qCWarning(lcLocalservice, "records: a %s row was not written: %s", qPrintable(kind), sqlite3_errmsg(m_db->handle));
         return -1;
     }
     return sqlite3_last_insert_rowid(m_db->handle);
@@ -154,7 +155,7 @@ void Records::addSession(const QString &token, qint64 tmId)
     sqlite3_bind_int64(statement.get(), 2, tmId);
     sqlite3_bind_int64(statement.get(), 3, QDateTime::currentMSecsSinceEpoch());
     if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        qWarning("records: a session was not written: %s", sqlite3_errmsg(m_db->handle));
+        qCWarning(lcLocalservice, "records: a session was not written: %s", sqlite3_errmsg(m_db->handle));
 }
 
 qint64 Records::sessionStudent(const QString &token) const

@@ -2,9 +2,9 @@
 
 #include "classroom.h"
 #include "demodata.h"
+#include "localservicelogging.h"
 #include "roomids.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
@@ -180,7 +180,7 @@ void RelayServer::onText(Link *link, const QString &text)
         link->vendor = message.value(QStringLiteral("vendor")).toString().left(32);
         link->instance = message.value(QStringLiteral("instance")).toString().left(32);
         send(link, {{QStringLiteral("op"), QStringLiteral("welcome")}, {QStringLiteral("link"), link->id}});
-        qInfo().noquote() << "relay: link" << link->id << link->vendor << link->instance << "joined";
+        qCInfo(lcLocalservice).noquote() << "relay: link" << link->id << link->vendor << link->instance << "joined";
         updateSnapshot();
         emit linkWelcomed(link->vendor, link->instance);
         return;
@@ -199,7 +199,7 @@ void RelayServer::onText(Link *link, const QString &text)
 
 void RelayServer::refuse(Link *link, const QString &reason)
 {
-    qWarning().noquote() << "relay: link" << link->id << "refused:" << reason;
+    qCWarning(lcLocalservice).noquote() << "relay: link" << link->id << "refused:" << reason;
     send(link, {{QStringLiteral("op"), QStringLiteral("refused")}, {QStringLiteral("reason"), reason}});
     link->socket->close(QWebSocketProtocol::CloseCode(kRefusedCloseCode), reason);
     emit linkRefused(reason);
@@ -207,7 +207,7 @@ void RelayServer::refuse(Link *link, const QString &reason)
 
 void RelayServer::answerError(Link *link, const QString &reason)
 {
-    qWarning().noquote() << "relay: link" << link->id << "sent something unreadable:" << reason;
+    qCWarning(lcLocalservice).noquote() << "relay: link" << link->id << "sent something unreadable:" << reason;
     send(link, {{QStringLiteral("op"), QStringLiteral("error")}, {QStringLiteral("reason"), reason}});
 }
 
@@ -215,7 +215,7 @@ void RelayServer::onClosed(Link *link)
 {
     m_links.removeOne(link);
     if (link->welcomed)
-        qInfo().noquote() << "relay: link" << link->id << link->vendor << link->instance << "left";
+        qCInfo(lcLocalservice).noquote() << "relay: link" << link->id << link->vendor << link->instance << "left";
     link->socket->deleteLater();
     delete link;
     updateSnapshot();

@@ -2,6 +2,7 @@
 // bullet comments and chat bans, praise, red envelopes, rankings, the coin
 // list, the room data and the settings dialog.
 
+#include "appproperties.h"
 #include "classmanager.h"
 
 #include "commandfamilies.h"
@@ -17,8 +18,6 @@
 #include "threesplitscreenwidget.h"
 #include "toast.h"
 #include "wholebodyscreenwidget.h"
-
-#include <QCoreApplication>
 
 using namespace CommandSupport;
 
@@ -142,7 +141,7 @@ bool redPacket(Call &call)
     QString text = QStringLiteral("0");
     if (call.params.size() > 2 && !readText(call, 2, text))
         return true;
-    qApp->setProperty("redEnvelopeId", envelopeId);
+    AppProperties::redEnvelopeId.set(envelopeId);
     driver()->showRedEnvelopeWidget(count, text);
     answer(call, true);
     return true;
@@ -171,10 +170,10 @@ bool refreshCoinRank(Call &)
 bool joinInfo(Call &call)
 {
     const QJsonObject data{
-        {QStringLiteral("userJoinLiveRoomId"), qApp->property("userJoinLiveRoomId").toString()},
-        {QStringLiteral("liveRoomId"), qApp->property("liveRoomId").toString()},
-        {QStringLiteral("tolvikLecturerId"), qApp->property("tolvikLecturerId").toInt()},
-        {QStringLiteral("tolvikTutorId"), qApp->property("tolvikTutorId").toInt()},
+        {QStringLiteral("userJoinLiveRoomId"), AppProperties::userJoinLiveRoomId.get()},
+        {QStringLiteral("liveRoomId"), AppProperties::liveRoomId.get()},
+        {QStringLiteral("tolvikLecturerId"), AppProperties::tolvikLecturerId.get()},
+        {QStringLiteral("tolvikTutorId"), AppProperties::tolvikTutorId.get()},
     };
     answer(call, true, data);
     return true;

@@ -3,6 +3,7 @@
 // questions for the student and room data and opens the game's video windows.
 
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "commandfamilies.h"
 #include "commandsupport.h"
 #include "corelogging.h"
@@ -12,7 +13,6 @@
 #include "jsonhandler.h"
 #include "threesplitscreenwidget.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 
 using namespace CommandSupport;
@@ -29,7 +29,7 @@ bool startGame(Call &call)
     QString game;
     if (!requireCount(call, 1) || !readText(call, 0, game))
         return true;
-    qApp->setProperty("isInteractiveGaming", true);
+    AppProperties::isInteractiveGaming.set(true);
     if (ThreeSplitScreenWidget *window = threeSplitWindow())
         window->showInteractiveGame(game);
     answer(call, true);
@@ -38,7 +38,7 @@ bool startGame(Call &call)
 
 bool endGame(Call &call)
 {
-    qApp->setProperty("isInteractiveGaming", false);
+    AppProperties::isInteractiveGaming.set(false);
     if (ThreeSplitScreenWidget *window = threeSplitWindow()) {
         window->hideInteractiveGame();
         window->closeAllVideoWnd();

@@ -2,6 +2,7 @@
 // the facts about this device, this program and the signed-in student.
 
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "commandfamilies.h"
 #include "commandsupport.h"
 #include "corelogging.h"
@@ -10,7 +11,6 @@
 #include "login.h"
 #include "playerquitquestion.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 
 using namespace CommandSupport;
@@ -98,10 +98,9 @@ bool deviceInfo(Call &call)
     answer(call, true, text);
     qCDebug(lcCore).noquote() << "toJson：" << text;
     const auto value = [&](const char *key) { return device.value(QLatin1String(key)).toString(); };
-    qApp->setProperty("deviceInfo",
-                      QStringLiteral("did:%1;manufacturer:%2;model:%3;resolution:%4;os:%5")
-                          .arg(value("did"), value("manufacturer"), value("model"), value("resolution"),
-                               value("os")));
+    AppProperties::deviceInfo.set(QStringLiteral("did:%1;manufacturer:%2;model:%3;resolution:%4;os:%5")
+                                      .arg(value("did"), value("manufacturer"), value("model"),
+                                           value("resolution"), value("os")));
     return true;
 }
 
@@ -116,7 +115,7 @@ bool getUserInfo(Call &call)
     const UserInfo &user = AppDataManager::getInstance()->getUserInfo();
     const QJsonObject header{
         {QStringLiteral("did"), DeviceInfo::Instance().getDeviceValue(QStringLiteral("did"))},
-        {QStringLiteral("os"), qApp->property("os").toString()},
+        {QStringLiteral("os"), AppProperties::os.get()},
         {QStringLiteral("lgtk"), user.lgtk},
         {QStringLiteral("client"), QStringLiteral("student")},
         {QStringLiteral("version"), applicationVersion()},

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core_export.h"
-
 #include "querytrust.h"
 #include "webquery.h"
 
@@ -20,7 +18,7 @@ class MyCefDownloadHandler;
 // The query policy reads the trust; the two stages look the handlers up.
 // Each command family registers its commands here on first use (one source
 // file per family under src/commands). GUI thread only.
-class CORE_EXPORT QueryCommands
+class QueryCommands
 {
 public:
     enum class Stage { First, Second };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core_export.h"
-
 #include "themedownloadtask.h"
 
 #include <QJsonObject>
@@ -17,7 +15,7 @@ class QCefView;
 // timer, then fetches the student's skin and notices a changed one again.
 // The dispatcher's theme operations hand over to it. GUI thread only, except
 // onFetched, which the fetcher may call from its worker thread.
-class CORE_EXPORT ThemeNotice : public QObject
+class ThemeNotice : public QObject
 {
 public:
     static ThemeNotice &instance();

@@ -1,0 +1,5 @@
+#include "devicemanger.h"
+
+DeviceManger::DeviceManger(QObject *parent) : QObject(parent) {}
+
+DeviceManger::~DeviceManger() = default;

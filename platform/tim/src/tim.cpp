@@ -1,1 +1,0 @@
-// Filled in as the library grows.

@@ -1,0 +1,3 @@
+#include "localservicelogging.h"
+
+Q_LOGGING_CATEGORY(lcLocalservice, "tamso.localservice")
