@@ -4,7 +4,6 @@
 // messages inserted into the video stream at chosen frames.
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,11 +51,8 @@ void setLibvlcArguments(const QStringList &arguments);
 template <typename Player>
 QString screenShotWithin(Player &player, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
     QString path;
-    while ((path = player.ScreenShot()).isEmpty() && timer.elapsed() < timeoutMs)
-        QTest::qWait(50);
+    QTest::qWaitFor([&] { return !(path = player.ScreenShot()).isEmpty(); }, timeoutMs);
     return path;
 }
 

@@ -93,10 +93,7 @@ public:
     {
         if (entered.exchange(true))
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (TrtcSimulator::instance()->calls(QStringLiteral("detachTRTC")).isEmpty()
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TrtcSimulator::instance()->waitForCall(QStringLiteral("detachTRTC"), std::chrono::seconds(10));
         PlayerSdk *sdk = PlayerSdk::GetInstance();
         durationSeen = sdk->getDuration();
         pausedWhileClosing = sdk->pause();
