@@ -62,8 +62,9 @@ QJsonObject parse(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// The reply form of every command that takes one text: its failures as the
-// command's Part words them.
+// The reply form of every command that takes one text: a short parameter
+// array and a parameter that is not a text are answered with the messages
+// every such command gives.
 bool oneTextCommand(QueryCommands::CommandCall &call)
 {
     if (!ManagerInvoke::checkParamCount(call.params, 1, call.reply)) {

@@ -98,7 +98,6 @@ inline constexpr AppProperty<QString> deviceInfo{"deviceInfo"};
 
 // The signed-in user, as the analytics start reads it.
 inline constexpr AppProperty<QString> userId{"userId"};
-inline constexpr AppProperty<QString> mobile{"mobile"};
 inline constexpr AppProperty<QDateTime> startTime{"startTime"};
 
 // The current class: written at class entry (the enter-live reply and the page's query).

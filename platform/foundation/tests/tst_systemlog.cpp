@@ -195,5 +195,5 @@ void TestSystemLog::levelSettingFiltersBeforeArgumentsAreBuilt()
     QCOMPARE(levels, written);
 }
 
-QTEST_GUILESS_MAIN(TestSystemLog)
+QTEST_MAIN(TestSystemLog)
 #include "tst_systemlog.moc"
