@@ -8,6 +8,7 @@
 #include "fuzztarget.h"
 
 #include "jsonutil.h"
+#include "tencentconfhubjsonutil.h"
 #include "versionutil.h"
 
 #include <QJsonObject>
@@ -35,6 +36,15 @@ const SmallReply kSmallReplies[] = {
     {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
     {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
     {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
+    // The live class's replies: no key promised whatever came.
+    {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
+    {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
+    {"getRoomStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getRoomStatus(&r, out); }, {}},
+    {"getClassStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getClassStatus(&r, out); }, {}},
+    {"getUserInfo (live class)", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getUserInfo(&r, out); }, {}},
+    {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
+    {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
+    {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
 };
 
 // What the version check keeps of its reply and compares with the installed
