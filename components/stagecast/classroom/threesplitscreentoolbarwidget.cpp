@@ -52,16 +52,6 @@ ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent) : 
 
 ThreeSplitScreenToolBarWidget::~ThreeSplitScreenToolBarWidget() = default;
 
-void ThreeSplitScreenToolBarWidget::setRoomVolume(int volume)
-{
-    // As the volume pop-up does: the Agora call changes nothing in a Tencent class.
-    RtcManager *rtc = RtcManager::getInstance();
-    if (rtc->getRtcManufacturer() == RtcManufacturerTencent)
-        rtc->setTencentVolume(volume);
-    else
-        rtc->setAgoraVolume(volume);
-}
-
 void ThreeSplitScreenToolBarWidget::showSoundOnLook()
 {
     pushButtonVolum->setStyleSheet(QLatin1String(kSoundOnLook));
@@ -78,13 +68,13 @@ void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
     if (pushButtonVolum->isChecked()) {
         showMutedLook();
         qCDebug(lcStagecast) << "设置音量大小，值： " << 0;
-        setRoomVolume(0);
+        RtcManager::getInstance()->setRoomVolume(0);
         settings.setAgoraVolumMute(kMuted);
     } else {
         showSoundOnLook();
         const int volume = settings.getAgoraVolum();
         qCDebug(lcStagecast) << "设置音量大小，值： " << volume;
-        setRoomVolume(volume);
+        RtcManager::getInstance()->setRoomVolume(volume);
         settings.setAgoraVolumMute(kSoundOn);
     }
 }
@@ -114,7 +104,7 @@ void ThreeSplitScreenToolBarWidget::synchronizationVolumeValue(int step)
     else if (volume > 100)
         volume = 99;
     m_volumWidget->setVolumValue(volume);
-    setRoomVolume(volume);
+    RtcManager::getInstance()->setRoomVolume(volume);
     UserDataUtil::Instance().setAgoraVolum(volume);
 }
 
@@ -127,7 +117,7 @@ void ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged()
         pushButtonVolum->setChecked(false);
         showSoundOnLook();
     }
-    setRoomVolume(volume);
+    RtcManager::getInstance()->setRoomVolume(volume);
     UserDataUtil::Instance().setAgoraVolum(volume);
 }
 

@@ -27,9 +27,6 @@ public:
     // slider's top); the mute choice is left alone.
     void synchronizationVolumeValue(int step);
 
-    // The room volume of the class's vendor.
-    static void setRoomVolume(int volume);
-
     // The stored mute choice (UserDataUtil::getAgoraVolumMute).
     static constexpr int kMuteNeverSet = 0;
     static constexpr int kSoundOn = 1;

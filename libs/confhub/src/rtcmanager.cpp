@@ -371,6 +371,11 @@ void RtcManager::restoreRoomVolume()
     default:
         return;
     }
+    setRoomVolume(volume);
+}
+
+void RtcManager::setRoomVolume(int volume)
+{
     if (m_rtcManufacturer == RtcManufacturerAgora)
         setAgoraVolume(volume);
     else
