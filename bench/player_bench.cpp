@@ -15,7 +15,7 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <vlc/vlc.h>
+#include "lazyvlc.h"
 
 #include <chrono>
 #include <condition_variable>

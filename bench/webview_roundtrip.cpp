@@ -1,12 +1,17 @@
 // One query's round trip page -> QCefQuery -> dispatcher -> page callback
 // through the browser layer, against a bare QWebChannel echo between a page
-// and a native object in the same run. Each iteration is a chain of
-// kChainLength round trips started by one script call; items_per_second is
-// queries per second.
+// and a native object in the same run. Each iteration is kChainLength round
+// trips started by one script call, with 1 or 100 queries in flight at a time;
+// items_per_second is queries per second.
+//
+// As shipped: the product's log handler writes the run's log in a temporary
+// folder at the level of the shipped configuration, so each query is logged
+// as the client logs it.
 
 #include "maincefview.h"
 #include "managerinvoke.h"
 #include "querycommands.h"
+#include "systemlog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +20,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLoggingCategory>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -119,16 +126,19 @@ struct LayerSetup
         view = new MainCefView(QString(), nullptr, false);
         view->resize(400, 300);
         view->navigateToString(QStringLiteral(R"(<html><body><script>
-window.chain = function (n, request) {
+window.chain = function (n, request, parallel) {
   var left = n;
+  var running = parallel;
   var next = function () {
     if (left-- <= 0) {
-      window.QCefQuery({request: '{"funcName":"BENCH.done"}', onSuccess: function () {}, onFailure: function () {}});
+      if (--running === 0)
+        window.QCefQuery({request: '{"funcName":"BENCH.done"}', onSuccess: function () {}, onFailure: function () {}});
       return;
     }
     window.QCefQuery({request: request, onSuccess: next, onFailure: function (c, m) { window.failed = m; }});
   };
-  next();
+  for (var i = 0; i < parallel; ++i)
+    next();
 };
 </script></body></html>)"),
                                QStringLiteral("file:///bench/"));
@@ -164,13 +174,19 @@ struct BareSetup
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setSourceCode(QString::fromUtf8(channelScript.readAll()) + QStringLiteral(R"(
 new QWebChannel(qt.webChannelTransport, function (ch) { window.echoObject = ch.objects.echo; });
-window.chain = function (n, request) {
+window.chain = function (n, request, parallel) {
   var left = n;
+  var running = parallel;
   var next = function () {
-    if (left-- <= 0) { window.echoObject.done(); return; }
+    if (left-- <= 0) {
+      if (--running === 0)
+        window.echoObject.done();
+      return;
+    }
     window.echoObject.echo(request, next);
   };
-  next();
+  for (var i = 0; i < parallel; ++i)
+    next();
 };
 )"));
         page->scripts().insert(script);
@@ -183,9 +199,14 @@ LayerSetup *g_layer = nullptr;
 BareSetup *g_bare = nullptr;
 Waiter *g_bareWaiter = nullptr;
 
+QString chainCall(int pending)
+{
+    return QStringLiteral("window.chain(%1, %2, %3)").arg(kChainLength).arg(jsString(kRequest)).arg(pending);
+}
+
 void runChain(benchmark::State &state, QWebEnginePage *page, Waiter *waiter)
 {
-    const QString call = QStringLiteral("window.chain(%1, %2)").arg(kChainLength).arg(jsString(kRequest));
+    const QString call = chainCall(int(state.range(0)));
     for (auto _ : state) {
         page->runJavaScript(call);
         if (!waiter->wait()) {
@@ -206,11 +227,12 @@ void BM_BareWebChannelEcho(benchmark::State &state)
     runChain(state, g_bare->view->page(), g_bareWaiter);
 }
 
-// Both chains in turn within each iteration, so that both see the same load
-// on the machine; the counters give each one's rate and the layer's cost.
+// Both in turn within each iteration, so that both see the same load on the
+// machine; the counters give each one's rate and the layer's cost against the
+// bare echo (ratio: the layer's time over the bare echo's).
 void BM_LayerAgainstBareInterleaved(benchmark::State &state)
 {
-    const QString call = QStringLiteral("window.chain(%1, %2)").arg(kChainLength).arg(jsString(kRequest));
+    const QString call = chainCall(int(state.range(0)));
     qint64 layerNs = 0;
     qint64 bareNs = 0;
     QElapsedTimer timer;
@@ -233,14 +255,24 @@ void BM_LayerAgainstBareInterleaved(benchmark::State &state)
     const double queries = double(state.iterations()) * kChainLength;
     state.counters["bare_qps"] = queries / (bareNs / 1e9);
     state.counters["layer_qps"] = queries / (layerNs / 1e9);
-    state.counters["layer_cost_pct"] = 100.0 * (double(layerNs) / double(bareNs) - 1.0);
+    state.counters["ratio"] = double(layerNs) / double(bareNs);
+}
+
+// The log level the client ships with ("Config"/"logLevel").
+QString shippedLogLevel()
+{
+    QFile file(QStringLiteral(TAMSO_SHIPPED_CONFIG));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Config")).toObject()
+        .value(QStringLiteral("logLevel")).toString();
 }
 
 } // namespace
 
-BENCHMARK(BM_BareWebChannelEcho)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_QueryRoundTripThroughLayer)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_LayerAgainstBareInterleaved)->Unit(benchmark::kMillisecond)->MinTime(6.0)->UseRealTime();
+BENCHMARK(BM_BareWebChannelEcho)->ArgName("pending")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_QueryRoundTripThroughLayer)->ArgName("pending")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_LayerAgainstBareInterleaved)->ArgName("pending")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(6.0)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -249,9 +281,14 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // Page queries are logged at debug level in the product's log file; here
-    // the lines would only flood the terminal.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The product's log: its handler, its level, a file of its own.
+    QTemporaryDir logFolder;
+    const QString level = shippedLogLevel();
+    if (!logFolder.isValid() || level.isEmpty() || !SystemLog::setLevel(level)
+        || !SystemLog::Instance().InitLog(logFolder.path())) {
+        fprintf(stderr, "the product's log did not start\n");
+        return 1;
+    }
 
     Waiter layerWaiter;
     Waiter bareWaiter;
@@ -271,6 +308,15 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     delete layer.view;
     delete bare.view;
+    SystemLog::flush();
+    QFile log(SystemLog::Instance().logFilePath());
+    int lines = 0;
+    if (log.open(QIODevice::ReadOnly)) {
+        while (!log.atEnd())
+            lines += log.readLine().contains("onQCefQueryRequest=>") ? 1 : 0;
+    }
+    printf("log level %s: %d query lines in the run's log\n", qPrintable(level), lines);
+    SystemLog::Instance().shutdown();
     return 0;
 }
 

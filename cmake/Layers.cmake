@@ -1,7 +1,7 @@
 # The layers of the code base and what the build knows about them.
 #
 # Every folder that holds targets is a unit: platform/<x>, libs/<x>, components/<x>,
-# apps/<x>, tools/<x>, tests/support, resources and bench. Each unit sits in one layer; a unit
+# apps/<x>, tools/<x>, tests/support, resources, bench and fuzz. Each unit sits in one layer; a unit
 # may include the public headers (include/) of the units its targets link, never a
 # unit of a higher layer and never another unit's private folders (src/, tests/)
 # unless it links that unit's test build. docs/architecture.md explains the rules;
@@ -18,6 +18,8 @@ function(tamso_unit_of path out)
     set(unit "resources")
   elseif(path MATCHES "^bench(/|$)")
     set(unit "bench")
+  elseif(path MATCHES "^fuzz(/|$)")
+    set(unit "fuzz")
   endif()
   set(${out} "${unit}" PARENT_SCOPE)
 endfunction()
@@ -42,9 +44,9 @@ function(tamso_layer_of unit out_rank out_name)
   elseif(unit MATCHES "^apps/")
     set(rank 6)
     set(name "apps")
-  elseif(unit STREQUAL "bench" OR unit MATCHES "^tools/")
+  elseif(unit STREQUAL "bench" OR unit STREQUAL "fuzz" OR unit MATCHES "^tools/")
     set(rank 7)
-    set(name "tools and benchmarks")
+    set(name "tools, benchmarks and fuzz targets")
   else()
     message(FATAL_ERROR "No layer for ${unit}: add it to tamso_layer_of in cmake/Layers.cmake")
   endif()

@@ -9,6 +9,9 @@ endif()
 
 set(TAMSO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# Every test's timeout is multiplied by this (scripts/sanitize raises it).
+set(TAMSO_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Factor applied to every test's timeout")
+
 # A private runtime folder for Qt under test (Qt refuses a world-readable one).
 set(TAMSO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/xdg-runtime)
 file(MAKE_DIRECTORY ${TAMSO_TEST_RUNTIME_DIR})
@@ -122,6 +125,8 @@ function(tamso_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Instrumented builds (scripts/sanitize) run several times slower.
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TAMSO_TEST_TIMEOUT_FACTOR}")
   if(ARG_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
     set(env ${TAMSO_TEST_ENVIRONMENT})

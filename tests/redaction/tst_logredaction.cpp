@@ -52,6 +52,7 @@ const QVector<LogWriter> &writers()
          [](const QString &folder) { return SystemLog::Instance().InitLog(folder); },
          [](const QString &line) {
              qWarning().noquote() << line;
+             SystemLog::flush();
              return true;
          },
          [] { SystemLog::Instance().shutdown(); }},

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace TestMedia {
 
@@ -43,6 +44,17 @@ QByteArray escape(const QByteArray &rbsp);
 QStringList headlessLibvlcArguments();
 // Stores arguments as the player's libvlc arguments in the application settings.
 void setLibvlcArguments(const QStringList &arguments);
+
+// A player's snapshot (its ScreenShot()) of the frame on show: libvlc waits
+// only so long for the picture, which under load may come too late, and the
+// player then reports failure. Asks again until one succeeds or the time is up.
+template <typename Player>
+QString screenShotWithin(Player &player, int timeoutMs)
+{
+    QString path;
+    QTest::qWaitFor([&] { return !(path = player.ScreenShot()).isEmpty(); }, timeoutMs);
+    return path;
+}
 
 // Runs ffmpeg with arguments; false with its output in error on failure.
 bool runFfmpeg(const QStringList &arguments, QString *error);

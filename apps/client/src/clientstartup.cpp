@@ -6,6 +6,7 @@
 #include "path.h"
 #include "relaylink.h"
 #include "systemlog.h"
+#include "tamsodesklogging.h"
 
 #include <QApplication>
 #include <QFont>
@@ -49,6 +50,9 @@ void ClientStartup::prepareEnvironment()
 
 bool ClientStartup::startLog()
 {
+    const QString level = ConfigureManager::Instance().getConfigJson()->config().value(QStringLiteral("logLevel")).toString();
+    if (!level.isEmpty() && !SystemLog::setLevel(level))
+        qCWarning(lcTamsodesk) << "unknown log level" << level << "- every level is written";
     return SystemLog::Instance().InitLog();
 }
 

@@ -27,7 +27,9 @@ public:
     // simulated engines to the local stand-in of the real-time clouds.
     static void prepareEnvironment();
 
-    // This run's log file (application properties logFileNamePath and logFile).
+    // This run's log file (application properties logFileNamePath and logFile), at the
+    // configured level ("Config"/"logLevel": debug, info, warning or critical; every
+    // level when it is absent).
     static bool startLog();
 
     // Records a declined update, then runs the version check. UpdaterStarted

@@ -1,12 +1,15 @@
 #include "localdumpsetup.h"
 
 #include "localdumps.h"
+#include "path.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 void setupLocalDumps()
 {
-    LocalDumps::write(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                      QCoreApplication::applicationDirPath());
+    const QString folder = PATH::Instance().dataDir() + QStringLiteral("/CrashDumps");
+    QDir().mkpath(folder);
+    LocalDumps::write(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), folder);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Asks the system to keep full dumps of this executable in the application
-// folder. Without administrator rights the values are not stored; start-up
-// goes on either way.
+// Asks the system to keep minimal dumps (stacks and registers) of this
+// executable in "CrashDumps" of the user's data folder. Without rights the
+// values are not stored; start-up goes on either way.
 void setupLocalDumps();

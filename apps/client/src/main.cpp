@@ -10,6 +10,7 @@
 #include "utils.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -47,8 +48,11 @@ int main(int argc, char *argv[])
     {
         Tamsodesk window;
         window.show();
+        // What the window does not wait on, in start-up order: the crash reporter (its
+        // pending reports go up from the event loop), then analytics, whose start event
+        // and flush run once the loop is up and the first page is on its way.
         installCrashReporter();
-        Utils::SensorsEvent(Utils::AppStart);
+        QTimer::singleShot(0, &app, [] { Utils::SensorsEvent(Utils::AppStart); });
         exitCode = app.exec();
         uninstallCrashReporter();
     }

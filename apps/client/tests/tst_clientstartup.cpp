@@ -10,6 +10,7 @@
 #include "modalbox.h"
 #include "modalboxlog.h"
 #include "relaylink.h"
+#include "systemlog.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
@@ -157,6 +158,7 @@ void TestClientStartup::logStartsWithoutSecrets()
     QVERIFY(QFile::exists(logFile));
 
     qWarning() << "start-up done with" << qApp->property("appSecret").toString();
+    SystemLog::flush();
     QFile file(logFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -186,6 +188,7 @@ void TestClientStartup::relayFromTheConfiguration()
     // The run's key is a secret like the others.
     QVERIFY(ClientStartup::startLog());
     qWarning() << "relay key run-key-4711";
+    SystemLog::flush();
     QFile file(qApp->property("logFile").toString());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();

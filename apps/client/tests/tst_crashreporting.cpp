@@ -5,6 +5,7 @@
 #include "crashrpt.h"
 #include "localdumps.h"
 #include "localdumpsetup.h"
+#include "path.h"
 #include "tempappenvironment.h"
 
 #include <QCoreApplication>
@@ -79,8 +80,11 @@ private slots:
         setupLocalDumps();
         const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         QCOMPARE(LocalDumps::dumpCount(exe), 10);
-        QCOMPARE(LocalDumps::dumpType(exe), 2);
-        QCOMPARE(LocalDumps::dumpFolder(exe), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+        // Minimal dumps, in the user's own data folder: never the process's
+        // memory, never beside the installed program.
+        QCOMPARE(LocalDumps::dumpType(exe), 1);
+        QCOMPARE(LocalDumps::dumpFolder(exe), QDir::toNativeSeparators(PATH::Instance().dataDir() + "/CrashDumps"));
+        QVERIFY(QFileInfo(PATH::Instance().dataDir() + "/CrashDumps").isDir());
     }
 
 private:
@@ -96,5 +100,5 @@ private:
     QScopedPointer<TempAppEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestCrashReporting)
+QTEST_MAIN(TestCrashReporting)
 #include "tst_crashreporting.moc"

@@ -223,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateUtilities)
+QTEST_MAIN(TestUpdateUtilities)
 #include "tst_updateutilities.moc"

@@ -11,7 +11,8 @@ namespace Ui {
 class ChoiceQuestionDialog;
 }
 
-enum ChoiceMode {
+// A fixed type: a mode read from the teacher's data may be any int.
+enum ChoiceMode : int {
     SingleChoice = 0,
     MultipleChoice = 1,
 };

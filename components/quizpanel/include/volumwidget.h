@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QSlider;
+
 namespace Ui {
 class VolumWidget;
 }
@@ -19,8 +21,15 @@ class QUIZPANEL_EXPORT VolumWidget : public QWidget
 {
     Q_OBJECT
 public:
+    enum PlayerType { RoomPlayer = 0, VideoPlayer = 1 };
+
     explicit VolumWidget(QWidget *parent = nullptr);
     ~VolumWidget() override;
+
+    // The toolbar's keys step the slider; the label keeps the value given even
+    // where the slider stops at its top.
+    QSlider *slider() const;
+    QString labelText() const;
 
     // A PlayerType: 0 the live room, 1 the video player; others apply nothing.
     void setPlayerType(int type) { m_playerType = type; }

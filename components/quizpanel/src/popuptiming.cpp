@@ -13,6 +13,8 @@ namespace {
 int g_countdownStepMs = kCountdownStepMs;
 int g_redEnvelopeAnimationMs = kRedEnvelopeAnimationMs;
 int g_goldAwardAnimationMs = kGoldAwardAnimationMs;
+int g_redEnvelopeRainWaveMs = kRedEnvelopeRainWaveMs;
+int g_raindropFallMs = kRaindropFallMs;
 
 const char kTimerId[] = "timerId";
 
@@ -22,6 +24,8 @@ int *slotOf(Interval interval, int *standard)
     case Interval::CountdownStep: *standard = kCountdownStepMs; return &g_countdownStepMs;
     case Interval::RedEnvelopeAnimation: *standard = kRedEnvelopeAnimationMs; return &g_redEnvelopeAnimationMs;
     case Interval::GoldAwardAnimation: *standard = kGoldAwardAnimationMs; return &g_goldAwardAnimationMs;
+    case Interval::RedEnvelopeRainWave: *standard = kRedEnvelopeRainWaveMs; return &g_redEnvelopeRainWaveMs;
+    case Interval::RaindropFall: *standard = kRaindropFallMs; return &g_raindropFallMs;
     }
     *standard = kCountdownStepMs;
     return &g_countdownStepMs;
@@ -44,7 +48,8 @@ void setIntervalMs(Interval interval, int ms)
 
 void restoreIntervals()
 {
-    for (Interval interval : {Interval::CountdownStep, Interval::RedEnvelopeAnimation, Interval::GoldAwardAnimation})
+    for (Interval interval : {Interval::CountdownStep, Interval::RedEnvelopeAnimation, Interval::GoldAwardAnimation,
+                              Interval::RedEnvelopeRainWave, Interval::RaindropFall})
         setIntervalMs(interval, 0);
 }
 

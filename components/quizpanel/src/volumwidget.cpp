@@ -79,11 +79,7 @@ void VolumWidget::on_verticalSliderVolum_valueChanged()
     qCDebug(lcQuizpanel) << "ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged"
                          << "设置音量大小，值： " << value;
     if (m_playerType == PlayerLive) {
-        RtcManager *rtc = RtcManager::getInstance();
-        if (rtc->getRtcManufacturer() == RtcManufacturerAgora)
-            rtc->setAgoraVolume(value);
-        else
-            rtc->setTencentVolume(value);
+        RtcManager::getInstance()->setRoomVolume(value);
         UserDataUtil::getInstance()->setAgoraVolum(value);
     } else if (m_playerType == PlayerPlayback) {
         VideoEngineManager::getInstance()->setPlayerVolume(value);
@@ -93,4 +89,14 @@ void VolumWidget::on_verticalSliderVolum_valueChanged()
 
 void VolumWidget::on_pushButtonVolum_clicked()
 {
+}
+
+QSlider *VolumWidget::slider() const
+{
+    return ui->verticalSliderVolum;
+}
+
+QString VolumWidget::labelText() const
+{
+    return ui->label->text();
 }

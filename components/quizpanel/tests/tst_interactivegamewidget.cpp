@@ -158,7 +158,7 @@ void TestInteractiveGameWidget::composedAddress()
     if (!exact.isEmpty())
         QCOMPARE(address.toString(QUrl::FullyEncoded), exact);
 
-    // Every value comes back whole, in the Part's order, the caller's items in between.
+    // Every value comes back whole, in the game page's order, the caller's items in between.
     Items expected{{"publishGameId", gameId}};
     expected += QUrlQuery(extra).queryItems(QUrl::FullyDecoded);
     expected += Items{{"env", "test"}, {"apiBaseUrl", api}, {"gameTheme", theme}, {"gameUrl", game}};

@@ -5,6 +5,12 @@
 #include <QSettings>
 
 namespace {
+Skinpick::ThemeDialogAnswerer &themeDialogAnswerer()
+{
+    static Skinpick::ThemeDialogAnswerer answerer;
+    return answerer;
+}
+
 QString themeKey(const QString &key)
 {
     return QStringLiteral("Theme/%1").arg(key);
@@ -30,4 +36,15 @@ bool Skinpick::setLoacalCache(const QString &key, const QVariant &value)
     settings.setValue(themeKey(key), value);
     settings.sync();
     return true;
+}
+
+void Skinpick::showPlayerThemeDialog(QWidget *parent, ThemeChosen chosen)
+{
+    if (const ThemeDialogAnswerer answerer = themeDialogAnswerer())
+        answerer(parent, chosen);
+}
+
+void Skinpick::setThemeDialogAnswerer(ThemeDialogAnswerer answerer)
+{
+    themeDialogAnswerer() = std::move(answerer);
 }

@@ -271,15 +271,6 @@ qint64 WholeBodyToolbarWidget::nowSeconds()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void WholeBodyToolbarWidget::setRoomVolume(int volume)
-{
-    RtcManager *rtc = RtcManager::getInstance();
-    if (rtc->getRtcManufacturer() == RtcManufacturerTencent)
-        rtc->setTencentVolume(volume);
-    else
-        rtc->setAgoraVolume(volume);
-}
-
 void WholeBodyToolbarWidget::emitChange(const QString &key, const QVariant &value)
 {
     auto *change = new QMap<QString, QVariant>;
@@ -369,13 +360,13 @@ void WholeBodyToolbarWidget::on_pushButtonVolum_clicked()
     if (m_pushButtonVolum->isChecked()) {
         setSoundLook(true);
         qCDebug(lcStagecast).noquote() << "ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked " << "设置音量大小，值： " << 0;
-        setRoomVolume(0);
+        RtcManager::getInstance()->setRoomVolume(0);
         settings->setAgoraVolumMute(kMuted);
     } else {
         setSoundLook(false);
         const int volume = settings->getAgoraVolum();
         qCDebug(lcStagecast).noquote() << "ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked" << "设置音量大小，值： " << volume;
-        setRoomVolume(volume);
+        RtcManager::getInstance()->setRoomVolume(volume);
         settings->setAgoraVolumMute(kSoundOn);
     }
 }
@@ -395,7 +386,7 @@ void WholeBodyToolbarWidget::synchronizationVolumeValue(int step)
     else if (volume > 100)
         volume = 99;
     m_volumWidget->setVolumValue(volume);
-    setRoomVolume(volume);
+    RtcManager::getInstance()->setRoomVolume(volume);
     UserDataUtil::getInstance()->setAgoraVolum(volume);
 }
 

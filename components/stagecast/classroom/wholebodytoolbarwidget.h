@@ -72,8 +72,6 @@ private:
     void emitChange(const QString &key, const QVariant &value);
     void setBarrageLook(bool open);
     void setSoundLook(bool muted);
-    // The class's vendor: Tencent's playout volume or Agora's playback volume.
-    static void setRoomVolume(int volume);
     static qint64 nowSeconds();
 
     QWidget *m_backgroundWidget = nullptr;

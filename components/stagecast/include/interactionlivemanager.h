@@ -3,84 +3,282 @@
 #include "stagecast_export.h"
 
 #include "classmodes.h"
+#include "datapointreport.h"
+#include "devicedetectionwidget.h"
+#include "roomstatus.h"
+#include "setttingdialog.h"
+#include "rtctypes.h"
 #include "threesplitscreenwidget.h"
 #include "wholebodyscreenwidget.h"
 
+#include <QJsonDocument>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QElapsedTimer>
+#include <QVariant>
 
-// Driver of the live class: owns the classroom windows, creating each once
-// and hiding and showing it again for every class. GUI thread only.
+#include <functional>
+#include <vector>
+
+class ClassManager;
+class QTimer;
+class JsEventManager;
+class PacelogReport;
+class RtcManager;
+class StudyManager;
+
+// The driver's class status: 0 class not begun, 1 lecture under way, 2 class over.
+enum ClassStatus : int {
+    ClassStatusNotBegun = 0,
+    ClassStatusLecture = 1,
+    ClassStatusOver = 2,
+};
+
+// Driver of the live class: owns the classroom windows, the device check and
+// the settings dialog, creating each once and hiding and showing it again for
+// every class; opens and closes the classes with their sign-in, leave request
+// and reports; hands every vendor event map to one handler and deletes it.
+// Created on first use on the GUI thread; GUI thread only.
 class STAGECAST_EXPORT InteractionLiveManager : public QObject
 {
     Q_OBJECT
 public:
+    // The sign-in goes out this long after a three-split class opened.
+    static constexpr int kSignInDelayMs = 1000;
+    // Test hook: values below 1 restore the default.
+    static void setSignInDelayForTest(int delayMs);
+    static int signInDelayMs();
+
     static InteractionLiveManager *getInstance();
     static void freeSingleton();
 
-    // Null until the first three-split class opened it.
-    ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
+    void init();
 
+    // ---- Classroom windows ----
+    // Creates the device check once; while it shows, only makes sure it exists.
+    void showDeviceDetectionWidget();
+    // Runs the settings dialog modally; returns when it closes.
+    void showSettingDialog();
     // Opens the three-split classroom once per class; a second call before
     // the close does nothing.
-    void showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,
-                              QString lecturerCoursewareUrl,
+    void showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode, QString lecturerCoursewareUrl,
                               const QString &counselorCoursewareUrl);
+    // Closes the class: the leave request, the last progress post and the
+    // quit data point; a sign-in still pending is not sent.
     void hideThreeSplitWidget();
-    void showMainWidget();
-
-    // Makes a visible classroom leave the class through its own leave road.
-    void logout();
-
-    // Opens the pre-class device check and prepares the real-time engine of
-    // the class's vendor; does nothing while a check is under way.
-    void showDeviceDetectionWidget();
-    bool isDeviceDetectionUnderWay() const { return m_deviceDetectionUnderWay; }
-    // The three-split window's camera placeholder (1 primary, 2 middle
-    // school); nothing before that window exists.
-    void changeCameraBackground(int kind);
-
-    // Classroom operations of the chat page's commands (their bodies live in
-    // interactionlivemanager_classroom.cpp).
-    // Null until a whole-body class opened it.
-    WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
     void showWholeBodyScreenWidget();
     void hideWholeBodyScreenWidget();
-    void showSettingDialog();
-    // Brings the main window to the front and opens the question of PROBLEM_START.
-    void startAnswerProblem(const QString &problemJson);
-    void endAnswerProblem();
-    QString currentProblem() const { return m_currentProblem; }
-    // The live window of the LiveMode shows its red envelope with the count.
-    void showRedEnvelopeWidget(int count, const QString &text);
-    void hideRedEnvelopeWidget();
-    bool isRedEnvelopeShown() const { return m_redEnvelopeShown; }
+    void showMainWidget();
+    // Hides the settings dialog and the device check, and makes a visible
+    // classroom leave the class through its own leave road.
+    void logout();
+
+    // ---- Reports ----
+    void startProgressReport(StudyType studyType);
+    void endProgressReport();
+    void startDataPointRepointThread(DataPointReport::ReportType reportType);
+
+    // ---- State ----
+    ClassStatus getClassStatus() const { return m_classStatus; }
+    void setClassStatus(ClassStatus status) { m_classStatus = status; }
+    bool getInClassroom() const { return m_inClassroom; }
+    void setInClassroom(bool inClassroom) { m_inClassroom = inClassroom; }
+    // True while the device check shows.
+    bool getDetection() const { return m_detection; }
+    void setDetection(bool detection) { m_detection = detection; }
     // Set when a red-envelope draw won coins.
     bool getIsHaveRedEnvelope() const { return m_isHaveRedEnvelope; }
     void setIsHaveRedEnvelope(bool have) { m_isHaveRedEnvelope = have; }
+    RtcManager *getRtcManager() const { return m_rtcManager; }
+    void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
+    PacelogReport *getPacelogReport() const { return m_pacelogReport; }
+    void setPacelogReport(PacelogReport *report) { m_pacelogReport = report; }
+    // Null until the first three-split class opened it.
+    ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
+    // Null until a whole-body class opened it.
+    WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
+    void setWholeBodyScreenWidget(WholeBodyScreenWidget *window) { m_wholeBodyScreenWidget = window; }
+    // Null until the first showDeviceDetectionWidget or showSettingDialog.
+    DeviceDetectionWidget *getDeviceDetectionWidget() const { return m_deviceDetectionWidget; }
+    SetttingDialog *getSettingDialog() const { return m_settingDialog; }
+    JsEventManager *getEventManager() const { return m_eventManager; }
+    void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
+    bool getCounselorPresent() const { return m_counselorPresent; }
+    void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    void begainAnswer();
+    int endAnswer() const;
+
+    // ---- Operations forwarded to the classroom window of the LiveMode ----
+    void loadChatUrl(const QString &url);
+    void reloadChatWebView();
+    void setLessonName(const QString &name);
+    // The three-split window's camera placeholder (1 primary, 2 middle school).
+    void changeCameraBackground(int kind);
+    void changePptVideoBackground(RoomStatus status);
+    void reLayoutTwoSplitWidget(bool twoSplit);
+    void hideWidgets();
+    void hideTitleWidget();
+    void banned();
+    void removeBanned();
+    void setCameraWidgetUpdateEnable(bool enable);
+    void setPptWidgetUpdateEnable(bool enable);
+    // The red envelope of the window of the LiveMode (the three-split one only while visible).
+    void showRedEnvelopeWidget(int seconds, const QString &redEnvelopeId);
+    void hideRedEnvelopeWidget();
+    bool isRedEnvelopeShown() const { return m_redEnvelopeShown; }
+    void showRedEnvelopeRainWidget(int seconds);
+    void showPraiseWidget();
+    void removeAllVideoWidget();
+    // The native window of uid's link-mic cell in layouts 4 and 6; 0 otherwise.
+    quintptr getCurrentWId(const QString &uid) const;
+
+    // Operations the command bridge still calls that do nothing.
+    void showLoginWidget() {}
+    void hideLoginWidget() {}
+    void hideMainWidget() {}
+    void hidePraiseWidget() {}
+    void setBackButtonVisiable(bool visible) { Q_UNUSED(visible) }
+    void startLoginStatusTimer() {}
+    void stopLoginStatusTimer() {}
+    void PlayBackProgressReport() {}
+    void testThreeSplitScreenWidget() {}
+    void testThreeSplitScreenPlaybackWidget() {}
+    void initLianmaiMsgType() {}
+    int getLianmaiMsgType(const QString &type) const
+    {
+        Q_UNUSED(type)
+        return -1;
+    }
+    int switchTencentChannel(TeacherType teacherType)
+    {
+        Q_UNUSED(teacherType)
+        return 100;
+    }
+
+    // ---- Vendor events: each map is dispatched to one handler and deleted ----
+    void processEventAgora(QVariantMap *event);
+    void processEventTencent(QVariantMap *event);
+
+    // Handlers of the vendor events.
+    // Class phases and room events.
+    void beginClass();
+    void userOffline(QVariantMap *event, QMap<QString, QVariant> &replies);
+    void userJoined(QVariantMap *event);
+    void lastmileQuality(QVariantMap *event);
+    void networkQuality(QVariantMap *event);
+    void cpuOccupy(QVariantMap *event);
+    void networkDisconnected();
+    // Video streams.
+    void remoteVideoStateChanged(QVariantMap *event);
+    void localVideoStateChanged();
+    void switchCamera(QJsonDocument &command);
+    void tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
+    void tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
+    void tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode);
+    void tencentRemoteUserLeaveRoom(QVariantMap *event, LiveMode liveMode);
+    // Multi-user link-mic.
+    void muteInteractiveVideo(QVariantMap *event);
+    void multipleLinkHangUp(QVariantMap *event);
+    void hangUpAll(QVariantMap *event);
+    void multipleLinkMicrophoneInvitation(QVariantMap *event);
+    void multipleLinkHandsUpFailure();
+    void multipleLinkHandsUpSucceed();
+    void multipleLinkCancleHandsUpFailure();
+    void multipleLinkCancleHandsUpSucceed();
+    void multipleLinkTeacherAgreeOnself(QVariantMap *event);
+    void multipleLinkTeacherAgreeOther(QVariantMap *event);
+    void multipleLinkTeacherHangupOneself();
+    // Single link and teacher link commands.
+    void clientRoleChanged(QVariantMap *event);
+    void singleLinkMicrophoneInvitation(QVariantMap *event);
+    void singleLinkConnectFailed();
+    void singleLinkConnectOneselfSucceed();
+    void singleTeacherConnectOther(QVariantMap *event);
+    void singleLinkTeacherCancle();
+    // In-class questions: brings the main window to the front and opens the
+    // question of PROBLEM_START.
+    void startAnswerProblem(const QString &problemJson);
+    void endAnswerProblem();
+    QString currentProblem() const { return m_currentProblem; }
+
+    // Test hooks: the name of each handler as it runs, and each forwarded
+    // window operation with its target window.
+    using HandlerHook = std::function<void(const QString &handler)>;
+    void setHandlerHookForTest(HandlerHook hook) { m_handlerHook = std::move(hook); }
+    using ForwardHook = std::function<void(QWidget *window, const QString &operation)>;
+    void setForwardHookForTest(ForwardHook hook) { m_forwardHook = std::move(hook); }
+
+public slots:
+    void onSignIn(const QByteArray *reply);
+    void onMicrophoneEnd(const QByteArray *reply);
+    void onDrawRedEnvelope(const QByteArray *reply);
+    void onCanAssessment(const QByteArray *reply);
+    void onCurriculumAssessment(const QByteArray *reply);
+    void onUploadFile(const QByteArray *reply, int playerType);
+    void sltRecordVideoWidgetClose();
+    void onScreenShot(int playerType, QString &mark);
+    void screenCB(int result, const char *path);
+    void onRtcCallbackEventAgora(QVariantMap *event);
+    void onRtcCallbackEventTencent(QVariantMap *event);
+    void onFinishStudyReport(QMap<QString, QVariant> &report);
 
 signals:
-    void sigLogout();
-    void sigDeviceDetectionShown();
-    void sigSettingDialogShown();
     void sigAnswerProblemStarted(const QString &problemJson);
     void sigAnswerProblemEnded();
-    void sigRedEnvelopeShown(QWidget *window, int count, const QString &text);
+    void sigRedEnvelopeShown(QWidget *window, int seconds, const QString &redEnvelopeId);
     void sigRedEnvelopeHidden();
 
 private:
-    QPointer<WholeBodyScreenWidget> m_wholeBodyScreenWidget;
-    QString m_currentProblem;
-    bool m_redEnvelopeShown = false;
-    bool m_isHaveRedEnvelope = false;
+    struct DispatchContext;
+    struct DispatchEntry;
+
     explicit InteractionLiveManager(QObject *parent = nullptr);
     ~InteractionLiveManager() override;
 
-    // A child of the main window, which may be destroyed first.
+    static const std::vector<DispatchEntry> &agoraTable();
+    static const std::vector<DispatchEntry> &tencentTable();
+    void dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table, LiveMode liveMode, QWidget *window);
+    // Brings the main window forward for a link-mic event unless the
+    // classroom of the layout is full screen and active.
+    void raiseForLinkMic(LiveMode liveMode);
+    void metaDataCommand(const QByteArray &jsonBytes);
+    void speedTestResult(const QByteArray &jsonBytes);
+
+    // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
+    QWidget *classroomWindowOf(LiveMode liveMode) const;
+    void sendSignIn();
+    void sendLeaveRequest();
+    void centreOnMainScreen(QWidget *widget) const;
+    void traceHandler(const char *name) const;
+    void traceForward(QWidget *window, const char *operation) const;
+
+    QPointer<SetttingDialog> m_settingDialog;
+    QPointer<DeviceDetectionWidget> m_deviceDetectionWidget;
+    // Children of the main window, which may be destroyed first.
     QPointer<ThreeSplitScreenWidget> m_threeSplitScreenWidget;
+    QPointer<WholeBodyScreenWidget> m_wholeBodyScreenWidget;
+    QElapsedTimer m_answerTime;
     bool m_threeSplitOpen = false;
-    bool m_deviceDetectionUnderWay = false;
+    bool m_inClassroom = false;
+    bool m_detection = false;
+    PacelogReport *m_pacelogReport = nullptr;
+    bool m_counselorPresent = false;
+    bool m_isHaveRedEnvelope = false;
+    bool m_redEnvelopeShown = false;
+    ClassStatus m_classStatus = ClassStatusNotBegun;
+    RtcManager *m_rtcManager = nullptr;
+    StudyManager *m_studyManager = nullptr;
+    ClassManager *m_classManager = nullptr;
+    JsEventManager *m_eventManager = nullptr;
+    int m_pendingScreenShotPlayerType = -1;
+    QString m_currentProblem;
+    // The delayed sign-in of the open three-split class; stopped by its close.
+    QTimer *m_signInTimer = nullptr;
+
+    HandlerHook m_handlerHook;
+    ForwardHook m_forwardHook;
 
     static InteractionLiveManager *s_instance;
 };

@@ -5,6 +5,7 @@
 #include "choicequestiondialog.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
+#include "rtctypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,11 +25,14 @@ class HangUpWidget;
 class InteractionWidget;
 class MistakeDialog;
 class PlayerShortcutKey;
-class QLabel;
 class QTextEdit;
 class SafetyLock;
 class ScreenShotBtn;
+class InteractiveInvitedDialog;
+class PraiseDialog;
 class StopAnswerDialog;
+class SystemMonitoringWidget;
+class ThreeSplitScreenTitleWidget;
 class WholeBodyToolbarWidget;
 
 // The whole-body classroom (LiveMode 6): the teacher's camera fills the
@@ -56,6 +60,7 @@ public:
     QWidget *getCameraWidget() const { return m_videoWidget; }
     void setCameraWidgetUpdateEnable(bool enable);
     void changeCameraBackground(int kind);
+    QString chatUrl() const { return m_chatUrl; }
     InteractionWidget *getInteractionWidget() const { return m_interactionWidget; }
     void setInteractionWidget(InteractionWidget *widget) { m_interactionWidget = widget; }
 
@@ -86,7 +91,12 @@ public:
     void showCorrectDialog();
     void showMistakeDialog();
     void showStopAnswerDialog();
+    void showPraiseWidget();
+    // Red envelope and rain only while the window shows.
     void showRedEnvelopeWidget(int seconds);
+    void showRedEnvelopeRainWidget(int seconds);
+    void showInteractiveInvitedDialog(SpeakMode mode, int mediaType, int seconds);
+    void hideInteractiveInvitedDialog();
     void showCancleHandsUpWidget();
     void hideCancleHandsUpWidget();
     void showHangupWidget();
@@ -100,12 +110,19 @@ public:
     void setUserInfo(QString &unifiedId, QByteArray *reply);
     void setPhoto(QString &unifiedId, QByteArray *picture);
 
-    // The driver's forced leave.
+    // The driver's forced leave: closes the classroom through the driver and
+    // shows the main window again.
     void leaveLive();
 
     // For the driver, the client and tests.
     WholeBodyToolbarWidget *toolbar() const { return m_toolbarWidget; }
-    QWidget *titleBar() const { return m_titleWidget; }
+    ThreeSplitScreenTitleWidget *titleBar() const { return m_titleWidget; }
+    SystemMonitoringWidget *systemMonitor() const { return m_systemMonitoringWidget; }
+    InteractiveInvitedDialog *invitedDialog() const { return m_interactiveInvitedDialog; }
+    PraiseDialog *praiseDialog() const { return m_praiseDialog; }
+    CorrectDialog *correctDialog() const { return m_correctDialog; }
+    MistakeDialog *mistakeDialog() const { return m_mistakeDialog; }
+    StopAnswerDialog *stopAnswerDialog() const { return m_stopAnswerDialog; }
     QTextEdit *chatInput() const;
     DanmuLive *danmuLive() const { return m_danmuLive; }
     CefView *chatWebView() const { return m_chatWebView; }
@@ -115,6 +132,7 @@ public:
     QRect toolbarArea() const { return m_toolbarArea; }
 
 signals:
+    void sigLeaveLive();
     void sigEventMapped();
 
 public slots:
@@ -134,8 +152,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildTitleBar();
-    void openQuestionOrder();
+    void buildTitleBarRow();
     void showToolBar();
     void hideToolBar();
     void startDanmu();
@@ -147,17 +164,17 @@ private:
     void withdrawLinkMic(int status);
 
     QWidget *m_videoWidget = nullptr;
-    // Until the three-split title bar lands in this library, a bar of the same
-    // object name with the lesson name and the close button stands in.
-    QWidget *m_titleWidget = nullptr;
-    QLabel *m_lessonLabel = nullptr;
+    ThreeSplitScreenTitleWidget *m_titleWidget = nullptr;
     WholeBodyToolbarWidget *m_toolbarWidget = nullptr;
+    SystemMonitoringWidget *m_systemMonitoringWidget = nullptr;
+    InteractiveInvitedDialog *m_interactiveInvitedDialog = nullptr;
     QPointer<ChoiceQuestionDialog> m_choiceQuestionDialog;
     QPointer<ChoiceQuestionDialogPlus> m_choiceQuestionDialogPlus;
     QPointer<JudgeDialog> m_judgeDialog;
     CorrectDialog *m_correctDialog = nullptr;
     MistakeDialog *m_mistakeDialog = nullptr;
     StopAnswerDialog *m_stopAnswerDialog = nullptr;
+    PraiseDialog *m_praiseDialog = nullptr;
     CancleHandsUpWidget *m_cancleHandsUpWidget = nullptr;
     HangUpWidget *m_hangUpWidget = nullptr;
     QList<QWidget *> m_linkVideoWidgets;
@@ -169,4 +186,5 @@ private:
     bool m_danmuForbidden = false;
     InteractionWidget *m_interactionWidget = nullptr;
     QRect m_toolbarArea;
+    QString m_chatUrl;
 };

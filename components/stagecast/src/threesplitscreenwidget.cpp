@@ -1,58 +1,478 @@
 #include "threesplitscreenwidget.h"
 
+#include "ui_threesplitscreenwidget.h"
+
+#include "appdatamanager.h"
+#include "appproperties.h"
+#include "cefview.h"
+#include "classmanager.h"
+#include "classroomscreen.h"
+#include "correctdialog.h"
+#include "deviceinfo.h"
 #include "interactionlivemanager.h"
+#include "interactiveinviteddialog.h"
+#include "managerwindow.h"
+#include "mistakedialog.h"
+#include "playershortcutkey.h"
+#include "praisedialog.h"
+#include "questionorderbtn.h"
+#include "rtcmanager.h"
+#include "safetylock.h"
+#include "screenshotbtn.h"
+#include "stagecastlogging.h"
+#include "stopanswerdialog.h"
+#include "systemmonitoringwidget.h"
+#include "threesplitlayout.h"
+#include "threesplitscreentitlewidget.h"
+#include "threesplitscreentoolbarwidget.h"
+#include "transparencywidget.h"
+#include "videointeractionlayout.h"
+#include "volumwidget.h"
+#include "watermarktip.h"
 
-#include <QVBoxLayout>
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QResizeEvent>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QUrl>
+#include <QUrlQuery>
 
-ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent) : QWidget(parent)
+namespace {
+
+const int kBarHeight = 60;
+const int kHoverEdge = 200;
+const int kTitleBarSpacing = 30;
+const int kScreenShotSpacerWidth = 30;
+const int kMonitorMargin = 20;
+const int kMonitorGap = 10;
+const int kButtonStretch = 2;
+const QSize kQuestionOrderSize(1020, 812);
+const char kPushStreamAssistant[] = "sub_class_manager";
+
+} // namespace
+
+ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &chatUrl, LiveMode liveMode,
+                                               const QString &, const QString &, const QString &)
+    : QWidget(parent), ui(new Ui::ThreeSplitScreenWidget), m_chatUrl(chatUrl), m_liveMode(liveMode)
 {
-    setObjectName(QStringLiteral("ThreeSplitScreenWidget"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_teacherVideoCover = new QWidget(this);
-    m_teacherVideoCover->setObjectName(QStringLiteral("widgetTeacherVideo_2"));
-    layout->addWidget(m_teacherVideoCover);
-    m_teacherVideo = new QWidget(this);
-    m_teacherVideo->setObjectName(QStringLiteral("widgetTeacherVideo"));
-    layout->addWidget(m_teacherVideo);
+    const QRect screen = ClassroomScreen::geometry();
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Vantor学生端"));
+    setFixedSize(screen.size());
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
+
+    m_chatView = new CefView(chatUrl, this);
+    m_chatCefView = m_chatView;
+    ManagerWindow::Instance().pushCefViewPtr(m_chatView, QStringLiteral("m_chatCefView"));
+    // The vendor engines render into native window handles.
+    for (QWidget *native : {static_cast<QWidget *>(m_chatView), ui->widgetPptVideo, ui->widgetTeacherVideo,
+                            static_cast<QWidget *>(this)})
+        native->setAttribute(Qt::WA_NativeWindow);
+
+    m_titleBar = new ThreeSplitScreenTitleWidget(this);
+    m_titleBar->setObjectName(QStringLiteral("titleBar"));
+    m_toolBar = new ThreeSplitScreenToolBarWidget(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
+            &ThreeSplitScreenWidget::onFullScreenClicked);
+
+    m_safetyLock = new SafetyLock(this, nullptr);
+    m_questionOrderBtn = new QuestionOrderBtn(this);
+    connect(m_questionOrderBtn, &QPushButton::clicked, this, &ThreeSplitScreenWidget::showQuestionOrder);
+    ThreeSplitScreenToolBarWidget *toolBar = m_toolBar;
+    m_shortcutKey = new PlayerShortcutKey(this, m_toolBar->getVolumWidget()->slider(),
+                                          [toolBar](int step) { toolBar->synchronizationVolumeValue(step); });
+    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 2, nullptr);
+    m_screenShotSpacer = new QSpacerItem(kScreenShotSpacerWidth, m_screenShotBtn->getBtn()->sizeHint().height(),
+                                         QSizePolicy::Fixed, QSizePolicy::Minimum);
+    buildTitleBarRow();
+    if (liveMode == LiveModeThreeSplitInteraction)
+        setScreenShotVisible(false);
+    connect(m_titleBar, &ThreeSplitScreenTitleWidget::close, this, &ThreeSplitScreenWidget::onClose);
+
+    m_systemMonitor = new SystemMonitoringWidget(this);
+    applyLayout();
+
+    const ThreeSplitLayout layout = ThreeSplitLayout::forScreen(screen.size());
+    m_videoInteractionLayout = new VideoInteractionLayout(this);
+    m_videoInteractionLayout->move(layout.teacher.x(), layout.teacher.height());
+    const int itemWidth = ui->widgetTeacherVideo->width();
+    m_videoInteractionLayout->setItemSize(itemWidth, int(itemWidth * 0.75));
+    m_videoInteractionLayout->show();
+
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleBar), static_cast<QWidget *>(m_toolBar)})
+        bar->setFixedSize(screen.width(), kBarHeight);
+    m_titleBar->move(0, 0);
+    m_toolBar->move(0, height() - m_toolBar->height());
+
+    for (QWidget *watched : {ui->widgetPptVideo, ui->widgetTeacherVideo, ui->webEngineView}) {
+        watched->installEventFilter(this);
+        watched->setMouseTracking(true);
+    }
+    m_toolBar->getBackgroundWidget()->installEventFilter(this);
+
+    m_systemMonitor->move(kMonitorMargin, screen.height() - m_toolBar->height() - m_systemMonitor->height() - kMonitorGap);
+
+    m_invitedDialog = new InteractiveInvitedDialog(this);
+    m_correctDialog = new CorrectDialog(this);
+    m_mistakeDialog = new MistakeDialog(this);
+    m_stopAnswerDialog = new StopAnswerDialog(this);
+    m_praiseDialog = new PraiseDialog(this);
+
+    m_transparencyWidget = new TransparencyWidget(this);
+    m_transparencyWidget->hide();
+    m_transparencyWidget->setMouseTracking(true);
+    m_transparencyWidget->installEventFilter(this);
+
+    AppProperties::linkVideoAvailableHeight.set(layout.linkCell.height());
+    AppProperties::linkVideoAvailableWidth.set(layout.linkCell.width());
+
+    showToolBar();
+    createKeyActions();
 }
 
-void ThreeSplitScreenWidget::changeCameraBackground(int kind)
+ThreeSplitScreenWidget::~ThreeSplitScreenWidget()
 {
-    if (kind == 1)
-        m_teacherVideo->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
-    else if (kind == 2)
-        m_teacherVideo->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+    delete m_titleBar;
+    m_titleBar = nullptr;
+    delete m_toolBar;
+    m_toolBar = nullptr;
+    delete ui;
 }
 
-void ThreeSplitScreenWidget::setTeacherVideoCoverImage(const QString &imagePath)
+void ThreeSplitScreenWidget::applyLayout()
 {
-    m_teacherVideoCover->setStyleSheet(QStringLiteral("QWidget{border-image:url(%1)}").arg(imagePath));
+    const ThreeSplitLayout layout = ThreeSplitLayout::forScreen(ClassroomScreen::geometry().size());
+    ui->widgetPptVideo->setFixedSize(layout.courseware.size());
+    if (m_pptWebView) {
+        m_pptWebView->setFixedSize(layout.courseware.size());
+        m_pptWebView->move(0, 0);
+    }
+    ui->widgetTeacherVideo->setFixedWidth(layout.teacher.width());
+    ui->widgetTeacherVideo->setFixedHeight(layout.teacher.height());
+    // The chat page lies over the placeholder, outside the form's layouts.
+    m_chatView->setFixedSize(layout.chat.size());
+    m_chatView->move(layout.chat.topLeft());
+    // The form lays the columns out at once, so the sizes read back below are the final ones.
+    ui->gridLayout->activate();
+    AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
+    AppProperties::widgetPptVideoHeight.set(layout.courseware.height());
+    AppProperties::widgetTeacherVideoWidth.set(layout.teacher.width());
 }
 
-void ThreeSplitScreenWidget::reInitUI()
+void ThreeSplitScreenWidget::buildTitleBarRow()
 {
-    emit sigReInitUI();
+    QHBoxLayout *row = m_titleBar->horizontalLayout;
+    int at = row->indexOf(m_titleBar->btn_changeTheme) + 1;
+    row->insertSpacing(at++, kTitleBarSpacing);
+    row->insertWidget(at++, m_screenShotBtn->getBtn(), kButtonStretch);
+    row->insertItem(at++, m_screenShotSpacer);
+    row->insertWidget(at++, m_safetyLock->getBtn(), kButtonStretch);
+    row->insertSpacing(at++, kTitleBarSpacing);
+    row->insertWidget(at, m_questionOrderBtn, kButtonStretch);
 }
 
-ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
-
-void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,
-                                                  const QString &lecturerCoursewareUrl,
-                                                  const QString &counselorCoursewareUrl)
+void ThreeSplitScreenWidget::setScreenShotVisible(bool visible)
 {
-    Q_UNUSED(lecturerCoursewareUrl)
-    Q_UNUSED(counselorCoursewareUrl)
+    m_screenShotBtn->getBtn()->setVisible(visible);
+    m_screenShotSpacer->changeSize(visible ? kScreenShotSpacerWidth : 0, m_screenShotBtn->getBtn()->sizeHint().height(),
+                                   QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_titleBar->horizontalLayout->invalidate();
+}
+
+void ThreeSplitScreenWidget::createKeyActions()
+{
+    auto *openLog = new QAction(QStringLiteral("&openLogAction"), this);
+    openLog->setObjectName(QStringLiteral("openLogAction"));
+    openLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    openLog->setAutoRepeat(false);
+    connect(openLog, &QAction::triggered, this, []() {
+        const QString folder = QFileInfo(AppProperties::logFileNamePath.get()).absolutePath();
+        QDesktopServices::openUrl(QUrl(QStringLiteral("file:") + folder));
+    });
+    addAction(openLog);
+
+    auto *escFullScreen = new QAction(QStringLiteral("&escFullScreenAction"), this);
+    escFullScreen->setObjectName(QStringLiteral("escFullScreenAction"));
+    escFullScreen->setShortcut(QKeySequence(Qt::Key_Escape));
+    escFullScreen->setAutoRepeat(false);
+    connect(escFullScreen, &QAction::triggered, this, [this]() {
+        if (m_exitOverlay && m_exitOverlay->isVisible()) {
+            m_exitOverlay->hide();
+            showToolBar();
+        }
+    });
+    addAction(escFullScreen);
+}
+
+void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode, QString lecturerPptUrl,
+                                                  const QString &counselorPptUrl)
+{
     m_chatUrl = chatUrl;
     m_liveMode = liveMode;
     show();
+    m_networkToastPending = true;
+    setCameraWidgetUpdateEnable(true);
+    setPptWidgetUpdateEnable(true);
+
+    const QRect screen = ClassroomScreen::geometry();
+    setFixedSize(screen.size());
+    move(screen.topLeft());
+    show();
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleBar), static_cast<QWidget *>(m_toolBar)})
+        bar->setFixedWidth(screen.width());
+    m_titleBar->move(geometry().topLeft());
+    m_toolBar->move(geometry().x(), geometry().bottom() - m_toolBar->height());
+    m_safetyLock->testSafetyLock();
+
+    if (liveMode == LiveModeThreeSplitInteraction) {
+        const bool assistant = AppProperties::pushStreamStatus.get() == QLatin1String(kPushStreamAssistant);
+        ClassManager *classes = ClassManager::getInstance();
+        const TolvikSubsidiaryViewType viewType =
+            assistant ? classes->getCounselorSubsidiaryViewType() : classes->getLectureSubsidiaryViewType();
+        const QString url = assistant ? counselorPptUrl : lecturerPptUrl;
+        if (!m_pptWebView && viewType == SubsidiaryViewShown)
+            createCoursewareView(url);
+        else if (m_pptWebView && viewType == SubsidiaryViewShown) {
+            m_pptWebView->show();
+            loadPptUrl(url);
+        } else if (m_pptWebView && viewType == SubsidiaryViewHidden) {
+            m_pptWebView->hide();
+        }
+        setScreenShotVisible(false);
+        return;
+    }
+    if (m_pptWebView)
+        m_pptWebView->hide();
+    setScreenShotVisible(true);
+    // A game that runs when the student enters comes back from the stored game data.
+    if (AppProperties::interactionType.get() == QLatin1String("game") && AppProperties::havePublishGame.get()) {
+        m_interactiveGame.clear();
+        m_interactiveGameShown = true;
+    }
+}
+
+void ThreeSplitScreenWidget::createCoursewareView(const QString &url)
+{
+    m_pptWebView = new CefView(url, ui->widgetPptVideo);
+    m_pptWebView->setFixedSize(ui->widgetPptVideo->size());
+    m_pptWebView->move(0, 0);
+    ManagerWindow::Instance().pushCefViewPtr(m_pptWebView, QStringLiteral("m_pptWebView"));
+    m_pptWebView->setMouseTracking(true);
+    m_pptWebView->installEventFilter(this);
+    m_pptWebView->show();
 }
 
 void ThreeSplitScreenWidget::hideThreeSplitWidget()
 {
+    WaterMarkTip::hideWaterMark();
     hide();
+    hideWidgets();
+    loadChatUrl(QStringLiteral("about:blank"));
+    closeAllVideoWnd();
+}
+
+void ThreeSplitScreenWidget::reInitUI()
+{
+    if (m_systemMonitor)
+        m_systemMonitor->hide();
+    m_transparencyWidget->hide();
+    emit sigReInitUI();
+}
+
+int ThreeSplitScreenWidget::switchChannel(TeacherType type)
+{
+    if (RtcManager::getInstance()->getTeacherType() == type)
+        return 0;
+    removeBanned();
+    ClassManager *classes = ClassManager::getInstance();
+    if (classes->getLiveMode() != LiveModeThreeSplitInteraction)
+        return 0;
+    const bool lecturer = type == TeacherTypeTeacher;
+    const TolvikSubsidiaryViewType viewType =
+        lecturer ? classes->getLectureSubsidiaryViewType() : classes->getCounselorSubsidiaryViewType();
+    if (viewType == SubsidiaryViewShown) {
+        const QString url = (lecturer ? classes->getLecturerPptUrl() : classes->getCounselorPptUrl())
+                            + QStringLiteral("&os=pc");
+        if (!m_pptWebView)
+            createCoursewareView(url);
+        loadPptUrl(url);
+        m_pptWebView->show();
+    } else if (viewType == SubsidiaryViewHidden && m_pptWebView) {
+        m_pptWebView->hide();
+    }
+    return 0;
+}
+
+void ThreeSplitScreenWidget::loadPptUrl(const QString &url)
+{
+    qCInfo(lcStagecast) << "正在加载PPTUrl:" << url;
+    if (m_pptWebView)
+        m_pptWebView->navigateToUrl(url);
+}
+
+void ThreeSplitScreenWidget::loadChatUrl(const QString &url)
+{
+    m_chatUrl = url;
+    m_chatView->navigateToUrl(url);
+}
+
+void ThreeSplitScreenWidget::reloadChatWebView()
+{
+    if (m_pptWebView)
+        m_pptWebView->browserReload();
+}
+
+void ThreeSplitScreenWidget::setLessonName(const QString &name)
+{
+    m_titleBar->setLessonName(name);
+}
+
+void ThreeSplitScreenWidget::setNetworkQuality(int tx, int rx)
+{
+    m_systemMonitor->setNetworkQuality(tx, rx);
+}
+
+void ThreeSplitScreenWidget::setCpuOccupy(int percent)
+{
+    if (m_systemMonitor)
+        m_systemMonitor->setCpuOccupy(percent);
+}
+
+void ThreeSplitScreenWidget::changeCameraBackground(int stage)
+{
+    if (stage == 1)
+        ui->widgetTeacherVideo->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
+    else if (stage == 2)
+        ui->widgetTeacherVideo->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+}
+
+void ThreeSplitScreenWidget::changePptVideoBackground(RoomStatus status)
+{
+    QString image;
+    switch (status) {
+    case RoomStatusClassOver: image = QStringLiteral("pptVideoBackgroundClassOver.png"); break;
+    case RoomStatusInClass: image = QStringLiteral("pptVideoBackground.png"); break;
+    case RoomStatusBeforeClass: image = QStringLiteral("pptVideoBackgroundBeforeClass.png"); break;
+    default: return;
+    }
+    ui->widgetPptVideo->setStyleSheet(
+        QStringLiteral("border-image:url(:/vureZiruroDedozoz/Resources/images/%1);").arg(image));
+}
+
+void ThreeSplitScreenWidget::setCameraWidgetUpdateEnable(bool enable)
+{
+    qCDebug(lcStagecast) << "设置摄像头窗口刷新:" << enable;
+    ui->widgetTeacherVideo->setUpdatesEnabled(enable);
+    ui->widgetTeacherVideo->repaint();
+}
+
+void ThreeSplitScreenWidget::setPptWidgetUpdateEnable(bool enable)
+{
+    qCDebug(lcStagecast) << "设置PPT窗口刷新:" << enable;
+    ui->widgetPptVideo->setUpdatesEnabled(enable);
+    ui->widgetPptVideo->repaint();
+}
+
+QWidget *ThreeSplitScreenWidget::getWidgetTeacherVideo() const
+{
+    return ui->widgetTeacherVideo;
+}
+
+QWidget *ThreeSplitScreenWidget::getWidgetPptVideo() const
+{
+    return ui->widgetPptVideo;
+}
+
+QWidget *ThreeSplitScreenWidget::chatView() const
+{
+    return m_chatView;
+}
+
+QWidget *ThreeSplitScreenWidget::coursewareView() const
+{
+    return m_pptWebView;
+}
+
+QWidget *ThreeSplitScreenWidget::teacherVideoCover() const
+{
+    return ui->widgetTeacherVideo_2;
+}
+
+void ThreeSplitScreenWidget::setTeacherVideoCoverImage(const QString &imagePath)
+{
+    ui->widgetTeacherVideo_2->setStyleSheet(QStringLiteral("QWidget{border-image:url(%1)}").arg(imagePath));
+}
+
+void ThreeSplitScreenWidget::showToolBar()
+{
+    m_titleBar->show();
+    m_toolBar->show();
+}
+
+void ThreeSplitScreenWidget::hideToolBar()
+{
+    m_titleBar->hide();
+    m_toolBar->hide();
+}
+
+void ThreeSplitScreenWidget::showTools(bool show)
+{
+    if (show)
+        showToolBar();
+    else
+        hideToolBar();
+}
+
+void ThreeSplitScreenWidget::onHideTitleBar()
+{
+    hideToolBar();
+}
+
+void ThreeSplitScreenWidget::showToolbar(QPoint &pos)
+{
+    VolumWidget *volume = m_toolBar ? m_toolBar->getVolumWidget() : nullptr;
+    if (!m_hoverBand.contains(pos)) {
+        const QMainWindow *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
+        const bool minimized = mainWindow && mainWindow->isMinimized();
+        if (m_toolBar && isVisible() && !minimized && !(volume && volume->isVisible()))
+            showToolBar();
+    } else if (volume && !volume->isVisible()) {
+        hideToolBar();
+    }
+}
+
+void ThreeSplitScreenWidget::setEventMap()
+{
+    m_titleBar->setAttribute(Qt::WA_Mapped);
+    m_toolBar->setAttribute(Qt::WA_Mapped);
+    if (m_videoInteractionLayout)
+        m_videoInteractionLayout->flushUi();
+    update();
+    emit sigEventMapped();
+}
+
+QString ThreeSplitScreenWidget::questionOrderQuery()
+{
+    const QString room = AppProperties::liveRoomId.get();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("channelNum"), room);
+    query.addQueryItem(QStringLiteral("lessonId"), QString::number(AppDataManager::getInstance()->getClassInfo().lessonId));
+    query.addQueryItem(QStringLiteral("liveRoomId"), room);
+    query.addQueryItem(QStringLiteral("uid"), QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
+    query.addQueryItem(QStringLiteral("windowsVersion"), DeviceInfo::Instance().getDeviceValue(QStringLiteral("os")));
+    return query.toString(QUrl::FullyEncoded);
+}
+
+void ThreeSplitScreenWidget::showQuestionOrder()
+{
+    ManagerWindow::Instance().showQuestionOrderDialog(questionOrderQuery(), ui->widget, kQuestionOrderSize);
 }
 
 void ThreeSplitScreenWidget::leaveLive()
@@ -61,4 +481,62 @@ void ThreeSplitScreenWidget::leaveLive()
     manager->hideThreeSplitWidget();
     manager->showMainWidget();
     emit sigLeaveLive();
+}
+
+void ThreeSplitScreenWidget::onClose()
+{
+    // The close sequence (confirmation and leave request) comes with the link-mic pop-ups.
+    leaveLive();
+}
+
+void ThreeSplitScreenWidget::onFullScreenClicked(bool)
+{
+    onFullScreenButtonClicked();
+}
+
+void ThreeSplitScreenWidget::onFullScreenButtonClicked() {}
+
+void ThreeSplitScreenWidget::onHangUp() {}
+
+void ThreeSplitScreenWidget::onUserInfo(QString &, QByteArray) {}
+
+void ThreeSplitScreenWidget::onDownloadPhoto(QString &, QByteArray *) {}
+
+bool ThreeSplitScreenWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        if (windowState() == Qt::WindowMinimized)
+            hideToolBar();
+    } else if (event->type() == QEvent::WindowActivate) {
+        setAttribute(Qt::WA_Mapped);
+        m_titleBar->setAttribute(Qt::WA_Mapped);
+        m_toolBar->setAttribute(Qt::WA_Mapped);
+    }
+    return QWidget::event(event);
+}
+
+bool ThreeSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void ThreeSplitScreenWidget::resizeEvent(QResizeEvent *event)
+{
+    m_hoverBand = QRect(0, kHoverEdge, width(), height() - 2 * kHoverEdge);
+    QWidget::resizeEvent(event);
+}
+
+void ThreeSplitScreenWidget::showEvent(QShowEvent *event)
+{
+    WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
+    showToolBar();
+    setAttribute(Qt::WA_Mapped);
+    QWidget::showEvent(event);
+}
+
+void ThreeSplitScreenWidget::hideEvent(QHideEvent *event)
+{
+    hideToolBar();
+    WaterMarkTip::hideWaterMark();
+    QWidget::hideEvent(event);
 }

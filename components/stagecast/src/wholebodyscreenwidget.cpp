@@ -9,8 +9,8 @@
 #include "colorfontinfo.h"
 #include "correctdialog.h"
 #include "danmulive.h"
-#include "deviceinfo.h"
 #include "hangupwidget.h"
+#include "interactiveinviteddialog.h"
 #include "interactionlivemanager.h"
 #include "httputil.h"
 #include "interactionmanager.h"
@@ -19,6 +19,7 @@
 #include "managerwindow.h"
 #include "mistakedialog.h"
 #include "playershortcutkey.h"
+#include "praisedialog.h"
 #include "qcefevent.h"
 #include "questionorderbtn.h"
 #include "rtcmanager.h"
@@ -26,6 +27,9 @@
 #include "screenshotbtn.h"
 #include "stagecastlogging.h"
 #include "stopanswerdialog.h"
+#include "systemmonitoringwidget.h"
+#include "threesplitscreentitlewidget.h"
+#include "threesplitscreenwidget.h"
 #include "toast.h"
 #include "userinfo.h"
 #include "videolinkwheatwidget.h"
@@ -41,7 +45,6 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -54,6 +57,7 @@ namespace {
 constexpr int kBarHeight = 60;
 constexpr int kMouseBand = 200;
 constexpr int kSpareCells = 4;
+constexpr int kButtonStretch = 2;
 
 
 } // namespace
@@ -84,34 +88,24 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     setFixedSize(screen.size());
     m_videoWidget->setFixedSize(screen.size());
 
-    buildTitleBar();
+    m_titleWidget = new ThreeSplitScreenTitleWidget(this);
+    m_titleWidget->setObjectName(QStringLiteral("titleBar"));
     m_toolbarWidget = new WholeBodyToolbarWidget(this);
     m_toolbarWidget->setObjectName(QStringLiteral("toolBar"));
     m_safetyLock = new SafetyLock(this);
-
-    auto *titleRow = static_cast<QHBoxLayout *>(m_titleWidget->layout());
-    int lockIndex = titleRow->indexOf(m_titleWidget->findChild<QWidget *>(QStringLiteral("btn_changeTheme")));
-    titleRow->insertSpacing(lockIndex + 1, 25);
-    titleRow->insertWidget(lockIndex + 2, m_safetyLock->getBtn(), 2);
-    auto *questionOrder = new QuestionOrderBtn(this);
-    lockIndex = titleRow->indexOf(m_safetyLock->getBtn());
-    titleRow->insertSpacing(lockIndex + 1, 30);
-    titleRow->insertWidget(lockIndex + 2, questionOrder, 2);
-    connect(questionOrder, &QPushButton::clicked, this, &WholeBodyScreenWidget::openQuestionOrder);
-
     WholeBodyToolbarWidget *toolbar = m_toolbarWidget;
-    m_playerShortcutKey = new PlayerShortcutKey(
-        this, toolbar->getVolumWidget()->findChild<QSlider *>(QStringLiteral("verticalSliderVolum")),
-        [toolbar](int step) { toolbar->synchronizationVolumeValue(step); });
+    m_playerShortcutKey = new PlayerShortcutKey(this, toolbar->getVolumWidget()->slider(),
+                                                [toolbar](int step) { toolbar->synchronizationVolumeValue(step); });
     m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 4, this);
-    lockIndex = titleRow->indexOf(m_safetyLock->getBtn());
-    titleRow->insertSpacing(lockIndex, 30);
-    titleRow->insertWidget(lockIndex, m_screenShotBtn->getBtn(), 2);
+    buildTitleBarRow();
+    connect(m_titleWidget, &ThreeSplitScreenTitleWidget::close, this, &WholeBodyScreenWidget::onClose);
 
     connect(m_toolbarWidget, &WholeBodyToolbarWidget::wholeBodyVideoToolbarWidgetChanged, this,
             &WholeBodyScreenWidget::onWholeBodyVideoToolbarWidgetChanged);
 
-    for (QWidget *bar : {m_titleWidget, static_cast<QWidget *>(m_toolbarWidget)}) {
+    m_systemMonitoringWidget = new SystemMonitoringWidget(this);
+    m_titleWidget->setThemeButtonVisiable(false);
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleWidget), static_cast<QWidget *>(m_toolbarWidget)}) {
         bar->setFixedWidth(width());
         bar->setFixedHeight(kBarHeight);
         bar->setMouseTracking(true);
@@ -121,16 +115,18 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     m_videoWidget->installEventFilter(this);
     m_videoWidget->setMouseTracking(true);
 
+    m_interactiveInvitedDialog = new InteractiveInvitedDialog(this);
     m_correctDialog = new CorrectDialog(this);
     m_mistakeDialog = new MistakeDialog(this);
     m_stopAnswerDialog = new StopAnswerDialog(this);
+    m_praiseDialog = new PraiseDialog(this);
     m_cancleHandsUpWidget = new CancleHandsUpWidget(this);
     m_cancleHandsUpWidget->hide();
     m_hangUpWidget = new HangUpWidget(this);
     m_hangUpWidget->hide();
     connect(m_hangUpWidget, &HangUpWidget::hangUp, this, &WholeBodyScreenWidget::onHangUp);
     for (QWidget *dialog : {static_cast<QWidget *>(m_correctDialog), static_cast<QWidget *>(m_mistakeDialog),
-                            static_cast<QWidget *>(m_stopAnswerDialog)}) {
+                            static_cast<QWidget *>(m_stopAnswerDialog), static_cast<QWidget *>(m_praiseDialog)}) {
         dialog->setMouseTracking(true);
         dialog->installEventFilter(this);
     }
@@ -152,6 +148,8 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     m_interactionWidget = new InteractionWidget(this);
     connect(HttpUtil::getInstance(), &HttpUtil::userInfo, m_interactionWidget, &InteractionWidget::onUserInfo);
     connect(HttpUtil::getInstance(), &HttpUtil::headPhoto, m_interactionWidget, &InteractionWidget::onDownloadPhoto);
+
+    m_systemMonitoringWidget->move(4 * cellWidth - m_systemMonitoringWidget->width() - 20, kBarHeight);
 
     auto *openLog = new QAction(QStringLiteral("&openLogAction"), this);
     openLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
@@ -177,36 +175,22 @@ WholeBodyScreenWidget::~WholeBodyScreenWidget()
     delete m_danmuLive;
 }
 
-void WholeBodyScreenWidget::buildTitleBar()
+// After the skin button: 25 px, screenshot, 30 px, lock, 30 px, question order.
+void WholeBodyScreenWidget::buildTitleBarRow()
 {
-    m_titleWidget = new QWidget(this, Qt::FramelessWindowHint | Qt::Dialog);
-    m_titleWidget->setObjectName(QStringLiteral("titleBar"));
-    m_titleWidget->setAttribute(Qt::WA_TranslucentBackground);
-    auto *row = new QHBoxLayout(m_titleWidget);
-    row->setContentsMargins(20, 0, 20, 0);
-    m_lessonLabel = new QLabel(m_titleWidget);
-    m_lessonLabel->setObjectName(QStringLiteral("labelLessonName"));
-    row->addWidget(m_lessonLabel);
-    row->addStretch(1);
-    auto *theme = new QPushButton(m_titleWidget);
-    theme->setObjectName(QStringLiteral("btn_changeTheme"));
-    theme->hide(); // the skin button is hidden in this window
-    row->addWidget(theme);
-    auto *close = new QPushButton(m_titleWidget);
-    close->setObjectName(QStringLiteral("btn_close"));
-    row->addWidget(close);
-    connect(close, &QPushButton::clicked, this, &WholeBodyScreenWidget::onClose);
-}
-
-void WholeBodyScreenWidget::openQuestionOrder()
-{
-    const QString query = QStringLiteral("channelNum=%1&lessonId=%2&liveRoomId=%3&uid=%4&windowsVersion=%5")
-                              .arg(AppProperties::liveRoomId.get())
-                              .arg(AppDataManager::getInstance()->getClassInfo().lessonId)
-                              .arg(AppProperties::liveRoomId.get())
-                              .arg(AppDataManager::getInstance()->getUserInfo().tmId)
-                              .arg(DeviceInfo::Instance().getDeviceValue(QStringLiteral("os")));
-    ManagerWindow::Instance().showQuestionOrderDialog(query, this, QSize(1020, 812));
+    QHBoxLayout *row = m_titleWidget->horizontalLayout;
+    int at = row->indexOf(m_titleWidget->btn_changeTheme) + 1;
+    row->insertSpacing(at++, 25);
+    row->insertWidget(at++, m_screenShotBtn->getBtn(), kButtonStretch);
+    row->insertSpacing(at++, 30);
+    row->insertWidget(at++, m_safetyLock->getBtn(), kButtonStretch);
+    row->insertSpacing(at++, 30);
+    auto *questionOrder = new QuestionOrderBtn(this);
+    row->insertWidget(at, questionOrder, kButtonStretch);
+    connect(questionOrder, &QPushButton::clicked, this, [this] {
+        ManagerWindow::Instance().showQuestionOrderDialog(ThreeSplitScreenWidget::questionOrderQuery(), this,
+                                                          QSize(1020, 812));
+    });
 }
 
 QTextEdit *WholeBodyScreenWidget::chatInput() const
@@ -249,6 +233,7 @@ void WholeBodyScreenWidget::showEvent(QShowEvent *event)
 
 void WholeBodyScreenWidget::hideWidgets()
 {
+    m_systemMonitoringWidget->hide();
     m_titleWidget->hide();
     m_toolbarWidget->hide();
 }
@@ -264,23 +249,22 @@ void WholeBodyScreenWidget::setEventMap()
 
 void WholeBodyScreenWidget::setLessonName(const QString &name)
 {
-    m_lessonLabel->setText(name);
+    m_titleWidget->setLessonName(name);
 }
 
 void WholeBodyScreenWidget::setNetworkQuality(int txQuality, int rxQuality)
 {
-    // The network indicator joins this window with the three-split bars.
-    Q_UNUSED(txQuality)
-    Q_UNUSED(rxQuality)
+    m_systemMonitoringWidget->setNetworkQuality(txQuality, rxQuality);
 }
 
 void WholeBodyScreenWidget::setCpuOccupy(int percent)
 {
-    Q_UNUSED(percent)
+    m_systemMonitoringWidget->setCpuOccupy(percent);
 }
 
 void WholeBodyScreenWidget::loadChatUrl(const QString &url)
 {
+    m_chatUrl = url;
     if (m_chatWebView)
         m_chatWebView->navigateToUrl(url);
 }

@@ -16,10 +16,13 @@
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
+#include "interactiveinviteddialog.h"
 #include "jsonutil.h"
 #include "judgedialog.h"
 #include "messageboxdiallog.h"
 #include "mistakedialog.h"
+#include "praisedialog.h"
+#include "redenveloperainwidget.h"
 #include "redenvelopewidget.h"
 #include "rtcmanager.h"
 #include "signalcommand.h"
@@ -161,11 +164,34 @@ void WholeBodyScreenWidget::showStopAnswerDialog()
         m_stopAnswerDialog->show();
 }
 
+void WholeBodyScreenWidget::showPraiseWidget()
+{
+    m_praiseDialog->show();
+}
+
+// Both delete themselves when they close.
 void WholeBodyScreenWidget::showRedEnvelopeWidget(int seconds)
 {
     if (!isVisible())
         return;
     (new RedEnvelopeWidget(this, seconds, QString()))->show();
+}
+
+void WholeBodyScreenWidget::showRedEnvelopeRainWidget(int seconds)
+{
+    if (!isVisible())
+        return;
+    (new RedEnvelopeRainWidget(this, seconds))->show();
+}
+
+void WholeBodyScreenWidget::showInteractiveInvitedDialog(SpeakMode mode, int mediaType, int seconds)
+{
+    m_interactiveInvitedDialog->invite(mode, mediaType, seconds);
+}
+
+void WholeBodyScreenWidget::hideInteractiveInvitedDialog()
+{
+    m_interactiveInvitedDialog->hide();
 }
 
 void WholeBodyScreenWidget::showCancleHandsUpWidget()
@@ -311,6 +337,7 @@ void WholeBodyScreenWidget::leaveLive()
     driver->showMainWidget();
     withdrawLinkMic(interaction()->getVideoInteractiveStatus());
     RtcManager::getInstance()->leaveRoom();
+    emit sigLeaveLive();
 }
 
 void WholeBodyScreenWidget::onClose()

@@ -4,7 +4,7 @@
 
 #include "configuremanager.h"
 #include "forcedlogout.h"
-#include "customevent.h"
+#include "customeventwindow.h"
 #include "dbmanager.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
@@ -31,23 +31,6 @@ namespace {
 const QString kToken = QStringLiteral("LGTK-0a93e1c57b2f4d86");
 const QString kPage = QStringLiteral("https://h5.example/course");
 const QString kStandardText = QStringLiteral("该账号在其他设备登录，您已被迫下线!");
-
-class EventRecordingWindow : public QMainWindow
-{
-public:
-    QList<QPair<int, QString>> received;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == CustomEvent::kEventType) {
-            auto *custom = static_cast<CustomEvent *>(event);
-            received.append({custom->messageRole(), custom->message()});
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
-};
 
 QString loginJson(qint64 tmId)
 {
@@ -101,7 +84,7 @@ private slots:
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
-    std::unique_ptr<EventRecordingWindow> m_window;
+    std::unique_ptr<CustomEventWindow> m_window;
     std::unique_ptr<QSignalSpy> m_classroomLeaves;
     QtMessageHandler m_previousHandler = nullptr;
 };
@@ -111,13 +94,16 @@ void TestLoginManager::init()
     m_env = std::make_unique<TempAppEnvironment>();
     QVERIFY(m_env->isValid());
     QVERIFY(DBManager::initDB());
-    m_window = std::make_unique<EventRecordingWindow>();
+    m_window = std::make_unique<CustomEventWindow>();
     ManagerWindow::Instance().setMainWindow(m_window.get());
     QCefTrustedOrigins trusted;
     trusted.addHost(QStringLiteral("h5.example"));
     QCefTrustedOrigins::setCurrent(trusted);
-    m_classroomLeaves = std::make_unique<QSignalSpy>(InteractionLiveManager::getInstance(),
-                                                     &InteractionLiveManager::sigLogout);
+    // A class is open: a forced log-out leaves it.
+    InteractionLiveManager *live = InteractionLiveManager::getInstance();
+    live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    m_classroomLeaves = std::make_unique<QSignalSpy>(live->getThreeSplitScreenWidget(),
+                                                     &ThreeSplitScreenWidget::sigLeaveLive);
     s_log.clear();
     m_previousHandler = qInstallMessageHandler(captureLog);
 }
@@ -350,7 +336,8 @@ void TestLoginManager::oneForcedLogoutForTheWholeClient()
         return int(QMessageBox::Ok);
     });
     // And once more while the classroom is closing.
-    auto connection = connect(InteractionLiveManager::getInstance(), &InteractionLiveManager::sigLogout, this,
+    auto connection = connect(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget(),
+                              &ThreeSplitScreenWidget::sigLeaveLive, this,
                               [&] { secondDuringSignOut += forced(secondFromLoginManager, QString()) ? 1 : 0; });
     QVERIFY(forced(firstFromLoginManager, QStringLiteral("第一条")));
     disconnect(connection);

@@ -11,6 +11,7 @@
 #include "logcapture.h"
 #include "mistakedialog.h"
 #include "redenvelopewidget.h"
+#include "threesplitscreentitlewidget.h"
 #include "volumwidget.h"
 #include "watermarktip.h"
 #include "wholebodyscreenwidget.h"

@@ -1,59 +1,32 @@
 #pragma once
 
-// What the whole-body tests share: a temporary application folder, a main
-// window on a 1920 x 1080 screen, boxes answered by the test, and every
-// singleton and property undone afterwards.
+// What the whole-body tests add to the classroom fixture: boxes refused
+// unless a test answers them, the toolbar's clock and the driver undone
+// afterwards, and every toast recorded.
 
-#include "classmanager.h"
-#include "classroomscreen.h"
-#include "configuremanager.h"
+#include "classroomtestsupport.h"
 #include "interactionlivemanager.h"
-#include "managerwindow.h"
-#include "modalboxrecorder.h"
-#include "rtcmanager.h"
 #include "studymanager.h"
-#include "tempappenvironment.h"
 #include "toast.h"
 #include "wholebodytoolbarwidget.h"
 
-#include <QCoreApplication>
-#include <QMainWindow>
 #include <QSignalSpy>
 
-#include <memory>
-
-class WholeBodyFixture
+class WholeBodyFixture : public ClassroomFixture
 {
 public:
-    explicit WholeBodyFixture(const QSize &screen = QSize(1920, 1080))
+    explicit WholeBodyFixture(const QSize &screen = QSize(1920, 1080)) : ClassroomFixture(screen)
     {
-        ConfigureManager::Instance().loadFromJson(R"({"Config": {"environment": 1}})");
-        ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), screen));
-        mainWindow = std::make_unique<QMainWindow>();
-        ManagerWindow::Instance().setMainWindow(mainWindow.get());
+        boxes.setDefaultAnswer(0);
     }
 
     ~WholeBodyFixture()
     {
         WholeBodyToolbarWidget::setClockForTest({});
-        ClassroomScreen::setGeometryForTest(QRect());
         InteractionLiveManager::freeSingleton();
-        RtcManager::freeSingleton();
         StudyManager::freeSingleton();
-        ClassManager::freeSingleton();
-        mainWindow.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const QByteArray &name : QCoreApplication::instance()->dynamicPropertyNames())
-            QCoreApplication::instance()->setProperty(name.constData(), QVariant());
     }
 
-    WholeBodyFixture(const WholeBodyFixture &) = delete;
-    WholeBodyFixture &operator=(const WholeBodyFixture &) = delete;
-
-    TempAppEnvironment env;
-    ModalBoxRecorder boxes{0};
-    std::unique_ptr<QMainWindow> mainWindow;
     QSignalSpy toasts{Toast::notifier(), &Toast::toastShown};
 };
 

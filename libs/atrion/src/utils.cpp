@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -17,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -57,7 +58,7 @@ void Utils::SensorsGlobalProperty()
     properties.SetString("app_name", "Tamso");
     properties.SetString("platform", "PC");
     properties.SetString("userId", AppProperties::userId.get().toStdString());
-    properties.SetString("mobile", AppProperties::mobile.get().toStdString());
+    // The student's mobile number stays with the maker: analytics is a third party.
     properties.SetString("version", QCoreApplication::applicationVersion().toStdString());
     sensors_analytics::Sdk::RegisterSuperProperties(properties);
 }
@@ -110,9 +111,17 @@ void Utils::SensorsEvent(int type)
 
 std::string Utils::GenerateId()
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const int r1 = std::rand(), r2 = std::rand(), r3 = std::rand(), r4 = std::rand();
-    const int r5 = std::rand(), r6 = std::rand(), r7 = std::rand(), r8 = std::rand();
+    // A generator of its own, seeded once from the system's entropy: the
+    // process's rand() stays untouched, and no two calls share a seed.
+    static QMutex mutex;
+    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
+    int r[8];
+    {
+        QMutexLocker lock(&mutex);
+        for (int &value : r)
+            value = int(generator.bounded(quint32(RAND_MAX) + 1)); // rand()'s range
+    }
+    const int r1 = r[0], r2 = r[1], r3 = r[2], r4 = r[3], r5 = r[4], r6 = r[5], r7 = r[6], r8 = r[7];
     char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%x%x-%x-%x-%x-%x%x%x", unsigned(r8), unsigned(r7), unsigned(r6),
                   unsigned((r5 & 0xfff) | 0x4000), unsigned((r4 % 0x3fff) + 0x8000), unsigned(r3), unsigned(r2),

@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
+
+#include <cstdlib>
 
 class TestUtils : public QObject
 {
@@ -34,7 +37,6 @@ private slots:
         qApp->setProperty("environment", 0);
         qApp->setProperty("deviceId", QStringLiteral("device-42"));
         qApp->setProperty("userId", QStringLiteral("1001"));
-        qApp->setProperty("mobile", QStringLiteral("13800138000"));
         qApp->setProperty("startTime", QVariant());
     }
     void cleanup()
@@ -60,7 +62,8 @@ private slots:
         QCOMPARE(properties.value(QStringLiteral("app_name")).toString(), QStringLiteral("Tamso"));
         QCOMPARE(properties.value(QStringLiteral("platform")).toString(), QStringLiteral("PC"));
         QCOMPARE(properties.value(QStringLiteral("userId")).toString(), QStringLiteral("1001"));
-        QCOMPARE(properties.value(QStringLiteral("mobile")).toString(), QStringLiteral("13800138000"));
+        // A third party never learns the student's mobile number.
+        QVERIFY(!properties.contains(QStringLiteral("mobile")));
         QCOMPARE(properties.value(QStringLiteral("version")).toString(), QStringLiteral("8.1.0"));
 
         const QDateTime startTime = qApp->property("startTime").toDateTime();
@@ -116,15 +119,27 @@ private slots:
         QCOMPARE(QString::fromStdString(Utils::serverUrl()), m_server.baseUrl() + QStringLiteral("sa?project=") + project);
     }
 
-    void generateIdIsStableWithinASecond()
+    void generateIdGivesDistinctIdsOfOneForm()
     {
-        const std::string first = Utils::GenerateId();
-        const std::string second = Utils::GenerateId();
-        // Same seed within one second; across a second boundary they may differ.
-        if (first != second)
-            QCOMPARE(Utils::GenerateId(), Utils::GenerateId());
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+-[0-9a-f]+-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]+$"))
-                    .match(QString::fromStdString(first)).hasMatch());
+        // Ids made within the same second, as a burst of events makes them.
+        const QRegularExpression form(
+            QStringLiteral("^[0-9a-f]+-[0-9a-f]+-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]+$"));
+        QSet<QString> ids;
+        for (int i = 0; i < 1000; ++i) {
+            const QString id = QString::fromStdString(Utils::GenerateId());
+            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+            ids.insert(id);
+        }
+        QCOMPARE(ids.size(), 1000);
+    }
+
+    void generateIdLeavesTheProcessRandomSequenceAlone()
+    {
+        std::srand(7);
+        const int expected = std::rand();
+        std::srand(7);
+        Utils::GenerateId();
+        QCOMPARE(std::rand(), expected);
     }
 
     void toUtf8_data()
@@ -147,5 +162,5 @@ private:
     TestHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestUtils)
+QTEST_MAIN(TestUtils)
 #include "tst_utils.moc"

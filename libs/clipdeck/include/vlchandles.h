@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vlc/vlc.h>
+#include "lazyvlc.h"
 
 #include <initializer_list>
 #include <memory>

@@ -83,8 +83,12 @@ public:
     int GetVolume();
     bool SetTrack(int track);
     void RemoveBlack();
+    // How long ScreenShot waits for libvlc to report the picture written.
+    static constexpr int kSnapshotTimeoutMs = 2000;
+
     // Saves a PNG of the current frame under ScreenShot/ of the current folder;
-    // the file path, or an empty text on failure.
+    // the file path once libvlc has reported it written and the file holds a
+    // picture, or an empty text on failure.
     QString ScreenShot() const;
 
     // The text given to the last Init, as given.
@@ -117,6 +121,7 @@ private:
     void onError(quint64 session);
     void onTimeChanged(quint64 session, qint64 timeMs);
     void onPositionChanged(quint64 session, float position);
+    void onSnapshotTaken(const char *fileName);
 
     VlcInstancePtr m_vlcInstance;
     VlcMediaPlayerPtr m_mediaPlayer;
@@ -137,4 +142,8 @@ private:
     qint64 m_seiResyncTargetMs = 0;
     qint64 m_seiResyncFromMs = 0;
     QElapsedTimer m_seiResyncClock;
+
+    // The files libvlc reported written by a snapshot (on whichever thread).
+    struct Snapshots;
+    std::unique_ptr<Snapshots> m_snapshots;
 };

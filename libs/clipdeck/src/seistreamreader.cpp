@@ -3,10 +3,7 @@
 #include "clipdecklogging.h"
 #include "seiunitparser.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
+#include "lazyffmpeg.h"
 
 #include <chrono>
 #include <memory>
@@ -61,6 +58,7 @@ void SeiStreamReader::start(const QString &source)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = false;
         m_atEnd = false;
+        m_gaveUp = false;
         m_seekPending = false;
         m_seekTargetMs = 0;
         m_floorMs = 0;
@@ -97,7 +95,7 @@ void SeiStreamReader::seek(qint64 timeMs)
         m_floorMs = m_seekTargetMs;
         m_playTimeMs = m_seekTargetMs;
         m_readTimeMs = m_seekTargetMs;
-        m_atEnd = false;
+        m_atEnd = m_gaveUp;
         ++m_generation;
         m_queue.clear();
     }
@@ -159,10 +157,16 @@ void SeiStreamReader::run(const std::string &source)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_atEnd = true;
     };
+    // Nothing more will be read: a later seek finds the end where it is.
+    auto giveUp = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_atEnd = true;
+        m_gaveUp = true;
+    };
 
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw) {
-        markEnd();
+        giveUp();
         return;
     }
     raw->interrupt_callback.callback = &SeiStreamReader::interruptRequested;
@@ -175,13 +179,13 @@ void SeiStreamReader::run(const std::string &source)
     options.reset(rawOptions);
     if (opened < 0) {
         qCDebug(lcClipdeck) << "no SEI reading, the media does not open:" << opened;
-        markEnd();
+        giveUp();
         return;
     }
     std::unique_ptr<AVFormatContext, FormatContextClose> format(raw);
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     if (!packet) {
-        markEnd();
+        giveUp();
         return;
     }
 

@@ -55,6 +55,7 @@ private:
     std::deque<Message> m_queue;
     std::atomic<bool> m_stopping{false};
     bool m_atEnd = false;
+    bool m_gaveUp = false;      // the media did not open: the reader thread has ended
     bool m_seekPending = false;
     qint64 m_seekTargetMs = 0;
     qint64 m_floorMs = 0;       // messages before this time (the last seek) are dropped

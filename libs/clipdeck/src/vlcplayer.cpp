@@ -11,9 +11,21 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 const char *const VLCPlayer::LibvlcArgumentsKey = "Player/libvlcArguments";
+
+// libvlc accepts a snapshot request before the picture is written, writes it
+// later or not at all, and reports a written file as an event.
+struct VLCPlayer::Snapshots
+{
+    std::mutex mutex;
+    std::condition_variable reported;
+    QStringList written;
+};
 
 namespace {
 
@@ -70,6 +82,7 @@ void postToOwner(VLCPlayer *player, Functor functor)
 
 VLCPlayer::VLCPlayer(QObject *parent)
     : QObject(parent)
+    , m_snapshots(std::make_unique<Snapshots>())
 {
     const QStringList arguments = configuredLibvlcArguments();
     std::vector<QByteArray> storage;
@@ -187,7 +200,7 @@ int VLCPlayer::Play(unsigned int hwnd)
         m_eventManager.attach(libvlc_media_player_event_manager(m_mediaPlayer.get()),
                               {libvlc_MediaPlayerPositionChanged, libvlc_MediaPlayerTimeChanged,
                                libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEndReached,
-                               libvlc_MediaPlayerEncounteredError},
+                               libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerSnapshotTaken},
                               &VLCPlayer::handleEvents, this);
     }
     if (hwnd != 0)
@@ -376,10 +389,30 @@ QString VLCPlayer::ScreenShot() const
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = stem + QStringLiteral("-%1.png").arg(n);
 
+    {
+        std::lock_guard<std::mutex> lock(m_snapshots->mutex);
+        m_snapshots->written.clear();
+    }
     if (libvlc_video_take_snapshot(m_mediaPlayer.get(), 0, QFile::encodeName(path).constData(), 0, 0) != 0)
+        return QString();
+    // The report may have come on this thread already, inside the request.
+    std::unique_lock<std::mutex> lock(m_snapshots->mutex);
+    const bool reported = m_snapshots->reported.wait_for(lock, std::chrono::milliseconds(kSnapshotTimeoutMs), [&] {
+        return m_snapshots->written.contains(path);
+    });
+    lock.unlock();
+    const QFileInfo file(path);
+    if (!reported || !file.isFile() || file.size() == 0)
         return QString();
     qCDebug(lcClipdeck).noquote() << QStringLiteral("截图成功，文件名：") + path;
     return path;
+}
+
+void VLCPlayer::onSnapshotTaken(const char *fileName)
+{
+    std::lock_guard<std::mutex> lock(m_snapshots->mutex);
+    m_snapshots->written.append(fileName ? QFile::decodeName(fileName) : QString());
+    m_snapshots->reported.notify_all();
 }
 
 QString VLCPlayer::url() const
@@ -462,6 +495,10 @@ void VLCPlayer::handleEvents(const libvlc_event_t *event, void *userData)
         postToOwner(self, [self, session, timeMs] { self->onTimeChanged(session, timeMs); });
         break;
     }
+    case libvlc_MediaPlayerSnapshotTaken:
+        // On the thread that asked for it, or libvlc's: ScreenShot waits for it.
+        self->onSnapshotTaken(event->u.media_player_snapshot_taken.psz_filename);
+        break;
     case libvlc_MediaPlayerPositionChanged: {
         const float position = event->u.media_player_position_changed.new_position;
         postToOwner(self, [self, session, position] { self->onPositionChanged(session, position); });

@@ -123,6 +123,7 @@ private slots:
     void isPauseForPausedAndStopped();
 
     void screenShotSavesPngsUnderTheCurrentFolder();
+    void screenShotNeverWrittenIsAFailure();
 
     void seiTextsArriveInOrderAtTheirTime();
     void seiAfterForwardSeek();
@@ -459,8 +460,8 @@ void TestVlcPlayer::screenShotSavesPngsUnderTheCurrentFolder()
 
     const QString folder = QDir::currentPath() + QStringLiteral("/ScreenShot/");
     const QRegularExpression name(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d(-\\d+)?\\.png$"));
-    const QString first = player.ScreenShot();
-    const QString second = player.ScreenShot();
+    const QString first = TestMedia::screenShotWithin(player, kPlayTimeoutMs);
+    const QString second = TestMedia::screenShotWithin(player, kPlayTimeoutMs);
     for (const QString &path : {first, second}) {
         QVERIFY2(path.startsWith(folder), qPrintable(path));
         QVERIFY2(name.match(path.mid(folder.size())).hasMatch(), qPrintable(path));
@@ -475,6 +476,26 @@ void TestVlcPlayer::screenShotSavesPngsUnderTheCurrentFolder()
         QVERIFY2(second.endsWith(QStringLiteral("-2.png")), qPrintable(second));
     QVERIFY(QFile::remove(first));
     QVERIFY(QFile::remove(second));
+}
+
+void TestVlcPlayer::screenShotNeverWrittenIsAFailure()
+{
+    // libvlc takes the request, but the folder refuses every new file: the
+    // picture is never written, and the shot must not be reported.
+    const QString folder = QDir::currentPath() + QStringLiteral("/ScreenShot");
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/fdinfo"), folder));
+
+    PlayerProbe player;
+    Recording recording;
+    recording.attach(player, this);
+    QCOMPARE(player.Init(m_plainClip, true), 0);
+    QCOMPARE(player.Play(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!recording.times.isEmpty() && recording.times.last() >= 500, kPlayTimeoutMs);
+    player.Pause();
+
+    QCOMPARE(player.ScreenShot(), QString());
+    QVERIFY(QFile::remove(folder));
 }
 
 void TestVlcPlayer::seiTextsArriveInOrderAtTheirTime()

@@ -75,8 +75,8 @@ void TestVlcPlayerWindow::playsIntoTheWindowAndTakesAScreenShot()
     player.Pause();
     QTRY_COMPARE_WITH_TIMEOUT(player.GetPlayState(), int(VLCPlayer::StatePaused), kPlayTimeoutMs);
 
-    // libvlc's snapshot of the frame.
-    const QString path = player.ScreenShot();
+    // libvlc's snapshot of the frame, reported once the file is written.
+    const QString path = TestMedia::screenShotWithin(player, kPlayTimeoutMs);
     QVERIFY(!path.isEmpty());
     const QImage frame(path);
     QCOMPARE(frame.size(), QSize(TestMedia::FrameWidth, TestMedia::FrameHeight));

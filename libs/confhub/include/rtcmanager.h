@@ -196,6 +196,8 @@ public:
     // The room playback volume: Agora's engine object (whatever the vendor),
     // Tencent's engine (whatever the vendor).
     void setAgoraVolume(int volume);
+    // The room's playback volume on the class's vendor: Agora for vendor 0, Tencent otherwise.
+    void setRoomVolume(int volume);
     void setTencentVolume(int volume);
     // Agora's engine object, whatever the vendor.
     void muteRemoteAudioStream(int uid, bool mute);

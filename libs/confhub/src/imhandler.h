@@ -3,7 +3,7 @@
 // group once the login succeeds, remembers who invited the student (where the
 // answer goes) and reports the results of the student's link-mic commands and every
 // teacher command the reader decoded. Called on the IM SDK's thread; one per IM
-// set-up, never deleted (the IM wrapper keeps it).
+// student id for the process, reused by every class (the IM wrapper keeps it).
 
 #include "eventoutlet.h"
 #include "imwraptmcallback.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The Agora audience engine's events as event maps on dispatchEventAgora. Called on
 // the engine's event thread; every event it passes on is emitted there, before the
-// call returns. Made with the engine object and never deleted.
+// call returns. Made with the manager's first engine object, freed with the manager
+// once that is gone.
 
 #include "eventoutlet.h"
 #include "hwnd.h"

@@ -32,6 +32,10 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 
+#include <map>
+#include <memory>
+#include <string>
+
 namespace V = SignalVocabulary;
 
 namespace {
@@ -74,6 +78,21 @@ TencentRtcHandler &tencentRtcHandler()
 {
     static auto *handler = new TencentRtcHandler;
     return *handler;
+}
+
+// The IM wrapper keeps the handler of every set-up until the process ends (results
+// of its calls may still be on their way): one handler per student id, made on its
+// first set-up and reused by every later class, its id never written again while
+// the IM thread may read it. Called on the GUI thread.
+IMHandler *imHandlerOf(const std::string &ownUserId)
+{
+    static auto *handlers = new std::map<std::string, std::unique_ptr<IMHandler>>;
+    std::unique_ptr<IMHandler> &handler = (*handlers)[ownUserId];
+    if (!handler) {
+        handler = std::make_unique<IMHandler>();
+        handler->ownUserId = ownUserId;
+    }
+    return handler.get();
 }
 
 QByteArray compactJson(const QJsonObject &object)
@@ -167,6 +186,8 @@ RtcManager::~RtcManager()
         m_rtcHandler->setRtcManager(nullptr);
     if (m_rtmHander)
         m_rtmHander->setRtcManager(nullptr);
+    delete m_rtcHandler;
+    delete m_rtmHander;
     if (m_imHandler)
         m_imHandler->setRtcManager(nullptr);
     if (m_tencentRtcInited)
@@ -227,10 +248,14 @@ void RtcManager::setUpVendor(RtcManufacturer manufacturer)
 
 void RtcManager::createAgoraEngine()
 {
-    m_rtcHandler = new RtcHandler;
-    m_rtmHander = new RtmHander;
-    m_rtcHandler->setRtcManager(this);
-    m_rtmHander->setRtcManager(this);
+    // Made with the first engine object of this manager, freed with the manager
+    // once the engine object (and with it every event) is gone.
+    if (!m_rtcHandler) {
+        m_rtcHandler = new RtcHandler;
+        m_rtmHander = new RtmHander;
+        m_rtcHandler->setRtcManager(this);
+        m_rtmHander->setRtcManager(this);
+    }
 
     protectRoomSecrets(m_rtcInfoManager);
     const QByteArray appId = ConfigureManager::Instance().getAgoraAppId().toUtf8();
@@ -308,8 +333,7 @@ void RtcManager::initTencentIm()
     m_tencentImInited = true;
     TencentIMInfo *im = tencentImInfo();
     protectRoomSecrets(m_rtcInfoManager);
-    auto *handler = new IMHandler;
-    handler->ownUserId = im ? im->getUserid().toStdString() : std::string();
+    IMHandler *handler = imHandlerOf(im ? im->getUserid().toStdString() : std::string());
     handler->setRtcManager(this);
     m_imHandler = handler;
     ImSdkWrap &wrap = ImSdkWrap::Instance();
@@ -347,6 +371,11 @@ void RtcManager::restoreRoomVolume()
     default:
         return;
     }
+    setRoomVolume(volume);
+}
+
+void RtcManager::setRoomVolume(int volume)
+{
     if (m_rtcManufacturer == RtcManufacturerAgora)
         setAgoraVolume(volume);
     else

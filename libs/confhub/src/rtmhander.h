@@ -3,7 +3,7 @@
 // connection changes, channel texts the reader does not know, the results of the
 // student's link-mic commands and every teacher command the reader decoded. Joins
 // the class channel on each login success. Called on the signalling thread; made
-// with the engine object and never deleted.
+// with the manager's first engine object, freed with the manager once that is gone.
 
 #include "eventoutlet.h"
 #include "rtmsdkcallback.h"

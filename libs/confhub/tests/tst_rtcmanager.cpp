@@ -99,6 +99,10 @@ private slots:
     void enterRoom();
     void leaveRoom_data();
     void leaveRoom();
+    void downMicrophone_data();
+    void downMicrophone();
+    void deviceTests_data();
+    void deviceTests();
     void roomVolumeRestored_data();
     void roomVolumeRestored();
     void switchLine_data();
@@ -426,6 +430,65 @@ void TestRtcManager::enterRoom()
         QCOMPARE(rtc->getTeacherType(), TeacherTypeTeacher);
         QCOMPARE(enginesMade(), 0);
     }
+}
+
+void TestRtcManager::downMicrophone_data()
+{
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("speakMode");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("agora") << 0 << 0 << QStringList();
+    QTest::newRow("tencent, single link") << 1 << 0 << QStringList{"MICROPHONE_SINGLE_HANGUP"};
+    QTest::newRow("tencent, multiple link") << 1 << 1 << QStringList{"MICROPHONE_END_USER"};
+}
+
+void TestRtcManager::downMicrophone()
+{
+    QFETCH(int, vendor);
+    QFETCH(int, speakMode);
+    QFETCH(QStringList, sent);
+    vendor == 0 ? enterAgora(TeacherTypeTeacher) : enterTencent();
+    manager()->getInteractionManager()->setSpeakType(SpeakMode(speakMode));
+    RtmSimulator::instance()->clearCalls();
+    TimSimulator::instance()->clearCalls();
+
+    manager()->downMicrophone();
+
+    QCOMPARE(sentToTeacher(), sent);
+    // The class is told: the group, not the teacher alone.
+    for (const auto &call : TimSimulator::instance()->calls(QStringLiteral("TIMMsgSendNewMsg")))
+        QCOMPARE(call.args.value("convId").toString(), ClassData::kImGroup);
+}
+
+void TestRtcManager::deviceTests_data()
+{
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<QString>("camera");  // the engine call of the camera test
+    QTest::addColumn<QString>("network"); // the engine call of the network test
+    QTest::newRow("agora") << 0 << "enableLocalVideo" << "enableLastmileTest";
+    QTest::newRow("tencent") << 1 << "startCameraDeviceTest" << "startSpeedTest";
+}
+
+void TestRtcManager::deviceTests()
+{
+    QFETCH(int, vendor);
+    QFETCH(QString, camera);
+    QFETCH(QString, network);
+    RtcManager *rtc = manager();
+    rtc->setRtcManufacturer(vendor == 0 ? RtcManufacturerAgora : RtcManufacturerTencent);
+    rtc->initRtc();
+    AgoraSimulator::instance()->clearCalls();
+    TrtcSimulator::instance()->clearCalls();
+    auto calls = [vendor](const QString &method) {
+        return vendor == 0 ? AgoraSimulator::instance()->calls(method).size()
+                           : TrtcSimulator::instance()->calls(method).size();
+    };
+
+    QWidget preview;
+    rtc->testCamera(true, reinterpret_cast<HWND>(preview.winId()));
+    rtc->testNetwork(true);
+    QCOMPARE(calls(camera), 1);
+    QCOMPARE(calls(network), 1);
 }
 
 void TestRtcManager::leaveRoom_data()

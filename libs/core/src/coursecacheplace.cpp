@@ -1,5 +1,8 @@
 #include "coursecacheplace.h"
 
+#include "path.h"
+#include "userdatautil.h"
+
 #include <QDir>
 
 namespace {
@@ -14,6 +17,20 @@ bool isPlainFileName(const QString &name)
            && !name.contains(QLatin1Char('\\'));
 }
 } // namespace
+
+QString CourseCachePlace::root()
+{
+    UserDataUtil *settings = UserDataUtil::getInstance();
+    const QString key = QStringLiteral("documentCacheDirectory");
+    QString root = settings->getValue(key).toString();
+    if (root.isEmpty()) {
+        root = PATH::Instance().localDataPath();
+        settings->setValue(key, root);
+    }
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return root;
+}
 
 QString CourseCachePlace::pathFailure(const QString &folder)
 {

@@ -12,6 +12,11 @@ struct CourseCachePlace
     QString folder;
     QString filePath;
 
+    // The course cache root, ending with "/": the folder the student chose
+    // (setting "documentCacheDirectory"), else the local data folder, which
+    // then becomes the setting.
+    static QString root();
+
     // Texts the page sees on failure.
     static QString pathFailure(const QString &folder);
 

@@ -5,8 +5,6 @@
 #include "coursecacheplace.h"
 #include "downloadcacherows.h"
 #include "jsonhandler.h"
-#include "path.h"
-#include "userdatautil.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,19 +34,6 @@ qint64 signedInTmId()
     return AppDataManager::getInstance()->getUserInfo().tmId;
 }
 
-QString cacheRoot()
-{
-    UserDataUtil *settings = UserDataUtil::getInstance();
-    const QString key = QStringLiteral("documentCacheDirectory");
-    QString root = settings->getValue(key).toString();
-    if (root.isEmpty()) {
-        root = PATH::Instance().localDataPath();
-        settings->setValue(key, root);
-    }
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    return root;
-}
 } // namespace
 
 void MyCefDownloadHandler::setTimeScaleForTest(double scale)
@@ -193,7 +178,7 @@ void MyCefDownloadHandler::slotBeginDownload(int taskId, int fileType, const QSt
 
 bool MyCefDownloadHandler::prepareFile(int taskId, int fileType, QString &filePath, QString &error)
 {
-    const QString root = cacheRoot();
+    const QString root = CourseCachePlace::root();
     if (fileType != FileVideo && fileType != FileHandout) {
         error = QStringLiteral("fileType必须为 1或者2");
         return false;

@@ -13,15 +13,13 @@ QString loggable(const WebQuery &query)
 {
     return QueryLogText::redacted(query.funcName(), query.request());
 }
-} // namespace
 
-namespace QueryRoad {
-
-bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &reply)
+// The stage itself; `logged` is the query's log text when the caller made it already.
+bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &reply, const QString *logged)
 {
     const bool second = stage == QueryCommands::Stage::Second;
     if (second)
-        qCDebug(lcCore).noquote() << "ManagerInvoke::parseRequestInvokeC:" << loggable(query);
+        qCDebug(lcCore).noquote() << "ManagerInvoke::parseRequestInvokeC:" << (logged ? *logged : loggable(query));
 
     if (!query.isObject()) {
         reply.insert(kReturn, false);
@@ -44,12 +42,25 @@ bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &re
     QueryCommands::CommandCall call{query, query.request(), query.funcName(), query.params(), reply, errorText};
     return (*command)(call);
 }
+} // namespace
+
+namespace QueryRoad {
+
+bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &reply)
+{
+    return ::runStage(stage, query, reply, nullptr);
+}
 
 void dispatch(const WebQuery &query, QJsonObject &reply)
 {
-    qCDebug(lcCore).noquote() << "onQCefQueryRequest=>" << loggable(query);
-    if (!runStage(QueryCommands::Stage::First, query, reply))
-        runStage(QueryCommands::Stage::Second, query, reply);
+    // The log text is made once per query, and only when debug lines are written.
+    QString logged;
+    if (lcCore().isDebugEnabled()) {
+        logged = loggable(query);
+        qCDebug(lcCore).noquote() << "onQCefQueryRequest=>" << logged;
+    }
+    if (!::runStage(QueryCommands::Stage::First, query, reply, &logged))
+        ::runStage(QueryCommands::Stage::Second, query, reply, &logged);
 }
 
 } // namespace QueryRoad

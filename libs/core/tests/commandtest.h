@@ -59,6 +59,29 @@ inline bool trustService(const QString &baseUrl)
     return true;
 }
 
+// The configuration names an address for each kind of trusted page: the
+// service, its login page and the classroom games; the client's query policy
+// is set from it, as at start.
+struct TrustedOrigins
+{
+    QString service;
+    QString loginPage;
+    QString gameHost;
+};
+inline bool trustOrigins(const TrustedOrigins &origins)
+{
+    const QJsonObject config{
+        {"Config", QJsonObject{{"serverDomain", origins.service},
+                               {"environment", 0},
+                               {"classroomGameDomain", origins.gameHost}}},
+        {"Login", QJsonObject{{"url", origins.loginPage}}},
+    };
+    if (!ConfigureManager::Instance().loadFromJson(QJsonDocument(config).toJson(QJsonDocument::Compact)))
+        return false;
+    CoreQueryPolicy::install();
+    return true;
+}
+
 inline QJsonArray array(const char *json)
 {
     return QJsonDocument::fromJson(json).array();

@@ -192,31 +192,43 @@ void TestCacheCommands::cacheListFailure()
 void TestCacheCommands::openPdf_data()
 {
     QTest::addColumn<QString>("file");      // written when not empty
+    QTest::addColumn<QString>("link");      // "c/link.pdf" made a link to file when not empty
     QTest::addColumn<QString>("asked");     // relative to the temp folder unless absolute
     QTest::addColumn<bool>("opened");
-    QTest::newRow("handout") << "c/讲义/第一讲.pdf" << "c/讲义/第一讲.pdf" << true;
-    QTest::newRow("upper-case suffix") << "c/A.PDF" << "c/A.PDF" << true;
-    QTest::newRow("missing handout") << "" << "c/none.pdf" << false;
-    QTest::newRow("a program") << "c/run.sh" << "c/run.sh" << false;
-    QTest::newRow("a folder named .pdf") << "" << "c" << false;
-    QTest::newRow("relative path") << "" << "relative.pdf" << false;
+    // The course cache root is "c".
+    QTest::newRow("handout") << "c/讲义/第一讲.pdf" << "" << "c/讲义/第一讲.pdf" << true;
+    QTest::newRow("upper-case suffix") << "c/A.PDF" << "" << "c/A.PDF" << true;
+    QTest::newRow("Windows separators") << "c/讲义/B.pdf" << "" << "c\\讲义\\B.pdf" << true;
+    QTest::newRow("missing handout") << "" << "" << "c/none.pdf" << false;
+    QTest::newRow("a program") << "c/run.sh" << "" << "c/run.sh" << false;
+    QTest::newRow("a folder named .pdf") << "" << "" << "c" << false;
+    QTest::newRow("relative path") << "" << "" << "relative.pdf" << false;
+    QTest::newRow("a PDF outside the cache") << "elsewhere/x.pdf" << "" << "elsewhere/x.pdf" << false;
+    QTest::newRow("up and out of the cache") << "elsewhere/x.pdf" << "" << "c/../elsewhere/x.pdf" << false;
+    QTest::newRow("a link leaving the cache") << "elsewhere/x.pdf" << "elsewhere/x.pdf" << "c/link.pdf" << false;
+    QTest::newRow("a link inside the cache") << "c/讲义/C.pdf" << "c/讲义/C.pdf" << "c/link.pdf" << true;
 }
 
 void TestCacheCommands::openPdf()
 {
     QFETCH(QString, file);
+    QFETCH(QString, link);
     QFETCH(QString, asked);
     QFETCH(bool, opened);
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_env->filePath("c"));
     if (!file.isEmpty())
         QVERIFY(m_env->writeFile(file, "%PDF-1.4"));
     QVERIFY(QDir().mkpath(m_env->filePath("c")));
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(m_env->filePath(link), m_env->filePath("c/link.pdf")));
     const QString path = asked == QLatin1String("relative.pdf") ? asked : m_env->filePath(asked);
     const Answer answer = send("COMMON.openPdf", QJsonArray{path});
     QCOMPARE(answer.reply.value("return"), QJsonValue(opened));
     QCOMPARE(answer.reply.value("message").toString(), QString());
     QCOMPARE(m_desktop.opened.size(), opened ? 1 : 0);
+    // The desktop gets the handout itself, never a link to it.
     if (opened)
-        QCOMPARE(m_desktop.opened.first(), QUrl::fromLocalFile(path));
+        QCOMPARE(m_desktop.opened.first(), QUrl::fromLocalFile(QFileInfo(m_env->filePath(file)).canonicalFilePath()));
 }
 
 void TestCacheCommands::openUrl_data()

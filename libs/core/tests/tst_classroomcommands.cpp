@@ -8,6 +8,7 @@
 #include "commandtest.h"
 #include "interactionlivemanager.h"
 #include "managerwindow.h"
+#include "modalbox.h"
 #include "multipraise.h"
 #include "noninteractivemanager.h"
 #include "rankinglistdialog.h"
@@ -440,9 +441,16 @@ void TestClassroomCommands::rankingThatDoesNotParse()
 
 void TestClassroomCommands::settingDialog()
 {
-    QSignalSpy shown(driver(), &InteractionLiveManager::sigSettingDialogShown);
+    // The dialog runs modally until the student closes it.
+    QList<QDialog *> shown;
+    ModalBox::setAnswerer([&shown](QDialog *dialog) {
+        shown << dialog;
+        return 0;
+    });
     QCOMPARE(send("SETTINGDIALOG.showSettingDialog").reply, object(R"({"return":true,"message":""})"));
+    ModalBox::clearAnswerer();
     QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(), driver()->getSettingDialog());
 }
 
 QTEST_MAIN(TestClassroomCommands)

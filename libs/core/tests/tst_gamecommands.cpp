@@ -227,14 +227,13 @@ void TestGameCommands::gameMessageReachesTheChatPage()
     window->setChatCefView(&chatPage);
     chatPage.navigateToString(QString::fromUtf8(PageTest::page("chat")), QStringLiteral("https://chat.example/"));
     QVERIFY(PageTest::waitFor(chatPage, QStringLiteral("typeof window.listen === 'function'")));
-    PageTest::eval(chatPage, QStringLiteral("window.listen('COCOS_MESSAGE')"));
 
     const QString message = R"({"type":"COCOS_MESSAGE","data":{"score":3}})";
     const Answer answer = send("GAME.REQUEST", QJsonArray{message});
     // Relayed, but the query itself is answered as unsuccessful.
     QCOMPARE(answer.reply, object(R"({"message":""})"));
-    QVERIFY(PageTest::waitFor(chatPage, QStringLiteral("window.events['COCOS_MESSAGE'].length === 1")));
-    const QJsonObject event = PageTest::jsonArray(chatPage, QStringLiteral("window.events['COCOS_MESSAGE']"))
+    QVERIFY(PageTest::waitFor(chatPage, QStringLiteral("window.events['receiveMessage'].length === 1")));
+    const QJsonObject event = PageTest::jsonArray(chatPage, QStringLiteral("window.events['receiveMessage']"))
                                   .first().toObject();
     QCOMPARE(event.value("code").toInt(), 200);
     QCOMPARE(QJsonDocument::fromJson(event.value("body").toString().toUtf8()).object(),
@@ -281,6 +280,8 @@ void TestGameCommands::cameraInvitation()
     QFETCH(bool, publishing);
     QFETCH(QString, shownId);
     ThreeSplitScreenWidget *window = openThreeSplit();
+    QCefView gamePage(QString(), window);
+    window->setGameCefView(&gamePage);
     QSignalSpy game(window, &ThreeSplitScreenWidget::sigGameEvent);
     const QString message = cameraAgree(chosen, position);
     const Answer answer = send("STUDENT_COCOS_NATIVE_MESSAGE", QJsonArray{message});

@@ -406,14 +406,13 @@ void TestJsEventManager::threeSplitEntrySpreadsTheReply()
 
     // The device check is asked for, with the engine of the class's vendor: the
     // Tencent engine's events reach the manager, and nothing of the other vendor is up.
-    QVERIFY(InteractionLiveManager::getInstance()->isDeviceDetectionUnderWay());
-    QStringList tencentEvents;
-    connect(rtc, &RtcManager::dispatchEventTencent, this, [&tencentEvents](QVariantMap *vm) {
-        tencentEvents << vm->value(QStringLiteral("type")).toString();
-        delete vm;
-    });
+    QVERIFY(InteractionLiveManager::getInstance()->getDetection());
+    QStringList handlers;
+    InteractionLiveManager::getInstance()->setHandlerHookForTest(
+        [&handlers](const QString &handler) { handlers << handler; });
     TrtcSimulator::instance()->sharedCloud()->remoteUserEnterRoom(QStringLiteral("teacher-a"));
-    QTRY_COMPARE(tencentEvents, QStringList{QStringLiteral("remoteUserEnterRoom")});
+    QTRY_COMPARE(handlers, QStringList{QStringLiteral("tencentRemoteUserEnterRoom")});
+    InteractionLiveManager::getInstance()->setHandlerHookForTest({});
     QVERIFY(!rtc->getStudentLive());
     QCOMPARE(AgoraSimulator::instance()->calls().size(), 0);
     QCOMPARE(m_boxes->count(), 0);
@@ -464,7 +463,7 @@ void TestJsEventManager::wholeBodyEntrySpreadsItsPart()
     QCOMPARE(AppDataManager::getInstance()->getUserInfo().tmId, Q_INT64_C(12345678901));
     QCOMPARE(prop("unifiedId"), QVariant(QStringLiteral("9001")));
 
-    QVERIFY(InteractionLiveManager::getInstance()->isDeviceDetectionUnderWay());
+    QVERIFY(InteractionLiveManager::getInstance()->getDetection());
     QVERIFY(logged(QtDebugMsg, QStringLiteral("Behind enterLive")));
 }
 
@@ -579,7 +578,7 @@ void TestJsEventManager::failedEntries()
     QCOMPARE(prop("liveRoomId"), QVariant(QStringLiteral("room-42")));
     QCOMPARE(AppDataManager::getInstance()->getClassInfo().chatUrl, QStringLiteral("https://chat.example/room"));
     QCOMPARE(prop("gameTheme").isValid(), firstGroupWritten);
-    QVERIFY(!InteractionLiveManager::getInstance()->isDeviceDetectionUnderWay());
+    QVERIFY(!InteractionLiveManager::getInstance()->getDetection());
     QVERIFY(noEngineTouched());
     QCOMPARE(RtcManager::getInstance()->getRtcManufacturer(), RtcManufacturerAgora);
     QCOMPARE(ClassManager::getInstance()->getLiveMode(), LiveModeNone);

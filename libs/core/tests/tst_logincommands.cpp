@@ -3,7 +3,7 @@
 
 #include "appdatamanager.h"
 #include "commandtest.h"
-#include "customevent.h"
+#include "customeventwindow.h"
 #include "dbmanager.h"
 #include "deviceinfo.h"
 #include "dualpaneliveplayer.h"
@@ -29,23 +29,6 @@ namespace {
 
 const QString kToken = QStringLiteral("LGTK-9a8b7c6d5e4f");
 
-class RecordingMainWindow : public QMainWindow
-{
-public:
-    QList<QPair<int, QString>> events;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == CustomEvent::kEventType) {
-            auto *custom = static_cast<CustomEvent *>(event);
-            events.append({custom->messageRole(), custom->message()});
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
-};
-
 QString user(qint64 tmId, int grad = 11)
 {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"tmid", double(tmId)}, {"lgtk", kToken}, {"grad", grad},
@@ -70,7 +53,7 @@ private slots:
         m_env = std::make_unique<TempAppEnvironment>();
         QVERIFY(m_env->isValid());
         QVERIFY(DBManager::initDB());
-        m_window = std::make_unique<RecordingMainWindow>();
+        m_window = std::make_unique<CustomEventWindow>();
         ManagerWindow::Instance().setMainWindow(m_window.get());
         AppDataManager::getInstance()->setUserInfo(UserInfo());
         s_log.clear();
@@ -104,7 +87,7 @@ private slots:
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
-    std::unique_ptr<RecordingMainWindow> m_window;
+    std::unique_ptr<CustomEventWindow> m_window;
     QtMessageHandler m_previousHandler = nullptr;
 };
 
@@ -138,7 +121,7 @@ void TestLoginCommands::refusals()
     QCOMPARE(answer.reply.value("message").toString(), message);
     // Nothing was stored, nothing asked, nobody signed in or out.
     QCOMPARE(boxes.count(), 0);
-    QVERIFY(m_window->events.isEmpty());
+    QVERIFY(m_window->received.isEmpty());
     QCOMPARE(AppDataManager::getInstance()->getUserInfo().tmId, 0);
     QString data, error;
     QVERIFY(!Login::Instance().getLoginData(data, error));
@@ -148,9 +131,9 @@ void TestLoginCommands::signInStoresAndMovesTheWindowOn()
 {
     const Answer answer = send("LOGIN.setLoginData", QJsonArray{user(123456789012345), "https://h5.example/home"});
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
-    QCOMPARE(m_window->events.size(), 1);
-    QCOMPARE(m_window->events.first().first, 0x100100);
-    QCOMPARE(m_window->events.first().second, QStringLiteral("https://h5.example/home"));
+    QCOMPARE(m_window->received.size(), 1);
+    QCOMPARE(m_window->received.first().first, 0x100100);
+    QCOMPARE(m_window->received.first().second, QStringLiteral("https://h5.example/home"));
     const UserInfo &info = AppDataManager::getInstance()->getUserInfo();
     QCOMPARE(info.tmId, 123456789012345);
     QCOMPARE(info.lgtk, kToken);
@@ -160,7 +143,7 @@ void TestLoginCommands::secondParameterAsNumberIsItsText()
 {
     const Answer answer = send("LOGIN.setLoginData", QJsonArray{user(5), 2021});
     QCOMPARE(answer.reply.value("return"), QJsonValue(true));
-    QCOMPARE(m_window->events.value(0).second, QStringLiteral("2021"));
+    QCOMPARE(m_window->received.value(0).second, QStringLiteral("2021"));
 }
 
 void TestLoginCommands::refusedStoreStillUpdatesTheUser()
@@ -168,7 +151,7 @@ void TestLoginCommands::refusedStoreStillUpdatesTheUser()
     const Answer answer = send("LOGIN.setLoginData", QJsonArray{user(77), ""});
     QCOMPARE(answer.reply, object(R"({"return":false,"message":"url 不能为空"})"));
     QCOMPARE(AppDataManager::getInstance()->getUserInfo().tmId, 77);
-    QVERIFY(m_window->events.isEmpty());
+    QVERIFY(m_window->received.isEmpty());
 }
 
 void TestLoginCommands::storedLoginReadBack()
@@ -189,12 +172,12 @@ void TestLoginCommands::storedLoginReadBack()
 void TestLoginCommands::signOut()
 {
     send("LOGIN.setLoginData", QJsonArray{user(9), "https://h5.example/"});
-    m_window->events.clear();
+    m_window->received.clear();
     const Answer answer = send("LOGIN.quitLogin", array(R"(["whatever"])"));
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
-    QCOMPARE(m_window->events.size(), 1);
-    QCOMPARE(m_window->events.first().first, 0x100101);
-    QCOMPARE(m_window->events.first().second, QString());
+    QCOMPARE(m_window->received.size(), 1);
+    QCOMPARE(m_window->received.first().first, 0x100101);
+    QCOMPARE(m_window->received.first().second, QString());
     const Answer stored = send("LOGIN.getLoginData");
     QCOMPARE(QJsonDocument::fromJson(stored.reply.value("data").toString().toUtf8())
                  .object().value("isAutoLogin").toBool(true), false);
@@ -207,7 +190,9 @@ void TestLoginCommands::forcedSignOutClosesTheOpenPlayers()
     players->getDualpaneLivePlayerPlayback()->show();
     QSignalSpy liveClosed(players->getDualpaneLivePlayer(), &DualpaneLivePlayer::sigWindowState);
     QSignalSpy playbackClosed(players->getDualpaneLivePlayerPlayback(), &DualpanePlayBackPlayer::sigWindowState);
-    QSignalSpy classLeft(InteractionLiveManager::getInstance(), &InteractionLiveManager::sigLogout);
+    InteractionLiveManager *live = InteractionLiveManager::getInstance();
+    live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    QSignalSpy classLeft(live->getThreeSplitScreenWidget(), &ThreeSplitScreenWidget::sigLeaveLive);
 
     ModalBoxRecorder boxes;
     const Answer answer = send("LOGIN.forceQuitLogin", array(R"([""])"));
@@ -219,8 +204,9 @@ void TestLoginCommands::forcedSignOutClosesTheOpenPlayers()
     QCOMPARE(liveClosed.size(), 1);
     QCOMPARE(playbackClosed.size(), 1);
     QCOMPARE(classLeft.size(), 1);
-    QCOMPARE(m_window->events.size(), 1);
-    QCOMPARE(m_window->events.first().first, 0x100101);
+    QVERIFY(!live->getThreeSplitScreenWidget()->isVisible());
+    QCOMPARE(m_window->received.size(), 1);
+    QCOMPARE(m_window->received.first().first, 0x100101);
 }
 
 void TestLoginCommands::forceQuitPlayerAsksEvenWithRefusedTexts_data()

@@ -213,9 +213,9 @@ void TestMainCefView::policyNames_data()
 
     for (const char *name : {"DB.exec", "DB.open", "FILE.readFile", "FILE.writeINI", "APP.quit",
                              "APP.DownloadControl", "LOGIN.getLoginData", "LOGIN.setLoginData", "getUserInfo",
-                             "GAME.appInfo"})
+                             "GAME.appInfo", "GAME.REQUEST"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"INFO.deviceInfo", "MYCOURSE.lookLiveVideo3", "GAME.REQUEST", "COMMON.openUrl",
+    for (const char *name : {"INFO.deviceInfo", "MYCOURSE.lookLiveVideo3", "STUDENT_COCOS_MESSAGE", "COMMON.openUrl",
                              "getUserInfoX", "PROBLEM_START", ""})
         QTest::newRow(*name ? name : "empty") << QString::fromLatin1(name) << false;
 }

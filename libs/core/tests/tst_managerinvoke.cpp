@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using Stage = QueryCommands::Stage;
 
 class TestManagerInvoke : public QObject
@@ -60,8 +62,9 @@ QJsonObject parse(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// The reply form of every command that takes one text: its failures as the
-// command's Part words them.
+// The reply form of every command that takes one text: a short parameter
+// array and a parameter that is not a text are answered with the messages
+// every such command gives.
 bool oneTextCommand(QueryCommands::CommandCall &call)
 {
     if (!ManagerInvoke::checkParamCount(call.params, 1, call.reply)) {
@@ -343,7 +346,9 @@ void TestManagerInvoke::forceQuitPlayer()
     SafetyLock::setLocked(locked);
 
     QSignalSpy liveState(livePlayer, &DualpaneLivePlayer::sigWindowState);
-    QSignalSpy logouts(live, &InteractionLiveManager::sigLogout);
+    ThreeSplitScreenWidget *classroom = live->getThreeSplitScreenWidget();
+    std::unique_ptr<QSignalSpy> classroomLeaves(
+        classroom ? new QSignalSpy(classroom, &ThreeSplitScreenWidget::sigLeaveLive) : nullptr);
 
     ModalBoxRecorder boxes;
     boxes.answerNext(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
@@ -369,7 +374,8 @@ void TestManagerInvoke::forceQuitPlayer()
 
     const bool liveClosed = confirm && !locked && opened.contains(QStringLiteral("live"));
     QCOMPARE(liveState.count(), liveClosed ? 1 : 0);
-    QCOMPARE(logouts.count(), confirm && opened.contains(QStringLiteral("classroom")) ? 1 : 0);
+    QCOMPARE(classroomLeaves ? classroomLeaves->count() : 0,
+             confirm && opened.contains(QStringLiteral("classroom")) ? 1 : 0);
     // Windows that were never opened are not created by the closing.
     if (!opened.contains(QStringLiteral("classroom")))
         QVERIFY(!live->getThreeSplitScreenWidget());

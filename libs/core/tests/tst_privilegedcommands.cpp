@@ -79,10 +79,8 @@ void TestPrivilegedCommands::trustedLocalPage()
 {
     QVERIFY(load(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/WebResources/privileged.html"))));
     bool ok = false;
-    const QString dbPath = m_env->filePath(QStringLiteral("pages/page.db"));
-    QVERIFY(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-
-    QJsonObject reply = ask("DB.open", QJsonArray{dbPath}, ok);
+    // The pages' paths are relative to the folder the client keeps for them.
+    QJsonObject reply = ask("DB.open", QJsonArray{"page.db"}, ok);
     QVERIFY(ok);
     const int handle = reply.value("data").toInt();
     QVERIFY(handle > 0);
@@ -94,7 +92,7 @@ void TestPrivilegedCommands::trustedLocalPage()
              CommandTest::array(R"([{"v":"页面"}])"));
     QVERIFY(ask("DB.close", QJsonArray{handle}, ok).value("return").toBool());
 
-    const QString file = m_env->filePath(QStringLiteral("pages/note.txt"));
+    const QString file = QStringLiteral("note.txt");
     ask("FILE.writeFile", QJsonArray{file, "本地"}, ok);
     QVERIFY(ok);
     reply = ask("FILE.readFile", QJsonArray{file}, ok);

@@ -3,6 +3,9 @@
 // query from a trusted and from an untrusted page reaches the same handler
 // with the same answer, or is refused with "permission denied", and its text
 // is read as JSON exactly once on the way from the page to the handler.
+// The trust table: each command family asked from a page of each kind (the
+// client's own, the service's, its login page's, the classroom game's and any
+// other) is answered or refused as its registration says.
 
 #include "cefview.h"
 #include "commandtest.h"
@@ -52,6 +55,8 @@ private slots:
     void parsesAreCounted();
     void oneRoadThroughEveryView_data();
     void oneRoadThroughEveryView();
+    void trustTable_data();
+    void trustTable();
 
 private:
     QCefView *view(const QString &kind);
@@ -59,6 +64,8 @@ private:
 
     TempAppEnvironment *m_env = nullptr;
     TestHttpServer m_service;
+    TestHttpServer m_login;
+    TestHttpServer m_game;
     TestHttpServer m_stranger;
     std::unique_ptr<MainCefView> m_mainView;
     std::unique_ptr<CefView> m_classroomView;
@@ -76,11 +83,13 @@ void TestQueryRoad::initTestCase()
 {
     m_env = new TempAppEnvironment;
     QVERIFY(m_env->isValid());
-    QVERIFY(m_service.listen());
-    QVERIFY(m_stranger.listen());
-    m_service.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
-    m_stranger.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
-    QVERIFY(CommandTest::trustService(m_service.baseUrl()));
+    for (TestHttpServer *server : {&m_service, &m_login, &m_game, &m_stranger}) {
+        QVERIFY(server->listen());
+        server->setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
+    }
+    QVERIFY(m_env->writeFile(QStringLiteral("WebResources/page.html"), PageTest::page()));
+    QVERIFY(CommandTest::trustOrigins(
+        {m_service.baseUrl(), m_login.url(QStringLiteral("/page.html")).toString(), m_game.baseUrl()}));
     ManagerInvoke::Instance();
 
     // One handler for pages of every kind, one for trusted pages only; both
@@ -226,6 +235,107 @@ void TestQueryRoad::oneRoadThroughEveryView()
     QCOMPARE(m_runs.first().view, viewKind);
     QCOMPARE(m_runs.first().origin, page);
     QCOMPARE(m_runs.first().param, param);
+}
+
+namespace {
+
+// Who a command family was registered for.
+enum class Reach { EveryPage, GamePages, ServicePages };
+
+const QStringList kOriginKinds{QStringLiteral("client page"), QStringLiteral("service"), QStringLiteral("login host"),
+                               QStringLiteral("game host"), QStringLiteral("other")};
+
+bool reaches(Reach reach, const QString &originKind)
+{
+    switch (reach) {
+    case Reach::EveryPage:
+        return true;
+    case Reach::GamePages:
+        return originKind != QLatin1String("other");
+    case Reach::ServicePages:
+        return originKind != QLatin1String("other") && originKind != QLatin1String("game host");
+    }
+    return false;
+}
+
+const char kRoomData[] = R"({"rtcToken":"rtc-token-1","rtmToken":"rtm-token-1","userSig":"sig-1"})";
+
+} // namespace
+
+void TestQueryRoad::trustTable_data()
+{
+    QTest::addColumn<QString>("originKind");
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<QJsonArray>("params");
+    QTest::addColumn<bool>("answered");
+
+    const QString roomDataRequest = QString::fromUtf8(
+        QJsonDocument(CommandTest::object(R"({"type":"NATIVE_MESSAGE",
+            "data":{"action":"GET_USER_JOIN_ROOM_DATA","gameID":"g-1"}})")).toJson(QJsonDocument::Compact));
+    // One harmless command of each family.
+    const struct
+    {
+        const char *family;
+        QString funcName;
+        QJsonArray params;
+        Reach reach;
+    } families[] = {
+        {"DB.", QStringLiteral("DB.close"), QJsonArray{987654}, Reach::ServicePages},
+        {"FILE.", QStringLiteral("FILE.existFile"), QJsonArray{QStringLiteral("probe.txt")}, Reach::ServicePages},
+        {"APP.", QStringLiteral("APP.DownloadControl"), QJsonArray{1, 2, 3}, Reach::ServicePages},
+        {"LOGIN.", QStringLiteral("LOGIN.getLoginData"), QJsonArray(), Reach::ServicePages},
+        {"getUserInfo", QStringLiteral("getUserInfo"), QJsonArray(), Reach::ServicePages},
+        {"GAME.appInfo", QStringLiteral("GAME.appInfo"), QJsonArray(), Reach::GamePages},
+        {"GAME.REQUEST", QStringLiteral("GAME.REQUEST"), QJsonArray{roomDataRequest}, Reach::GamePages},
+        {"game relays", QStringLiteral("COCOS_MICROPHONE_END_ALL"), QJsonArray(), Reach::EveryPage},
+        {"INFO.", QStringLiteral("INFO.appInfo"), QJsonArray(), Reach::EveryPage},
+        {"MYCOURSE.", QStringLiteral("MYCOURSE.lookVideo"), QJsonArray(), Reach::EveryPage},
+        {"COMMON.", QStringLiteral("COMMON.getSkin"), QJsonArray(), Reach::EveryPage},
+        {"classroom", QStringLiteral("joinInfo"), QJsonArray(), Reach::EveryPage},
+    };
+    // Grouped by origin, so the page loads once per kind.
+    for (const QString &origin : kOriginKinds) {
+        for (const auto &family : families) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 from %2").arg(QLatin1String(family.family), origin)))
+                << origin << family.funcName << family.params << reaches(family.reach, origin);
+        }
+    }
+}
+
+void TestQueryRoad::trustTable()
+{
+    QFETCH(QString, originKind);
+    QFETCH(QString, funcName);
+    QFETCH(QJsonArray, params);
+    QFETCH(bool, answered);
+
+    const QUrl page = originKind == QLatin1String("client page")
+                          ? QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/WebResources/page.html"))
+                      : originKind == QLatin1String("service")    ? m_service.url(QStringLiteral("/page.html"))
+                      : originKind == QLatin1String("login host") ? m_login.url(QStringLiteral("/page.html"))
+                      : originKind == QLatin1String("game host")  ? m_game.url(QStringLiteral("/page.html"))
+                                                                  : m_stranger.url(QStringLiteral("/page.html"));
+    QVERIFY(show(m_mainView.get(), page));
+    // The last class's room data, tokens included, is what a game may ask for.
+    ManagerInvoke::Instance().setEnterLiveRpbd(QString::fromUtf8(kRoomData));
+
+    bool ok = false;
+    const QJsonObject reply = PageTest::ask(*m_mainView, CommandTest::request(funcName, params), ok);
+    QVERIFY2(!reply.contains(QStringLiteral("timeout")), "no answer");
+    const QJsonObject refused{{QStringLiteral("return"), false},
+                              {QStringLiteral("message"), QStringLiteral("permission denied")}};
+    if (!answered) {
+        QVERIFY(!ok);
+        QCOMPARE(reply, refused);
+        return;
+    }
+    QVERIFY2(reply != refused, qPrintable(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    if (funcName == QLatin1String("GAME.REQUEST")) {
+        QVERIFY(ok);
+        QCOMPARE(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("extra")).toObject()
+                     .value(QStringLiteral("returnData")).toObject(),
+                 CommandTest::object(kRoomData));
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,12 @@
 // The first stage's own commands: the pages' databases (DB.), files and INI
-// files (FILE.) and the main window (APP.), each with its reply table.
+// files (FILE.) and the main window (APP.), each with its reply table. The
+// pages' files and databases stay inside the folder the client keeps for
+// them: a path that leaves it is refused and touches nothing.
 
 #include "commandtest.h"
 #include "managerwindow.h"
 #include "mycefdownloadhandler.h"
+#include "path.h"
 #include "tempappenvironment.h"
 
 #include <QApplication>
@@ -15,6 +18,15 @@
 #include <memory>
 
 using namespace CommandTest;
+
+namespace {
+// Where the pages' relative paths land.
+QString pageData(const QString &relative = QString())
+{
+    const QString folder = PATH::Instance().dataDir() + QStringLiteral("/PageData");
+    return relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative;
+}
+} // namespace
 
 class TestStorageCommands : public QObject
 {
@@ -35,6 +47,10 @@ private slots:
     void files();
     void fileFailures_data();
     void fileFailures();
+    void pathsLeavingThePagesFolder_data();
+    void pathsLeavingThePagesFolder();
+    void databaseReachesNoOtherFile_data();
+    void databaseReachesNoOtherFile();
     void windowCommands();
     void downloadControl_data();
     void downloadControl();
@@ -96,10 +112,8 @@ void TestStorageCommands::refusals()
 
 void TestStorageCommands::databaseEndToEnd()
 {
-    const QString path = m_env->filePath("pages/notes.db");
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-
-    Answer answer = send("DB.open", QJsonArray{path});
+    const QString path = pageData("notes.db");
+    Answer answer = send("DB.open", QJsonArray{"notes.db"});
     QVERIFY(answer.firstHandled);
     QCOMPARE(answer.reply.value("return"), QJsonValue(true));
     const int handle = answer.reply.value("data").toInt();
@@ -144,7 +158,7 @@ void TestStorageCommands::databaseEndToEnd()
 
 void TestStorageCommands::databaseHandleAsText()
 {
-    const int handle = send("DB.open", QJsonArray{m_env->filePath("text.db")}).reply.value("data").toInt();
+    const int handle = send("DB.open", QJsonArray{"text.db"}).reply.value("data").toInt();
     QVERIFY(handle > 0);
     // A text handle works for DB.exec, not for DB.close.
     Answer answer = send("DB.exec", QJsonArray{QString::number(handle), "CREATE TABLE t (x)"});
@@ -156,8 +170,12 @@ void TestStorageCommands::databaseHandleAsText()
 
 void TestStorageCommands::databaseOpenFailure()
 {
-    QVERIFY(m_env->writeFile("notadb.db", QByteArray(4096, 'x')));
-    for (const QJsonValue &path : {QJsonValue(m_env->filePath("notadb.db")), QJsonValue(42)}) {
+    QVERIFY(QDir().mkpath(pageData()));
+    QFile junk(pageData("notadb.db"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    for (const QJsonValue &path : {QJsonValue(pageData("notadb.db")), QJsonValue(42)}) {
         const Answer answer = send("DB.open", QJsonArray{path});
         QCOMPARE(answer.reply.value("return"), QJsonValue(false));
         QVERIFY(!answer.reply.value("message").toString().isEmpty());
@@ -167,20 +185,23 @@ void TestStorageCommands::databaseOpenFailure()
 
 void TestStorageCommands::files()
 {
-    const QString path = m_env->filePath("pages/data/notes.txt");
+    // Absolute inside the folder, and relative to it, name the same file.
+    const QString path = pageData("data/notes.txt");
     QCOMPARE(send("FILE.existFile", QJsonArray{path}).reply, object(R"({"return":false,"message":""})"));
     QCOMPARE(send("FILE.open", QJsonArray{path}).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(send("FILE.writeFile", QJsonArray{path, "第一行"}).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(send("FILE.appendFile", QJsonArray{path, "\nsecond"}).reply,
              object(R"({"return":true,"message":""})"));
     // The content comes back under "message".
-    QCOMPARE(send("FILE.readFile", QJsonArray{path}).reply,
+    QCOMPARE(send("FILE.readFile", QJsonArray{"data/notes.txt"}).reply,
+             object(R"({"return":true,"message":"第一行\nsecond"})"));
+    QCOMPARE(send("FILE.readFile", QJsonArray{"data\\notes.txt"}).reply,
              object(R"({"return":true,"message":"第一行\nsecond"})"));
     QCOMPARE(send("FILE.existFile", QJsonArray{path}).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(send("FILE.deleteFile", QJsonArray{path}).reply, object(R"({"return":true,"message":""})"));
     QVERIFY(!QFile::exists(path));
 
-    const QString ini = m_env->filePath("pages/page.ini");
+    const QString ini = QStringLiteral("page.ini");
     QCOMPARE(send("FILE.writeINI", QJsonArray{ini, "course/last", "物理"}).reply,
              object(R"({"return":true,"message":""})"));
     QCOMPARE(send("FILE.readINI", QJsonArray{ini, "course/last"}).reply,
@@ -200,12 +221,98 @@ void TestStorageCommands::fileFailures()
 {
     QFETCH(QString, funcName);
     QFETCH(int, extraParams);
-    QJsonArray params{m_env->filePath("nothing/here.txt")};
+    QJsonArray params{"nothing/here.txt"};
     for (int i = 0; i < extraParams; ++i)
         params.append("key");
     const Answer answer = send(funcName, params);
     QCOMPARE(answer.reply.value("return"), QJsonValue(false));
     QVERIFY(!answer.reply.value("message").toString().isEmpty());
+}
+
+void TestStorageCommands::pathsLeavingThePagesFolder_data()
+{
+    QTest::addColumn<QString>("funcName");
+    QTest::addColumn<QString>("path"); // "<outside>/" and "<db>" stand for the temp folder and the client database
+    QTest::addColumn<QString>("message");
+    const QString up = QStringLiteral("a path may not go up a folder");
+    const QString outside = QStringLiteral("the path leads outside the folder the pages may use");
+    for (const char *name : {"FILE.writeFile", "FILE.appendFile", "FILE.open", "FILE.readFile", "FILE.deleteFile",
+                             "FILE.existFile", "FILE.writeINI", "FILE.readINI", "DB.open"}) {
+        const QString f = QLatin1String(name);
+        QTest::newRow(qPrintable(f + " up and out")) << f << "../escape.txt" << up;
+        QTest::newRow(qPrintable(f + " up inside the path")) << f << "sub/../../escape.txt" << up;
+        QTest::newRow(qPrintable(f + " up with Windows separators")) << f << "sub\\..\\..\\escape.txt" << up;
+        QTest::newRow(qPrintable(f + " absolute outside")) << f << "<outside>/escape.txt" << outside;
+        QTest::newRow(qPrintable(f + " through a link leaving")) << f << "away/escape.txt" << outside;
+        QTest::newRow(qPrintable(f + " a link leaving")) << f << "link.txt" << outside;
+        QTest::newRow(qPrintable(f + " a link to nowhere")) << f << "dangling.txt" << outside;
+        QTest::newRow(qPrintable(f + " the folder itself")) << f << "." << outside;
+        QTest::newRow(qPrintable(f + " the client database")) << f << "<db>" << outside;
+        QTest::newRow(qPrintable(f + " empty")) << f << "" << QStringLiteral("no file given");
+    }
+}
+
+void TestStorageCommands::pathsLeavingThePagesFolder()
+{
+    QFETCH(QString, funcName);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    // Links inside the pages' folder that lead out of it.
+    const QString outside = m_env->filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QDir().mkpath(pageData()));
+    QFile::remove(pageData("away"));
+    QFile::remove(pageData("link.txt"));
+    QFile::remove(pageData("dangling.txt"));
+    QVERIFY(QFile::link(outside, pageData("away")));
+    QVERIFY(m_env->writeFile("outside/target.txt", "outside"));
+    QVERIFY(QFile::link(outside + "/target.txt", pageData("link.txt")));
+    QVERIFY(QFile::link(outside + "/gone.txt", pageData("dangling.txt")));
+
+    QVERIFY(QDir().mkpath(QFileInfo(PATH::Instance().db()).absolutePath()));
+    QFile clientDb(PATH::Instance().db());
+    QVERIFY(clientDb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    clientDb.write("client");
+    clientDb.close();
+
+    path.replace("<outside>", outside);
+    path.replace("<db>", PATH::Instance().db());
+    QJsonArray params{path};
+    if (funcName != QLatin1String("DB.open"))
+        params << "x" << "y";
+    const Answer answer = send(funcName, params);
+    QCOMPARE(answer.reply.value("return"), QJsonValue(false));
+    QVERIFY2(answer.reply.value("message").toString().startsWith(message),
+             qPrintable(answer.reply.value("message").toString()));
+    QVERIFY(!answer.reply.contains("data"));
+    // Nothing was made, changed or removed out there.
+    QVERIFY(!QFile::exists(m_env->filePath("escape.txt")));
+    QVERIFY(!QFile::exists(outside + "/escape.txt"));
+    QVERIFY(!QFile::exists(outside + "/gone.txt"));
+    QCOMPARE(m_env->readFile("outside/target.txt"), QByteArray("outside"));
+    QVERIFY(clientDb.open(QIODevice::ReadOnly));
+    QCOMPARE(clientDb.readAll(), QByteArray("client"));
+}
+
+void TestStorageCommands::databaseReachesNoOtherFile_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other";
+    QTest::newRow("vacuum into") << "VACUUM INTO '%1'";
+}
+
+void TestStorageCommands::databaseReachesNoOtherFile()
+{
+    QFETCH(QString, statement);
+    const int handle = send("DB.open", QJsonArray{"own.db"}).reply.value("data").toInt();
+    QVERIFY(handle > 0);
+    QVERIFY(send("DB.exec", QJsonArray{handle, "CREATE TABLE IF NOT EXISTS t (x)"}).success());
+    const QString other = m_env->filePath("other.db");
+    const Answer answer = send("DB.exec", QJsonArray{handle, statement.arg(other)});
+    QCOMPARE(answer.reply.value("return"), QJsonValue(false));
+    QVERIFY(!QFile::exists(other));
+    QVERIFY(send("DB.close", QJsonArray{handle}).success());
 }
 
 void TestStorageCommands::windowCommands()

@@ -4,9 +4,10 @@
 // Each operation holds the player's lock for its whole run and forwards to the open
 // player; with no player open the forwarding operations do nothing and still answer
 // true, getDuration, getWidth and getHeight answer -1. Events arrive at the
-// PlayerCallback on the player's own thread; closing the player waits for an event
-// in progress, so a receiver hands events over to its own thread instead of calling
-// PlayerSdk from inside one.
+// PlayerCallback on the player's own thread. Closing takes the player out under the
+// lock and then, without it, waits for an event in progress: a receiver may call the
+// forwarding operations and getters from inside an event (they answer as for a
+// closed player once closing began), but not close or destroy from there.
 
 #include "mediabridge_export.h"
 

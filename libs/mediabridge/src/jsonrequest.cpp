@@ -1,9 +1,5 @@
 #include "jsonrequest.h"
 
-#include "secretmatcher.h"
-
-#include <QString>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,11 +112,6 @@ bool KeyReader::Read(const char *key, std::optional<std::string> &value) const
 JsonRequest::JsonRequest(const char *text)
     : m_text(text ? text : "{}")
 {
-}
-
-std::string JsonRequest::RedactSecrets(const std::string &text)
-{
-    return SecretMatcher::redact(QString::fromStdString(text)).toStdString();
 }
 
 } // namespace mediabridge

@@ -63,10 +63,9 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-    // The text with its secrets masked (SecretMatcher: "userSig", "privateMapKey", tokens,
-    // registered values, ...).
-    std::string LogText() const { return RedactSecrets(m_text); }
-    static std::string RedactSecrets(const std::string &text);
+    // The text as the log takes it: the log pipeline masks its secrets ("userSig",
+    // "privateMapKey", tokens, registered values, ...) once, on the way into the queue.
+    const std::string &LogText() const { return m_text; }
 
 private:
     std::string m_text;

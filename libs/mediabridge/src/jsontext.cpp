@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <memory>
+#include <type_traits>
 
 namespace mediabridge {
 
@@ -80,7 +81,9 @@ void PoolFree(void *block, std::size_t bytes) noexcept
 
 std::string DumpJson(const Json &value)
 {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text;
+    DumpJsonTo(value, text);
+    return text;
 }
 
 namespace {
@@ -126,18 +129,116 @@ struct ThreadWriter {
 
 } // namespace
 
+namespace {
+
+// Text that nlohmann's writer would copy unchanged between quotes: printable ASCII
+// without a quote or a backslash.
+bool isPlainText(const std::string &text)
+{
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+template <typename Integer>
+void appendInteger(std::string &out, Integer value)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    auto magnitude = negative ? 0 - static_cast<std::make_unsigned_t<Integer>>(value)
+                              : static_cast<std::make_unsigned_t<Integer>>(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative)
+        out += '-';
+    while (n > 0)
+        out += digits[--n];
+}
+
+// The common members of an event (objects, arrays, integers, booleans, plain texts)
+// written directly; anything else (numbers with a fraction, texts to escape or to
+// check as UTF-8) by nlohmann's writer, so the text is byte for byte what it writes.
+void writeCompact(const Json &value, std::string &out, nlohmann::detail::serializer<Json> &other)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto &member : value.get_ref<const Json::object_t &>()) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (isPlainText(member.first)) {
+                out += '"';
+                out += member.first;
+                out += '"';
+            } else {
+                other.dump(Json(member.first), false, false, 0);
+            }
+            out += ':';
+            writeCompact(member.second, out, other);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json &element : value.get_ref<const Json::array_t &>()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeCompact(element, out, other);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::string: {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (!isPlainText(text))
+            break;
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    case Json::value_t::number_integer:
+        appendInteger(out, value.get<std::int64_t>());
+        return;
+    case Json::value_t::number_unsigned:
+        appendInteger(out, value.get<std::uint64_t>());
+        return;
+    case Json::value_t::null:
+        out += "null";
+        return;
+    default:
+        break;
+    }
+    other.dump(value, false, false, 0);
+}
+
+} // namespace
+
 void DumpJsonTo(const Json &value, std::string &out)
 {
     if (t_writerGone) {
         nlohmann::detail::serializer<Json> own(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
                                                Json::error_handler_t::replace);
-        own.dump(value, false, false, 0);
+        writeCompact(value, out, own);
         return;
     }
     thread_local ThreadWriter writer;
     nlohmann::detail::serializer<Json> &serializer = writer.current();
     writer.adapter->target = &out;
-    serializer.dump(value, false, false, 0);
+    writeCompact(value, out, serializer);
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #include "logmanager.h"
 
-#include <chrono>
+#include "logfile.h"
+#include "logpipeline.h"
+
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -14,13 +17,8 @@ namespace mediabridge {
 namespace {
 
 const char *const kPrefixes[] = {"Verbose: ", "Debug: ", "Info: ", "Warning: ", "Error: ", "Fatal: "};
-
-// Emptied line buffers go back to the callers in turn, the one the writer read
-// longest ago first: lines it has just read would have to be taken back from its
-// core's cache while a caller holds the queue lock. One that grew past the cap in
-// a burst is given back to the allocator instead.
-constexpr size_t kRestingBuffers = 6;
-constexpr size_t kMaxRestingCapacity = 1024 * 1024;
+// Every entry ends with its line break and the writer's extra one.
+constexpr std::string_view kEntryEnd = "\n\n";
 
 std::string folderToSystemCodePage(const char *utf8)
 {
@@ -37,19 +35,21 @@ LogManager &LogManager::instance()
     return *manager;
 }
 
+const char *LogManager::Prefix(int level)
+{
+    return kPrefixes[level];
+}
+
 void LogManager::Start(const char *folderUtf8, int threshold)
 {
     m_threshold.store(threshold, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        m_folder = folderToSystemCodePage(folderUtf8);
-    }
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    if (m_writer.joinable())
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    m_folder = folderToSystemCodePage(folderUtf8);
+    if (m_running.load())
         return;
-    m_stopWriter = false;
-    m_running.store(true);
-    m_writer = std::thread([this] { writerLoop(); });
+    m_file = new LogFile(*this);
+    m_sink.store(LogPipeline::instance().addSink(m_file), std::memory_order_release);
+    m_running.store(true, std::memory_order_release);
 }
 
 bool LogManager::Enabled(int level)
@@ -57,12 +57,22 @@ bool LogManager::Enabled(int level)
     return level >= instance().m_threshold.load(std::memory_order_relaxed) && level <= LogFatal;
 }
 
+void LogManager::MarkEngineThread()
+{
+    thread_local bool marked = false;
+    if (!marked) {
+        LogPipeline::setThreadWhenFull(LogPipeline::WhenFull::Drop);
+        marked = true;
+    }
+}
+
 void LogManager::Write(int level, const std::string &text, bool withTime, bool withThreadId)
 {
     if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
         || level > LogFatal || level < 0)
         return;
-    std::string header = kPrefixes[level];
+    thread_local std::string header;
+    header.assign(kPrefixes[level]);
     if (withTime)
         AppendTime(header, Now());
     if (withThreadId) {
@@ -72,19 +82,17 @@ void LogManager::Write(int level, const std::string &text, bool withTime, bool w
     }
     if (withTime || withThreadId)
         header += '\n';
-    bool wake;
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue += header;
-        m_queue += text;
-        m_queue += '\n';
-        m_queueLengths.push_back(uint32_t(header.size() + text.size() + 1));
-        ++m_queuedCount;
-        // The first line wakes an idle writer; a full batch ends its gathering.
-        wake = m_writerWaiting && (m_queueLengths.size() == 1 || m_queueLengths.size() == kWriterBatchLines);
-    }
-    if (wake)
-        m_wake.notify_one();
+    LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), header, text, kEntryEnd);
+}
+
+void LogManager::WriteEntry(int level, const std::string &entry, size_t headerLength)
+{
+    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
+        || level > LogFatal || level < 0)
+        return;
+    const std::string_view all(entry);
+    LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), all.substr(0, headerLength),
+                                 all.substr(headerLength), kEntryEnd);
 }
 
 void LogManager::Printf(int level, const char *format, ...)
@@ -111,116 +119,20 @@ void LogManager::Printf(int level, const char *format, ...)
 
 void LogManager::Flush()
 {
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    if (!m_writer.joinable())
-        return;
-    const uint64_t target = m_queuedCount;
-    ++m_flushWaiters;
-    m_wake.notify_one();
-    m_written.wait(lock, [&] { return m_writtenCount >= target || m_stopWriter; });
-    --m_flushWaiters;
+    if (m_running.load(std::memory_order_acquire))
+        LogPipeline::instance().flush();
 }
 
-void LogManager::writerLoop()
+std::string LogManager::Folder()
 {
-    std::string batch;
-    std::vector<uint32_t> lengths;
-    std::string resting[kRestingBuffers];
-    size_t nextResting = 0;
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    for (;;) {
-        m_writerWaiting = true;
-        m_wake.wait(lock, [this] { return m_stopWriter || !m_queueLengths.empty(); });
-        if (!m_stopWriter && m_flushWaiters == 0 && m_queueLengths.size() < kWriterBatchLines) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(kWriterGatherMs), [this] {
-                return m_stopWriter || m_flushWaiters > 0 || m_queueLengths.size() >= kWriterBatchLines;
-            });
-        }
-        m_writerWaiting = false;
-        if (m_queueLengths.empty() && m_stopWriter)
-            break;
-        // Take the waiting lines out and write them without the lock, so a caller
-        // that logs never waits for the disk.
-        batch.swap(m_queue);
-        lengths.swap(m_queueLengths);
-        lock.unlock();
-        std::function<void()> hook;
-        {
-            std::lock_guard<std::mutex> config(m_configMutex);
-            hook = m_beforeWrite;
-        }
-        if (hook)
-            hook();
-        size_t offset = 0;
-        for (uint32_t length : lengths) {
-            writeLine(batch.data() + offset, length);
-            offset += length;
-        }
-        if (m_file)
-            std::fflush(m_file);
-        const size_t written = lengths.size();
-        batch.clear();
-        lengths.clear();
-        if (batch.capacity() > kMaxRestingCapacity)
-            std::string().swap(batch);
-        batch.swap(resting[nextResting]);
-        nextResting = (nextResting + 1) % kRestingBuffers;
-        lock.lock();
-        m_writtenCount += written;
-        m_written.notify_all();
-    }
-    lock.unlock();
-    closeFile();
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    return m_folder;
 }
 
-void LogManager::writeLine(const char *line, size_t length)
+std::function<void()> LogManager::BeforeWriteHook()
 {
-    if (!m_file && !openFile())
-        return;
-    if (kMaxFileSize != 0 && m_bytesWritten >= kMaxFileSize) {
-        closeFile();
-        m_bytesWritten = 0;
-        if (!openFile())
-            return;
-    }
-    m_bytesWritten += length;
-    // Only the writer thread touches the file.
-    fwrite_unlocked(line, 1, length, m_file);
-    fputc_unlocked('\n', m_file);
-}
-
-bool LogManager::openFile()
-{
-    if (m_file)
-        return true;
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        folder = m_folder;
-    }
-    std::string name = folder.empty() ? std::string("./") : folder;
-    char stamp[32];
-    const std::time_t now = Now();
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    name += "/tmsdk_";
-    name += stamp;
-    name += ".log";
-    m_file = std::fopen(name.c_str(), "ab");
-    if (m_file) {
-        std::lock_guard<std::mutex> lock(m_configMutex);
-        m_fileName = name;
-    }
-    return m_file != nullptr;
-}
-
-void LogManager::closeFile()
-{
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(m_configMutex);
+    return m_beforeWrite;
 }
 
 std::time_t LogManager::Now()
@@ -235,10 +147,12 @@ std::time_t LogManager::Now()
     return clock ? clock() : std::time(nullptr);
 }
 
-void LogManager::AppendTime(std::string &out, std::time_t when)
+namespace {
+
+// The local time of `when` as "%Y-%m-%d %H:%M:%S" (19 characters). Formatting the
+// local time is the dearest part of a header: once per second and thread is enough.
+const char *timeText(std::time_t when)
 {
-    // Formatting the local time is the dearest part of a header: once per second
-    // and thread is enough.
     __attribute__((tls_model("initial-exec"))) thread_local std::time_t cachedSecond = -1;
     __attribute__((tls_model("initial-exec"))) thread_local char cached[32];
     if (when != cachedSecond) {
@@ -247,13 +161,40 @@ void LogManager::AppendTime(std::string &out, std::time_t when)
         std::strftime(cached, sizeof cached, "%Y-%m-%d %H:%M:%S", &local);
         cachedSecond = when;
     }
-    out += cached;
+    return cached;
+}
+
+struct ThreadIdText
+{
+    char text[24];
+    size_t length;
+};
+
+const ThreadIdText &threadIdText()
+{
+    __attribute__((tls_model("initial-exec"))) thread_local ThreadIdText id{{}, 0};
+    if (id.length == 0)
+        id.length = size_t(std::snprintf(id.text, sizeof id.text, "%ld", long(syscall(SYS_gettid))));
+    return id;
+}
+
+char *put(char *out, const char *text, size_t length)
+{
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+} // namespace
+
+void LogManager::AppendTime(std::string &out, std::time_t when)
+{
+    out += timeText(when);
 }
 
 void LogManager::AppendThreadId(std::string &out)
 {
-    thread_local const std::string id = std::to_string(syscall(SYS_gettid));
-    out += id;
+    const ThreadIdText &id = threadIdText();
+    out.append(id.text, id.length);
 }
 
 void LogManager::SetClockForTesting(std::function<std::time_t()> clock)
@@ -271,26 +212,21 @@ void LogManager::SetBeforeWriteHookForTesting(std::function<void()> hook)
 
 void LogManager::ResetForTesting()
 {
-    std::thread writer;
+    LogFile *file = nullptr;
+    int sink = -1;
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_configMutex);
         m_running.store(false);
-        m_stopWriter = true;
-        writer.swap(m_writer);
+        sink = m_sink.exchange(-1);
+        file = m_file;
+        m_file = nullptr;
     }
-    m_wake.notify_all();
-    if (writer.joinable())
-        writer.join();
-    std::lock_guard<std::mutex> queueLock(m_queueMutex);
-    m_queue.clear();
-    m_queueLengths.clear();
-    m_queuedCount = m_writtenCount = 0;
-    m_stopWriter = false;
-    m_bytesWritten = 0;
+    if (sink >= 0)
+        LogPipeline::instance().removeSink(sink);
+    delete file;
     m_threshold.store(kDefaultThreshold);
     std::lock_guard<std::mutex> lock(m_configMutex);
     m_folder.clear();
-    m_fileName.clear();
     m_clock = nullptr;
     m_hasClock.store(false);
     m_beforeWrite = nullptr;
@@ -299,7 +235,7 @@ void LogManager::ResetForTesting()
 std::string LogManager::CurrentFileNameForTesting()
 {
     std::lock_guard<std::mutex> lock(m_configMutex);
-    return m_fileName;
+    return m_file ? m_file->FileName() : std::string();
 }
 
 LogStream &LogStream::operator<<(const char *text)
@@ -333,32 +269,57 @@ LogStream &LogStream::operator<<(double value)
 LogEntry::LogEntry(const char *file, const char *function, int line, int level, bool showThread)
     : m_level(level)
 {
+    // The header is put together in one buffer and appended once.
+    constexpr size_t kPrefixMax = 10, kTime = 19, kFixed = kPrefixMax + kTime + 9 + 24 + 4 + 12 + 3;
     std::string &text = m_stream.text();
-    LogManager::AppendTime(text, LogManager::instance().Now());
-    if (showThread) {
-        text += "(thread: ";
-        LogManager::AppendThreadId(text);
-        text += ')';
+    const size_t fileLength = file ? std::strlen(file) : 0;
+    const size_t functionLength = function ? std::strlen(function) : 0;
+    char stack[256];
+    std::string heap;
+    char *head = stack;
+    if (kFixed + fileLength + functionLength > sizeof stack) {
+        heap.resize(kFixed + fileLength + functionLength);
+        head = &heap[0];
     }
-    text += ": ";
+    char *out = head;
+    const char *prefix = LogManager::Prefix(level);
+    out = put(out, prefix, std::strlen(prefix));
+    out = put(out, timeText(LogManager::instance().Now()), kTime);
+    if (showThread) {
+        const ThreadIdText &id = threadIdText();
+        out = put(out, "(thread: ", 9);
+        out = put(out, id.text, id.length);
+        *out++ = ')';
+    }
+    out = put(out, ": ", 2);
     if (file) {
-        text += file;
-        text += ':';
+        out = put(out, file, fileLength);
+        *out++ = ':';
     }
     if (function) {
-        text += function;
-        text += ':';
+        out = put(out, function, functionLength);
+        *out++ = ':';
     }
     if (line >= 0) {
-        text += std::to_string(line);
-        text += ':';
+        char digits[12];
+        int n = 0;
+        unsigned value = unsigned(line);
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (n > 0)
+            *out++ = digits[--n];
+        *out++ = ':';
     }
-    text += '\n';
+    *out++ = '\n';
+    text.append(head, size_t(out - head));
+    m_headerLength = text.size();
 }
 
 LogEntry::~LogEntry()
 {
-    LogManager::instance().Write(m_level, m_stream.text(), false, false);
+    LogManager::instance().WriteEntry(m_level, m_stream.text(), m_headerLength);
 }
 
 } // namespace mediabridge

@@ -1,17 +1,16 @@
 #pragma once
 // Mediabridge's own log file. Entries come from any thread; callers only format and
-// queue them, one writer thread puts them on disk. Nothing is written before Start.
+// queue them into the process's log pipeline (LogPipeline), whose writer thread puts
+// them on disk. Nothing is written before Start.
 
 #include "jsontext.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -19,32 +18,37 @@ namespace mediabridge {
 
 enum LogLevel { LogVerbose = 0, LogDebug = 1, LogInfo = 2, LogWarning = 3, LogError = 4, LogFatal = 5 };
 
+class LogFile;
+
 class LogManager
 {
 public:
     static constexpr uint64_t kMaxFileSize = 10485760; // a new file from 10 MiB on
     static constexpr int kDefaultThreshold = LogError;
-    // The writer gathers lines for up to this long (or this many) before it writes,
-    // so a burst of entries costs one wake-up and one flush, not one per line.
-    static constexpr int kWriterGatherMs = 2;
-    static constexpr size_t kWriterBatchLines = 512;
 
     static LogManager &instance();
 
-    // Sets the threshold and the folder (used from the next file opened) and starts
-    // the writer thread once.
+    // Sets the threshold and the folder (used from the next file opened) and joins
+    // the process's log pipeline once.
     void Start(const char *folderUtf8, int threshold);
     // Callers test this before they build an entry.
     static bool Enabled(int level);
     void Write(int level, const std::string &text, bool withTime, bool withThreadId);
     void Printf(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    // A stream entry's text: its header (already carrying the level's prefix) and the
+    // writer's text after it. Only the writer's text can carry a request's secrets.
+    void WriteEntry(int level, const std::string &entry, size_t headerLength);
 
     // Blocks until every entry queued before the call is in the file.
     void Flush();
     int Threshold() const { return m_threshold.load(std::memory_order_relaxed); }
 
+    // The engines' callback threads never wait for the log: when their queue is full
+    // a line is dropped and counted. Each proxy says so on its first event per thread.
+    static void MarkEngineThread();
+
     // Test hooks: the clock for file names and entry times; a call the writer makes
-    // before it writes a batch (outside the queue lock); back to the state before Start.
+    // before it writes a batch; back to the state before Start.
     void SetClockForTesting(std::function<std::time_t()> clock);
     void SetBeforeWriteHookForTesting(std::function<void()> hook);
     void ResetForTesting();
@@ -54,44 +58,25 @@ public:
     std::time_t Now();
     static void AppendTime(std::string &out, std::time_t when);
     static void AppendThreadId(std::string &out);
+    static const char *Prefix(int level);
 
 private:
+    friend class LogFile;
     LogManager() = default;
     ~LogManager() = delete; // lives until the process ends
-    void writerLoop();
-    void writeLine(const char *line, size_t length);
-    bool openFile();
-    void closeFile();
+    std::string Folder();
+    std::function<void()> BeforeWriteHook();
 
     std::atomic<int> m_threshold{kDefaultThreshold};
     std::atomic<bool> m_running{false};
+    std::atomic<int> m_sink{-1};
+    LogFile *m_file = nullptr; // the pipeline's sink for this log
 
-    // Queue: finished lines appended by callers to one buffer (with each line's
-    // length), taken out whole by the writer, which hands back an emptied buffer.
-    // No line is allocated by one thread and freed by another.
-    std::mutex m_queueMutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_written;
-    std::string m_queue;
-    std::vector<uint32_t> m_queueLengths;
-    uint64_t m_queuedCount = 0;
-    uint64_t m_writtenCount = 0;
-    bool m_stopWriter = false;
-    bool m_writerWaiting = false;
-    int m_flushWaiters = 0;
-    std::thread m_writer;
-
-    // Settings read by the writer.
     std::mutex m_configMutex;
     std::string m_folder;
     std::function<std::time_t()> m_clock;
     std::atomic<bool> m_hasClock{false};
     std::function<void()> m_beforeWrite;
-
-    // Owned by the writer thread.
-    std::FILE *m_file = nullptr;
-    std::string m_fileName;
-    uint64_t m_bytesWritten = 0;
 };
 
 // Text collected for one entry; formats numbers and pointers the way the standard
@@ -132,6 +117,7 @@ public:
 
 private:
     int m_level;
+    size_t m_headerLength = 0;
     LogStream m_stream;
 };
 

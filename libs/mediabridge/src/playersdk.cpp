@@ -14,18 +14,37 @@ struct PlayerSdk::State {
     bool open = false;
     TxVodPlayerCallbackProxy proxy;
 
-    // With the lock held.
-    bool close()
+    // With the lock held: the open player, now forgotten, for release().
+    trtc::IVodPlayer *take()
     {
-        if (!player)
-            return false;
-        player->detachTRTC();
-        player->setDataCallback(nullptr);
-        player->setEventCallback(nullptr); // waits for an event in flight
-        mediabridge::MainCloud()->destroyVodPlayer(player);
+        trtc::IVodPlayer *taken = player;
         player = nullptr;
         open = false;
+        return taken;
+    }
+
+    // Without the lock: clearing the event callback waits for an event in
+    // flight, and its receiver may be calling this player's operations, which
+    // need the lock. Once taken, the player is this caller's alone.
+    static bool release(trtc::IVodPlayer *taken)
+    {
+        if (!taken)
+            return false;
+        taken->detachTRTC();
+        taken->setDataCallback(nullptr);
+        taken->setEventCallback(nullptr); // waits for an event in flight
+        mediabridge::MainCloud()->destroyVodPlayer(taken);
         return true;
+    }
+
+    bool close()
+    {
+        trtc::IVodPlayer *taken = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken = take();
+        }
+        return release(taken);
     }
 
     // Runs fn with the open player, if there is one; true either way.
@@ -56,10 +75,7 @@ PlayerSdk::PlayerSdk()
 
 PlayerSdk::~PlayerSdk()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->close();
-    }
+    m_state->close();
 }
 
 PlayerSdk *PlayerSdk::GetInstance()
@@ -70,11 +86,32 @@ PlayerSdk *PlayerSdk::GetInstance()
     return m_pInstance;
 }
 
+namespace {
+// One destruction at a time, apart from the instance lock that callers may need.
+std::mutex &destroyMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 void PlayerSdk::DestroyInstance()
 {
+    std::lock_guard<std::mutex> serial(destroyMutex());
+    PlayerSdk *instance = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxInst);
+        instance = m_pInstance;
+    }
+    // Closed without the instance lock: an event in flight may still ask for
+    // the instance, and closing waits for it.
+    if (instance)
+        instance->m_state->close();
     std::lock_guard<std::mutex> lock(m_mtxInst);
-    delete m_pInstance;
-    m_pInstance = nullptr;
+    if (m_pInstance == instance) {
+        delete m_pInstance;
+        m_pInstance = nullptr;
+    }
 }
 
 bool PlayerSdk::SetCallback(PlayerCallback *callback)
@@ -89,32 +126,35 @@ bool PlayerSdk::OpenVodPlayer(const char *mediaFile)
 {
     if (!m_state)
         return false;
-    std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->close();
     // A player needs a file to play.
     if (!mediaFile || !*mediaFile)
         return false;
-    trtc::ITRTCCloud *cloud = mediabridge::MainCloud();
-    if (!cloud)
-        return false;
-    trtc::IVodPlayer *player = cloud->createVodPlayer(mediaFile, false);
-    if (!player)
-        return false;
-    m_state->player = player;
-    m_state->open = true;
-    player->attachTRTC();
-    player->setDataCallback(&m_state->proxy);
-    player->setEventCallback(&m_state->proxy);
+    trtc::IVodPlayer *displaced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        trtc::ITRTCCloud *cloud = mediabridge::MainCloud();
+        if (!cloud)
+            return false;
+        trtc::IVodPlayer *player = cloud->createVodPlayer(mediaFile, false);
+        if (!player)
+            return false;
+        // Another thread may have opened one meanwhile: this one replaces it.
+        displaced = m_state->take();
+        m_state->player = player;
+        m_state->open = true;
+        player->attachTRTC();
+        player->setDataCallback(&m_state->proxy);
+        player->setEventCallback(&m_state->proxy);
+    }
+    State::release(displaced);
     MB_LOG(mediabridge::LogInfo, "PlayerSdk::OpenVodPlayer") << " mediaFile: " << mediaFile;
     return true;
 }
 
 bool PlayerSdk::CloseVodPlayer()
 {
-    if (!m_state)
-        return false;
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->close();
+    return m_state && m_state->close();
 }
 
 #define MB_PLAYER_FORWARD(Name, Call) \

@@ -40,6 +40,7 @@ template <typename Fill, typename Deliver>
 bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend extend, Fill &&fill, Deliver &&deliver)
 {
     try {
+        LogManager::MarkEngineThread();
         AvCallback *callback = m_pAvCallback.load(std::memory_order_acquire);
         if (!callback) {
             MB_LOG(LogError, name) << " m_pAvCallback: " << static_cast<const void *>(callback);

@@ -148,7 +148,7 @@ int TxSdkWrapper::ExitRoom(const char *request)
 {
     MainCloud()->exitRoom();
     MB_LOG(LogInfo, "TxSdkWrapper::ExitRoom")
-        << " params: " << (request ? JsonRequest::RedactSecrets(request) : std::string(" "));
+        << " params: " << (request ? request : " ");
     return 0;
 }
 

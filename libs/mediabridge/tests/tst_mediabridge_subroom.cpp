@@ -215,7 +215,11 @@ private Q_SLOTS:
         QVERIFY2(entered.first().text.contains("\"subCloud\":true"), entered.first().text.constData());
         QVERIFY(mainReceiver.events(QStringLiteral("EnterRoom")).isEmpty());
 
-        // Once destroyed, nothing reaches the sub-room receiver any more.
+        // Destroying lets the receiver go before the room is left (the cloud's
+        // calls keep their order: mute, mute, exitRoom, removeCallback, destroy),
+        // so not even the exit's own event, raised on the callback thread while
+        // the sub room is left, reaches it. Once ExitSubChannel returns the
+        // callback is removed and no delivery is in progress.
         QCOMPARE(m_case.engine->ExitSubChannel(R"({"destroySubChannel":1})"), 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(subReceiver.events(QStringLiteral("ExitRoom")).size(), 0);

@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using trtc::sim::TrtcSimulator;
@@ -77,6 +80,34 @@ private:
     qint64 m_lastProgress = -1;
     int m_progressCount = 0;
     std::thread::id m_thread;
+};
+
+// On its first progress event (on the player's thread) it waits until another
+// thread has begun closing the player, then calls into PlayerSdk from inside
+// the event, as a receiver may.
+class CallsInWhileClosing : public PlayerCallback
+{
+public:
+    void onVodPlayerStarted(uint64_t) override {}
+    void onVodPlayerProgress(uint64_t) override
+    {
+        if (entered.exchange(true))
+            return;
+        TrtcSimulator::instance()->waitForCall(QStringLiteral("detachTRTC"), std::chrono::seconds(10));
+        PlayerSdk *sdk = PlayerSdk::GetInstance();
+        durationSeen = sdk->getDuration();
+        pausedWhileClosing = sdk->pause();
+        answered = true;
+    }
+    void onVodPlayerPaused() override {}
+    void onVodPlayerResumed() override {}
+    void onVodPlayerStoped(int) override {}
+    void onVodPlayerError(int) override {}
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> answered{false};
+    std::atomic<long> durationSeen{0};
+    std::atomic<bool> pausedWhileClosing{false};
 };
 
 bool makeClip(const QString &path, int seconds, int width, int height)
@@ -252,6 +283,42 @@ private Q_SLOTS:
         QVERIFY(sdk->stop());
         QTRY_VERIFY_WITH_TIMEOUT(events.has(QStringLiteral("stopped 0")), 15000);
         sdk->SetCallback(nullptr);
+    }
+
+    void callbacksCallInWhileAnotherThreadCloses_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("CloseVodPlayer") << false;
+        QTest::newRow("DestroyInstance") << true;
+    }
+    void callbacksCallInWhileAnotherThreadCloses()
+    {
+        QFETCH(bool, destroy);
+        CallsInWhileClosing receiver;
+        PlayerSdk *sdk = PlayerSdk::GetInstance();
+        sdk->SetCallback(&receiver);
+        QVERIFY(sdk->OpenVodPlayer(m_threeSeconds.toUtf8().constData()));
+        TrtcSimulator::instance()->clearCalls();
+        QVERIFY(sdk->start());
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.entered, 15000);
+
+        // Closing waits for the event in progress, which calls in meanwhile.
+        auto closed = std::async(std::launch::async, [sdk, destroy] {
+            if (destroy)
+                PlayerSdk::DestroyInstance();
+            else
+                sdk->CloseVodPlayer();
+        });
+        if (closed.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            qFatal("closing the player and a callback calling in are waiting for each other");
+        QVERIFY(receiver.answered);
+        // Closing had begun: the call answered as for a closed player.
+        QCOMPARE(receiver.durationSeen.load(), -1L);
+        QVERIFY(receiver.pausedWhileClosing);
+        QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("destroyVodPlayer")).size(), 1);
+        QVERIFY(TrtcSimulator::instance()->calls(QStringLiteral("pause")).isEmpty());
+        if (!destroy)
+            sdk->SetCallback(nullptr);
     }
 
     void aMissingFileReportsAnError()

@@ -17,7 +17,8 @@ class METRICPOST_EXPORT DataPointReport : public QThread
 {
     Q_OBJECT
 public:
-    enum ReportType {
+    // A fixed type: any int a caller passes is a value of it (unknown ones post no action).
+    enum ReportType : int {
         JoinLiveRoom = 0,
         QuitLiveRoom = 1,
         LianmaiStart = 2,

@@ -218,5 +218,5 @@ void DataPointReportTest::emptyAddressEndsQuietly()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(DataPointReportTest)
+QTEST_MAIN(DataPointReportTest)
 #include "tst_datapointreport.moc"

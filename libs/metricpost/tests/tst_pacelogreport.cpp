@@ -555,5 +555,5 @@ void PacelogReportTest::endPlaybackProgressPostsTheLastRangeWithoutATick()
     VideoEngineManager::getInstance()->stop();
 }
 
-QTEST_GUILESS_MAIN(PacelogReportTest)
+QTEST_MAIN(PacelogReportTest)
 #include "tst_pacelogreport.moc"

@@ -39,7 +39,8 @@ public:
     // With the default application id of the configuration ("Config" ->
     // "tencentIMAppId").
     int init(imWrapTMCallback *callback);
-    // A new adapter holding callback (an earlier one stays alive), then the SDK's
+    // The adapter holding callback (made on its first init; every adapter stays
+    // alive, for results of its calls may still be on their way), then the SDK's
     // initialisation with the application id; kNullCallback for a null callback.
     int init(uint64_t sdkAppId, imWrapTMCallback *callback);
     // Ends the SDK; the adapter stays.

@@ -12,6 +12,8 @@
 
 #include <ctime>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,19 @@ const char kSdkConfig[] = "{\"sdk_config_log_file_path\":\"./log\"}";
 void notice(const char *text)
 {
     std::cout << text << std::endl;
+}
+
+// The adapter holding callback, made on its first init (on the owner's thread).
+// Every adapter lives until the process ends, reachable from here, one per callback.
+ImWrapCallback *adapterFor(imWrapTMCallback *callback)
+{
+    static auto *adapters = new std::vector<std::unique_ptr<ImWrapCallback>>;
+    for (const std::unique_ptr<ImWrapCallback> &adapter : *adapters) {
+        if (adapter->callback() == callback)
+            return adapter.get();
+    }
+    adapters->push_back(std::make_unique<ImWrapCallback>(callback));
+    return adapters->back().get();
 }
 
 } // namespace
@@ -68,8 +83,7 @@ int ImSdkWrap::init(uint64_t sdkAppId, imWrapTMCallback *callback)
         notice("CALLBACK functions are not allowed to be null!");
         return kNullCallback;
     }
-    // An earlier adapter stays alive: results of its calls may still be on their way.
-    m_callback.store(new ImWrapCallback(callback));
+    m_callback.store(adapterFor(callback));
     return TIMInit(sdkAppId, m_sdkConfig.c_str());
 }
 

@@ -49,6 +49,11 @@ int intMember(const Json::Value &object, const char *name)
     return value.isInt() ? value.asInt() : 0;
 }
 
+bool isConversationKind(int kind)
+{
+    return kind == TIM_CONV_ONE_TO_ONE || kind == TIM_CONV_GROUP || kind == TIM_CONV_SYSTEM;
+}
+
 std::string indented(const Json::Value &value)
 {
     Json::StreamWriterBuilder writer;
@@ -141,6 +146,10 @@ void ImWrapCallback::receive(const char *messages) const
         const std::string convId = stringMember(message, "message_conv_id");
         const std::string sender = stringMember(message, "message_sender");
         const int kind = intMember(message, "message_conv_type");
+        // A conversation of a kind the SDK does not name has nothing to report
+        // read to, and carries nothing for the student.
+        if (!isConversationKind(kind))
+            continue;
         const Json::Value &read = message["message_is_read"];
         if (!(read.isBool() && read.asBool())) {
             TIMMsgReportReaded(convId.c_str(), static_cast<TIMConvType>(kind), indented(message).c_str(),

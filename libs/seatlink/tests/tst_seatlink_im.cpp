@@ -362,6 +362,22 @@ private Q_SLOTS:
         QCOMPARE(wrap().init(1400, &m_callback), 0);
     }
 
+    void eachHandlerKeepsOneAdapterAcrossInits()
+    {
+        // Every class initialises again with its handler: no new adapter for a handler
+        // that has one, so a process that enters many classes keeps one per handler.
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        ImWrapCallback *const first = ImSdkWrap::getCallback();
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        QCOMPARE(ImSdkWrap::getCallback(), first);
+        RecordingImCallback other;
+        QCOMPARE(wrap().init(1400, &other), 0);
+        QVERIFY(ImSdkWrap::getCallback() != first);
+        QCOMPARE(ImSdkWrap::getCallback()->callback(), static_cast<imWrapTMCallback *>(&other));
+        QCOMPARE(wrap().init(1400, &m_callback), 0);
+        QCOMPARE(ImSdkWrap::getCallback(), first);
+    }
+
     void theCustomMessage()
     {
         QCOMPARE(wrap().init(1400, &m_callback), 0);
@@ -424,6 +440,30 @@ private Q_SLOTS:
         simulator()->flush();
         QCOMPARE(simulator()->calls("TIMMsgReportReaded").size(), 1);
         QCOMPARE(simulator()->calls("TIMMsgReportReaded").first().args.value("convType").toInt(), 3);
+        QCOMPARE(m_callback.texts(), QStringList());
+    }
+
+    void messagesOfUnknownKindsAreNeitherReportedNorDispatched_data()
+    {
+        QTest::addColumn<QJsonValue>("kind");
+        QTest::newRow("0") << QJsonValue(0);
+        QTest::newRow("4") << QJsonValue(4);
+        QTest::newRow("negative") << QJsonValue(-1);
+        QTest::newRow("past 32 bits") << QJsonValue(4294967298.0);
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined);
+    }
+
+    void messagesOfUnknownKindsAreNeitherReportedNorDispatched()
+    {
+        QFETCH(QJsonValue, kind);
+        enterClass();
+        QJsonObject message{{"message_conv_id", kGroup}, {"message_sender", kTeacher}, {"message_is_read", false},
+                            {"message_elem_array", QJsonArray{QJsonObject{{"elem_type", 3}, {"custom_elem_data", "x"}}}}};
+        if (!kind.isUndefined())
+            message.insert("message_conv_type", kind);
+        simulator()->farSide()->rawMessages(QJsonDocument(QJsonArray{message}).toJson().toStdString());
+        simulator()->flush();
+        QVERIFY(simulator()->calls("TIMMsgReportReaded").isEmpty());
         QCOMPARE(m_callback.texts(), QStringList());
     }
 

@@ -2,6 +2,7 @@
 // The state behind the simulator and its engines, shared by their source files.
 
 #include "agorasimulator.h"
+#include "relaylink.h"
 #include "simthread.h"
 
 #include <QHash>
@@ -58,6 +59,8 @@ struct SimulatedRtcEngine::Private {
     int managersMade = 0;
     std::unique_ptr<SimulatedParameter> parameter;
     std::unique_ptr<EngineFarSide> farSide;
+    // Only when the process has a relay: calls go out, the far side comes in.
+    std::unique_ptr<simcore::RelayLink> relay;
 };
 
 inline int deviceIndex(DeviceKind kind)

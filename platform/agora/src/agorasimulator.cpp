@@ -1,5 +1,6 @@
 #include "agorasimulator.h"
 
+#include "agorarelay.h"
 #include "agorasimprivate.h"
 #include "rtcfarside.h"
 #include "simulatedparameter.h"
@@ -269,6 +270,7 @@ SimulatedRtcEngine::SimulatedRtcEngine(const QString &tag)
     d->thread.reset(new simcore::SimThread(("agora-" + tag).toStdString()));
     d->parameter.reset(new SimulatedParameter(this));
     d->farSide.reset(new EngineFarSide(this));
+    d->relay = openRtcRelay(m_tag, d->farSide.get());
     AgoraSimulator::instance()->engineCreated(this);
 }
 
@@ -332,11 +334,14 @@ RtcFarSide *SimulatedRtcEngine::farSide()
 
 void SimulatedRtcEngine::record(const char *method, QVariantMap args)
 {
-    AgoraSimulator::instance()->recordCall({m_tag, QString::fromLatin1(method), std::move(args)});
+    const RecordedCall call{m_tag, QString::fromLatin1(method), std::move(args)};
+    AgoraSimulator::instance()->recordCall(call);
     QString logFile;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         logFile = d->logFile;
+        if (d->relay)
+            d->relay->send(call.method, call.args);
     }
     // The engine's own log names each call; what the caller passed stays out of it.
     if (!logFile.isEmpty()) {
@@ -429,13 +434,17 @@ int SimulatedRtcEngine::initialize(const rtc::RtcEngineContext &context)
 void SimulatedRtcEngine::release(bool sync)
 {
     record("release", {{"sync", sync}});
+    std::unique_ptr<simcore::RelayLink> relay;
     {
         std::lock_guard<std::recursive_mutex> delivering(d->deliveryMutex);
         std::lock_guard<std::mutex> lock(d->mutex);
         d->released = true;
         d->handler = nullptr;
         d->metadataObserver = nullptr;
+        relay.swap(d->relay);
     }
+    // Closed outside the locks: a far-side event in flight may be waiting for them.
+    relay.reset();
     simcore::VideoPainter::clearAll(m_tag);
     AgoraSimulator::instance()->engineReleased(this);
     delete this;

@@ -3,6 +3,7 @@
 // side, shared by their source files. A channel object keeps the service's state
 // alive, so a channel released after its service finds it still there.
 
+#include "relaylink.h"
 #include "rtmsimulator.h"
 #include "simthread.h"
 
@@ -45,7 +46,11 @@ struct SimulatedRtmService::Shared : std::enable_shared_from_this<SimulatedRtmSe
     // Events waiting for the next flush while the simulator holds them.
     std::vector<std::function<void()>> held;
     std::unique_ptr<RtmFarSide> farSide;
+    // Only when the process has a relay, until the service is released; closed
+    // before the far side goes.
+    std::unique_ptr<simcore::RelayLink> relay;
 
+    // Journals the call (engine: the service's or a channel's tag) and sends it to the relay.
     void record(const QString &engine, const char *method, QVariantMap args);
     // The handler, or null before initialize and after release.
     rtm::IRtmServiceEventHandler *serviceHandler() const;

@@ -1,5 +1,6 @@
 #include "rtmsimulator.h"
 
+#include "agorarelay.h"
 #include "rtmsimprivate.h"
 
 #include <QDateTime>
@@ -229,11 +230,19 @@ void RtmSimulator::countChannel(int delta)
 
 void SimulatedRtmService::Shared::record(const QString &engine, const char *method, QVariantMap args)
 {
-    RtmSimulator::instance()->recordCall({engine, QString::fromLatin1(method), std::move(args)});
+    const RecordedCall call{engine, QString::fromLatin1(method), std::move(args)};
+    RtmSimulator::instance()->recordCall(call);
     QString file;
     {
         std::lock_guard<std::mutex> lock(mutex);
         file = logFile;
+        if (relay) {
+            // A channel's call names its channel, as the relay finds the class by it.
+            QVariantMap out = call.args;
+            if (engine != tag && !out.contains(QStringLiteral("channelId")))
+                out.insert(QStringLiteral("channelId"), engine.mid(tag.size() + 1));
+            relay->send(call.method, out);
+        }
     }
     // The service's own log names each call; what the caller passed stays out of it.
     if (!file.isEmpty()) {
@@ -314,6 +323,7 @@ SimulatedRtmService::SimulatedRtmService(const QString &tag)
     d->tag = tag;
     d->thread = std::make_shared<simcore::SimThread>(("rtm-" + tag).toStdString());
     d->farSide.reset(new RtmServiceFarSide(d.get()));
+    d->relay = openRtmRelay(tag, d->farSide.get());
     RtmSimulator::instance()->serviceCreated(this);
 }
 
@@ -415,6 +425,7 @@ void SimulatedRtmService::release(bool sync)
 {
     d->record(m_tag, "release", {{"sync", sync}});
     std::shared_ptr<simcore::SimThread> worker;
+    std::unique_ptr<simcore::RelayLink> relay;
     {
         std::lock_guard<std::recursive_mutex> delivering(d->deliveryMutex);
         std::lock_guard<std::mutex> lock(d->mutex);
@@ -422,7 +433,10 @@ void SimulatedRtmService::release(bool sync)
         d->handler = nullptr;
         d->held.clear();
         worker.swap(d->thread);
+        relay.swap(d->relay);
     }
+    // Closed outside the locks: a far-side event in flight may be waiting for them.
+    relay.reset();
     // Drops what has not run; the channels keep the rest of the state.
     worker.reset();
     RtmSimulator::instance()->serviceReleased(this);

@@ -58,6 +58,9 @@ public:
 
     static constexpr const char *kProductId = "3";
     static constexpr const char *kServerName = "vureZiruroDedozoz";
+    // The start-up waits for the version check at most this long: a service that does
+    // not answer counts as no offer.
+    static constexpr int kVersionCheckTimeoutMs = 5000;
     static QString productName() { return QStringLiteral("Tamso学生端"); }
 
     static VersionsManager *getInstance();

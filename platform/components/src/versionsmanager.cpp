@@ -95,10 +95,13 @@ VersionsManager::CheckResult VersionsManager::checkVersionPlus()
         qCWarning(lcComponents) << "version check skipped: no versionUrlPlus";
         return CheckResult::NoOffer;
     }
-    QByteArray reply;
-    const int result = HttpUtil::getInstance()->get(url, reply);
+    HttpUtil::Request request;
+    request.url = url;
+    request.timeoutMs = kVersionCheckTimeoutMs;
+    const HttpUtil::Response response = HttpUtil::getInstance()->execute(request);
+    const QByteArray &reply = response.body;
     qCDebug(lcComponents).noquote() << "请求版本结果:" << QString::fromUtf8(reply);
-    if (result != HttpUtil::Ok)
+    if (!response.ok())
         return CheckResult::NoOffer;
 
     QJsonObject object;

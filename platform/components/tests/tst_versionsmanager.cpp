@@ -141,5 +141,5 @@ private:
     QString m_output;
 };
 
-QTEST_GUILESS_MAIN(TestVersionsManager)
+QTEST_MAIN(TestVersionsManager)
 #include "tst_versionsmanager.moc"

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Exported for every library that reads or writes an application property.
@@ -97,7 +98,6 @@ inline constexpr AppProperty<QString> deviceInfo{"deviceInfo"};
 
 // The signed-in user, as the analytics start reads it.
 inline constexpr AppProperty<QString> userId{"userId"};
-inline constexpr AppProperty<QString> mobile{"mobile"};
 inline constexpr AppProperty<QDateTime> startTime{"startTime"};
 
 // The current class: written at class entry (the enter-live reply and the page's query).
@@ -163,12 +163,20 @@ inline constexpr AppProperty<bool> respondence{"respondence"};
 inline constexpr AppProperty<bool> PROBLEM_START{"PROBLEM_START"};
 inline constexpr AppProperty<int> duration{"duration"};
 inline constexpr AppProperty<QString> select{"select"};
-
+// The question's type ("2" true/false) and right answers, for the stop-answer pop-up.
+inline constexpr AppProperty<QString> problemType{"problemType"};
+inline constexpr AppProperty<QStringList> correct{"correct"};
+// The hand-up reply's responder id, sent back when the multi-user link ends.
+inline constexpr AppProperty<QString> userResponderId{"userResponderId"};
 
 // Layout sizes in pixels, written by the classroom windows when they are built and
 // read by their pop-ups and overlays (the last window built wins).
+inline constexpr AppProperty<int> widgetPptVideoWidth{"widgetPptVideoWidth"};
+inline constexpr AppProperty<int> widgetPptVideoHeight{"widgetPptVideoHeight"};
+inline constexpr AppProperty<int> widgetTeacherVideoWidth{"widgetTeacherVideoWidth"};
 inline constexpr AppProperty<int> linkVideoAvailableWidth{"linkVideoAvailableWidth"};
 inline constexpr AppProperty<int> linkVideoAvailableHeight{"linkVideoAvailableHeight"};
+
 // The whole-body window's split layout.
 inline constexpr AppProperty<int> videoWidgetWidth{"videoWidgetWidth"};
 inline constexpr AppProperty<int> videoWidgetHeight{"videoWidgetHeight"};

@@ -18,6 +18,15 @@ public:
     // Back to the normal ramp; true, since the normal ramp is always in place here.
     bool setDefaultGammaRamp(bool force = false);
 
+    // Test hook: a display whose gamma can be set, its ramp kept in memory
+    // (starting normal); false brings back this platform's answers.
+    void setSimulatedDisplay(bool simulated);
+    // Test hook: puts the simulated display's ramp in the protection state.
+    void setSimulatedProtection(bool enabled);
+
 private:
     DeviceGammaRamp() = default;
+
+    bool m_simulated = false;
+    bool m_simulatedProtection = false;
 };

@@ -40,6 +40,8 @@ public:
     static QString message(const QJsonObject &reply);
     // "rpbd", else "data".
     static QJsonValue payload(const QJsonObject &reply);
+    // The payload when it is an object, or the first object of a payload list; else empty.
+    static QJsonObject payloadObject(const QJsonObject &reply);
 
     // Readings that tolerate the service sending numbers as text and the other way round.
     static QString toText(const QJsonValue &value);   // objects/arrays as compact JSON, null as empty

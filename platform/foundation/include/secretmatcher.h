@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
+
+#include <cstddef>
 
 // Exported for every library that logs, registers a secret or masks a text.
 //
@@ -29,6 +32,11 @@ public:
 
     // The text with every secret replaced by kMask.
     static QString redact(const QString &text);
+    // False when the text certainly holds nothing redact() would mask: no word that a
+    // secret key or a bearer credential is made of, no registered value. One pass over
+    // the text, no lock: log writers call it for every line before anything dearer.
+    static bool mayHoldSecret(QStringView text);
+    static bool mayHoldSecret(const char *utf8, size_t size);
     // In place: a member under a secret key becomes kMask (whatever its value), and each
     // text value is masked as redact(text) does.
     static void redact(QJsonObject &object);

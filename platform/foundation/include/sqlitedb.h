@@ -51,9 +51,17 @@ public:
     SqliteDB(const SqliteDB &) = delete;
     SqliteDB &operator=(const SqliteDB &) = delete;
 
+    // What a connection may reach besides its own file.
+    enum class Reach {
+        AnyFile,
+        // ATTACH DATABASE and VACUUM INTO (which attaches) are refused: statements that
+        // come from elsewhere stay in the file they were given.
+        OwnFileOnly,
+    };
+
     // Opens (creating when missing) the database file; 0 and error on failure, also when
     // the file is not a database.
-    int open(const QString &path, QString &error);
+    int open(const QString &path, QString &error, Reach reach = Reach::AnyFile);
     // Closes the handle; false when no such handle is open.
     bool close(int handle);
     // Closes every handle open on that file; false when there was none.

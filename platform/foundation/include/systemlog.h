@@ -8,8 +8,9 @@
 
 // The run's log: one file per run in the "log" folder of the application folder, named
 // "<application name>_<start time in seconds since the epoch>.log". Qt's message functions
-// write there through a handler that stamps each line with time and level and masks
-// secrets as SecretMatcher does.
+// write there through a handler that stamps each line with time and level, masks secrets
+// as SecretMatcher does and hands the line to the LogPipeline: the calling thread never
+// waits for the disk, and the file is complete at exit, at a fatal signal and after flush().
 class FOUNDATION_EXPORT SystemLog
 {
 public:
@@ -22,9 +23,17 @@ public:
     bool InitLog();
     // The same in another folder (tests).
     bool InitLog(const QString &folder);
-    // Closes the file and puts the previous handler back.
+    // Writes what was logged, closes the file and puts the previous handler back.
     void shutdown();
     QString logFilePath() const;
+    // Returns once every line logged before the call is in the file.
+    static void flush();
+
+    // The log level setting: the lowest level ("debug", "info", "warning", "critical")
+    // that the product's categories (tamso.*) and Qt's default category write. Lower
+    // levels cost one test per message: their arguments are never formatted. Rules in
+    // QT_LOGGING_RULES still win. False for an unknown name (nothing changes).
+    static bool setLevel(const QString &level);
 
     // SecretMatcher's, under the names callers of the log know.
     static void registerSecret(const QString &value);

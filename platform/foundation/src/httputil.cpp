@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
 
 const QByteArray kJsonContentType = "application/json; charset=utf-8";
@@ -90,9 +92,32 @@ struct HttpUtil::Prepared
     QList<Header> headers;
 };
 
+namespace {
+
+// The first network access manager of a process loads Qt's network-bearer plugins, and
+// they ask D-Bus for the system's network managers: tens of milliseconds at start, on
+// the way to the version check, for an answer the client never uses (it treats the
+// network as always there and lets each request fail on its own). The first manager is
+// made while no plugin folder is searched, so no bearer plugin is loaded at all.
+QNetworkAccessManager *createManager(QObject *parent)
+{
+    static std::atomic<bool> madeOne{false};
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && !madeOne.exchange(true)) {
+        const QStringList paths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths(QStringList());
+        auto *manager = new QNetworkAccessManager(parent);
+        QCoreApplication::setLibraryPaths(paths);
+        return manager;
+    }
+    return new QNetworkAccessManager(parent);
+}
+
+} // namespace
+
 HttpUtil::HttpUtil(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(createManager(this))
 {
 }
 
@@ -320,7 +345,7 @@ QNetworkAccessManager *HttpUtil::managerForThisThread()
     if (QThread::currentThread() == thread())
         return m_manager;
     if (!g_threadManagers.hasLocalData())
-        g_threadManagers.setLocalData(new QNetworkAccessManager);
+        g_threadManagers.setLocalData(createManager(nullptr));
     return g_threadManagers.localData();
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonParseError>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -56,8 +57,12 @@ int JsonUtil::statusCode(const QJsonObject &reply)
 {
     const QJsonValue value = reply.contains(QLatin1String("rpco")) ? reply.value(QLatin1String("rpco"))
                                                                     : reply.value(QLatin1String("code"));
-    if (value.isDouble() && integral(value.toDouble()))
-        return int(value.toDouble());
+    // A code beyond the int range is no code of the service's.
+    if (value.isDouble() && integral(value.toDouble())) {
+        const double code = value.toDouble();
+        if (code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max())
+            return int(code);
+    }
     if (value.isString()) {
         bool ok = false;
         const int code = value.toString().trimmed().toInt(&ok);
@@ -87,6 +92,20 @@ QJsonValue JsonUtil::payload(const QJsonObject &reply)
     if (reply.contains(QLatin1String("rpbd")))
         return reply.value(QLatin1String("rpbd"));
     return reply.value(QLatin1String("data"));
+}
+
+QJsonObject JsonUtil::payloadObject(const QJsonObject &reply)
+{
+    const QJsonValue value = payload(reply);
+    if (value.isObject())
+        return value.toObject();
+    if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray()) {
+            if (element.isObject())
+                return element.toObject();
+        }
+    }
+    return QJsonObject();
 }
 
 QString JsonUtil::toText(const QJsonValue &value)

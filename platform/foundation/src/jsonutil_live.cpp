@@ -113,19 +113,6 @@ bool parse(const QByteArray *reply, QMap<QString, QVariant> *out, QJsonObject &o
     return reply && out && JsonUtil::parseObject(*reply, object);
 }
 
-QJsonObject payloadObject(const QJsonObject &reply)
-{
-    const QJsonValue payload = JsonUtil::payload(reply);
-    if (payload.isObject())
-        return payload.toObject();
-    if (payload.isArray()) {
-        for (const QJsonValue &element : payload.toArray()) {
-            if (element.isObject())
-                return element.toObject();
-        }
-    }
-    return QJsonObject();
-}
 
 bool readQuestion(const QJsonObject &question, QMap<QString, QVariant> *out)
 {
@@ -178,7 +165,7 @@ bool JsonUtil::getClassStatus(const QByteArray *reply, QMap<QString, QVariant> *
     if (!parse(reply, out, object))
         return false;
     putNumber(object, "rpco", out);
-    putFields(kClassStatusFields, {payloadObject(object), object}, out);
+    putFields(kClassStatusFields, {JsonUtil::payloadObject(object), object}, out);
     return true;
 }
 
@@ -193,7 +180,7 @@ bool JsonUtil::hangUp(const QByteArray *reply, QMap<QString, QVariant> *out)
     if (!parse(reply, out, object))
         return false;
     putNumber(object, "code", out);
-    const QJsonObject data = payloadObject(object);
+    const QJsonObject data = JsonUtil::payloadObject(object);
     const QJsonObject reward = data.value(QLatin1String("creditReward")).toObject();
     putFields(kHandUpFields, {reward, data, object}, out);
     return true;
@@ -205,6 +192,6 @@ bool JsonUtil::uploadFile(const QByteArray *reply, QMap<QString, QVariant> *out)
     if (!parse(reply, out, object))
         return false;
     putNumber(object, "code", out);
-    putFields(kUploadFields, {payloadObject(object), object}, out);
+    putFields(kUploadFields, {JsonUtil::payloadObject(object), object}, out);
     return true;
 }

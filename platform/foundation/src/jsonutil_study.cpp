@@ -59,20 +59,6 @@ bool successfulReply(const QByteArray &reply, QJsonObject &object)
     return JsonUtil::parseObject(reply, object) && JsonUtil::isSuccess(object);
 }
 
-// The payload when it is an object, or the first object of a payload list.
-QJsonObject payloadObject(const QJsonObject &reply)
-{
-    const QJsonValue payload = JsonUtil::payload(reply);
-    if (payload.isObject())
-        return payload.toObject();
-    if (payload.isArray()) {
-        for (const QJsonValue &element : payload.toArray()) {
-            if (element.isObject())
-                return element.toObject();
-        }
-    }
-    return QJsonObject();
-}
 
 template <size_t N>
 bool parseFlat(const QByteArray &reply, const Key (&keys)[N], QMap<QString, QVariant> *out)
@@ -83,7 +69,7 @@ bool parseFlat(const QByteArray &reply, const Key (&keys)[N], QMap<QString, QVar
     QJsonObject object;
     if (!successfulReply(reply, object))
         return false;
-    putKeys(keys, {payloadObject(object), object}, out);
+    putKeys(keys, {JsonUtil::payloadObject(object), object}, out);
     return true;
 }
 
@@ -96,7 +82,7 @@ bool parseProgress(const QByteArray &reply, QMap<QString, QVariant> *out)
     QJsonObject object;
     if (!successfulReply(reply, object))
         return false;
-    const QJsonObject payload = payloadObject(object);
+    const QJsonObject payload = JsonUtil::payloadObject(object);
     const QJsonObject reward = payload.value(QLatin1String("creditRewardVO")).toObject();
     putKeys(kProgressTokenKeys, {payload, object}, out);
     putKeys(kProgressRewardKeys, {reward, payload, object}, out);

@@ -239,11 +239,13 @@ struct SqliteDB::Connection
 SqliteDB::SqliteDB() = default;
 SqliteDB::~SqliteDB() = default;
 
-int SqliteDB::open(const QString &path, QString &error)
+int SqliteDB::open(const QString &path, QString &error, Reach reach)
 {
     DbPtr db = openDatabase(path, error);
     if (!db)
         return 0;
+    if (reach == Reach::OwnFileOnly)
+        sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
     QMutexLocker lock(&m_mutex);
     const int handle = m_nextHandle++;
     auto connection = std::make_unique<Connection>();

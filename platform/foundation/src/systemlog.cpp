@@ -1,33 +1,38 @@
 #include "systemlog.h"
 
 #include "appproperties.h"
+#include "logfilesink.h"
+#include "loglinetime.h"
+#include "logpipeline.h"
 #include "path.h"
 #include "secretmatcher.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 
-#include <memory>
+#include <atomic>
+#include <string>
 
 namespace {
 
 struct LogState
 {
-    QMutex mutex;
-    std::unique_ptr<QFile> file;
+    QMutex mutex; // InitLog and shutdown; the handler reads the atomics only
+    std::atomic<int> sink{-1};
+    std::atomic<QtMessageHandler> previous{nullptr};
+    LogFileSink *file = nullptr; // registered under `sink`
     QString folder;
-    QtMessageHandler previous = nullptr;
     bool installed = false;
 };
 
 LogState &state()
 {
-    static LogState s;
-    return s;
+    static LogState *s = new LogState; // the handler may run during exit
+    return *s;
 }
 
 const char *levelName(QtMsgType type)
@@ -42,26 +47,83 @@ const char *levelName(QtMsgType type)
     return "debug";
 }
 
+// UTF-16 to UTF-8 into a buffer the thread keeps: a line costs no allocation.
+void appendUtf8(std::string &out, const QString &text)
+{
+    const ushort *p = text.utf16();
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        uint c = p[i];
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD; // a lone surrogate
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz [level] "
+void appendHead(std::string &out, QtMsgType type)
+{
+    LogLineTime::appendLocalMilliseconds(out);
+    out += " [";
+    out += levelName(type);
+    out += "] ";
+}
+
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QString masked = SystemLog::redact(message);
     LogState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.file || !s.file->isOpen()) {
-        const QtMessageHandler previous = s.previous;
-        lock.unlock();
-        if (previous)
-            previous(type, context, masked);
+    const int sink = s.sink.load(std::memory_order_acquire);
+    if (sink < 0) {
+        if (const QtMessageHandler previous = s.previous.load(std::memory_order_acquire))
+            previous(type, context, SecretMatcher::redact(message));
         return;
     }
-    QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-        + QStringLiteral(" [") + QLatin1String(levelName(type)) + QStringLiteral("] ") + masked;
-    if (context.file && context.line > 0)
-        line += QStringLiteral(" (%1:%2)").arg(QFileInfo(QString::fromUtf8(context.file)).fileName())
-                    .arg(context.line);
-    line += QLatin1Char('\n');
-    s.file->write(line.toUtf8());
-    s.file->flush();
+    thread_local std::string head;
+    thread_local std::string text;
+    thread_local std::string tail;
+    head.clear();
+    text.clear();
+    tail.clear();
+    appendHead(head, type);
+    appendUtf8(text, message);
+    if (context.file && context.line > 0) {
+        tail += " (";
+        tail += QFileInfo(QString::fromUtf8(context.file)).fileName().toStdString();
+        tail += ':';
+        tail += std::to_string(context.line);
+        tail += ')';
+    }
+    tail += '\n';
+    LogPipeline &pipeline = LogPipeline::instance();
+    pipeline.post(sink, head, text, tail);
+    if (type == QtFatalMsg)
+        pipeline.flush(); // the process aborts next
+}
+
+void closeSink(LogState &s)
+{
+    const int sink = s.sink.exchange(-1);
+    if (sink >= 0)
+        LogPipeline::instance().removeSink(sink);
+    delete s.file;
+    s.file = nullptr;
 }
 
 } // namespace
@@ -87,13 +149,13 @@ bool SystemLog::InitLog(const QString &folder)
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
     if (!s.installed) {
-        s.previous = qInstallMessageHandler(messageHandler);
+        s.previous.store(qInstallMessageHandler(messageHandler));
         s.installed = true;
     }
-    if (s.file && s.file->isOpen() && s.folder == folder)
+    if (s.file && s.folder == folder)
         return true;
 
-    s.file.reset();
+    closeSink(s);
     s.folder = folder;
     if (!QDir().mkpath(folder))
         return false;
@@ -108,10 +170,16 @@ bool SystemLog::InitLog(const QString &folder)
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".log");
 
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    auto *file = LogFileSink::open(path);
+    if (!file)
         return false;
-    s.file = std::move(file);
+    const int sink = LogPipeline::instance().addSink(file);
+    if (sink < 0) {
+        delete file;
+        return false;
+    }
+    s.file = file;
+    s.sink.store(sink, std::memory_order_release);
 
     AppProperties::logFileNamePath.set(path);
     AppProperties::logFile.set(path);
@@ -123,19 +191,47 @@ void SystemLog::shutdown()
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
     if (s.installed) {
-        qInstallMessageHandler(s.previous);
-        s.previous = nullptr;
+        qInstallMessageHandler(s.previous.exchange(nullptr));
         s.installed = false;
     }
-    s.file.reset();
+    closeSink(s);
     s.folder.clear();
+}
+
+void SystemLog::flush()
+{
+    LogPipeline::instance().flush();
 }
 
 QString SystemLog::logFilePath() const
 {
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
-    return s.file ? s.file->fileName() : QString();
+    return s.file ? s.file->path() : QString();
+}
+
+bool SystemLog::setLevel(const QString &level)
+{
+    static const char *const kLevels[] = {"debug", "info", "warning", "critical"};
+    int lowest = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (level.compare(QLatin1String(kLevels[i]), Qt::CaseInsensitive) == 0)
+            lowest = i;
+    }
+    if (lowest < 0)
+        return false;
+    // The product's categories and Qt's default one; the rules in QT_LOGGING_RULES
+    // come last, so a developer's rule still wins.
+    QString rules;
+    for (int i = 0; i < 4; ++i) {
+        const QString enabled = i >= lowest ? QStringLiteral("true") : QStringLiteral("false");
+        rules += QStringLiteral("tamso.*.%1=%2\ndefault.%1=%2\n").arg(QLatin1String(kLevels[i]), enabled);
+    }
+    const QByteArray fromEnvironment = qgetenv("QT_LOGGING_RULES");
+    if (!fromEnvironment.isEmpty())
+        rules += QString::fromLocal8Bit(fromEnvironment).replace(QLatin1Char(';'), QLatin1Char('\n'));
+    QLoggingCategory::setFilterRules(rules);
+    return true;
 }
 
 void SystemLog::registerSecret(const QString &value)

@@ -495,5 +495,5 @@ void TestAppProperties::headerListsEveryNameTheSourcesUse()
     QVERIFY2(stale.isEmpty(), qPrintable("in appproperties.h but used nowhere: " + stale.join(", ")));
 }
 
-QTEST_GUILESS_MAIN(TestAppProperties)
+QTEST_MAIN(TestAppProperties)
 #include "tst_appproperties.moc"

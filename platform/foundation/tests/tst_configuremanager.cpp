@@ -281,5 +281,5 @@ void TestConfigureManager::shippedConfigurationIsComplete()
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);
 }
 
-QTEST_GUILESS_MAIN(TestConfigureManager)
+QTEST_MAIN(TestConfigureManager)
 #include "tst_configuremanager.moc"

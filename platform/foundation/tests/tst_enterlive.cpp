@@ -242,5 +242,5 @@ void EnterLiveTest::replacedListIsFreed()
     QCOMPARE(JsonUtil::liveMapListCount(), listsBefore);
 }
 
-QTEST_GUILESS_MAIN(EnterLiveTest)
+QTEST_MAIN(EnterLiveTest)
 #include "tst_enterlive.moc"

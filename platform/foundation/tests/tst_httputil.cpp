@@ -75,6 +75,7 @@ private slots:
     void asyncInvalidAddressAnswersLater();
     void synchronousFromWorkerThread();
     void timeoutSetting();
+    void noNetworkBearerPluginIsLoaded();
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
@@ -485,6 +486,20 @@ void HttpUtilTest::timeoutSetting()
     m_http->setTimeoutMs(0);
     QCOMPARE(m_http->timeoutMs(), HttpUtil::kDefaultTimeoutMs);
     QCOMPARE(HttpUtil::resultName(HttpUtil::TimedOut), QStringLiteral("TimedOut"));
+}
+
+// The requests of the start-up cost no more than themselves: Qt's network-bearer
+// plugins (and their D-Bus questions) are never loaded by the client's requests.
+void HttpUtilTest::noNetworkBearerPluginIsLoaded()
+{
+    m_server->setJsonReply(QStringLiteral("/ok"), R"({"code":0})");
+    QByteArray reply;
+    QCOMPARE(m_http->get(m_server->url(QStringLiteral("/ok")).toString(), reply), int(HttpUtil::Ok));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("/bearer/"), "a network-bearer plugin is loaded");
+    QVERIFY(!QCoreApplication::libraryPaths().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(HttpUtilTest)

@@ -133,6 +133,7 @@ void JsonTest::envelope_data()
     QTest::newRow("rpco decides over code") << QByteArray(R"({"rpco":500,"code":0})") << 500 << false << "" << "";
     QTest::newRow("neither") << QByteArray(R"({"data":1})") << -1 << false << "" << "1";
     QTest::newRow("code not a number") << QByteArray(R"({"code":"abc"})") << -1 << false << "" << "";
+    QTest::newRow("code beyond int") << QByteArray(R"({"rpco":4444444444444,"msg":"x"})") << -1 << false << "x" << "";
 }
 
 void JsonTest::envelope()

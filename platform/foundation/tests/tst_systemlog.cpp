@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -21,11 +22,25 @@ private slots:
     void harmlessTextIsKept_data();
     void harmlessTextIsKept();
     void registeredSecretIsMaskedAnywhere();
+    void levelSettingFiltersBeforeArgumentsAreBuilt_data();
+    void levelSettingFiltersBeforeArgumentsAreBuilt();
 };
+
+Q_LOGGING_CATEGORY(lcLevelTest, "tamso.systemlogtest")
+
+namespace {
+int g_built = 0;
+QString built(const char *text)
+{
+    ++g_built;
+    return QString::fromLatin1(text);
+}
+} // namespace
 
 void TestSystemLog::cleanup()
 {
     SystemLog::Instance().shutdown();
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestSystemLog::oneFilePerRunNamedAfterAppAndTime()
@@ -54,6 +69,7 @@ void TestSystemLog::linesCarryTimeAndLevel()
     qDebug() << "plain debug line";
     qWarning("a warning %d", 42);
     qCritical("critical text");
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -97,6 +113,7 @@ void TestSystemLog::secretsAreMasked()
     TempAppEnvironment env;
     QVERIFY(SystemLog::Instance().InitLog());
     qWarning().noquote() << line;
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
@@ -126,6 +143,7 @@ void TestSystemLog::registeredSecretIsMaskedAnywhere()
     QVERIFY(SystemLog::Instance().InitLog());
     qDebug().noquote() << "free text with" << token << "and encoded"
                        << QString::fromLatin1(QUrl::toPercentEncoding(token));
+    SystemLog::flush();
     QFile f(SystemLog::Instance().logFilePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
@@ -136,5 +154,46 @@ void TestSystemLog::registeredSecretIsMaskedAnywhere()
     QCOMPARE(SystemLog::redact("x " + token), "x " + token);
 }
 
-QTEST_GUILESS_MAIN(TestSystemLog)
+void TestSystemLog::levelSettingFiltersBeforeArgumentsAreBuilt_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("argumentsBuilt");
+    QTest::newRow("debug") << "debug" << QStringList{"debug", "info", "warning", "critical"} << 5;
+    QTest::newRow("info") << "Info" << QStringList{"info", "warning", "critical"} << 4;
+    QTest::newRow("warning") << "warning" << QStringList{"warning", "critical"} << 3;
+    QTest::newRow("critical") << "critical" << QStringList{"critical"} << 2;
+}
+
+void TestSystemLog::levelSettingFiltersBeforeArgumentsAreBuilt()
+{
+    QFETCH(QString, level);
+    QFETCH(QStringList, written);
+    QFETCH(int, argumentsBuilt);
+    TempAppEnvironment env;
+    QVERIFY(!SystemLog::setLevel(QStringLiteral("loud")));
+    QVERIFY(SystemLog::setLevel(level));
+    QVERIFY(SystemLog::Instance().InitLog());
+    g_built = 0;
+    qCDebug(lcLevelTest) << built("debug");
+    qCInfo(lcLevelTest) << built("info");
+    qCWarning(lcLevelTest) << built("warning");
+    qCCritical(lcLevelTest) << built("critical");
+    qDebug() << built("plain debug"); // Qt's default category follows the setting too
+    SystemLog::flush();
+    QCOMPARE(g_built, argumentsBuilt);
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList levels;
+    const QRegularExpression stamp("\\[(\\w+)\\] \"(\\w+)\"$");
+    for (const QString &line : lines) {
+        const auto match = stamp.match(line);
+        if (match.hasMatch() && match.captured(1) == match.captured(2))
+            levels << match.captured(1);
+    }
+    QCOMPARE(levels, written);
+}
+
+QTEST_MAIN(TestSystemLog)
 #include "tst_systemlog.moc"

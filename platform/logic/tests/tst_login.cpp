@@ -1,4 +1,4 @@
-#include "customevent.h"
+#include "customeventwindow.h"
 #include "dbmanager.h"
 #include "httputil.h"
 #include "login.h"
@@ -21,29 +21,6 @@
 namespace {
 
 const QString kToken = QStringLiteral("LGTK-5f1c9e0d7a2b4c68");
-
-// Stands in for the client's main window: records the custom events it is sent.
-class EventRecordingWindow : public QMainWindow
-{
-public:
-    struct Received
-    {
-        int role;
-        QString message;
-    };
-    QList<Received> received;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == CustomEvent::kEventType) {
-            auto *custom = static_cast<CustomEvent *>(event);
-            received.append({custom->messageRole(), custom->message()});
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
-};
 
 QString userJson(qint64 tmId, const QString &token)
 {
@@ -77,7 +54,7 @@ private slots:
         m_env = std::make_unique<TempAppEnvironment>();
         QVERIFY(m_env->isValid());
         QVERIFY(DBManager::initDB());
-        m_window = std::make_unique<EventRecordingWindow>();
+        m_window = std::make_unique<CustomEventWindow>();
         ManagerWindow::Instance().setMainWindow(m_window.get());
         s_log.clear();
         m_previousHandler = qInstallMessageHandler(captureLog);
@@ -125,8 +102,8 @@ private slots:
         QCOMPARE(UserDataUtil::getInstance()->userId(), QStringLiteral("123456789012"));
         QVERIFY(HttpUtil::getInstance()->hasLoginToken());
         QCOMPARE(m_window->received.size(), 1);
-        QCOMPARE(m_window->received.first().role, 0x100100);
-        QCOMPARE(m_window->received.first().message, QStringLiteral("https://h5.example/course"));
+        QCOMPARE(m_window->received.first().first, 0x100100);
+        QCOMPARE(m_window->received.first().second, QStringLiteral("https://h5.example/course"));
     }
 
     void refusedSignInsStoreNothing_data()
@@ -162,8 +139,8 @@ private slots:
         QVERIFY(!row.contains("lgtk"));
         QVERIFY(!HttpUtil::getInstance()->hasLoginToken());
         QCOMPARE(m_window->received.size(), 1);
-        QCOMPARE(m_window->received.first().role, 0x100101);
-        QCOMPARE(m_window->received.first().message, QString());
+        QCOMPARE(m_window->received.first().first, 0x100101);
+        QCOMPARE(m_window->received.first().second, QString());
     }
 
     void signOutWithNothingStoredStillTellsTheWindow()
@@ -171,7 +148,7 @@ private slots:
         QString error;
         QVERIFY(Login::Instance().quitLogin(error));
         QCOMPARE(m_window->received.size(), 1);
-        QCOMPARE(m_window->received.first().role, 0x100101);
+        QCOMPARE(m_window->received.first().first, 0x100101);
     }
 
     void readingWithNothingStoredFails()
@@ -234,7 +211,7 @@ private slots:
         QCOMPARE(closed, 1);
         QCOMPARE(boxesWhenClosing, 1);   // the student is told first
         QCOMPARE(m_window->received.size(), 1);
-        QCOMPARE(m_window->received.first().role, 0x100101);
+        QCOMPARE(m_window->received.first().first, 0x100101);
         QVERIFY(!Login::Instance().isForcedQuitOpen());
     }
 
@@ -256,7 +233,7 @@ private slots:
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
-    std::unique_ptr<EventRecordingWindow> m_window;
+    std::unique_ptr<CustomEventWindow> m_window;
     QtMessageHandler m_previousHandler = nullptr;
 };
 

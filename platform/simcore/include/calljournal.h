@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace simcore {
@@ -45,6 +47,21 @@ public:
         return matching;
     }
 
+    // Waits until a call of that method is in the journal, for threads that
+    // have no event loop to wait in (an engine's callback thread); false when
+    // none came within the timeout.
+    bool waitForCall(const QString &method, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_recorded.wait_for(lock, timeout, [&] {
+            for (const auto &call : m_calls) {
+                if (call.method == method)
+                    return true;
+            }
+            return false;
+        });
+    }
+
     void clearCalls()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -57,10 +74,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.append(call);
         m_calls.last().sequence = nextCallSequence();
+        m_recorded.notify_all();
     }
 
 private:
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_recorded;
     QList<Call> m_calls;
 };
 

@@ -45,7 +45,7 @@ public:
     RelayLink &operator=(const RelayLink &) = delete;
 
     // One thing the engine was asked to do. Arguments named like secrets (user
-    // signatures, tokens, keys) never leave the process.
+    // signatures, tokens, keys, application ids) never leave the process.
     void send(const QString &method, const QVariantMap &args);
 
     QString vendor() const { return m_vendor; }

@@ -67,6 +67,9 @@ void RelayConnection::stop()
         m_retryTimer = nullptr;
         if (m_socket) {
             m_socket->disconnect(this);
+            // The engine's last calls (a release, a leave) still go out when they can.
+            if (m_connected)
+                m_socket->flush();
             m_socket->abort();
             delete m_socket;
             m_socket = nullptr;

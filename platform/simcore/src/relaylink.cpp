@@ -120,7 +120,7 @@ bool RelayLink::isSecretArgument(const QString &name)
     const QString lower = name.toLower();
     return lower.endsWith(QLatin1String("sig")) || lower.contains(QLatin1String("signature"))
            || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("secret"))
-           || lower.endsWith(QLatin1String("key"));
+           || lower.endsWith(QLatin1String("key")) || lower.endsWith(QLatin1String("appid"));
 }
 
 } // namespace simcore

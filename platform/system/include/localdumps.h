@@ -1,7 +1,8 @@
 #pragma once
 
 // The Windows Error Reporting local-dump values of one executable: keep up
-// to DumpCount full dumps (DumpType 2) in DumpFolder.
+// to DumpCount minimal dumps (DumpType 1: the threads' stacks and registers,
+// no memory contents) in DumpFolder.
 
 #include "system_export.h"
 
@@ -11,7 +12,7 @@ class SYSTEM_EXPORT LocalDumps
 {
 public:
     static constexpr int kDumpCount = 10;
-    static constexpr int kDumpTypeFull = 2;
+    static constexpr int kDumpTypeMini = 1;
 
     static QString keyPath(const QString &executableName);
     // Writes the three values in the 64-bit view and then in the native view,

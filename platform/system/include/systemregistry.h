@@ -1,9 +1,9 @@
 #pragma once
 
-// The registry values the product writes, kept in a settings file and written
-// through at once: the machine hive in the system scope (writable only with
-// administrator rights, like the real one), the user hive in the user scope.
-// Both views of a 64-bit system are kept apart as the registry keeps them.
+// The registry values the product writes, kept in settings files of the user's
+// settings folder and written through at once, one file per hive: nothing is
+// ever written to a system-wide folder, whoever runs the client. Both views of
+// a 64-bit system are kept apart as the registry keeps them.
 
 #include "system_export.h"
 

@@ -21,7 +21,7 @@ bool LocalDumps::write(const QString &executableName, const QString &dumpFolder)
     for (SystemRegistry::View view : {SystemRegistry::View::Registry64, SystemRegistry::View::Native}) {
         ok &= SystemRegistry::setValue(kHive, view, key, QStringLiteral("DumpCount"), kDumpCount);
         ok &= SystemRegistry::setValue(kHive, view, key, QStringLiteral("DumpFolder"), folder);
-        ok &= SystemRegistry::setValue(kHive, view, key, QStringLiteral("DumpType"), kDumpTypeFull);
+        ok &= SystemRegistry::setValue(kHive, view, key, QStringLiteral("DumpType"), kDumpTypeMini);
         ok &= SystemRegistry::flush(kHive);
     }
     return ok;

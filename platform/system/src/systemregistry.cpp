@@ -9,9 +9,9 @@ namespace {
 std::unique_ptr<QSettings> settings(SystemRegistry::Hive hive)
 {
     // Made per call, so a changed settings location (tests) is always honoured.
-    const QSettings::Scope scope =
-        hive == SystemRegistry::Hive::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
-    return std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Tamso"), QStringLiteral("registry"));
+    const QString file = hive == SystemRegistry::Hive::LocalMachine ? QStringLiteral("registry-machine")
+                                                                    : QStringLiteral("registry");
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tamso"), file);
 }
 
 QString groupOf(SystemRegistry::View view, const QString &keyPath)

@@ -20,13 +20,29 @@ private slots:
     {
         QVERIFY(LocalDumps::write(QStringLiteral("Tamsodesk.exe"), m_env->appDir()));
         QCOMPARE(LocalDumps::dumpCount(QStringLiteral("Tamsodesk.exe")), 10);
-        QCOMPARE(LocalDumps::dumpType(QStringLiteral("Tamsodesk.exe")), 2);
+        // Minimal dumps: stacks and registers, never the memory of the process.
+        QCOMPARE(LocalDumps::dumpType(QStringLiteral("Tamsodesk.exe")), 1);
         QCOMPARE(LocalDumps::dumpFolder(QStringLiteral("Tamsodesk.exe")), QDir::toNativeSeparators(m_env->appDir()));
         const QString key = LocalDumps::keyPath(QStringLiteral("Tamsodesk.exe"));
         QCOMPARE(key, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting\\LocalDumps\\Tamsodesk.exe"));
         QCOMPARE(SystemRegistry::value(SystemRegistry::Hive::LocalMachine, SystemRegistry::View::Registry64, key,
                                        QStringLiteral("DumpCount")).toInt(), 10);
-        QVERIFY(SystemRegistry::settingsFile(SystemRegistry::Hive::LocalMachine).startsWith(m_env->appDir()));
+    }
+
+    void everyHiveStaysInTheUsersSettingsFolder()
+    {
+        // TempAppEnvironment points the user scope at settings/user and the
+        // system scope at settings/system.
+        const QString userFolder = m_env->filePath(QStringLiteral("settings/user/"));
+        QVERIFY(LocalDumps::write(QStringLiteral("Tamsodesk.exe"), m_env->appDir()));
+        QVERIFY(SystemRegistry::setValue(SystemRegistry::Hive::CurrentUser, SystemRegistry::View::Native,
+                                         QStringLiteral("SOFTWARE\\Tamso"), QStringLiteral("x"), 1));
+        for (SystemRegistry::Hive hive : {SystemRegistry::Hive::LocalMachine, SystemRegistry::Hive::CurrentUser})
+            QVERIFY2(SystemRegistry::settingsFile(hive).startsWith(userFolder),
+                     qPrintable(SystemRegistry::settingsFile(hive)));
+        QVERIFY(SystemRegistry::settingsFile(SystemRegistry::Hive::LocalMachine)
+                != SystemRegistry::settingsFile(SystemRegistry::Hive::CurrentUser));
+        QVERIFY(QDir(m_env->filePath(QStringLiteral("settings/system"))).isEmpty());
     }
 
     void otherExecutablesAreSeparate()

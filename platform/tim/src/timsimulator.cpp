@@ -1,5 +1,6 @@
 #include "timsimulator.h"
 
+#include "imrelay.h"
 #include "simthread.h"
 #include "timsdk.h"
 
@@ -57,6 +58,31 @@ struct TimSimulator::State {
     SimFarSide farSide;
     bool eventsHeld = false;
     std::vector<std::function<void()>> held;
+    // From TIMInit to TIMUninit, when the process has a relay.
+    std::unique_ptr<simcore::RelayLink> relay;
+
+    // Opens the relay link unless it is open (a second TIMInit keeps it).
+    void attachRelay()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (relay)
+                return;
+        }
+        std::unique_ptr<simcore::RelayLink> link = openImRelay(&farSide);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!relay)
+            relay.swap(link);
+    }
+    // Closed outside the lock: a far-side event in flight may be waiting for it.
+    void detachRelay()
+    {
+        std::unique_ptr<simcore::RelayLink> link;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            link.swap(relay);
+        }
+    }
 
     // Runs event on the SDK's thread, or keeps it for the next flush while held.
     void post(std::function<void()> event)
@@ -104,6 +130,7 @@ TimSimulator::State &TimSimulator::state()
 void TimSimulator::reset()
 {
     clearCalls();
+    d->detachRelay();
     std::lock_guard<std::mutex> lock(d->mutex);
     d->results.clear();
     d->outcomes.clear();
@@ -216,6 +243,9 @@ TimSimulator::State &sdk()
 void record(const char *function, const QVariantMap &args = {})
 {
     TimSimulator::instance()->recordCall({kEngine, QString::fromLatin1(function), args});
+    std::lock_guard<std::mutex> lock(sdk().mutex);
+    if (sdk().relay)
+        sdk().relay->send(QString::fromLatin1(function), args);
 }
 
 // Reports code to cb on the SDK's thread; before, apply runs there with the code.
@@ -333,6 +363,7 @@ extern "C" {
 
 int TIMInit(uint64_t sdk_app_id, const char *json_sdk_config)
 {
+    sdk().attachRelay();
     record("TIMInit", {{"sdkAppId", quint64(sdk_app_id)}, {"config", text(json_sdk_config)}});
     const int chosen = sdk().result("TIMInit");
     if (chosen != 0)
@@ -350,11 +381,14 @@ int TIMUninit(void)
     const int chosen = sdk().result("TIMUninit");
     if (chosen != 0)
         return chosen;
-    std::lock_guard<std::mutex> lock(sdk().mutex);
-    sdk().initialized = false;
-    sdk().loggedIn = false;
-    sdk().groups.clear();
-    sdk().receivers.clear();
+    {
+        std::lock_guard<std::mutex> lock(sdk().mutex);
+        sdk().initialized = false;
+        sdk().loggedIn = false;
+        sdk().groups.clear();
+        sdk().receivers.clear();
+    }
+    sdk().detachRelay();
     return TIM_OK;
 }
 

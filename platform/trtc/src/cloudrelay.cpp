@@ -1,78 +1,53 @@
 #include "cloudrelay.h"
 
-#include "trtclogging.h"
+#include "relayevents.h"
 #include "trtcsimulator.h"
-
-#include <functional>
 
 namespace trtc {
 namespace sim {
 
 namespace {
 
-using FarSideAction = std::function<void(SimulatedCloud *, const QVariantMap &)>;
-
-QString text(const QVariantMap &args, const char *key)
-{
-    return args.value(QLatin1String(key)).toString();
-}
-
-int number(const QVariantMap &args, const char *key, int fallback = 0)
-{
-    bool ok = false;
-    const int value = args.value(QLatin1String(key)).toInt(&ok);
-    return ok ? value : fallback;
-}
-
-bool flag(const QVariantMap &args, const char *key)
-{
-    return args.value(QLatin1String(key)).toBool();
-}
+using simcore::RelayArgs;
+using Events = simcore::RelayEvents<SimulatedCloud>;
 
 // The far side's vocabulary, one line per event (tools/localservice/README.md).
-const QHash<QString, FarSideAction> &farSideActions()
+const Events &farSideEvents()
 {
-    static const QHash<QString, FarSideAction> actions{
-        {QStringLiteral("remoteUserEnterRoom"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->remoteUserEnterRoom(text(a, "userId")); }},
-        {QStringLiteral("remoteUserLeaveRoom"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->remoteUserLeaveRoom(text(a, "userId"), number(a, "reason")); }},
-        {QStringLiteral("userVideoAvailable"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->userVideoAvailable(text(a, "userId"), flag(a, "available")); }},
-        {QStringLiteral("userSubStreamAvailable"),
-         [](SimulatedCloud *c, const QVariantMap &a) {
-             c->userSubStreamAvailable(text(a, "userId"), flag(a, "available"));
-         }},
-        {QStringLiteral("userAudioAvailable"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->userAudioAvailable(text(a, "userId"), flag(a, "available")); }},
-        {QStringLiteral("firstVideoFrame"),
-         [](SimulatedCloud *c, const QVariantMap &a) {
-             c->firstVideoFrame(text(a, "userId"), number(a, "streamType"), number(a, "width", 1280),
-                                number(a, "height", 720));
-         }},
-        {QStringLiteral("recvSEIMsg"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->recvSEIMsg(text(a, "userId"), text(a, "message").toUtf8()); }},
-        {QStringLiteral("recvCustomCmdMsg"),
-         [](SimulatedCloud *c, const QVariantMap &a) {
-             c->recvCustomCmdMsg(text(a, "userId"), number(a, "cmdId", 1), uint32_t(number(a, "seq")),
-                                 text(a, "message").toUtf8());
-         }},
-        {QStringLiteral("error"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->error(number(a, "code", -1), text(a, "message")); }},
-        {QStringLiteral("warning"),
-         [](SimulatedCloud *c, const QVariantMap &a) { c->warning(number(a, "code"), text(a, "message")); }},
-        {QStringLiteral("connectionLost"), [](SimulatedCloud *c, const QVariantMap &) { c->connectionLost(); }},
-        {QStringLiteral("tryToReconnect"), [](SimulatedCloud *c, const QVariantMap &) { c->tryToReconnect(); }},
-        {QStringLiteral("connectionRecovery"), [](SimulatedCloud *c, const QVariantMap &) { c->connectionRecovery(); }},
-    };
-    return actions;
-}
-
-// Events about a user need the user.
-bool needsUser(const QString &event)
-{
-    return event.startsWith(QLatin1String("remoteUser")) || event.startsWith(QLatin1String("user"))
-           || event.startsWith(QLatin1String("recv")) || event == QLatin1String("firstVideoFrame");
+    static const Events events{
+        QStringLiteral("trtc"),
+        {
+            {QStringLiteral("remoteUserEnterRoom"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.remoteUserEnterRoom(a.text("userId")); }},
+            {QStringLiteral("remoteUserLeaveRoom"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.remoteUserLeaveRoom(a.text("userId"), a.number("reason")); }},
+            {QStringLiteral("userVideoAvailable"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.userVideoAvailable(a.text("userId"), a.flag("available")); }},
+            {QStringLiteral("userSubStreamAvailable"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.userSubStreamAvailable(a.text("userId"), a.flag("available")); }},
+            {QStringLiteral("userAudioAvailable"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.userAudioAvailable(a.text("userId"), a.flag("available")); }},
+            {QStringLiteral("firstVideoFrame"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) {
+                 c.firstVideoFrame(a.text("userId"), a.number("streamType"), a.number("width", 1280),
+                                   a.number("height", 720));
+             }},
+            {QStringLiteral("recvSEIMsg"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.recvSEIMsg(a.text("userId"), a.text("message").toUtf8()); }},
+            {QStringLiteral("recvCustomCmdMsg"), {QStringLiteral("userId")},
+             [](SimulatedCloud &c, const RelayArgs &a) {
+                 c.recvCustomCmdMsg(a.text("userId"), a.number("cmdId", 1), uint32_t(a.number("seq")),
+                                    a.text("message").toUtf8());
+             }},
+            {QStringLiteral("error"), {},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.error(a.number("code", -1), a.text("message")); }},
+            {QStringLiteral("warning"), {},
+             [](SimulatedCloud &c, const RelayArgs &a) { c.warning(a.number("code"), a.text("message")); }},
+            {QStringLiteral("connectionLost"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.connectionLost(); }},
+            {QStringLiteral("tryToReconnect"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.tryToReconnect(); }},
+            {QStringLiteral("connectionRecovery"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.connectionRecovery(); }},
+        }};
+    return events;
 }
 
 } // namespace
@@ -101,17 +76,7 @@ void CloudRelay::forward(const RecordedCall &call)
 
 bool CloudRelay::applyFarSideEvent(SimulatedCloud *cloud, const QString &event, const QVariantMap &args)
 {
-    const auto action = farSideActions().constFind(event);
-    if (action == farSideActions().constEnd()) {
-        qCWarning(lcTrtc).noquote() << "trtc relay: unknown far-side event" << event << "ignored";
-        return false;
-    }
-    if (needsUser(event) && text(args, "userId").isEmpty()) {
-        qCWarning(lcTrtc).noquote() << "trtc relay: far-side event" << event << "without a user ignored";
-        return false;
-    }
-    (*action)(cloud, args);
-    return true;
+    return farSideEvents().apply(*cloud, event, args);
 }
 
 } // namespace sim

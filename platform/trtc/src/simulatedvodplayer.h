@@ -10,7 +10,7 @@
 #include "simthread.h"
 #include "trtcsimulator.h"
 
-#include <vlc/vlc.h>
+#include "lazyvlc.h"
 
 #include <atomic>
 #include <condition_variable>

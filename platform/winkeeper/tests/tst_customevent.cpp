@@ -1,29 +1,8 @@
 #include "customevent.h"
+#include "customeventwindow.h"
 
 #include <QtTest>
 #include <QWidget>
-
-namespace {
-
-// Records the custom events as a main window sees them.
-class EventSink : public QWidget
-{
-public:
-    QList<QPair<int, QString>> received;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == CustomEvent::kEventType) {
-            auto *custom = static_cast<CustomEvent *>(event);
-            received.append(qMakePair(custom->messageRole(), custom->message()));
-            return true;
-        }
-        return QWidget::event(event);
-    }
-};
-
-} // namespace
 
 class TestCustomEvent : public QObject
 {
@@ -53,7 +32,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(QString, message);
 
-        EventSink sink;
+        CustomEventWindow sink;
         CustomEvent event(role, message);
         QCOMPARE(int(event.type()), 1016);
         QVERIFY(QCoreApplication::sendEvent(&sink, &event));

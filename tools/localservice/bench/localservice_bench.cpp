@@ -1,9 +1,11 @@
 // The local service's two costs that matter to a run:
 // - relay latency: a teacher action from the console's HTTP API until the
-//   student's engine callback has it (the TRTC engine's SEI callback on its own
-//   thread, and a signalling link's channel message), against a bare WebSocket
-//   echo between two local sockets in the same run; with the two parts apart
-//   (the console API's round trip, the relay's hop alone);
+//   student's engine callback has it (the TRTC engine's SEI callback, and the
+//   Agora signalling channel's message callback, each on its engine's own
+//   thread), against a bare WebSocket echo between two local sockets. Each
+//   iteration runs one echo and one action, so both see the same machine load;
+//   the counters are medians and their ratio. The parts apart: the console
+//   API's round trip, the relay's hop alone, the echo alone;
 // - enter-live answers per second with the request form checked (signature,
 //   timestamp, nonce, token, a record written), against the same server library
 //   answering a fixed body of the same size without checks.
@@ -12,6 +14,7 @@
 #include "localservice.h"
 #include "relaylink.h"
 #include "relayserver.h"
+#include "agorartm.h"
 #include "trtcsimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -32,10 +35,26 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-// Hands one text from a callback thread to the benchmark thread.
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Hands one text from a callback thread to the benchmark thread, with the time it came.
 class Mailbox
 {
 public:
@@ -44,19 +63,38 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_text = text;
+            m_at = Clock::now();
         }
         m_changed.notify_all();
     }
-    bool waitFor(const QString &text)
+    bool waitFor(const QString &text, Clock::time_point *at = nullptr)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_text == text; });
+        const bool came = m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_text == text; });
+        if (at)
+            *at = m_at;
+        return came;
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QString m_text;
+    Clock::time_point m_at;
+};
+
+// The signalling channel's messages, as the student's class channel gets them.
+class ChannelMessages : public agora::rtm::IRtmServiceEventHandler, public agora::rtm::IChannelEventHandler
+{
+public:
+    explicit ChannelMessages(Mailbox &mailbox) : m_mailbox(mailbox) {}
+    void onMessageReceived(const char *, const agora::rtm::IMessage *message) override
+    {
+        m_mailbox.put(QString::fromUtf8(message->getText()));
+    }
+
+private:
+    Mailbox &m_mailbox;
 };
 
 class SeiCallback : public trtc::ITRTCCloudCallback
@@ -88,7 +126,9 @@ struct ServiceSetup {
     Mailbox engineMail;
     Mailbox linkMail;
     std::unique_ptr<SeiCallback> callback;
-    std::unique_ptr<simcore::RelayLink> rtm;
+    std::unique_ptr<ChannelMessages> channelMessages;
+    agora::rtm::IRtmService *rtm = nullptr;
+    agora::rtm::IChannel *channel = nullptr;
     QString token;
 
     bool start()
@@ -113,11 +153,12 @@ struct ServiceSetup {
         params.roomId = 8001;
         params.userId = "s20230000001";
         cloud->enterRoom(params, 1);
-        rtm = simcore::RelayLink::open(QStringLiteral("agora-rtm"), QStringLiteral("rtm1"),
-                                       [this](const QString &, const QVariantMap &args) {
-                                           linkMail.put(args.value(QStringLiteral("text")).toString());
-                                       });
-        rtm->send(QStringLiteral("joinChannel"), {{QStringLiteral("channelId"), QStringLiteral("rtm_8101")}});
+        channelMessages = std::make_unique<ChannelMessages>(linkMail);
+        rtm = agora::rtm::createRtmService();
+        rtm->initialize("bench", channelMessages.get());
+        rtm->login(nullptr, "100002");
+        channel = rtm->createChannel("rtm_8101", channelMessages.get());
+        channel->join();
         // Both links in their rooms before the first measurement.
         for (int i = 0; i < 500; ++i) {
             int inRooms = 0;
@@ -139,7 +180,8 @@ struct ServiceSetup {
 
     void stop()
     {
-        rtm.reset();
+        channel->release();
+        rtm->release(true);
         trtc::destroySharedCloud();
         onThread(thread, [&] { delete service; });
         thread.quit();
@@ -206,37 +248,54 @@ void consoleAction(httplib::Client &client, const QJsonObject &action)
                 QJsonDocument(action).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
-void BM_ConsoleToTrtcCallback(benchmark::State &state)
+// One action through the console's API until the engine's callback has its
+// text, paired in each iteration with one bare echo.
+void relayAgainstEcho(benchmark::State &state, const QString &action, const QString &room, const char *field,
+                      Mailbox &mailbox)
 {
     httplib::Client client("127.0.0.1", g_service->service->port());
     client.set_keep_alive(true);
+    std::vector<double> echo, relay, reply, withReply;
     int n = 0;
     for (auto _ : state) {
-        const QString message = QStringLiteral(R"({"type":"BENCH","n":%1})").arg(++n);
-        consoleAction(client, {{QStringLiteral("action"), QStringLiteral("sei")},
-                               {QStringLiteral("liveRoomId"), QStringLiteral("8001")},
-                               {QStringLiteral("message"), message}});
-        if (!g_service->engineMail.waitFor(message))
+        const QString text = QStringLiteral(R"({"type":"BENCH","n":%1})").arg(++n);
+        const Clock::time_point echoStart = Clock::now();
+        g_echo->send(text);
+        if (!g_echo->mail.waitFor(text))
+            state.SkipWithError("no echo");
+        const Clock::time_point start = Clock::now();
+        consoleAction(client, {{QStringLiteral("action"), action},
+                               {QStringLiteral("liveRoomId"), room},
+                               {QLatin1String(field), text}});
+        const Clock::time_point replied = Clock::now();
+        Clock::time_point delivered;
+        if (!mailbox.waitFor(text, &delivered))
             state.SkipWithError("the engine callback never came");
+        echo.push_back(microseconds(start - echoStart));
+        relay.push_back(microseconds(delivered - start));
+        reply.push_back(microseconds(replied - start));
+        withReply.push_back(microseconds(std::max(delivered, replied) - start));
     }
+    // relay_us: from the API call until the engine callback ran (the callback's own
+    // clock); the console's HTTP answer travels back beside it, not on that road.
+    state.counters["echo_us"] = median(echo);
+    state.counters["relay_us"] = median(relay);
+    state.counters["api_reply_us"] = median(reply);
+    state.counters["relay_and_reply_us"] = median(withReply);
+    state.counters["ratio"] = median(echo) > 0 ? median(relay) / median(echo) : 0;
 }
-BENCHMARK(BM_ConsoleToTrtcCallback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_ConsoleChannelMessageToLink(benchmark::State &state)
+void BM_ConsoleSeiToTrtcCallback(benchmark::State &state)
 {
-    httplib::Client client("127.0.0.1", g_service->service->port());
-    client.set_keep_alive(true);
-    int n = 0;
-    for (auto _ : state) {
-        const QString text = QStringLiteral("message %1").arg(++n);
-        consoleAction(client, {{QStringLiteral("action"), QStringLiteral("channelMessage")},
-                               {QStringLiteral("liveRoomId"), QStringLiteral("8101")},
-                               {QStringLiteral("text"), text}});
-        if (!g_service->linkMail.waitFor(text))
-            state.SkipWithError("the link never got the message");
-    }
+    relayAgainstEcho(state, QStringLiteral("sei"), QStringLiteral("8001"), "message", g_service->engineMail);
 }
-BENCHMARK(BM_ConsoleChannelMessageToLink)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ConsoleSeiToTrtcCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+
+void BM_ConsoleChannelMessageToRtmCallback(benchmark::State &state)
+{
+    relayAgainstEcho(state, QStringLiteral("channelMessage"), QStringLiteral("8101"), "text", g_service->linkMail);
+}
+BENCHMARK(BM_ConsoleChannelMessageToRtmCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 
 // The console API's part alone: the action's HTTP round trip, not waiting for delivery.
 void BM_ConsoleApiOnly(benchmark::State &state)
@@ -259,7 +318,10 @@ void BM_RelayOnlyToLink(benchmark::State &state)
     for (auto _ : state) {
         const QString text = QStringLiteral("relay %1").arg(++n);
         g_service->service->relay().deliver(QStringLiteral("agora-rtm"), QStringLiteral("rtm_8101"),
-                                            QStringLiteral("channelMessage"), {{QStringLiteral("text"), text}});
+                                            QStringLiteral("channelMessage"),
+                                            {{QStringLiteral("channel"), QStringLiteral("rtm_8101")},
+                                             {QStringLiteral("from"), QStringLiteral("90001")},
+                                             {QStringLiteral("text"), text}});
         if (!g_service->linkMail.waitFor(text))
             state.SkipWithError("the link never got the message");
     }

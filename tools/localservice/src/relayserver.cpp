@@ -37,15 +37,32 @@ QString firstText(const QJsonObject &args, std::initializer_list<const char *> k
     return QString();
 }
 
+// The link-mic command a text carries: a command itself, or an IM message whose
+// custom elements hold one.
+QString commandTypeOf(const QString &text)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = object.value(QStringLiteral("type")).toString();
+    if (type.startsWith(QLatin1String("MICROPHONE_")))
+        return type;
+    for (const QJsonValue &element : object.value(QStringLiteral("message_elem_array")).toArray()) {
+        const QJsonObject command = QJsonDocument::fromJson(
+            element.toObject().value(QStringLiteral("custom_elem_data")).toString().toUtf8()).object();
+        const QString inner = command.value(QStringLiteral("type")).toString();
+        if (inner.startsWith(QLatin1String("MICROPHONE_")))
+            return inner;
+    }
+    return QString();
+}
+
 // A signalling command inside any text argument: its "type".
 QString signallingType(const QJsonObject &args)
 {
     for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
         if (!it.value().isString() || !it.value().toString().contains(QLatin1String("MICROPHONE_")))
             continue;
-        const QString type = QJsonDocument::fromJson(it.value().toString().toUtf8()).object()
-                                 .value(QStringLiteral("type")).toString();
-        if (type.startsWith(QLatin1String("MICROPHONE_")))
+        const QString type = commandTypeOf(it.value().toString());
+        if (!type.isEmpty())
             return type;
     }
     return QString();
@@ -86,13 +103,14 @@ QString meaningOf(const QString &method, const QJsonObject &args)
 
 bool isJoin(const QString &method)
 {
-    return method == QLatin1String("enterRoom") || method.startsWith(QLatin1String("join"));
+    return method == QLatin1String("enterRoom") || method.startsWith(QLatin1String("join"))
+           || method == QLatin1String("switchChannel") || method == QLatin1String("TIMGroupJoin");
 }
 
 bool isLeave(const QString &method)
 {
     return method == QLatin1String("exitRoom") || method.startsWith(QLatin1String("leave"))
-           || method.startsWith(QLatin1String("quit"));
+           || method.startsWith(QLatin1String("quit")) || method == QLatin1String("TIMGroupQuit");
 }
 
 } // namespace
@@ -309,18 +327,27 @@ void RelayServer::deliver(const QString &vendor, const QString &room, const QStr
 
 void RelayServer::deliverNow(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args)
 {
-    const QJsonObject message{{QStringLiteral("op"), QStringLiteral("far")},
-                              {QStringLiteral("event"), event},
-                              {QStringLiteral("args"), args}};
+    // Encoded once for every link of the room.
+    QString frame;
     for (Link *link : qAsConst(m_links)) {
-        if (link->welcomed && link->vendor == vendor && (room.isEmpty() || link->room == room))
-            send(link, message);
+        if (!link->welcomed || link->vendor != vendor || (!room.isEmpty() && link->room != room))
+            continue;
+        if (frame.isNull())
+            frame = encoded({{QStringLiteral("op"), QStringLiteral("far")},
+                             {QStringLiteral("event"), event},
+                             {QStringLiteral("args"), args}});
+        link->socket->sendTextMessage(frame);
     }
+}
+
+QString RelayServer::encoded(const QJsonObject &message)
+{
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
 void RelayServer::send(Link *link, const QJsonObject &message)
 {
-    link->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    link->socket->sendTextMessage(encoded(message));
 }
 
 QJsonArray RelayServer::links() const

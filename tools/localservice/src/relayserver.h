@@ -73,6 +73,7 @@ private:
     void replayClassState(Link *link);
     void deliverNow(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args);
     void send(Link *link, const QJsonObject &message);
+    static QString encoded(const QJsonObject &message);
     void updateSnapshot();
     const DemoLesson *lessonOf(const QString &vendor, const QString &room) const;
 

@@ -190,9 +190,10 @@ void startClass(ActionRun &run)
     const QString begin = command("SWITCH_CHANNEL");
     if (run.tencent) {
         run.engine(QStringLiteral("remoteUserEnterRoom"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser}});
-        // A Tencent class begins with the teacher's SEI command.
+        // A Tencent class begins with the teacher's SEI command; the class group hears it too.
         run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
                                                   {QStringLiteral("message"), begin}});
+        run.toChannel(begin);
     } else {
         run.engine(QStringLiteral("userJoined"), {{QStringLiteral("uid"), run.ids.teacherUid}});
         run.toChannel(begin);
@@ -338,19 +339,20 @@ void chatBan(ActionRun &run, const char *name)
     run.pageCommand("COMMAND_MESSAGE", {compact(message)});
 }
 
+// A message inside the teacher's video stream: SEI on TRTC, stream metadata on the other vendor.
 void sei(ActionRun &run)
 {
-    if (!run.tencent) {
-        run.error = QStringLiteral("SEI messages travel in Tencent classes only");
-        return;
-    }
     const QString message = run.text("message");
     if (message.isEmpty()) {
         run.error = QStringLiteral("message needed");
         return;
     }
-    run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
-                                              {QStringLiteral("message"), message}});
+    if (run.tencent)
+        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
+                                                  {QStringLiteral("message"), message}});
+    else
+        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
+                                                        {QStringLiteral("message"), message}});
 }
 
 void channelMessage(ActionRun &run)

@@ -675,5 +675,5 @@ void TestLocalService::relayAcceptsOnlyTheRunKey()
     QTRY_COMPARE(m_fixture->service().relay().links().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLocalService)
+QTEST_MAIN(TestLocalService)
 #include "tst_localservice.moc"

@@ -1,12 +1,19 @@
 // The simulated clouds' relay with the client's simulated engines in this
-// process: the teacher's console actions reach the engine's callbacks on the
+// process: the teacher's console actions reach each engine's callbacks on the
 // engine's own thread, and what the student's engines do reaches the console.
-// The TRTC engine is wired; links of the other vendors are driven through the
-// same transport directly until their engines join it.
+// A Tencent class (room 8001: TRTC and IM) and an Agora class (room 8101: RTC
+// and RTM), each engine made through its vendor interface as the client does.
 
+#include "agorametadata.h"
+#include "agorartc.h"
+#include "agorartm.h"
+#include "agorasimulator.h"
 #include "relaylink.h"
 #include "relayserver.h"
+#include "rtmsimulator.h"
 #include "servicefixture.h"
+#include "timsdk.h"
+#include "timsimulator.h"
 #include "trtcsimulator.h"
 
 #include <QJsonArray>
@@ -23,76 +30,143 @@ using namespace trtc::sim;
 
 namespace {
 
-// Every callback the engine delivers, with the thread it came on.
-class CallbackLog : public ITRTCCloudCallback
+// Every callback an engine delivered, with the thread it came on.
+class EventLog
 {
 public:
-    void onEnterRoom(int result) override { add(QStringLiteral("onEnterRoom %1").arg(result)); }
-    void onRemoteUserEnterRoom(const char *userId) override { add(QStringLiteral("onRemoteUserEnterRoom ") + QString::fromUtf8(userId)); }
-    void onRemoteUserLeaveRoom(const char *userId, int) override { add(QStringLiteral("onRemoteUserLeaveRoom ") + QString::fromUtf8(userId)); }
-    void onUserVideoAvailable(const char *userId, bool available) override
-    {
-        add(QStringLiteral("onUserVideoAvailable %1 %2").arg(QString::fromUtf8(userId)).arg(available));
-    }
-    void onRecvSEIMsg(const char *userId, const uint8_t *message, uint32_t size) override
-    {
-        add(QStringLiteral("onRecvSEIMsg %1 %2").arg(QString::fromUtf8(userId),
-                                                    QString::fromUtf8(reinterpret_cast<const char *>(message), int(size))));
-    }
-
-    QStringList events() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
-    }
-    bool has(const QString &prefix) const
-    {
-        for (const QString &event : events()) {
-            if (event.startsWith(prefix))
-                return true;
-        }
-        return false;
-    }
-    QList<std::thread::id> threads() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_threads;
-    }
-
-private:
     void add(const QString &event)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.append(event);
         m_threads.append(std::this_thread::get_id());
     }
+    QStringList events() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    bool has(const QString &prefix) const { return !matching(prefix).isEmpty(); }
+    QStringList matching(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &event : events()) {
+            if (event.startsWith(prefix))
+                found.append(event);
+        }
+        return found;
+    }
+    // Every event came on this thread.
+    bool allOn(std::thread::id thread) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::thread::id &id : m_threads) {
+            if (id != thread)
+                return false;
+        }
+        return !m_threads.isEmpty();
+    }
+
+private:
     mutable std::mutex m_mutex;
     QStringList m_events;
     QList<std::thread::id> m_threads;
 };
 
-// What a link of a vendor not yet wired receives.
-struct FarSideLog {
-    std::mutex mutex;
-    QList<QPair<QString, QVariantMap>> events;
-    QVariantMap last(const QString &event)
+QString utf8(const void *bytes, size_t size)
+{
+    return QString::fromUtf8(static_cast<const char *>(bytes), int(size));
+}
+
+class TrtcLog : public ITRTCCloudCallback
+{
+public:
+    EventLog log;
+    void onEnterRoom(int result) override { log.add(QStringLiteral("onEnterRoom %1").arg(result)); }
+    void onRemoteUserEnterRoom(const char *userId) override { log.add(QStringLiteral("onRemoteUserEnterRoom ") + QString::fromUtf8(userId)); }
+    void onRemoteUserLeaveRoom(const char *userId, int) override { log.add(QStringLiteral("onRemoteUserLeaveRoom ") + QString::fromUtf8(userId)); }
+    void onUserVideoAvailable(const char *userId, bool available) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (int i = events.size() - 1; i >= 0; --i) {
-            if (events.at(i).first == event)
-                return events.at(i).second;
-        }
-        return QVariantMap();
+        log.add(QStringLiteral("onUserVideoAvailable %1 %2").arg(QString::fromUtf8(userId)).arg(available));
+    }
+    void onRecvSEIMsg(const char *userId, const uint8_t *message, uint32_t size) override
+    {
+        log.add(QStringLiteral("onRecvSEIMsg %1 %2").arg(QString::fromUtf8(userId), utf8(message, size)));
     }
 };
 
-bool journalHas(localservice::Classroom &classroom, const QString &what, const QString &liveRoomId = QString())
+// The Agora RTC engine's handler and its metadata observer (the stream's SEI).
+class RtcLog : public agora::rtc::IRtcEngineEventHandler, public agora::rtc::IMetadataObserver
 {
-    for (const QJsonValue &entry : classroom.journalOf(what)) {
-        if (liveRoomId.isEmpty() || entry.toObject().value(QStringLiteral("liveRoomId")).toString() == liveRoomId)
-            return true;
+public:
+    EventLog log;
+    void onJoinChannelSuccess(const char *channel, agora::rtc::uid_t uid, int) override
+    {
+        log.add(QStringLiteral("onJoinChannelSuccess %1 %2").arg(QString::fromUtf8(channel)).arg(uid));
     }
-    return false;
+    void onUserJoined(agora::rtc::uid_t uid, int) override { log.add(QStringLiteral("onUserJoined %1").arg(uid)); }
+    void onRemoteVideoStateChanged(agora::rtc::uid_t uid, int state, int, int) override
+    {
+        log.add(QStringLiteral("onRemoteVideoStateChanged %1 %2").arg(uid).arg(state));
+    }
+    int getMaxMetadataSize() override { return 1024; }
+    bool onReadyToSendMetadata(agora::rtc::Metadata &) override { return false; }
+    void onMetadataReceived(const agora::rtc::Metadata &metadata) override
+    {
+        log.add(QStringLiteral("onMetadataReceived %1 %2").arg(metadata.uid).arg(utf8(metadata.buffer, metadata.size)));
+    }
+};
+
+// The RTM service's and its class channel's handlers.
+class RtmLog : public agora::rtm::IRtmServiceEventHandler, public agora::rtm::IChannelEventHandler
+{
+public:
+    EventLog log;
+    void onLoginSuccess() override { log.add(QStringLiteral("onLoginSuccess")); }
+    void onMessageReceivedFromPeer(const char *peerId, const agora::rtm::IMessage *message) override
+    {
+        log.add(QStringLiteral("onMessageReceivedFromPeer %1 %2").arg(QString::fromUtf8(peerId),
+                                                                      QString::fromUtf8(message->getText())));
+    }
+    void onJoinSuccess() override { log.add(QStringLiteral("onJoinSuccess")); }
+    void onMessageReceived(const char *userId, const agora::rtm::IMessage *message) override
+    {
+        log.add(QStringLiteral("onMessageReceived %1 %2").arg(QString::fromUtf8(userId),
+                                                              QString::fromUtf8(message->getText())));
+    }
+};
+
+// IM: each new message as "<conversation kind> <sender> <custom data>".
+void onImMessages(const char *array, const void *userData)
+{
+    auto *log = static_cast<EventLog *>(const_cast<void *>(userData));
+    for (const QJsonValue &value : QJsonDocument::fromJson(QByteArray(array)).array()) {
+        const QJsonObject message = value.toObject();
+        for (const QJsonValue &element : message.value(QStringLiteral("message_elem_array")).toArray()) {
+            log->add(QStringLiteral("TIMRecvNewMsg %1 %2 %3")
+                         .arg(message.value(QStringLiteral("message_conv_type")).toInt())
+                         .arg(message.value(QStringLiteral("message_sender")).toString(),
+                              element.toObject().value(QStringLiteral("custom_elem_data")).toString()));
+        }
+    }
+}
+
+void ignoreOutcome(int32_t, const char *, const char *, const void *) {}
+
+// An IM message carrying a command, as the student's side sends it.
+QByteArray imCommand(const QString &command)
+{
+    const QJsonObject element{{QStringLiteral("elem_type"), int(TIM_ELEM_CUSTOM)},
+                              {QStringLiteral("custom_elem_data"), command}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("message_elem_array"), QJsonArray{element}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+const QString kHandUp = QStringLiteral(R"({"type": "MICROPHONE_HANDUP","data":{"userprofile":{"tm_id":"20230000002"}}})");
+
+QString commandType(const QString &event)
+{
+    const int start = event.indexOf(QLatin1Char('{'));
+    return QJsonDocument::fromJson(event.mid(start).toUtf8()).object().value(QStringLiteral("type")).toString();
 }
 
 } // namespace
@@ -104,17 +178,22 @@ class TestSimRelay : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void withoutRelayTheEngineStaysLocal();
-    void teacherActionsReachTheEngineOnItsThread();
-    void studentPublishReachesTheConsole();
-    void signallingLinksGetMessagesAndInvitations();
+    void withoutRelayTheEnginesStayLocal();
+    void tencentClassReachesTheEnginesOnTheirThreads();
+    void tencentStudentReachesTheConsole();
+    void agoraClassBothWays();
+    void unusableFarSideEventsAreDropped();
     void wrongKeyIsRefused();
 
 private:
     void action(const char *name, const QJsonObject &extra = QJsonObject(), const char *room = "8001");
+    // The console's journal has "what" in the room, from the vendor's link when given.
+    bool journalHas(const QString &what, const QString &liveRoomId, const QString &vendor = QString()) const;
+    bool hasLink(const QString &vendor) const;
 
     std::unique_ptr<ServiceFixture> m_fixture;
-    CallbackLog m_log;
+    TrtcLog m_trtc;
+    EventLog m_im;
     SimulatedCloud *m_cloud = nullptr;
 };
 
@@ -127,6 +206,7 @@ void TestSimRelay::initTestCase()
 
 void TestSimRelay::cleanupTestCase()
 {
+    TIMUninit();
     destroySharedCloud();
     simcore::RelayLink::configure(QString(), QString());
     m_fixture.reset();
@@ -141,109 +221,236 @@ void TestSimRelay::action(const char *name, const QJsonObject &extra, const char
     QVERIFY2(reply.value(QStringLiteral("code")).toInt() == 0, QJsonDocument(reply).toJson().constData());
 }
 
-void TestSimRelay::withoutRelayTheEngineStaysLocal()
+bool TestSimRelay::journalHas(const QString &what, const QString &liveRoomId, const QString &vendor) const
+{
+    for (const QJsonValue &value : m_fixture->service().classroom().journalOf(what)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("liveRoomId")).toString() != liveRoomId)
+            continue;
+        if (vendor.isEmpty() || entry.value(QStringLiteral("detail")).toObject().value(QStringLiteral("vendor")).toString() == vendor)
+            return true;
+    }
+    return false;
+}
+
+bool TestSimRelay::hasLink(const QString &vendor) const
+{
+    for (const QJsonValue &link : m_fixture->service().relay().links()) {
+        if (link.toObject().value(QStringLiteral("vendor")).toString() == vendor)
+            return true;
+    }
+    return false;
+}
+
+void TestSimRelay::withoutRelayTheEnginesStayLocal()
 {
     simcore::RelayLink::configure(QString(), QString());
     QVERIFY(!simcore::RelayLink::open(QStringLiteral("trtc"), QStringLiteral("main"), {}));
-    ITRTCCloud *local = sharedCloud();
-    local->enterRoom(TRTCParams(), 0);
+    sharedCloud()->enterRoom(TRTCParams(), 0);
     destroySharedCloud();
+
+    agora::rtc::IRtcEngine *engine = agora::rtc::createAgoraRtcEngine();
+    QCOMPARE(engine->joinChannel(nullptr, "live_8101", nullptr, 100002), 0);
+    engine->release(true);
+    agora::rtm::IRtmService *rtm = agora::rtm::createRtmService();
+    QCOMPARE(rtm->initialize("app", nullptr), 0);
+    agora::rtm::IChannel *channel = rtm->createChannel("rtm_8101", nullptr);
+    QVERIFY(channel);
+    QCOMPARE(channel->join(), 0);
+    channel->release();
+    rtm->release(true);
+    QCOMPARE(TIMInit(1400000001, "{}"), 0);
+    QCOMPARE(TIMUninit(), 0);
+
+    // Nothing reached the relay, and the engines did their work as before.
     QVERIFY(m_fixture->service().relay().links().isEmpty());
+    QVERIFY(m_fixture->service().classroom().journalOf(QStringLiteral("joined")).isEmpty());
+    QVERIFY(!agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("joinChannel")).isEmpty());
 }
 
-void TestSimRelay::teacherActionsReachTheEngineOnItsThread()
+void TestSimRelay::tencentClassReachesTheEnginesOnTheirThreads()
 {
     simcore::RelayLink::configure(m_fixture->service().relayUrl(), QString::fromLatin1(m_fixture->service().key()));
     m_cloud = static_cast<SimulatedCloud *>(sharedCloud());
-    m_cloud->addCallback(&m_log);
+    m_cloud->addCallback(&m_trtc);
     TRTCParams params;
     params.sdkAppId = 1400000001;
     params.roomId = 8001;
     params.userId = "s20230000001";
     params.userSig = "a user signature that stays in the process";
     m_cloud->enterRoom(params, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(journalHas(m_fixture->service().classroom(), QStringLiteral("joined")), 10000);
-    const QJsonObject link = m_fixture->service().relay().links().first().toObject();
-    QCOMPARE(link.value(QStringLiteral("vendor")).toString(), QStringLiteral("trtc"));
-    QCOMPARE(link.value(QStringLiteral("room")).toString(), QStringLiteral("8001"));
-    QCOMPARE(link.value(QStringLiteral("user")).toString(), QStringLiteral("s20230000001"));
 
+    QCOMPARE(TIMInit(1400000001, "{}"), 0);
+    TIMAddRecvNewMsgCallback(onImMessages, &m_im);
+    QCOMPARE(TIMLogin("s20230000001", "an IM signature that stays in the process", ignoreOutcome, nullptr), 0);
+    QTRY_VERIFY(tim::sim::TimSimulator::instance()->loggedIn());
+    QCOMPARE(TIMGroupJoin("group_8001", "", ignoreOutcome, nullptr), 0);
+    QTRY_VERIFY(tim::sim::TimSimulator::instance()->joinedGroups().contains(QStringLiteral("group_8001")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8001"), QStringLiteral("trtc")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8001"), QStringLiteral("tim")), 10000);
+    for (const QJsonValue &value : m_fixture->service().relay().links()) {
+        const QJsonObject link = value.toObject();
+        const bool im = link.value(QStringLiteral("vendor")).toString() == QLatin1String("tim");
+        QCOMPARE(link.value(QStringLiteral("room")).toString(), im ? QStringLiteral("group_8001") : QStringLiteral("8001"));
+        QCOMPARE(link.value(QStringLiteral("user")).toString(), QStringLiteral("s20230000001"));
+    }
+
+    // Class phase and video through the room engine, the stream's SEI message.
     action("startClass");
-    QTRY_VERIFY(m_log.has(QStringLiteral("onRemoteUserEnterRoom t90001")));
-    QTRY_VERIFY(m_log.has(QStringLiteral("onRecvSEIMsg t90001 {\"data\":{},\"type\":\"SWITCH_CHANNEL\"}")));
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onRemoteUserEnterRoom t90001")));
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onRecvSEIMsg t90001 {\"data\":{},\"type\":\"SWITCH_CHANNEL\"}")));
     action("publishVideo");
-    QTRY_VERIFY(m_log.has(QStringLiteral("onUserVideoAvailable t90001 1")));
-    action("sei", {{QStringLiteral("message"), QStringLiteral(R"({"type":"SWITCH_CAMERA"})")}});
-    QTRY_VERIFY(m_log.has(QStringLiteral("onRecvSEIMsg t90001 {\"type\":\"SWITCH_CAMERA\"}")));
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onUserVideoAvailable t90001 1")));
+    action("sei", {{QStringLiteral("message"), QStringLiteral(R"({"type":"SWITCH_CAMERA","switch":true})")}});
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onRecvSEIMsg t90001 {\"type\":\"SWITCH_CAMERA\",\"switch\":true}")));
 
-    // Every callback on the cloud's own callback thread.
-    for (const std::thread::id &thread : m_log.threads())
-        QVERIFY(thread == m_cloud->callbackThreadId());
+    // Signalling through IM: the group hears the class begin and a channel message,
+    // the student alone the invitation and the hang-up.
+    QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 {\"data\":{},\"type\":\"SWITCH_CHANNEL\"}")));
+    action("channelMessage", {{QStringLiteral("text"), QStringLiteral("hello class")}});
+    QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 hello class")));
+    action("inviteLinkMic");
+    QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 1 t90001 ")));
+    QCOMPARE(commandType(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).last()), QStringLiteral("MICROPHONE_SINGLE_INVATE"));
+    action("hangUp");
+    QTRY_COMPARE(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).size(), 2);
+    QCOMPARE(commandType(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).last()), QStringLiteral("MICROPHONE_END_USER"));
+
+    // Every callback on its engine's own callback thread.
+    QVERIFY(m_trtc.log.allOn(m_cloud->callbackThreadId()));
+    QVERIFY(m_im.allOn(tim::sim::TimSimulator::instance()->callbackThreadId()));
 }
 
-void TestSimRelay::studentPublishReachesTheConsole()
+void TestSimRelay::tencentStudentReachesTheConsole()
 {
     QVERIFY(m_cloud);
     m_cloud->startLocalPreview(0);
     m_cloud->startLocalAudio(2);
-    QTRY_VERIFY(journalHas(m_fixture->service().classroom(), QStringLiteral("publishing")));
+    QTRY_VERIFY(journalHas(QStringLiteral("publishing"), QStringLiteral("8001"), QStringLiteral("trtc")));
     const QJsonObject published = m_fixture->service().classroom().journalOf(QStringLiteral("publishing")).first().toObject();
     QCOMPARE(published.value(QStringLiteral("who")).toString(), QStringLiteral("s20230000001"));
-    QCOMPARE(published.value(QStringLiteral("liveRoomId")).toString(), QStringLiteral("8001"));
 
-    // The console's state shows the link; nothing secret went out.
+    // The hand-up travels as an IM message to the teacher.
+    QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(kHandUp).constData(), ignoreOutcome, nullptr), 0);
+    QTRY_VERIFY(journalHas(QStringLiteral("raised a hand"), QStringLiteral("8001"), QStringLiteral("tim")));
+
+    // The console's state shows the links; nothing secret went out.
     const ServiceFixture::Reply state = m_fixture->raw("GET", QStringLiteral("console/api/state"), QByteArray(),
                                                        {{"X-Console-Key", m_fixture->service().key()}});
     QCOMPARE(state.status, 200);
     QVERIFY(!state.body.contains("signature that stays"));
-    QCOMPARE(state.json().value(QStringLiteral("data")).toObject().value(QStringLiteral("links")).toArray().size(), 1);
+    QCOMPARE(state.json().value(QStringLiteral("data")).toObject().value(QStringLiteral("links")).toArray().size(), 2);
 }
 
-void TestSimRelay::signallingLinksGetMessagesAndInvitations()
+void TestSimRelay::agoraClassBothWays()
 {
-    // An Agora class: its RTM link joins the class channel and raises a hand.
-    FarSideLog received;
-    auto rtm = simcore::RelayLink::open(QStringLiteral("agora-rtm"), QStringLiteral("rtm1"),
-                                        [&received](const QString &event, const QVariantMap &args) {
-                                            std::lock_guard<std::mutex> lock(received.mutex);
-                                            received.events.append({event, args});
-                                        });
-    QVERIFY(rtm);
-    rtm->send(QStringLiteral("login"), {{QStringLiteral("uid"), QStringLiteral("120002")}, {QStringLiteral("token"), QStringLiteral("secret")}});
-    rtm->send(QStringLiteral("joinChannel"), {{QStringLiteral("channelId"), QStringLiteral("rtm_8101")}});
-    QTRY_VERIFY_WITH_TIMEOUT(rtm->isWelcomed(), 10000);
-    QTRY_VERIFY(journalHas(m_fixture->service().classroom(), QStringLiteral("joined"), QStringLiteral("8101")));
+    QSignalSpy calls(&m_fixture->service().relay(), &localservice::RelayServer::callReceived);
+    RtcLog rtc;
+    RtmLog rtm;
+    agora::rtc::IRtcEngine *engine = agora::rtc::createAgoraRtcEngine();
+    auto *simulated = static_cast<agora::sim::SimulatedRtcEngine *>(engine);
+    agora::rtc::RtcEngineContext context;
+    context.eventHandler = &rtc;
+    context.appId = "an application id that stays in the process";
+    QCOMPARE(engine->initialize(context), 0);
+    QCOMPARE(engine->registerMediaMetadataObserver(&rtc, agora::rtc::VideoMetadata), 0);
+    QCOMPARE(engine->joinChannel("an RTC token", "live_8101", nullptr, 100002), 0);
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onJoinChannelSuccess live_8101 100002")));
 
+    agora::rtm::IRtmService *service = agora::rtm::createRtmService();
+    auto *simulatedService = static_cast<agora::sim::SimulatedRtmService *>(service);
+    QCOMPARE(service->initialize("an application id that stays in the process", &rtm), 0);
+    QCOMPARE(service->login("an RTM token", "100002"), 0);
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onLoginSuccess")));
+    agora::rtm::IChannel *channel = service->createChannel("rtm_8101", &rtm);
+    QCOMPARE(channel->join(), 0);
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onJoinSuccess")));
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8101"), QStringLiteral("agora-rtc")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8101"), QStringLiteral("agora-rtm")), 10000);
+
+    // The teacher: class phase over the channel, video, the stream's metadata,
+    // a channel message, the invitation and the hang-up to the student alone.
+    action("startClass", {}, "8101");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onUserJoined 90001")));
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onMessageReceived 90001 {\"data\":{},\"type\":\"SWITCH_CHANNEL\"}")));
+    action("publishVideo", {}, "8101");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onRemoteVideoStateChanged 90001 2")));
+    action("sei", {{QStringLiteral("message"), QStringLiteral(R"({"type":"SWITCH_CAMERA","switch":true})")}}, "8101");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onMetadataReceived 90001 {\"type\":\"SWITCH_CAMERA\",\"switch\":true}")));
     action("channelMessage", {{QStringLiteral("text"), QStringLiteral("hello class")}}, "8101");
-    QTRY_VERIFY(!received.last(QStringLiteral("channelMessage")).isEmpty());
-    QCOMPARE(received.last(QStringLiteral("channelMessage")).value(QStringLiteral("text")).toString(), QStringLiteral("hello class"));
-    QCOMPARE(received.last(QStringLiteral("channelMessage")).value(QStringLiteral("channel")).toString(), QStringLiteral("rtm_8101"));
-
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onMessageReceived 90001 hello class")));
     action("inviteLinkMic", {}, "8101");
-    QTRY_VERIFY(!received.last(QStringLiteral("peerMessage")).isEmpty());
-    const QJsonObject invitation = QJsonDocument::fromJson(
-        received.last(QStringLiteral("peerMessage")).value(QStringLiteral("text")).toString().toUtf8()).object();
-    QCOMPARE(invitation.value(QStringLiteral("type")).toString(), QStringLiteral("MICROPHONE_SINGLE_AGREE"));
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onMessageReceivedFromPeer 90001 ")));
+    QCOMPARE(commandType(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).last()), QStringLiteral("MICROPHONE_SINGLE_AGREE"));
+    action("hangUp", {}, "8101");
+    QTRY_COMPARE(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).size(), 2);
+    QCOMPARE(commandType(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).last()), QStringLiteral("MICROPHONE_END"));
 
-    rtm->send(QStringLiteral("sendMessageToPeer"),
-              {{QStringLiteral("peerId"), QStringLiteral("90001")},
-               {QStringLiteral("message"), QStringLiteral(R"({"type": "MICROPHONE_HANDUP","data":{"userprofile":{"tm_id":"20230000002"}}})")}});
-    QTRY_VERIFY(journalHas(m_fixture->service().classroom(), QStringLiteral("raised a hand"), QStringLiteral("8101")));
-    // The TRTC class in another room got none of it.
-    QVERIFY(!m_log.has(QStringLiteral("onRecvSEIMsg t90001 hello")));
+    // The student: a hand-up to the teacher, then on the microphone as broadcaster.
+    agora::rtm::IMessage *handUp = service->createMessage();
+    handUp->setText(kHandUp.toUtf8().constData());
+    QCOMPARE(service->sendMessageToPeer("90001", handUp, agora::rtm::SendMessageOptions()), 0);
+    handUp->release();
+    QTRY_VERIFY(journalHas(QStringLiteral("raised a hand"), QStringLiteral("8101"), QStringLiteral("agora-rtm")));
+    QCOMPARE(engine->setClientRole(agora::rtc::ClientRoleBroadcaster), 0);
+    QTRY_VERIFY(journalHas(QStringLiteral("publishing"), QStringLiteral("8101"), QStringLiteral("agora-rtc")));
+
+    QVERIFY(rtc.log.allOn(simulated->callbackThreadId()));
+    QVERIFY(rtm.log.allOn(simulatedService->callbackThreadId()));
+
+    // Tokens and application ids stayed in the process; the calls themselves went out.
+    QStringList methods;
+    for (const QList<QVariant> &call : qAsConst(calls)) {
+        methods.append(call.at(1).toString());
+        const QByteArray args = QJsonDocument(call.at(2).toJsonObject()).toJson();
+        QVERIFY2(!args.contains("stays in the process") && !args.contains("token"), args.constData());
+    }
+    for (const char *method : {"initialize", "joinChannel", "login", "join", "sendMessageToPeer", "setClientRole"})
+        QVERIFY2(methods.contains(QLatin1String(method)), method);
+
+    // Released engines leave the relay; the Tencent class's links stay.
+    channel->release();
+    service->release(true);
+    engine->release(true);
+    QTRY_VERIFY(!hasLink(QStringLiteral("agora-rtc")) && !hasLink(QStringLiteral("agora-rtm")));
+    QVERIFY(hasLink(QStringLiteral("trtc")));
+    // The Tencent class's group heard only its own channel message.
+    QCOMPARE(m_im.matching(QStringLiteral("TIMRecvNewMsg 2 t90001 hello class")).size(), 1);
+}
+
+void TestSimRelay::unusableFarSideEventsAreDropped()
+{
+    // Straight from the relay: an unknown event and events without their user,
+    // then a good one; only the good one reaches the engine.
+    localservice::RelayServer &relay = m_fixture->service().relay();
+    const int before = m_trtc.log.events().size();
+    relay.deliver(QStringLiteral("trtc"), QStringLiteral("8001"), QStringLiteral("noSuchEvent"),
+                  {{QStringLiteral("userId"), QStringLiteral("t90001")}});
+    relay.deliver(QStringLiteral("trtc"), QStringLiteral("8001"), QStringLiteral("remoteUserEnterRoom"), {});
+    relay.deliver(QStringLiteral("trtc"), QStringLiteral("8001"), QStringLiteral("remoteUserEnterRoom"),
+                  {{QStringLiteral("userId"), QStringLiteral("a2")}});
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onRemoteUserEnterRoom a2")));
+    QCOMPARE(m_trtc.log.events().mid(before), QStringList{QStringLiteral("onRemoteUserEnterRoom a2")});
+
+    relay.deliver(QStringLiteral("tim"), QString(), QStringLiteral("groupMessage"),
+                  {{QStringLiteral("from"), QStringLiteral("t90001")}, {QStringLiteral("text"), QStringLiteral("no group")}});
+    relay.deliver(QStringLiteral("tim"), QString(), QStringLiteral("groupMessage"),
+                  {{QStringLiteral("groupId"), QStringLiteral("group_8001")}, {QStringLiteral("from"), QStringLiteral("t90001")},
+                   {QStringLiteral("text"), QStringLiteral("after")}});
+    QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 after")));
+    QVERIFY(m_im.matching(QStringLiteral("TIMRecvNewMsg")).filter(QStringLiteral("no group")).isEmpty());
 }
 
 void TestSimRelay::wrongKeyIsRefused()
 {
     QSignalSpy refused(&m_fixture->service().relay(), &localservice::RelayServer::linkRefused);
     simcore::RelayLink::configure(m_fixture->service().relayUrl(), QStringLiteral("not the key"));
-    auto link = simcore::RelayLink::open(QStringLiteral("tim"), QStringLiteral("im1"), {});
-    QVERIFY(link);
+    agora::rtm::IRtmService *service = agora::rtm::createRtmService();
     QVERIFY(refused.wait(10000));
-    QVERIFY(!link->isWelcomed());
-    QVERIFY(!m_fixture->service().relay().links().isEmpty()); // the TRTC link is still there
-    for (const QJsonValue &value : m_fixture->service().relay().links())
-        QVERIFY(value.toObject().value(QStringLiteral("vendor")).toString() != QLatin1String("tim"));
+    QVERIFY(!hasLink(QStringLiteral("agora-rtm")));
+    QVERIFY(hasLink(QStringLiteral("trtc"))); // the links with the key stay
+    service->release(true);
 }
 
 QTEST_GUILESS_MAIN(TestSimRelay)

@@ -83,13 +83,13 @@ namespace CommandFamilies {
 void registerApp(QueryCommands &commands)
 {
     const auto first = QueryCommands::Stage::First;
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(first, QStringLiteral("APP.setWindowSize"), trustedPages, setWindowSize);
-    commands.registerCommand(first, QStringLiteral("APP.setFullScreen"), trustedPages, setFullScreen);
-    commands.registerCommand(first, QStringLiteral("APP.setMinWindow"), trustedPages, setMinWindow);
-    commands.registerCommand(first, QStringLiteral("APP.quit"), trustedPages, quit);
-    commands.registerCommand(first, QStringLiteral("APP.DownloadControl"), trustedPages, downloadControl);
-    commands.registerCommand(first, QStringLiteral("APP.setWindowDrag"), trustedPages, setWindowDrag);
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(first, QStringLiteral("APP.setWindowSize"), trusted, setWindowSize);
+    commands.registerCommand(first, QStringLiteral("APP.setFullScreen"), trusted, setFullScreen);
+    commands.registerCommand(first, QStringLiteral("APP.setMinWindow"), trusted, setMinWindow);
+    commands.registerCommand(first, QStringLiteral("APP.quit"), trusted, quit);
+    commands.registerCommand(first, QStringLiteral("APP.DownloadControl"), trusted, downloadControl);
+    commands.registerCommand(first, QStringLiteral("APP.setWindowDrag"), trusted, setWindowDrag);
 }
 
 } // namespace CommandFamilies

@@ -3,6 +3,8 @@
 
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "confinedfolder.h"
+#include "coursecacheplace.h"
 #include "filemanager.h"
 #include "jsonhandler.h"
 #include "managerlibs.h"
@@ -47,18 +49,21 @@ bool getPdfData(Call &call)
     return true;
 }
 
-// A page may only open handouts: an existing local PDF file. Anything else
-// handed to the desktop could start a program.
+// A page may only open handouts: an existing PDF file of the course cache.
+// Anything else handed to the desktop could start a program.
 bool openPdf(Call &call)
 {
     QString path;
     if (!requireCount(call, 1) || !readText(call, 0, path))
         return true;
-    const QString localPath = QDir::fromNativeSeparators(path);
-    const QFileInfo file(localPath);
-    const bool isHandout = file.isAbsolute() && file.isFile()
+    QString refusal;
+    const QString handout = QDir::isAbsolutePath(QDir::fromNativeSeparators(path))
+                                ? ConfinedFolder(CourseCachePlace::root()).resolve(path, refusal)
+                                : QString();
+    const QFileInfo file(handout);
+    const bool isHandout = !handout.isEmpty() && file.isFile()
         && file.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-    answer(call, isHandout && QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())));
+    answer(call, isHandout && QDesktopServices::openUrl(QUrl::fromLocalFile(handout)));
     return true;
 }
 

@@ -39,4 +39,19 @@ bool readInt(Call &call, int index, int &value, const QString &refusal);
 // The installed version, as the pages know it.
 QString applicationVersion();
 
+// Which pages may call a command, registered beside it (the query policy
+// compares it with the kinds of the asking page's origin).
+// Every page: commands that give away nothing of the student's and act only
+// on the page's own class.
+inline QueryTrust anyPage() { return QueryTrust::anyPage(); }
+// The client's own pages and the service's (its host and its login page):
+// the pages' storage and files, the window, the sign-in and the student's data.
+inline QueryTrust servicePages()
+{
+    return QueryTrust::only(OriginKind::ClientPage | OriginKind::Service | OriginKind::LoginHost);
+}
+// The service's pages and the classroom-game host: the game bridge's
+// questions for the student's and the room's data, and nothing else.
+inline QueryTrust gamePages() { return QueryTrust::only(servicePages().kinds() | OriginKind::GameHost); }
+
 } // namespace CommandSupport

@@ -1,8 +1,11 @@
 // DB.: the pages keep their own local data through the shared database
 // layer. Their statements go to it unchanged: running them is the purpose.
+// The files they open lie in the pages' own folder, and a page's connection
+// reaches no other file.
 
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "confinedfolder.h"
 #include "managerlibs.h"
 #include "sqlitedb.h"
 
@@ -20,8 +23,12 @@ bool open(Call &call)
     if (!requireCount(call, 1))
         return true;
     // No type test: anything but a text opens the empty path, which fails.
-    const QString path = call.params.at(0).toString();
-    const int handle = database().open(path, call.errorText);
+    const QString path = ConfinedFolder::pageData().resolve(call.params.at(0).toString(), call.errorText);
+    if (path.isEmpty()) {
+        fail(call, call.errorText);
+        return true;
+    }
+    const int handle = database().open(path, call.errorText, SqliteDB::Reach::OwnFileOnly);
     if (handle == 0)
         fail(call, call.errorText);
     else
@@ -112,13 +119,13 @@ namespace CommandFamilies {
 void registerDatabase(QueryCommands &commands)
 {
     const auto first = QueryCommands::Stage::First;
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(first, QStringLiteral("DB.open"), trustedPages, open);
-    commands.registerCommand(first, QStringLiteral("DB.exec"), trustedPages, exec);
-    commands.registerCommand(first, QStringLiteral("DB.insert"), trustedPages, insert);
-    commands.registerCommand(first, QStringLiteral("DB.query"), trustedPages, query);
-    commands.registerCommand(first, QStringLiteral("DB.tanscation"), trustedPages, transaction);
-    commands.registerCommand(first, QStringLiteral("DB.close"), trustedPages, close);
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(first, QStringLiteral("DB.open"), trusted, open);
+    commands.registerCommand(first, QStringLiteral("DB.exec"), trusted, exec);
+    commands.registerCommand(first, QStringLiteral("DB.insert"), trusted, insert);
+    commands.registerCommand(first, QStringLiteral("DB.query"), trusted, query);
+    commands.registerCommand(first, QStringLiteral("DB.tanscation"), trusted, transaction);
+    commands.registerCommand(first, QStringLiteral("DB.close"), trusted, close);
 }
 
 } // namespace CommandFamilies

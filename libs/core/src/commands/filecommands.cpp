@@ -1,8 +1,9 @@
 // FILE.: plain file and INI access for the pages, through the shared file
-// service, on whatever file the page names.
+// service, inside the folder the client keeps for the pages' data.
 
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "confinedfolder.h"
 #include "filemanager.h"
 #include "managerlibs.h"
 
@@ -13,6 +14,15 @@ namespace {
 FileManager &files()
 {
     return *ManagerLibs::Instance().getFileManager();
+}
+
+// The page's path resolved inside the pages' folder; a refusal is answered.
+bool confine(Call &call, QString &path)
+{
+    path = ConfinedFolder::pageData().resolve(path, call.errorText);
+    if (path.isEmpty())
+        fail(call, call.errorText);
+    return !path.isEmpty();
 }
 
 void answerOrFail(Call &call, bool ok)
@@ -26,7 +36,7 @@ void answerOrFail(Call &call, bool ok)
 bool openFile(Call &call)
 {
     QString path;
-    if (requireCount(call, 1) && readText(call, 0, path))
+    if (requireCount(call, 1) && readText(call, 0, path) && confine(call, path))
         answerOrFail(call, files().openFile(path, call.errorText));
     return true;
 }
@@ -34,7 +44,7 @@ bool openFile(Call &call)
 bool readFile(Call &call)
 {
     QString path;
-    if (!requireCount(call, 1) || !readText(call, 0, path))
+    if (!requireCount(call, 1) || !readText(call, 0, path) || !confine(call, path))
         return true;
     QString content;
     if (files().readFile(path, content, call.errorText)) {
@@ -50,7 +60,7 @@ bool readFile(Call &call)
 bool writeFile(Call &call)
 {
     QString path, content;
-    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content))
+    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content) && confine(call, path))
         answerOrFail(call, files().writeFile(path, content, call.errorText) != 0);
     return true;
 }
@@ -58,7 +68,7 @@ bool writeFile(Call &call)
 bool appendFile(Call &call)
 {
     QString path, content;
-    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content))
+    if (requireCount(call, 2) && readText(call, 0, path) && readText(call, 1, content) && confine(call, path))
         answerOrFail(call, files().appendFile(path, content, call.errorText) != 0);
     return true;
 }
@@ -66,7 +76,7 @@ bool appendFile(Call &call)
 bool deleteFile(Call &call)
 {
     QString path;
-    if (requireCount(call, 1) && readText(call, 0, path))
+    if (requireCount(call, 1) && readText(call, 0, path) && confine(call, path))
         answerOrFail(call, files().deleteFile(path, call.errorText));
     return true;
 }
@@ -74,7 +84,7 @@ bool deleteFile(Call &call)
 bool existFile(Call &call)
 {
     QString path;
-    if (requireCount(call, 1) && readText(call, 0, path))
+    if (requireCount(call, 1) && readText(call, 0, path) && confine(call, path))
         answer(call, files().existFile(path));
     return true;
 }
@@ -82,7 +92,7 @@ bool existFile(Call &call)
 bool readIni(Call &call)
 {
     QString iniPath, key;
-    if (!requireCount(call, 2) || !readText(call, 0, iniPath) || !readText(call, 1, key))
+    if (!requireCount(call, 2) || !readText(call, 0, iniPath) || !readText(call, 1, key) || !confine(call, iniPath))
         return true;
     QString value;
     if (files().readINI(iniPath, key, value, call.errorText)) {
@@ -98,7 +108,7 @@ bool writeIni(Call &call)
 {
     QString iniPath, key, value;
     if (requireCount(call, 3) && readText(call, 0, iniPath) && readText(call, 1, key)
-        && readText(call, 2, value))
+        && readText(call, 2, value) && confine(call, iniPath))
         answerOrFail(call, files().writeINI(iniPath, key, value, call.errorText));
     return true;
 }
@@ -110,15 +120,15 @@ namespace CommandFamilies {
 void registerFile(QueryCommands &commands)
 {
     const auto first = QueryCommands::Stage::First;
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(first, QStringLiteral("FILE.open"), trustedPages, openFile);
-    commands.registerCommand(first, QStringLiteral("FILE.readFile"), trustedPages, readFile);
-    commands.registerCommand(first, QStringLiteral("FILE.writeFile"), trustedPages, writeFile);
-    commands.registerCommand(first, QStringLiteral("FILE.appendFile"), trustedPages, appendFile);
-    commands.registerCommand(first, QStringLiteral("FILE.deleteFile"), trustedPages, deleteFile);
-    commands.registerCommand(first, QStringLiteral("FILE.existFile"), trustedPages, existFile);
-    commands.registerCommand(first, QStringLiteral("FILE.readINI"), trustedPages, readIni);
-    commands.registerCommand(first, QStringLiteral("FILE.writeINI"), trustedPages, writeIni);
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(first, QStringLiteral("FILE.open"), trusted, openFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readFile"), trusted, readFile);
+    commands.registerCommand(first, QStringLiteral("FILE.writeFile"), trusted, writeFile);
+    commands.registerCommand(first, QStringLiteral("FILE.appendFile"), trusted, appendFile);
+    commands.registerCommand(first, QStringLiteral("FILE.deleteFile"), trusted, deleteFile);
+    commands.registerCommand(first, QStringLiteral("FILE.existFile"), trusted, existFile);
+    commands.registerCommand(first, QStringLiteral("FILE.readINI"), trusted, readIni);
+    commands.registerCommand(first, QStringLiteral("FILE.writeINI"), trusted, writeIni);
 }
 
 } // namespace CommandFamilies

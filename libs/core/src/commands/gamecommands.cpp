@@ -155,15 +155,16 @@ namespace CommandFamilies {
 void registerGame(QueryCommands &commands)
 {
     const auto second = QueryCommands::Stage::Second;
-    const QueryTrust anyPage = QueryTrust::anyPage();
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(second, QStringLiteral("START_INTERACTIVE_GAME"), anyPage, startGame);
-    commands.registerCommand(second, QStringLiteral("END_INTERACTIVE_GAME"), anyPage, endGame);
-    commands.registerCommand(second, QStringLiteral("GAME.appInfo"), trustedPages, appInfo);
-    commands.registerCommand(second, QStringLiteral("GAME.REQUEST"), anyPage, gameRequest);
-    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_MESSAGE"), anyPage, cocosMessage);
-    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), anyPage, cocosNativeMessage);
-    commands.registerCommand(second, QStringLiteral("COCOS_MICROPHONE_END_ALL"), anyPage, microphoneEndAll);
+    const QueryTrust everyPage = anyPage();
+    // The room data carries the class's tokens: the game's pages only.
+    const QueryTrust games = gamePages();
+    commands.registerCommand(second, QStringLiteral("START_INTERACTIVE_GAME"), everyPage, startGame);
+    commands.registerCommand(second, QStringLiteral("END_INTERACTIVE_GAME"), everyPage, endGame);
+    commands.registerCommand(second, QStringLiteral("GAME.appInfo"), games, appInfo);
+    commands.registerCommand(second, QStringLiteral("GAME.REQUEST"), games, gameRequest);
+    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_MESSAGE"), everyPage, cocosMessage);
+    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), everyPage, cocosNativeMessage);
+    commands.registerCommand(second, QStringLiteral("COCOS_MICROPHONE_END_ALL"), everyPage, microphoneEndAll);
 }
 
 } // namespace CommandFamilies

@@ -135,16 +135,16 @@ namespace CommandFamilies {
 void registerLogin(QueryCommands &commands)
 {
     const auto second = QueryCommands::Stage::Second;
-    const QueryTrust anyPage = QueryTrust::anyPage();
-    const QueryTrust trustedPages = QueryTrust::trustedPages();
-    commands.registerCommand(second, QStringLiteral("LOGIN.getLoginData"), trustedPages, getLoginData);
-    commands.registerCommand(second, QStringLiteral("LOGIN.setLoginData"), trustedPages, setLoginData);
-    commands.registerCommand(second, QStringLiteral("LOGIN.quitLogin"), trustedPages, quitLogin);
-    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitLogin"), trustedPages, forceQuitLogin);
-    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitPlayer"), trustedPages, forceQuitPlayer);
-    commands.registerCommand(second, QStringLiteral("INFO.deviceInfo"), anyPage, deviceInfo);
-    commands.registerCommand(second, QStringLiteral("INFO.appInfo"), anyPage, appInfo);
-    commands.registerCommand(second, QStringLiteral("getUserInfo"), trustedPages, getUserInfo);
+    const QueryTrust everyPage = anyPage();
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(second, QStringLiteral("LOGIN.getLoginData"), trusted, getLoginData);
+    commands.registerCommand(second, QStringLiteral("LOGIN.setLoginData"), trusted, setLoginData);
+    commands.registerCommand(second, QStringLiteral("LOGIN.quitLogin"), trusted, quitLogin);
+    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitLogin"), trusted, forceQuitLogin);
+    commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitPlayer"), trusted, forceQuitPlayer);
+    commands.registerCommand(second, QStringLiteral("INFO.deviceInfo"), everyPage, deviceInfo);
+    commands.registerCommand(second, QStringLiteral("INFO.appInfo"), everyPage, appInfo);
+    commands.registerCommand(second, QStringLiteral("getUserInfo"), trusted, getUserInfo);
 }
 
 } // namespace CommandFamilies

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "stagecast_export.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+struct DeviceTestLabels;
+class RtcManager;
+
+// The device check before a live class: camera preview, device lists and the
+// network level. Hiding it tells the driver the check is over. GUI thread only.
+class STAGECAST_EXPORT DeviceDetectionWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Where the device lists were last filled from.
+    enum class DeviceListSource { None, Agora, Tencent };
+
+    explicit DeviceDetectionWidget(QWidget *parent = nullptr);
+    ~DeviceDetectionWidget() override;
+
+    void initDeviceList(RtcManager *rtcManager);
+    void initDeviceListDetailedTencent(RtcManager *rtcManager);
+    DeviceListSource deviceListSource() const { return m_deviceListSource; }
+
+    // The label whose native window shows the camera preview.
+    QLabel *getVideoLabel() const;
+    // The level as a word in the network label.
+    void setNetworkQuality(int level);
+    QString networkText() const;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    std::unique_ptr<DeviceTestLabels> m_labels;
+    DeviceListSource m_deviceListSource = DeviceListSource::None;
+};

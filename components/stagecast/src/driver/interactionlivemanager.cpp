@@ -1,0 +1,334 @@
+// The driver's life, its classroom windows, the class's opening and closing
+// with their requests, and the reports.
+#include "interactionlivemanager.h"
+
+#include "appdatamanager.h"
+#include "appproperties.h"
+#include "classmanager.h"
+#include "devicedetectionwidget.h"
+#include "httputil.h"
+#include "interactionmanager.h"
+#include "managerwindow.h"
+#include "modalbox.h"
+#include "pacelogreport.h"
+#include "rtcmanager.h"
+#include "setttingdialog.h"
+#include "stagecastlogging.h"
+#include "studymanager.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+
+InteractionLiveManager *InteractionLiveManager::s_instance = nullptr;
+
+namespace {
+
+int g_signInDelayMs = InteractionLiveManager::kSignInDelayMs;
+
+HWND nativeWindowOf(QWidget *widget)
+{
+    return widget ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
+}
+
+} // namespace
+
+void InteractionLiveManager::setSignInDelayForTest(int delayMs)
+{
+    g_signInDelayMs = delayMs > 0 ? delayMs : kSignInDelayMs;
+}
+
+int InteractionLiveManager::signInDelayMs()
+{
+    return g_signInDelayMs;
+}
+
+InteractionLiveManager *InteractionLiveManager::getInstance()
+{
+    if (!s_instance)
+        s_instance = new InteractionLiveManager;
+    return s_instance;
+}
+
+void InteractionLiveManager::freeSingleton()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent)
+{
+    if (InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager())
+        interaction->setVideoInteractiveStatus(VideoInteractiveNone);
+
+    HttpUtil *http = HttpUtil::getInstance();
+    connect(http, &HttpUtil::finishSignIn, this, &InteractionLiveManager::onSignIn);
+    connect(http, &HttpUtil::finishMicrophoneEnd, this, &InteractionLiveManager::onMicrophoneEnd);
+    connect(http, &HttpUtil::finishDrawRedEnvelope, this, &InteractionLiveManager::onDrawRedEnvelope);
+    connect(http, &HttpUtil::finishCanAssessment, this, &InteractionLiveManager::onCanAssessment);
+    connect(http, &HttpUtil::finishCurriculumAssessment, this, &InteractionLiveManager::onCurriculumAssessment);
+    connect(http, &HttpUtil::finishUploadFile, this, &InteractionLiveManager::onUploadFile);
+
+    m_signInTimer = new QTimer(this);
+    m_signInTimer->setSingleShot(true);
+    connect(m_signInTimer, &QTimer::timeout, this, &InteractionLiveManager::sendSignIn);
+
+    init();
+}
+
+InteractionLiveManager::~InteractionLiveManager()
+{
+    delete m_threeSplitScreenWidget.data();
+    delete m_wholeBodyScreenWidget.data();
+}
+
+void InteractionLiveManager::init()
+{
+    m_rtcManager = RtcManager::getInstance();
+    m_studyManager = StudyManager::getInstance();
+    m_classManager = ClassManager::getInstance();
+
+    // Automatic connections: a map emitted on a vendor thread is queued to
+    // this (the GUI) thread, and the dispatch deletes it there.
+    connect(m_rtcManager, &RtcManager::dispatchEventAgora, this, &InteractionLiveManager::onRtcCallbackEventAgora);
+    connect(m_rtcManager, &RtcManager::dispatchEventTencent, this,
+            &InteractionLiveManager::onRtcCallbackEventTencent);
+
+    m_pacelogReport = new PacelogReport(this);
+    connect(m_pacelogReport, &PacelogReport::finishStudyReport, this, &InteractionLiveManager::onFinishStudyReport);
+}
+
+// ---- classroom windows ----
+
+void InteractionLiveManager::showDeviceDetectionWidget()
+{
+    if (!m_deviceDetectionWidget)
+        m_deviceDetectionWidget = new DeviceDetectionWidget;
+    if (m_detection)
+        return;
+    m_detection = true;
+
+    m_rtcManager->initRtc();
+    switch (m_rtcManager->getRtcManufacturer()) {
+    case RtcManufacturerAgora:
+        m_deviceDetectionWidget->initDeviceList(m_rtcManager);
+        break;
+    case RtcManufacturerTencent:
+        m_deviceDetectionWidget->initDeviceListDetailedTencent(m_rtcManager);
+        break;
+    default:
+        break;
+    }
+    // In class the camera belongs to the classroom: no preview.
+    if (!m_inClassroom)
+        m_rtcManager->testCamera(true, nativeWindowOf(m_deviceDetectionWidget->getVideoLabel()));
+    m_rtcManager->testNetwork(true);
+    centreOnMainScreen(m_deviceDetectionWidget);
+    m_deviceDetectionWidget->show();
+}
+
+void InteractionLiveManager::showSettingDialog()
+{
+    if (!m_settingDialog) {
+        m_settingDialog = new SetttingDialog;
+        connect(HttpUtil::getInstance(), &HttpUtil::finishVersion, m_settingDialog.data(), &SetttingDialog::onVersion);
+    }
+    m_rtcManager->initRtc();
+    m_rtcManager->initAgoraRtm();
+    switch (m_rtcManager->getRtcManufacturer()) {
+    case RtcManufacturerAgora:
+        m_settingDialog->initDeviceList(m_rtcManager);
+        break;
+    case RtcManufacturerTencent:
+        m_settingDialog->initDeviceListDetailedTencent(m_rtcManager);
+        break;
+    default:
+        break;
+    }
+    m_rtcManager->testCamera(true, nativeWindowOf(m_settingDialog->getVideoLabel()));
+    m_rtcManager->testNetwork(true);
+    centreOnMainScreen(m_settingDialog);
+    HttpUtil::getInstance()->getVersion(AppProperties::versionUrlPlus.get(), true);
+    m_settingDialog->setVersion(QCoreApplication::applicationVersion());
+    ModalBox::exec(m_settingDialog);
+}
+
+void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode,
+                                                  QString lecturerCoursewareUrl,
+                                                  const QString &counselorCoursewareUrl)
+{
+    if (m_threeSplitOpen)
+        return;
+    m_threeSplitOpen = true;
+    m_rtcManager->setLeaveLive(false);
+
+    const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
+    if (!m_threeSplitScreenWidget) {
+        m_threeSplitScreenWidget = new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
+                                                       counselorCoursewareUrl);
+    } else {
+        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
+                                                       counselorCoursewareUrl);
+        m_threeSplitScreenWidget->loadChatUrl(chatUrl);
+    }
+    m_threeSplitScreenWidget->setLessonName(lessonName);
+
+    AppProperties::answerScene.set(QStringLiteral("0"));
+    m_signInTimer->start(g_signInDelayMs);
+
+    qCDebug(lcStagecast) << "Before m_pacelogReport->beginReport";
+    m_pacelogReport->beginReport(StudyThreeSplitLive);
+    qCDebug(lcStagecast) << "End m_pacelogReport->beginReport";
+    startDataPointRepointThread(DataPointReport::JoinLiveRoom);
+}
+
+void InteractionLiveManager::hideThreeSplitWidget()
+{
+    qCDebug(lcStagecast) << "影藏三分屏";
+    m_inClassroom = false;
+    m_threeSplitOpen = false;
+    // A class closed within the delay signs in nowhere.
+    m_signInTimer->stop();
+    if (m_threeSplitScreenWidget)
+        m_threeSplitScreenWidget->hideThreeSplitWidget();
+    sendLeaveRequest();
+    m_pacelogReport->endLiveProgress();
+    startDataPointRepointThread(DataPointReport::QuitLiveRoom);
+}
+
+void InteractionLiveManager::showWholeBodyScreenWidget()
+{
+    qCDebug(lcStagecast) << "显示两分屏";
+    const QString chatUrl = AppDataManager::getInstance()->getClassInfo().chatUrl;
+    if (!m_wholeBodyScreenWidget)
+        m_wholeBodyScreenWidget = new WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+    m_wholeBodyScreenWidget->loadChatUrl(chatUrl);
+    m_wholeBodyScreenWidget->showWholeBodyScreenWidget();
+    m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);
+
+    qCDebug(lcStagecast) << "开始全身屏直播进度上报之前";
+    m_pacelogReport->beginReport(StudyWholeBodyLive);
+    qCDebug(lcStagecast) << "开始全身屏直播进度上报之后";
+    startDataPointRepointThread(DataPointReport::JoinLiveRoom);
+}
+
+void InteractionLiveManager::hideWholeBodyScreenWidget()
+{
+    qCDebug(lcStagecast) << "影藏全身屏";
+    m_inClassroom = false;
+    m_threeSplitOpen = false;
+    qCDebug(lcStagecast) << "结束全身屏直播进度上报之前";
+    if (m_wholeBodyScreenWidget)
+        m_wholeBodyScreenWidget->hideWholeBodyScreenWidget();
+    sendLeaveRequest();
+    m_pacelogReport->endLiveProgress();
+    qCDebug(lcStagecast) << "结束全身屏直播进度上报之后";
+    startDataPointRepointThread(DataPointReport::QuitLiveRoom);
+}
+
+void InteractionLiveManager::showMainWidget()
+{
+    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
+    if (!mainWindow)
+        return;
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+void InteractionLiveManager::logout()
+{
+    if (m_settingDialog && m_settingDialog->isVisible())
+        m_settingDialog->hide();
+    if (m_deviceDetectionWidget && m_deviceDetectionWidget->isVisible())
+        m_deviceDetectionWidget->hide();
+    if (m_threeSplitScreenWidget && m_threeSplitScreenWidget->isVisible())
+        m_threeSplitScreenWidget->leaveLive();
+    if (m_wholeBodyScreenWidget && m_wholeBodyScreenWidget->isVisible())
+        m_wholeBodyScreenWidget->leaveLive();
+}
+
+void InteractionLiveManager::sendSignIn()
+{
+    const QString url = HttpUtil::appendQuery(AppProperties::signInUrl.get(),
+                                              {{QStringLiteral("live_room_id"), AppProperties::liveRoomId.get()},
+                                               {QStringLiteral("user_join_id"),
+                                                AppProperties::userJoinLiveRoomId.get()}});
+    HttpUtil::getInstance()->signIn(url);
+}
+
+void InteractionLiveManager::sendLeaveRequest()
+{
+    const QString url = HttpUtil::appendQuery(
+        AppProperties::leaveLiveUrl.get(),
+        {{QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}});
+    const QByteArray reply = HttpUtil::getInstance()->leaveLive(url);
+    qCDebug(lcStagecast).noquote() << "请求离开直播间结果:" << QString::fromUtf8(reply);
+}
+
+void InteractionLiveManager::centreOnMainScreen(QWidget *widget) const
+{
+    const QRect screen = QApplication::desktop()->screenGeometry(ManagerWindow::Instance().getMainWindowPtr());
+    const int x = static_cast<int>(screen.x() + (screen.width() - widget->width()) * 0.5);
+    const int y = static_cast<int>(screen.y() + (screen.height() - widget->height()) * 0.5);
+    widget->move(x, y);
+}
+
+// ---- reports ----
+
+void InteractionLiveManager::startProgressReport(StudyType studyType)
+{
+    m_pacelogReport->beginReport(studyType);
+}
+
+void InteractionLiveManager::endProgressReport()
+{
+    m_pacelogReport->endReport();
+}
+
+void InteractionLiveManager::startDataPointRepointThread(DataPointReport::ReportType reportType)
+{
+    DataPointReport::startReport(this, reportType);
+}
+
+void InteractionLiveManager::begainAnswer()
+{
+    m_answerTime.restart();
+}
+
+int InteractionLiveManager::endAnswer() const
+{
+    return m_answerTime.isValid() ? static_cast<int>(m_answerTime.elapsed() / 1000) : 0;
+}
+
+// ---- slots ----
+
+void InteractionLiveManager::onRtcCallbackEventAgora(QVariantMap *event)
+{
+    processEventAgora(event);
+}
+
+void InteractionLiveManager::onRtcCallbackEventTencent(QVariantMap *event)
+{
+    processEventTencent(event);
+}
+
+void InteractionLiveManager::sltRecordVideoWidgetClose()
+{
+    showMainWidget();
+}
+
+void InteractionLiveManager::traceHandler(const char *name) const
+{
+    if (m_handlerHook)
+        m_handlerHook(QLatin1String(name));
+}
+
+void InteractionLiveManager::traceForward(QWidget *window, const char *operation) const
+{
+    if (m_forwardHook)
+        m_forwardHook(window, QLatin1String(operation));
+}

@@ -1,0 +1,4 @@
+BEGIN TRANSACTION;
+INSERT INTO login VALUES(1,'a');
+ROLLBACK; -- due to errors
+-- trailing comment

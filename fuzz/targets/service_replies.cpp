@@ -1,0 +1,125 @@
+// The service's replies as the foundation library reads them: every reply
+// parser of JsonUtil on the same bytes, the envelope readings the other
+// replies go through, and the version check's readings of its reply. A reply is whatever the server (or anything between)
+// sent; the parsers must answer with a clear failure, never fault, and hand
+// over nothing they do not also free.
+
+#include "fuzzapp.h"
+#include "fuzztarget.h"
+
+#include "jsonutil.h"
+#include "tencentconfhubjsonutil.h"
+#include "versionutil.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QVariant>
+
+#include <vector>
+
+namespace {
+
+using ReplyMap = QMap<QString, QVariant>;
+
+// The small replies: each puts every key it names into the map, whatever came.
+// A parser added to JsonUtil gets its row here (the live class's replies, the
+// version check's reply when they land).
+struct SmallReply {
+    const char *name;
+    bool (*parse)(const QByteArray &reply, ReplyMap *out);
+    std::vector<const char *> keys;
+};
+
+const SmallReply kSmallReplies[] = {
+    {"answer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::answer(&r, out); }, {"acquireCoin"}},
+    {"liveProgress", JsonUtil::liveProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
+    {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
+    {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
+    {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
+    // The live class's replies: no key promised whatever came.
+    {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
+    {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
+    {"getRoomStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getRoomStatus(&r, out); }, {}},
+    {"getClassStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getClassStatus(&r, out); }, {}},
+    {"getUserInfo (live class)", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getUserInfo(&r, out); }, {}},
+    {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
+    {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
+    {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
+};
+
+// What the version check keeps of its reply and compares with the installed
+// version; an order of versions holds both ways round.
+void versionReadings(const ReplyMap &reply)
+{
+    VersionUtil::setVersionInfo(reply);
+    VersionUtil::isValidVersion();
+    VersionUtil::isLatestVersion();
+    const QString a = reply.value(QStringLiteral("minVersion")).toString();
+    const QString b = reply.value(QStringLiteral("targetVersion")).toString();
+    FUZZ_CHECK(VersionUtil::compare(a, b) == -VersionUtil::compare(b, a), "versions ordered one way only");
+    FUZZ_CHECK(VersionUtil::compare(a, a) == 0, "a version unequal to itself");
+    VersionUtil::setVersionInfo({});
+}
+
+void envelope(const QJsonObject &reply)
+{
+    JsonUtil::statusCode(reply);
+    JsonUtil::isSuccess(reply);
+    JsonUtil::message(reply);
+    const QJsonValue payload = JsonUtil::payload(reply);
+    JsonUtil::toText(payload);
+    JsonUtil::toInt(payload);
+    JsonUtil::toInt64(payload, -1);
+    JsonUtil::toBool(payload);
+    ReplyMap copied;
+    JsonUtil::copyMembers(reply, reply.keys(), &copied);
+    JsonUtil::copyMembers(reply, reply.keys(), &copied, false);
+    for (const QJsonValue &element : {payload, reply.value(QLatin1String("data"))}) {
+        if (element.isArray())
+            JsonUtil::deleteMapList(JsonUtil::mapList(JsonUtil::toMapList(element.toArray())));
+    }
+}
+
+} // namespace
+
+int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzApp::start(TAMSO_FUZZ_TARGET, FuzzApp::Kind::Core);
+    JsonUtil::registerMetaTypes();
+    return 0;
+}
+
+int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray reply(reinterpret_cast<const char *>(data), int(size));
+    const int listsBefore = JsonUtil::liveMapListCount();
+
+    QJsonObject object;
+    QString error;
+    const bool isObject = JsonUtil::parseObject(reply, object, &error);
+    FUZZ_CHECK(isObject == error.isEmpty(), "a parse failure without its reason");
+    if (isObject)
+        envelope(object);
+
+    ReplyMap all;
+    all.insert(QStringLiteral("kept"), 1);
+    FUZZ_CHECK(JsonUtil::toVariantMap(reply, &all) == isObject, "toVariantMap disagrees with parseObject");
+    FUZZ_CHECK(isObject || all.size() == 1, "a reply that is not an object changed the map");
+
+    // The enter-live reply: its two user lists belong to whoever takes the map.
+    ReplyMap room;
+    FUZZ_CHECK(JsonUtil::enterLive(reply, &room) == isObject, "enterLive disagrees with parseObject");
+    for (const QVariant &value : qAsConst(room))
+        JsonUtil::deleteMapList(JsonUtil::mapList(value));
+    FUZZ_CHECK(JsonUtil::liveMapListCount() == listsBefore, "a user list of the enter-live reply leaks");
+
+    for (const SmallReply &parser : kSmallReplies) {
+        ReplyMap map;
+        parser.parse(reply, &map);
+        for (const char *key : parser.keys)
+            FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
+    }
+
+    versionReadings(all);
+    return 0;
+}

@@ -1,0 +1,733 @@
+#include "logpipeline.h"
+
+#include "secretmatcher.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+LogSink::~LogSink() = default;
+
+namespace {
+
+constexpr size_t kRingMask = LogPipeline::kQueueBytes - 1;
+static_assert((LogPipeline::kQueueBytes & kRingMask) == 0, "the queue size is a power of two");
+// Lines longer than this skip the queues (a locked list instead): one such line must
+// not fill a thread's queue.
+constexpr size_t kLargeLine = LogPipeline::kQueueBytes / 4;
+constexpr int kMaxProducers = 1024;
+constexpr uint32_t kWrapMarker = 0xFFFFFFFFu;
+constexpr uint64_t kNone = ~uint64_t(0);
+// A fatal signal waits this long for a batch under way before it writes the rest itself.
+constexpr int kCrashWaitMs = 300;
+// flush() waits this long for a line whose number is taken but which is not queued yet.
+constexpr int kGapWaitMs = 1000;
+
+const int kFlushSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGTERM, SIGINT};
+constexpr int kFlushSignalCount = sizeof(kFlushSignals) / sizeof(kFlushSignals[0]);
+
+struct RecordHeader
+{
+    uint32_t size; // bytes of the line that follows
+    uint32_t sink;
+    uint64_t seq;
+};
+static_assert(sizeof(RecordHeader) == 16, "record header");
+
+size_t recordBytes(size_t payload)
+{
+    return sizeof(RecordHeader) + ((payload + 7) & ~size_t(7));
+}
+
+long currentTid()
+{
+    return syscall(SYS_gettid);
+}
+
+void sleepMicroseconds(long us)
+{
+    timespec ts{us / 1000000, (us % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+// A lock that a signal handler may test: a flag with the holder's thread id.
+class SpinLock
+{
+public:
+    void lock()
+    {
+        for (int spins = 0; !tryLock(); ++spins) {
+            if (spins < 64)
+                std::this_thread::yield();
+            else
+                sleepMicroseconds(50);
+        }
+    }
+    bool tryLock()
+    {
+        long expected = 0;
+        return m_owner.compare_exchange_strong(expected, currentTid(), std::memory_order_acquire);
+    }
+    void unlock() { m_owner.store(0, std::memory_order_release); }
+    long owner() const { return m_owner.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<long> m_owner{0};
+};
+
+// One thread's queue: only its owner writes lines, only the consumer takes them.
+struct alignas(64) Producer
+{
+    std::atomic<uint64_t> head{0}; // written by the owner
+    uint64_t knownTail = 0;        // the owner's last look at tail
+    alignas(64) std::atomic<uint64_t> tail{0}; // written by the consumer
+    alignas(64) std::atomic<bool> owned{false};
+    std::atomic<bool> wakeAsked{false};
+    std::atomic<uint64_t> dropped[LogPipeline::kMaxSinks] = {};
+    char *ring = nullptr;
+    SpinLock sharedLock; // only the shared producer: several threads write it in turn
+};
+
+struct LargeLine
+{
+    uint64_t seq;
+    uint32_t sink;
+    std::string text;
+};
+
+// What the consumer knows of one source: the first line not yet taken.
+struct Front
+{
+    uint64_t seq = kNone;
+    uint64_t at = 0;   // ring position of its header
+    uint64_t head = 0; // the owner's head as last read
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local LogPipeline::WhenFull t_whenFull = LogPipeline::WhenFull::Wait;
+
+} // namespace
+
+struct LogPipeline::Private
+{
+    alignas(64) std::atomic<uint64_t> seq{0};
+    alignas(64) std::atomic<bool> sleeping{false};
+    std::atomic<bool> anyDropped{false};
+    std::atomic<bool> exiting{false};
+    std::atomic<bool> crashing{false};
+
+    std::atomic<LogSink *> sinks[kMaxSinks] = {};
+    std::mutex sinkMutex;
+
+    std::atomic<Producer *> producers[kMaxProducers] = {};
+    std::atomic<int> producerCount{0};
+    std::mutex producerMutex;
+    Producer shared; // for threads that find no queue of their own
+
+    SpinLock largeLock;
+    std::deque<LargeLine> large;
+
+    // Consumer side: whoever holds `consumer` (the writer, a flush, a fatal signal).
+    SpinLock consumer;
+    uint64_t nextSeq = 0;
+    Front fronts[kMaxProducers + 1]; // the last one is the shared producer
+    std::deque<LargeLine> largeTaken;
+    uint32_t touchedSinks = 0;
+    uint64_t reportedDrops[kMaxSinks] = {};
+
+    // Writer thread.
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool wake = false;
+
+    // Lines of every sink copied to one file per process (tests audit them).
+    int auditFd = -1;
+    std::string auditBuffer;
+
+    struct sigaction previous[kFlushSignalCount];
+    bool installed[kFlushSignalCount] = {};
+
+    Producer *producerAt(int index) { return index == kMaxProducers ? &shared : producers[index].load(std::memory_order_acquire); }
+
+    Producer *claimProducer();
+    void wakeWriter();
+    void writerLoop();
+    enum class Drain { Round, Flush, Crash };
+    size_t drain(Drain mode, uint64_t target);
+    void takeLarge();
+    bool refreshEmptyFronts(int count);
+    bool refreshFront(int index, Producer *p);
+    void deliver(uint32_t sink, const char *data, size_t size, Drain mode);
+    void commitSinks();
+    void reportDrops();
+    void postLarge(int sink, std::string text);
+    bool pushRecord(Producer *p, int sink, std::string_view head, std::string_view text, std::string_view tail,
+                    size_t payload, bool mayWait);
+    void installSignalHandlers();
+};
+
+namespace {
+
+LogPipeline *g_pipeline = nullptr;
+LogPipeline::Private *g_private = nullptr;
+
+// The calling thread's queue; given back for another thread when the thread ends.
+struct ProducerHandle
+{
+    Producer *producer = nullptr;
+    bool ended = false;
+    ~ProducerHandle()
+    {
+        ended = true;
+        if (producer)
+            producer->owned.store(false, std::memory_order_release);
+        producer = nullptr;
+    }
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local ProducerHandle t_producer;
+
+void onFlushSignal(int signalNumber, siginfo_t *info, void *context);
+
+} // namespace
+
+Producer *LogPipeline::Private::claimProducer()
+{
+    std::lock_guard<std::mutex> lock(producerMutex);
+    const int count = producerCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        Producer *p = producers[i].load(std::memory_order_relaxed);
+        bool expected = false;
+        if (p->owned.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            return p;
+    }
+    if (count == kMaxProducers)
+        return nullptr;
+    auto *p = new Producer;
+    // Pages are touched as the ring is used: a quiet thread costs little memory.
+    p->ring = static_cast<char *>(std::malloc(kQueueBytes));
+    if (!p->ring) {
+        delete p;
+        return nullptr;
+    }
+    p->owned.store(true, std::memory_order_relaxed);
+    producers[count].store(p, std::memory_order_release);
+    producerCount.store(count + 1, std::memory_order_release);
+    return p;
+}
+
+void LogPipeline::Private::wakeWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        wake = true;
+    }
+    wakeCondition.notify_one();
+}
+
+bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view head, std::string_view text,
+                                      std::string_view tail, size_t payload, bool mayWait)
+{
+    const size_t total = recordBytes(payload);
+    uint64_t h = p->head.load(std::memory_order_relaxed);
+    // The consumer's position is read again only when the queue looks full: reading it
+    // on every line would pull its cache line over while the writer drains.
+    uint64_t t = p->knownTail;
+    size_t pad = 0;
+    for (int attempt = 0;; ++attempt) {
+        const size_t toEnd = kQueueBytes - (h & kRingMask);
+        pad = toEnd < total ? toEnd : 0;
+        if (h + pad + total - t <= kQueueBytes)
+            break;
+        const uint64_t latest = p->tail.load(std::memory_order_acquire);
+        if (latest != t) {
+            t = p->knownTail = latest;
+            continue;
+        }
+        if (!mayWait)
+            return false;
+        if (!p->wakeAsked.exchange(true, std::memory_order_relaxed) || attempt % 64 == 0)
+            wakeWriter();
+        sleepMicroseconds(100);
+    }
+    if (pad) {
+        if (pad >= sizeof(RecordHeader)) {
+            RecordHeader marker{kWrapMarker, 0, 0};
+            std::memcpy(p->ring + (h & kRingMask), &marker, sizeof marker);
+        }
+        h += pad;
+    }
+    char *out = p->ring + (h & kRingMask);
+    RecordHeader header{uint32_t(payload), uint32_t(sink), 0};
+    // The number is taken only once the room is sure: numbers never go missing.
+    header.seq = seq.fetch_add(1, std::memory_order_seq_cst);
+    std::memcpy(out, &header, sizeof header);
+    out += sizeof header;
+    std::memcpy(out, head.data(), head.size());
+    std::memcpy(out + head.size(), text.data(), text.size());
+    std::memcpy(out + head.size() + text.size(), tail.data(), tail.size());
+    p->head.store(h + total, std::memory_order_release);
+    // A quarter full: the writer comes now rather than at its next tick.
+    if (h + total - t > kQueueBytes / 4) {
+        t = p->knownTail = p->tail.load(std::memory_order_acquire);
+        if (h + total - t > kQueueBytes / 4 && !p->wakeAsked.load(std::memory_order_relaxed)
+            && !p->wakeAsked.exchange(true, std::memory_order_relaxed))
+            wakeWriter();
+    }
+    return true;
+}
+
+void LogPipeline::Private::postLarge(int sink, std::string text)
+{
+    largeLock.lock();
+    const uint64_t number = seq.fetch_add(1, std::memory_order_seq_cst);
+    large.push_back({number, uint32_t(sink), std::move(text)});
+    largeLock.unlock();
+    wakeWriter();
+}
+
+bool LogPipeline::Private::refreshFront(int index, Producer *p)
+{
+    Front &f = fronts[index];
+    uint64_t t = p->tail.load(std::memory_order_relaxed);
+    if (t == f.head)
+        f.head = p->head.load(std::memory_order_acquire);
+    while (t < f.head) {
+        const size_t offset = t & kRingMask;
+        if (kQueueBytes - offset < sizeof(RecordHeader)) {
+            t += kQueueBytes - offset;
+            continue;
+        }
+        RecordHeader header;
+        std::memcpy(&header, p->ring + offset, sizeof header);
+        if (header.size == kWrapMarker) {
+            t += kQueueBytes - offset;
+            continue;
+        }
+        p->tail.store(t, std::memory_order_release);
+        f.seq = header.seq;
+        f.at = t;
+        return true;
+    }
+    p->tail.store(t, std::memory_order_release);
+    f.seq = kNone;
+    return false;
+}
+
+void LogPipeline::Private::deliver(uint32_t sinkIndex, const char *data, size_t size, Drain mode)
+{
+    if (sinkIndex >= uint32_t(kMaxSinks))
+        return;
+    LogSink *sink = sinks[sinkIndex].load(std::memory_order_acquire);
+    if (!sink)
+        return;
+    if (mode == Drain::Crash) {
+        sink->appendAtCrash(data, size);
+        if (auditFd >= 0) {
+            for (size_t done = 0; done < size;) {
+                const ssize_t n = ::write(auditFd, data + done, size - done);
+                if (n <= 0)
+                    break;
+                done += size_t(n);
+            }
+        }
+        return;
+    }
+    sink->append(data, size);
+    touchedSinks |= 1u << sinkIndex;
+    if (auditFd >= 0)
+        auditBuffer.append(data, size);
+}
+
+void LogPipeline::Private::takeLarge()
+{
+    largeLock.lock();
+    for (auto &line : large)
+        largeTaken.push_back(std::move(line));
+    large.clear();
+    largeLock.unlock();
+}
+
+bool LogPipeline::Private::refreshEmptyFronts(int count)
+{
+    bool more = false;
+    for (int i = 0; i < count; ++i) {
+        if (fronts[i].seq == kNone)
+            more |= refreshFront(i, producerAt(i));
+    }
+    if (fronts[kMaxProducers].seq == kNone)
+        more |= refreshFront(kMaxProducers, &shared);
+    return more;
+}
+
+size_t LogPipeline::Private::drain(Drain mode, uint64_t target)
+{
+    if (mode != Drain::Crash)
+        takeLarge();
+    const int count = producerCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+        refreshFront(i, producerAt(i));
+    refreshFront(kMaxProducers, &shared);
+
+    size_t written = 0;
+    int current = -1;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point waitingSince;
+    bool waiting = false;
+    // A number taken but not queued yet: its line is a moment away. A round gives up
+    // soon and comes back; a flush waits longer; a crash writes what there is.
+    auto keepWaiting = [&] {
+        if (mode == Drain::Crash)
+            return false;
+        const auto now = Clock::now();
+        if (!waiting) {
+            waiting = true;
+            waitingSince = now;
+        }
+        const auto limit = mode == Drain::Flush ? std::chrono::milliseconds(kGapWaitMs) : std::chrono::milliseconds(1);
+        if (now - waitingSince >= limit)
+            return false;
+        takeLarge();
+        if (!refreshEmptyFronts(count))
+            std::this_thread::yield();
+        return true;
+    };
+
+    for (;;) {
+        if (mode == Drain::Flush && nextSeq >= target)
+            break;
+        int best = -1;
+        uint64_t bestSeq = kNone;
+        if (current >= 0 && fronts[current].seq == nextSeq) {
+            best = current;
+            bestSeq = nextSeq;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                if (fronts[i].seq < bestSeq) {
+                    bestSeq = fronts[i].seq;
+                    best = i;
+                }
+            }
+            if (fronts[kMaxProducers].seq < bestSeq) {
+                bestSeq = fronts[kMaxProducers].seq;
+                best = kMaxProducers;
+            }
+        }
+        const bool largeFirst = !largeTaken.empty() && largeTaken.front().seq < bestSeq;
+        if (largeFirst)
+            bestSeq = largeTaken.front().seq;
+
+        if (bestSeq == kNone) {
+            if (refreshEmptyFronts(count))
+                continue;
+            if (mode == Drain::Flush && keepWaiting())
+                continue;
+            break;
+        }
+        if (bestSeq > nextSeq && keepWaiting())
+            continue;
+        if (bestSeq > nextSeq && mode == Drain::Round)
+            break;
+        waiting = false;
+        if (largeFirst) {
+            const LargeLine &line = largeTaken.front();
+            deliver(line.sink, line.text.data(), line.text.size(), mode);
+            largeTaken.pop_front();
+            current = -1;
+        } else {
+            Producer *p = producerAt(best);
+            Front &f = fronts[best];
+            const char *record = p->ring + (f.at & kRingMask);
+            RecordHeader header;
+            std::memcpy(&header, record, sizeof header);
+            deliver(header.sink, record + sizeof header, header.size, mode);
+            p->tail.store(f.at + recordBytes(header.size), std::memory_order_release);
+            refreshFront(best, p);
+            current = best;
+        }
+        nextSeq = std::max(nextSeq, bestSeq + 1);
+        ++written;
+    }
+
+    // At a crash the long lines not taken yet follow, if nobody is adding one.
+    if (mode == Drain::Crash && largeLock.tryLock()) {
+        for (const LargeLine &line : large)
+            deliver(line.sink, line.text.data(), line.text.size(), mode);
+        largeLock.unlock();
+    }
+    return written;
+}
+
+void LogPipeline::Private::commitSinks()
+{
+    for (int i = 0; i < kMaxSinks; ++i) {
+        if (!(touchedSinks & (1u << i)))
+            continue;
+        if (LogSink *sink = sinks[i].load(std::memory_order_acquire))
+            sink->commit();
+    }
+    touchedSinks = 0;
+    if (auditFd >= 0 && !auditBuffer.empty()) {
+        for (size_t done = 0; done < auditBuffer.size();) {
+            const ssize_t n = ::write(auditFd, auditBuffer.data() + done, auditBuffer.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        auditBuffer.clear();
+    }
+}
+
+void LogPipeline::Private::reportDrops()
+{
+    if (!anyDropped.exchange(false, std::memory_order_acq_rel))
+        return;
+    const int count = producerCount.load(std::memory_order_acquire);
+    for (int s = 0; s < kMaxSinks; ++s) {
+        uint64_t total = shared.dropped[s].load(std::memory_order_relaxed);
+        for (int i = 0; i < count; ++i)
+            total += producerAt(i)->dropped[s].load(std::memory_order_relaxed);
+        if (total > reportedDrops[s]) {
+            if (LogSink *sink = sinks[s].load(std::memory_order_acquire)) {
+                sink->reportDropped(total - reportedDrops[s]);
+                sink->commit();
+            }
+            reportedDrops[s] = total;
+        }
+    }
+}
+
+void LogPipeline::Private::writerLoop()
+{
+    int idleMs = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(wakeMutex);
+            if (idleMs >= kIdleBeforeSleepMs) {
+                // Announce the sleep, then look once more: a line posted meanwhile
+                // either sees the flag (and wakes us) or is seen here.
+                sleeping.store(true, std::memory_order_seq_cst);
+                const bool lineSince = seq.load(std::memory_order_seq_cst) != nextSeq;
+                if (!lineSince)
+                    wakeCondition.wait_for(lock, std::chrono::seconds(5), [this] { return wake; });
+                sleeping.store(false, std::memory_order_relaxed);
+            } else {
+                wakeCondition.wait_for(lock, std::chrono::milliseconds(kFlushIntervalMs), [this] { return wake; });
+            }
+            wake = false;
+        }
+        consumer.lock();
+        const size_t written = drain(Drain::Round, 0);
+        commitSinks();
+        reportDrops();
+        const int count = producerCount.load(std::memory_order_acquire);
+        for (int i = 0; i < count; ++i)
+            producerAt(i)->wakeAsked.store(false, std::memory_order_relaxed);
+        consumer.unlock();
+        idleMs = written ? 0 : idleMs + kFlushIntervalMs;
+    }
+}
+
+namespace {
+
+void onFlushSignal(int signalNumber, siginfo_t *, void *)
+{
+    LogPipeline::flushAtCrash();
+    LogPipeline::Private *d = g_private;
+    for (int i = 0; i < kFlushSignalCount; ++i) {
+        if (kFlushSignals[i] == signalNumber && d && d->installed[i]) {
+            ::sigaction(signalNumber, &d->previous[i], nullptr);
+            break;
+        }
+    }
+    // Blocked while this handler runs: the previous handler (or the default action)
+    // takes it as soon as we return.
+    ::raise(signalNumber);
+}
+
+void flushAtExit()
+{
+    if (!g_pipeline)
+        return;
+    g_private->exiting.store(true, std::memory_order_release);
+    g_pipeline->flush();
+}
+
+} // namespace
+
+void LogPipeline::Private::installSignalHandlers()
+{
+    struct sigaction action{};
+    action.sa_sigaction = onFlushSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kFlushSignalCount; ++i) {
+        struct sigaction current{};
+        if (::sigaction(kFlushSignals[i], nullptr, &current) != 0)
+            continue;
+        // A signal the process ignores stays ignored; a request to end that someone
+        // else handles is theirs (they end through exit(), which flushes).
+        const bool request = kFlushSignals[i] == SIGTERM || kFlushSignals[i] == SIGINT;
+        if (!(current.sa_flags & SA_SIGINFO)
+            && (current.sa_handler == SIG_IGN || (request && current.sa_handler != SIG_DFL)))
+            continue;
+        if (::sigaction(kFlushSignals[i], &action, &previous[i]) == 0)
+            installed[i] = true;
+    }
+}
+
+LogPipeline::LogPipeline()
+    : d(new Private)
+{
+    d->shared.ring = static_cast<char *>(std::malloc(kQueueBytes));
+    d->shared.owned.store(true);
+    if (const char *audit = std::getenv("TAMSO_LOG_AUDIT_DIR"); audit && *audit) {
+        const std::string path = std::string(audit) + "/lines-" + std::to_string(::getpid()) + ".log";
+        d->auditFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+}
+
+LogPipeline &LogPipeline::instance()
+{
+    static LogPipeline *pipeline = [] {
+        auto *created = new LogPipeline;
+        g_private = created->d;
+        g_pipeline = created;
+        created->d->installSignalHandlers();
+        std::atexit(flushAtExit);
+        std::thread([d = created->d] { d->writerLoop(); }).detach();
+        return created;
+    }();
+    return *pipeline;
+}
+
+int LogPipeline::addSink(LogSink *sink)
+{
+    std::lock_guard<std::mutex> lock(d->sinkMutex);
+    for (int i = 0; i < kMaxSinks; ++i) {
+        if (!d->sinks[i].load(std::memory_order_relaxed)) {
+            d->sinks[i].store(sink, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void LogPipeline::removeSink(int id)
+{
+    if (id < 0 || id >= kMaxSinks)
+        return;
+    flush();
+    std::lock_guard<std::mutex> lock(d->sinkMutex);
+    d->consumer.lock();
+    d->sinks[id].store(nullptr, std::memory_order_release);
+    d->consumer.unlock();
+}
+
+void LogPipeline::post(int sink, std::string_view head, std::string_view text, std::string_view tail,
+                       Redaction redaction)
+{
+    if (sink < 0 || sink >= kMaxSinks || !d->sinks[sink].load(std::memory_order_relaxed))
+        return;
+    QByteArray masked;
+    if (redaction == Redaction::Mask && SecretMatcher::mayHoldSecret(text.data(), text.size())) {
+        masked = SecretMatcher::redact(QString::fromUtf8(text.data(), int(text.size()))).toUtf8();
+        text = std::string_view(masked.constData(), size_t(masked.size()));
+    }
+    const size_t payload = head.size() + text.size() + tail.size();
+    if (recordBytes(payload) > kLargeLine) {
+        std::string line;
+        line.reserve(payload);
+        line.append(head).append(text).append(tail);
+        d->postLarge(sink, std::move(line));
+    } else {
+        ProducerHandle &handle = t_producer;
+        if (!handle.producer && !handle.ended)
+            handle.producer = d->claimProducer();
+        Producer *p = handle.producer;
+        const bool mayWait = t_whenFull == WhenFull::Wait;
+        bool queued;
+        if (p) {
+            queued = d->pushRecord(p, sink, head, text, tail, payload, mayWait);
+        } else {
+            d->shared.sharedLock.lock();
+            queued = d->pushRecord(&d->shared, sink, head, text, tail, payload, mayWait);
+            d->shared.sharedLock.unlock();
+            p = &d->shared;
+        }
+        if (!queued) {
+            p->dropped[sink].fetch_add(1, std::memory_order_relaxed);
+            if (!d->anyDropped.load(std::memory_order_relaxed))
+                d->anyDropped.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    if (d->sleeping.load(std::memory_order_seq_cst))
+        d->wakeWriter();
+    if (d->exiting.load(std::memory_order_relaxed))
+        flush();
+}
+
+void LogPipeline::flush()
+{
+    const uint64_t target = d->seq.load(std::memory_order_seq_cst);
+    d->consumer.lock();
+    d->drain(Private::Drain::Flush, target);
+    d->commitSinks();
+    d->reportDrops();
+    d->consumer.unlock();
+}
+
+void LogPipeline::setThreadWhenFull(WhenFull policy)
+{
+    t_whenFull = policy;
+}
+
+uint64_t LogPipeline::droppedLines() const
+{
+    uint64_t total = 0;
+    const int count = d->producerCount.load(std::memory_order_acquire);
+    for (int s = 0; s < kMaxSinks; ++s) {
+        total += d->shared.dropped[s].load(std::memory_order_relaxed);
+        for (int i = 0; i < count; ++i)
+            total += d->producerAt(i)->dropped[s].load(std::memory_order_relaxed);
+    }
+    return total;
+}
+
+void LogPipeline::flushAtCrash()
+{
+    Private *d = g_private;
+    if (!d || d->crashing.exchange(true))
+        return;
+    // A batch under way on another thread ends in a moment; a stuck one (or this very
+    // thread, crashed inside the writer) is not waited for.
+    const long self = currentTid();
+    bool held = false;
+    for (int waitedMs = 0; waitedMs < kCrashWaitMs; ++waitedMs) {
+        if (d->consumer.tryLock()) {
+            held = true;
+            break;
+        }
+        if (d->consumer.owner() == self)
+            break;
+        sleepMicroseconds(1000);
+    }
+    d->drain(Private::Drain::Crash, 0);
+    if (held)
+        d->consumer.unlock();
+}

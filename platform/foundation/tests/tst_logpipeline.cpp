@@ -1,0 +1,351 @@
+// The log pipeline: line order across threads, full queues, masking on the way in, and
+// a file that holds every line logged before the process ended, however it ended.
+
+#include "logpipeline.h"
+#include "secretmatcher.h"
+#include "systemlog.h"
+#include "tempappenvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// A sink that keeps its lines in memory; its commit can be held to stand for a disk
+// that does not answer.
+class MemorySink : public LogSink
+{
+public:
+    void append(const char *data, size_t size) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.append(data, size);
+    }
+    void commit() override
+    {
+        if (holdCommit.load()) {
+            commitEntered.release();
+            commitReleased.acquire();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        text += pending;
+        pending.clear();
+    }
+    void appendAtCrash(const char *data, size_t size) override { text.append(data, size); }
+    void reportDropped(uint64_t lines) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped += lines;
+        pending += "dropped " + std::to_string(lines) + "\n";
+    }
+    QStringList lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return QString::fromStdString(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    std::mutex mutex;
+    std::string pending;
+    std::string text;
+    uint64_t dropped = 0;
+    std::atomic<bool> holdCommit{false};
+    QSemaphore commitEntered;
+    QSemaphore commitReleased;
+};
+
+struct ScopedSink
+{
+    explicit ScopedSink(MemorySink &sink) : id(LogPipeline::instance().addSink(&sink)) {}
+    ~ScopedSink() { LogPipeline::instance().removeSink(id); }
+    int id;
+};
+
+void post(int sink, const std::string &text)
+{
+    LogPipeline::instance().post(sink, "> ", text, "\n");
+}
+
+const char kChildSwitch[] = "--log-child";
+
+// The child: starts the run's log in `folder`, logs `perThread` lines from each of four
+// threads and one from the main thread, says so on stdout, then ends as `how` says.
+int runChild(const QString &how, const QString &folder, int perThread)
+{
+    // A crash here is the test's intent: no core file.
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    if (!SystemLog::Instance().InitLog(folder))
+        return 2;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, perThread] {
+            for (int i = 0; i < perThread; ++i)
+                qWarning("thread %d line %d", t, i);
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    qWarning("last line before the end");
+    std::printf("logged\n");
+    std::fflush(stdout);
+    if (how == QLatin1String("segv"))
+        std::raise(SIGSEGV);
+    else if (how == QLatin1String("abort"))
+        std::abort();
+    else if (how == QLatin1String("fatal"))
+        qFatal("fatal line");
+    else if (how == QLatin1String("exit"))
+        return 0;
+    // "wait": the parent ends this process with a signal.
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+class TestLogPipeline : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void linesKeepTheOrderTheyWerePostedIn();
+    void aLineAfterAnotherThreadsLineFollowsIt();
+    void aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt();
+    void otherThreadsWaitForRoomAndLoseNothing();
+    void onlyTheTextIsMasked();
+    void longLinesKeepTheirPlace();
+    void everyLineIsInTheFileWhenTheProcessEnds_data();
+    void everyLineIsInTheFileWhenTheProcessEnds();
+};
+
+void TestLogPipeline::linesKeepTheOrderTheyWerePostedIn()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    constexpr int kThreads = 6;
+    constexpr int kLines = 5000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                post(scoped.id, std::to_string(t) + " " + std::to_string(i));
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    LogPipeline::instance().flush();
+
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), kThreads * kLines);
+    std::vector<int> next(kThreads, 0);
+    for (const QString &line : lines) {
+        const QStringList parts = line.mid(2).split(QLatin1Char(' '));
+        const int t = parts.at(0).toInt();
+        QCOMPARE(parts.at(1).toInt(), next[t]);
+        ++next[t];
+    }
+}
+
+void TestLogPipeline::aLineAfterAnotherThreadsLineFollowsIt()
+{
+    // A ping-pong between two threads: each line is posted after the other thread's
+    // previous line, so the file must alternate.
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    QSemaphore pingTurn(1), pongTurn(0);
+    constexpr int kRounds = 2000;
+    std::thread ping([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            pingTurn.acquire();
+            post(scoped.id, "ping " + std::to_string(i));
+            pongTurn.release();
+        }
+    });
+    std::thread pong([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            pongTurn.acquire();
+            post(scoped.id, "pong " + std::to_string(i));
+            pingTurn.release();
+        }
+    });
+    ping.join();
+    pong.join();
+    LogPipeline::instance().flush();
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), 2 * kRounds);
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+}
+
+void TestLogPipeline::aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt()
+{
+    MemorySink held;
+    MemorySink sink;
+    ScopedSink heldScope(held);
+    ScopedSink scoped(sink);
+    // The writer is stuck on the disk of another file.
+    held.holdCommit = true;
+    post(heldScope.id, "the line that holds the writer");
+    QVERIFY(held.commitEntered.tryAcquire(1, 10000));
+
+    const std::string text(1000, 'x');
+    const int posted = int(LogPipeline::kQueueBytes / 1000) * 3;
+    const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
+    std::thread engine([&] {
+        LogPipeline::setThreadWhenFull(LogPipeline::WhenFull::Drop);
+        for (int i = 0; i < posted; ++i)
+            post(scoped.id, text);
+    });
+    engine.join(); // it never waited for the writer
+    const uint64_t dropped = LogPipeline::instance().droppedLines() - droppedBefore;
+    QVERIFY(dropped > 0);
+
+    held.holdCommit = false;
+    held.commitReleased.release();
+    LogPipeline::instance().flush();
+    const QStringList lines = sink.lines();
+    QCOMPARE(uint64_t(lines.size() - 1), uint64_t(posted) - dropped);
+    QCOMPARE(sink.dropped, dropped);
+    QVERIFY(lines.contains(QStringLiteral("dropped %1").arg(dropped)));
+}
+
+void TestLogPipeline::otherThreadsWaitForRoomAndLoseNothing()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    const std::string text(1000, 'y');
+    const int posted = int(LogPipeline::kQueueBytes / 1000) * 8;
+    const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
+    std::thread worker([&] {
+        for (int i = 0; i < posted; ++i)
+            post(scoped.id, text);
+    });
+    worker.join();
+    LogPipeline::instance().flush();
+    QCOMPARE(sink.lines().size(), posted);
+    QCOMPARE(LogPipeline::instance().droppedLines(), droppedBefore);
+}
+
+void TestLogPipeline::onlyTheTextIsMasked()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    LogPipeline::instance().post(scoped.id, "token=head ", R"({"lgtk":"LoginT0ken","a":1})", " tail token=x\n");
+    LogPipeline::instance().post(scoped.id, "", "plain text", "\n", LogPipeline::Redaction::None);
+    LogPipeline::instance().flush();
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QStringLiteral(R"(token=head {"lgtk":"***","a":1} tail token=x)"));
+    QCOMPARE(lines.at(1), QStringLiteral("plain text"));
+}
+
+void TestLogPipeline::longLinesKeepTheirPlace()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    const std::string longText(LogPipeline::kQueueBytes, 'z');
+    post(scoped.id, "before");
+    post(scoped.id, longText);
+    post(scoped.id, "after");
+    LogPipeline::instance().flush();
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("> before"));
+    QCOMPARE(lines.at(1).size(), int(longText.size()) + 2);
+    QCOMPARE(lines.at(2), QStringLiteral("> after"));
+}
+
+void TestLogPipeline::everyLineIsInTheFileWhenTheProcessEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("killWith");
+    QTest::addColumn<int>("perThread");
+    QTest::newRow("SIGSEGV raised") << "segv" << 0 << 5000;
+    QTest::newRow("abort") << "abort" << 0 << 5000;
+    QTest::newRow("qFatal") << "fatal" << 0 << 5000;
+    QTest::newRow("killed with SIGSEGV") << "wait" << int(SIGSEGV) << 5000;
+    QTest::newRow("killed with SIGBUS") << "wait" << int(SIGBUS) << 200;
+    QTest::newRow("ended with SIGTERM") << "wait" << int(SIGTERM) << 200;
+    QTest::newRow("normal exit") << "exit" << 0 << 5000;
+}
+
+void TestLogPipeline::everyLineIsInTheFileWhenTheProcessEnds()
+{
+    QFETCH(QString, how);
+    QFETCH(int, killWith);
+    QFETCH(int, perThread);
+    TempAppEnvironment env;
+    const QString folder = env.filePath(QStringLiteral("log"));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(kChildSwitch), how, folder, QString::number(perThread)});
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("logged") && child.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("logged"), output.constData());
+    if (killWith)
+        ::kill(pid_t(child.processId()), killWith);
+    if (child.state() != QProcess::NotRunning)
+        QVERIFY(child.waitForFinished(60000));
+    if (how == QLatin1String("exit"))
+        QCOMPARE(child.exitCode(), 0);
+    else
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(folder + QLatin1Char('/') + files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<int> next(4, 0);
+    int last = -1;
+    const QRegularExpression threadLine(QStringLiteral("\\[warning\\] thread (\\d) line (\\d+)$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto match = threadLine.match(lines.at(i));
+        if (match.hasMatch()) {
+            const int t = match.captured(1).toInt();
+            QCOMPARE(match.captured(2).toInt(), next[t]);
+            ++next[t];
+        } else if (lines.at(i).endsWith(QLatin1String("last line before the end"))) {
+            last = i;
+        }
+    }
+    for (int t = 0; t < 4; ++t)
+        QCOMPARE(next[t], perThread);
+    QVERIFY2(last >= 0, "the last line is missing");
+    if (how == QLatin1String("fatal"))
+        QVERIFY(lines.last().endsWith(QLatin1String("[fatal] fatal line")));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], kChildSwitch) == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    QCoreApplication app(argc, argv);
+    TestLogPipeline test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_logpipeline.moc"

@@ -1,0 +1,3 @@
+#include "medialoaderlogging.h"
+
+Q_LOGGING_CATEGORY(lcMedialoader, "tamso.medialoader")
