@@ -51,6 +51,10 @@ inline constexpr AppProperty<QString> liveActionReport{"liveActionReport"};
 inline constexpr AppProperty<QString> getTagsUrl{"getTagsUrl"};
 inline constexpr AppProperty<QString> getLocationUrl{"getLocationUrl"};
 inline constexpr AppProperty<QString> addScreenShotUrl{"addScreenShotUrl"};
+// The mark's tag, sent with a classroom screenshot when tagName is set.
+inline constexpr AppProperty<QString> tagName{"tagName"};
+inline constexpr AppProperty<QString> tagId{"tagId"};
+inline constexpr AppProperty<QString> keyPoint{"keyPoint"};
 inline constexpr AppProperty<QString> obtainVerificationUrl{"obtainVerificationUrl"};
 inline constexpr AppProperty<QString> versionUrl{"versionUrl"};
 inline constexpr AppProperty<QString> versionUrlPlus{"versionUrlPlus"};
