@@ -70,6 +70,9 @@ public:
     bool danmuForbidden() const { return m_danmuForbidden; }
     void banned();
     void removeBanned();
+    // The page message body of a barrage message: {"type": "SEND_DANMU_MESSAGE",
+    // "data": {"content", "colorFont"}}, the font {} when its text does not parse.
+    static QString danmuMessageBody(const QString &content, const QString &colorFont);
 
     // Geometry (no caller in the classroom itself).
     void reLayoutTwoSplitWidget(bool split);

@@ -356,23 +356,28 @@ void WholeBodyScreenWidget::onWholeBodyVideoToolbarWidgetChanged(QMap<QString, Q
     }
 }
 
+QString WholeBodyScreenWidget::danmuMessageBody(const QString &content, const QString &colorFont)
+{
+    QJsonValue font;
+    QString error;
+    if (!JsonHandler::Instance()->stringToObject(colorFont, font, error))
+        font = QJsonObject();
+    QJsonObject data;
+    data.insert(QStringLiteral("content"), content);
+    data.insert(QStringLiteral("colorFont"), font);
+    QJsonObject body;
+    body.insert(QStringLiteral("type"), QStringLiteral("SEND_DANMU_MESSAGE"));
+    body.insert(QStringLiteral("data"), data);
+    return JsonHandler::Instance()->objectToString(body);
+}
+
 void WholeBodyScreenWidget::sendDanmuMessage(const QString &text)
 {
     if (m_danmuForbidden) {
         Toast::showToast(16, QStringLiteral("禁言中"), this);
         return;
     }
-    QJsonValue font;
-    QString error;
-    if (!JsonHandler::Instance()->stringToObject(ColorFontInfo::Instance()->getCurrentFont(), font, error))
-        font = QJsonObject();
-    QJsonObject data;
-    data.insert(QStringLiteral("content"), text);
-    data.insert(QStringLiteral("colorFont"), font);
-    QJsonObject body;
-    body.insert(QStringLiteral("type"), QStringLiteral("SEND_DANMU_MESSAGE"));
-    body.insert(QStringLiteral("data"), data);
-    const QString bodyText = JsonHandler::Instance()->objectToString(body);
+    const QString bodyText = danmuMessageBody(text, ColorFontInfo::Instance()->getCurrentFont());
     QCefEvent event(QStringLiteral("sendMessage"));
     event.setIntProperty(QStringLiteral("code"), 200);
     event.setStringProperty(QStringLiteral("message"), QStringLiteral("ok"));

@@ -235,11 +235,14 @@ void TestWholeBodyToolbar::volumeSteps_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("stored");
-    QTest::newRow("95 + 1") << 95 << 1 << 99 << 99;
+    QTest::addColumn<int>("vendor");
+    const int agora = RtcManufacturerAgora;
+    QTest::newRow("95 + 1") << 95 << 1 << 99 << 99 << agora;
     // Exactly 100 stays 100; the pop-up's slider ends at 99.
-    QTest::newRow("90 + 1") << 90 << 1 << 99 << 100;
-    QTest::newRow("5 - 1") << 5 << -1 << 0 << 0;
-    QTest::newRow("50 - 1") << 50 << -1 << 40 << 40;
+    QTest::newRow("90 + 1") << 90 << 1 << 99 << 100 << agora;
+    QTest::newRow("5 - 1") << 5 << -1 << 0 << 0 << agora;
+    QTest::newRow("50 - 1") << 50 << -1 << 40 << 40 << agora;
+    QTest::newRow("50 - 1, Tencent") << 50 << -1 << 40 << 40 << int(RtcManufacturerTencent);
 }
 
 void TestWholeBodyToolbar::volumeSteps()
@@ -248,11 +251,17 @@ void TestWholeBodyToolbar::volumeSteps()
     QFETCH(int, step);
     QFETCH(int, expected);
     QFETCH(int, stored);
+    QFETCH(int, vendor);
     WholeBodyFixture fixture;
+    RtcManager::getInstance()->setRtcManufacturer(RtcManufacturer(vendor));
     WholeBodyToolbarWidget toolbar;
     toolbar.getVolumWidget()->setVolumValue(start);
     const int muteBefore = UserDataUtil::getInstance()->getAgoraVolumMute();
+    LogCapture agoraLog("tamso.confhub");
     toolbar.synchronizationVolumeValue(step);
+    // The step reaches the class's vendor: Agora logs its volume, Tencent does not.
+    QCOMPARE(agoraLog.lines().join('\n').contains(QStringLiteral("正在设置声网的音量: %1").arg(stored)),
+             vendor == RtcManufacturerAgora);
     QCOMPARE(toolbar.getVolumWidget()->getVolumValue(), expected);
     QCOMPARE(UserDataUtil::getInstance()->getAgoraVolumMute(), muteBefore);
     QCOMPARE(UserDataUtil::getInstance()->getAgoraVolum(), stored);

@@ -10,7 +10,14 @@
 #include "interactionwidget.h"
 #include "logcapture.h"
 #include "mistakedialog.h"
+#include "redenveloperainwidget.h"
+#include "signalcommand.h"
+#include "rtminfomanager.h"
+#include "studentprofile.h"
+#include "tencentiminfo.h"
 #include "redenvelopewidget.h"
+#include "systemmonitoringwidget.h"
+#include "testhttpserver.h"
 #include "threesplitscreentitlewidget.h"
 #include "volumwidget.h"
 #include "watermarktip.h"
@@ -56,6 +63,8 @@ private slots:
     void cellsAndSizes();
     void changeMaps();
     void barrageMessageBody();
+    void barrageMessageFont_data();
+    void barrageMessageFont();
     void banPlaceholderAndToast();
     void barrageDroppedWhileClosed();
     void mouseBand();
@@ -66,7 +75,7 @@ private slots:
     void splitWidth();
     void questionOutcomes_data();
     void questionOutcomes();
-    void redEnvelopeOnlyWhileVisible();
+    void envelopeAndRainOnlyWhileVisible();
     void closeByStatus_data();
     void closeByStatus();
     void forcedLeave();
@@ -91,6 +100,14 @@ void TestWholeBodyWindow::cellsAndSizes()
     QCOMPARE(w->toolbar()->height(), 60);
     QVERIFY(w->cancleHandsUpWidget()->isHidden());
     QVERIFY(w->hangUpWidget()->isHidden());
+    // The network indicator ends where four cells would, 20 pixels short, under the title bar.
+    QCOMPARE(w->systemMonitor()->pos(), QPoint(4 * width - w->systemMonitor()->width() - 20, 60));
+    w->setNetworkQuality(1, 4);
+    w->setCpuOccupy(37);
+    QCOMPARE(w->systemMonitor()->cpuText(), QStringLiteral("37%"));
+    w->showWholeBodyScreenWidget();
+    w->hideWidgets();
+    QVERIFY(w->systemMonitor()->isHidden());
 }
 
 void TestWholeBodyWindow::changeMaps()
@@ -137,6 +154,28 @@ void TestWholeBodyWindow::barrageMessageBody()
     QCOMPARE(data.value("content").toString(), QStringLiteral("你好\"x\""));
     QVERIFY(data.value("colorFont").isObject());
     QVERIFY(data.value("colorFont").toObject().contains("color"));
+}
+
+void TestWholeBodyWindow::barrageMessageFont_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QJsonValue>("expected");
+    QTest::newRow("chosen font") << R"({"id":2,"name":"红","color":"#FF0000"})"
+                                 << QJsonValue(QJsonObject{{"id", 2}, {"name", "红"}, {"color", "#FF0000"}});
+    QTest::newRow("not JSON") << "#FF0000" << QJsonValue(QJsonObject());
+    QTest::newRow("cut short") << R"({"id":2,"color":)" << QJsonValue(QJsonObject());
+    QTest::newRow("empty") << "" << QJsonValue(QJsonObject());
+}
+
+void TestWholeBodyWindow::barrageMessageFont()
+{
+    QFETCH(QString, font);
+    QFETCH(QJsonValue, expected);
+    const QJsonObject message =
+        QJsonDocument::fromJson(WholeBodyScreenWidget::danmuMessageBody(QStringLiteral("hi"), font).toUtf8()).object();
+    QCOMPARE(message.value("type").toString(), QStringLiteral("SEND_DANMU_MESSAGE"));
+    QCOMPARE(message.value("data").toObject().value("content").toString(), QStringLiteral("hi"));
+    QCOMPARE(message.value("data").toObject().value("colorFont"), expected);
 }
 
 void TestWholeBodyWindow::banPlaceholderAndToast()
@@ -312,14 +351,18 @@ void TestWholeBodyWindow::questionOutcomes()
         QVERIFY(!w->findChild<ChoiceQuestionDialogPlus *>());
 }
 
-void TestWholeBodyWindow::redEnvelopeOnlyWhileVisible()
+void TestWholeBodyWindow::envelopeAndRainOnlyWhileVisible()
 {
     Window w;
     w->showRedEnvelopeWidget(5);
+    w->showRedEnvelopeRainWidget(5);
     QVERIFY(!w->findChild<RedEnvelopeWidget *>());
+    QVERIFY(!w->findChild<RedEnvelopeRainWidget *>());
     w->showWholeBodyScreenWidget();
     w->showRedEnvelopeWidget(5);
+    w->showRedEnvelopeRainWidget(5);
     QVERIFY(w->findChild<RedEnvelopeWidget *>());
+    QVERIFY(w->findChild<RedEnvelopeRainWidget *>());
 }
 
 void TestWholeBodyWindow::closeByStatus_data()
@@ -342,7 +385,18 @@ void TestWholeBodyWindow::closeByStatus()
     QFETCH(QString, question);
     QFETCH(bool, leaves);
     Window w;
-    InteractionLiveManager::getInstance();
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    server.setJsonReply(QStringLiteral("/leave"), R"({"code":0})");
+    AppProperties::leaveLiveUrl.set(server.url(QStringLiteral("/leave")).toString());
+    AppProperties::userJoinLiveRoomId.set(QStringLiteral("88"));
+    // The withdrawn hand travels as a one-to-one IM message to the teacher.
+    RtcManager::getInstance()->setRtcManufacturer(RtcManufacturerTencent);
+    TencentIMInfo *im = RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo();
+    im->setAppId(1400000002);
+    im->setUserid(QStringLiteral("im-student"));
+    RtcManager::getInstance()->initTencentIm();
+    InteractionLiveManager::getInstance()->setWholeBodyScreenWidget(w.get());
     w->showWholeBodyScreenWidget();
     QVERIFY(watermarkShown());
     links()->setVideoInteractiveStatus(VideoInteractiveStatus(status));
@@ -355,6 +409,13 @@ void TestWholeBodyWindow::closeByStatus()
     QCOMPARE(watermarkShown(), !leaves); // a refusal keeps the class and its watermark
     QCOMPARE(int(links()->getVideoInteractiveStatus()), leaves ? 0 : status);
     QCOMPARE(w->danmuLive() == nullptr, leaves);
+    const bool withdrawn = leaves && status == VideoInteractiveHandUp;
+    QCOMPARE(commandsToTeacher().contains(SignalCommand::cancelHandUp(StudentProfile::current())), withdrawn);
+    // One leave request: the driver's close posts it, the window adds none.
+    QCOMPARE(server.requestCount(QStringLiteral("/leave")), leaves ? 1 : 0);
+    if (leaves)
+        QCOMPARE(server.lastRequest(QStringLiteral("/leave")).query.queryItemValue("user_join_id"), QStringLiteral("88"));
+    InteractionLiveManager::getInstance()->setWholeBodyScreenWidget(nullptr);
 }
 
 void TestWholeBodyWindow::forcedLeave()
