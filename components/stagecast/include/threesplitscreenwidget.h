@@ -6,6 +6,7 @@
 #include "roomstatus.h"
 #include "qcefview.h"
 #include "choicequestiondialog.h"
+#include "peopletype.h"
 #include "rtctypes.h"
 
 #include <QList>
@@ -16,12 +17,16 @@
 #include <QStringList>
 #include <QWidget>
 
+class CancleHandsUpWidget;
 class CefView;
 class ChoiceQuestionDialog;
 class ChoiceQuestionDialogPlus;
 class ClassroomTest;
 class CorrectDialog;
+class HangUpWidget;
 class InteractionWidget;
+class InteractiveGameVideoDlg;
+class InteractiveGameWidget;
 class InteractiveInvitedDialog;
 class JudgeDialog;
 class MistakeDialog;
@@ -37,6 +42,7 @@ class SystemMonitoringWidget;
 class ThreeSplitScreenTitleWidget;
 class ThreeSplitScreenToolBarWidget;
 class TransparencyWidget;
+class VideoLinkWheatWidget;
 class VideoInteractionLayout;
 class WhetherCardDialog;
 
@@ -167,13 +173,47 @@ public:
     void endInteractiveGame();
     bool isInteractiveGameShown() const { return m_interactiveGameShown; }
     QString interactiveGame() const { return m_interactiveGame; }
-    // Game video windows by position: the user id shown in each.
+    InteractiveGameWidget *interactiveGameView() const { return m_interactiveGameView; }
+
+    // ---- Link-mic pop-ups, game video cells, full screen and close
+    // (threesplitscreenwidget_linkmic.cpp) ----
+    // The pop-ups write the link-mic status: 1 raised hand, 2 on the
+    // microphone, 0 when hidden.
+    void showCancleHandsUpWidget();
+    void hideCancleHandsUpWidget();
+    void showHangupWidget();
+    void hideHangupWidget();
+    CancleHandsUpWidget *cancleHandsUpWidget() const { return m_cancleHandsUpWidget; }
+    HangUpWidget *hangUpWidget() const { return m_hangUpWidget; }
+    // Where a link-mic pop-up of that size stands in the layout: 4 right of the
+    // courseware area's middle gap, 5 at the screen's bottom-right corner;
+    // other layouts keep the current position.
+    static QPoint linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen, int overlayHeight,
+                                       const QPoint &current);
+    // The student's own game cell (as broadcaster) and other users' cells.
     void openPushStreamWnd(int position);
     void closePushStreamWnd();
     void openPullStreamWnd(int position, const QString &userId);
     void closeAllVideoWnd();
-    QMap<int, QString> gameVideoWindows() const { return m_gameVideoWindows; }
+    // A second add for the same uid only shows and moves its cell.
+    void addInteractiveGameVideoWidget(PeopleType type, const QString &uid, const QString &name,
+                                       const QString &portrait, VideoPosition position);
+    void removeInteractiveGameVideoWidget(const QString &uid);
+    void removeAllInteractiveGameVideoWidget();
+    void moveGameVideoWnd(QWidget *cell, int position);
+    // The native window the engine renders uid's game video into; null without a cell.
+    QWidget *getCurrentInteractiveGameVideoWidget(const QString &uid) const;
+    // A cell's place on the 3 x 3 grid over the courseware area; (0, 0) for
+    // positions outside 0 to 8.
+    static QPoint gameCellPosition(const QSize &cell, int position);
+    QList<InteractiveGameVideoDlg *> gameCells() const { return m_gameCells; }
+    // Game cells by the position last given: the user id shown in each.
+    QMap<int, QString> gameVideoWindows() const;
     bool isPublishing() const { return m_publishing; }
+    QWidget *exitFullScreenOverlay() const { return m_exitOverlay; }
+    // The painting switch of the link cell named uid.
+    void setVideoWidgetUpdateEnable(const QString &uid, bool enable);
+    QList<VideoLinkWheatWidget *> linkCells() const { return m_linkCells; }
     // The chat page's event "sendMessage" with {"type":"UPDATE_TOTAL_RANK"}.
     void refreshGoldList();
     // The chat ban: "SET_IS_DISABLED_CHAT" with 0 (banned) or 1 (allowed).
@@ -202,6 +242,7 @@ public:
 
     // The link-mic panel of layout 4 (the video layout serves layout 5).
     InteractionWidget *getInteractionWidget();
+    void setInteractionWidget(InteractionWidget *panel) { m_interactionWidget = panel; }
 
 signals:
     void sigLeaveLive();
@@ -219,8 +260,9 @@ public slots:
     void onFullScreenClicked(bool checked);
     void onFullScreenButtonClicked();
     void onHangUp();
-    void onUserInfo(QString &uid, QByteArray reply);
-    void onDownloadPhoto(QString &uid, QByteArray *photo);
+    // Answers for the game cells; the link-mic panel gets the same ones.
+    void onUserInfo(const QString &uid, const QByteArray &reply);
+    void onDownloadPhoto(const QString &uid, const QByteArray *photo);
 
 protected:
     bool event(QEvent *event) override;
@@ -241,6 +283,12 @@ private:
     void deliverToChat(const QCefEvent &event);
     int runCard(QDialog *card);
     void afterCard(int result, const QString &mistakeText);
+    void placeLinkMicPopup(QWidget *popup);
+    void setClientRoleForGame(bool audience, bool enableVideo);
+    // Withdraws the hand or hangs up (status 0 afterwards) before the room is left.
+    void endLinkBeforeLeaving(VideoInteractiveStatus status);
+    void createLinkMicSide();
+    void createInteractiveGameView();
 
     Ui::ThreeSplitScreenWidget *ui = nullptr;
     ThreeSplitScreenTitleWidget *m_titleBar = nullptr;
@@ -274,7 +322,11 @@ private:
     QString m_classroomTest;
     bool m_interactiveGameShown = false;
     QString m_interactiveGame;
-    QMap<int, QString> m_gameVideoWindows;
+    QList<InteractiveGameVideoDlg *> m_gameCells;
+    QList<VideoLinkWheatWidget *> m_linkCells;
+    CancleHandsUpWidget *m_cancleHandsUpWidget = nullptr;
+    HangUpWidget *m_hangUpWidget = nullptr;
+    InteractiveGameWidget *m_interactiveGameView = nullptr;
     bool m_publishing = false;
     QPointer<QCefView> m_chatCefView;
     QPointer<QCefView> m_gameCefView;

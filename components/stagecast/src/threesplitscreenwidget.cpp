@@ -2,6 +2,7 @@
 
 #include "ui_threesplitscreenwidget.h"
 
+#include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "cefview.h"
@@ -10,12 +11,14 @@
 #include "correctdialog.h"
 #include "deviceinfo.h"
 #include "interactionlivemanager.h"
+#include "interactivegamewidget.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
 #include "mistakedialog.h"
 #include "playershortcutkey.h"
 #include "praisedialog.h"
 #include "questionorderbtn.h"
+#include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
@@ -130,6 +133,7 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
 
     AppProperties::linkVideoAvailableHeight.set(layout.linkCell.height());
     AppProperties::linkVideoAvailableWidth.set(layout.linkCell.width());
+    createLinkMicSide();
 
     showToolBar();
     createKeyActions();
@@ -249,10 +253,18 @@ void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMo
     if (m_pptWebView)
         m_pptWebView->hide();
     setScreenShotVisible(true);
-    // A game that runs when the student enters comes back from the stored game data.
+    // A game that runs when the student enters comes back from the stored
+    // game data, with the cells of the students already linked in it.
     if (AppProperties::interactionType.get() == QLatin1String("game") && AppProperties::havePublishGame.get()) {
+        createInteractiveGameView();
+        m_interactiveGameView->showGame(QString(), classroomQuery(true), true);
         m_interactiveGame.clear();
         m_interactiveGameShown = true;
+        const QList<GameLinkUser> linked =
+            RtcManager::getInstance()->getRtcInfoManager()->getAgoraRtcInfo()->getGameLinkUserList();
+        for (const GameLinkUser &user : linked)
+            addInteractiveGameVideoWidget(PeopleTypeOther, user.rtcUserId, user.userName, user.userPortrait,
+                                          VideoPosition(user.videoPosition));
     }
 }
 
@@ -474,33 +486,6 @@ void ThreeSplitScreenWidget::showQuestionOrder()
 {
     ManagerWindow::Instance().showQuestionOrderDialog(questionOrderQuery(), ui->widget, kQuestionOrderSize);
 }
-
-void ThreeSplitScreenWidget::leaveLive()
-{
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
-    emit sigLeaveLive();
-}
-
-void ThreeSplitScreenWidget::onClose()
-{
-    // The close sequence (confirmation and leave request) comes with the link-mic pop-ups.
-    leaveLive();
-}
-
-void ThreeSplitScreenWidget::onFullScreenClicked(bool)
-{
-    onFullScreenButtonClicked();
-}
-
-void ThreeSplitScreenWidget::onFullScreenButtonClicked() {}
-
-void ThreeSplitScreenWidget::onHangUp() {}
-
-void ThreeSplitScreenWidget::onUserInfo(QString &, QByteArray) {}
-
-void ThreeSplitScreenWidget::onDownloadPhoto(QString &, QByteArray *) {}
 
 bool ThreeSplitScreenWidget::event(QEvent *event)
 {

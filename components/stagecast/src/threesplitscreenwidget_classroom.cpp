@@ -14,6 +14,7 @@
 #include "configuremanager.h"
 #include "correctdialog.h"
 #include "goldawardwidget.h"
+#include "interactivegamewidget.h"
 #include "interactiveinviteddialog.h"
 #include "judgedialog.h"
 #include "managerwindow.h"
@@ -335,43 +336,36 @@ void ThreeSplitScreenWidget::endClassroomTest()
     deliverToChat(pageEvent(QStringLiteral("EXIT_ROOM"), QJsonObject(), true));
 }
 
+void ThreeSplitScreenWidget::createInteractiveGameView()
+{
+    if (m_interactiveGameView)
+        return;
+    m_interactiveGameView = new InteractiveGameWidget(ui->widgetPptVideo, ui->widgetPptVideo->rect());
+    ManagerWindow::Instance().pushCefViewPtr(m_interactiveGameView->getCefViewPtr(),
+                                             QStringLiteral("ThreeSplitScreenWidgetInteractiveGame"));
+    // Game messages go to the game's own page unless a test set another.
+    if (!m_gameCefView)
+        m_gameCefView = m_interactiveGameView->getCefViewPtr();
+}
+
 void ThreeSplitScreenWidget::showInteractiveGame(const QString &game)
 {
+    createInteractiveGameView();
+    m_interactiveGameView->showGame(game, classroomQuery(true), false);
     m_interactiveGame = game;
     m_interactiveGameShown = true;
 }
 
 void ThreeSplitScreenWidget::hideInteractiveGame()
 {
+    if (m_interactiveGameView)
+        m_interactiveGameView->hideGame();
     m_interactiveGameShown = false;
 }
 
 void ThreeSplitScreenWidget::endInteractiveGame()
 {
     deliverToChat(pageEvent(QStringLiteral("EXIT_ROOM"), QJsonObject(), true));
-}
-
-void ThreeSplitScreenWidget::openPushStreamWnd(int position)
-{
-    m_gameVideoWindows.insert(position, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    m_publishing = true;
-}
-
-void ThreeSplitScreenWidget::closePushStreamWnd()
-{
-    m_publishing = false;
-    m_gameVideoWindows.clear();
-}
-
-void ThreeSplitScreenWidget::openPullStreamWnd(int position, const QString &userId)
-{
-    m_gameVideoWindows.insert(position, userId);
-}
-
-void ThreeSplitScreenWidget::closeAllVideoWnd()
-{
-    m_gameVideoWindows.clear();
-    m_publishing = false;
 }
 
 // ---- page messages ----
