@@ -285,8 +285,6 @@ private:
     void afterCard(int result, const QString &mistakeText);
     void placeLinkMicPopup(QWidget *popup);
     void setClientRoleForGame(bool audience, bool enableVideo);
-    // Withdraws the hand or hangs up (status 0 afterwards) before the room is left.
-    void endLinkBeforeLeaving(VideoInteractiveStatus status);
     void createLinkMicSide();
     void createInteractiveGameView();
 

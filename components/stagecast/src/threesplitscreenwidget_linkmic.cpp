@@ -26,9 +26,7 @@
 #include "messageboxdiallog.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
-#include "signalcommand.h"
 #include "stagecastlogging.h"
-#include "studentprofile.h"
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
 #include "toast.h"
@@ -413,18 +411,6 @@ void ThreeSplitScreenWidget::onFullScreenButtonClicked()
 
 // ---- leaving ----
 
-void ThreeSplitScreenWidget::endLinkBeforeLeaving(VideoInteractiveStatus status)
-{
-    RtcManager *rtc = RtcManager::getInstance();
-    if (status == VideoInteractiveHandUp) {
-        interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-        rtc->cancleHandsUp(SignalCommand::cancelHandUp(StudentProfile::current()));
-    } else if (status == VideoInteractiveOnMic) {
-        interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-        rtc->hangUp();
-    }
-}
-
 void ThreeSplitScreenWidget::onClose()
 {
     // Read before the box: a link-mic event may change them while it waits.
@@ -443,8 +429,8 @@ void ThreeSplitScreenWidget::onClose()
     InteractionLiveManager *manager = InteractionLiveManager::getInstance();
     manager->hideThreeSplitWidget();
     manager->showMainWidget();
-    // The teacher would otherwise keep a raised hand or a silent link.
-    endLinkBeforeLeaving(status);
+    // Leaving the room first withdraws a raised hand or hangs up (status 0),
+    // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();
     endClassroomTest();
 
@@ -463,7 +449,7 @@ void ThreeSplitScreenWidget::leaveLive()
     InteractionLiveManager *manager = InteractionLiveManager::getInstance();
     manager->hideThreeSplitWidget();
     manager->showMainWidget();
-    endLinkBeforeLeaving(interaction()->getVideoInteractiveStatus());
+    // Withdraws a raised hand or hangs up (status 0) before it leaves.
     RtcManager::getInstance()->leaveRoom();
     emit sigLeaveLive();
 }
