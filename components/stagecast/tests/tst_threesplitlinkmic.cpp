@@ -14,6 +14,10 @@
 #include "interactionmanager.h"
 #include "interactionwidget.h"
 #include "interactivegamevideodlg.h"
+#include "interactivegamewidget.h"
+#include "agorartcinfo.h"
+#include "rtcinfomanager.h"
+#include "gamelinkuser.h"
 #include "interactivegmaeusernamewidget.h"
 #include "rtminfomanager.h"
 #include "tencentiminfo.h"
@@ -105,6 +109,7 @@ private slots:
     void userInfoIgnoredWithoutAGame();
     void pushCellFetchesOnlyThePhoto();
     void removingCells();
+    void enteringWhileAGameRuns();
 
     void fullScreenAndBack();
 
@@ -467,6 +472,36 @@ void TestThreeSplitLinkMic::removingCells()
                                           ThreeSplitScreenWidget::Position2);
     live()->hideThreeSplitWidget();
     QVERIFY(window->gameCells().isEmpty());
+}
+
+void TestThreeSplitLinkMic::enteringWhileAGameRuns()
+{
+    AppProperties::interactionType.set(QStringLiteral("game"));
+    AppProperties::havePublishGame.set(true);
+    AppProperties::publishGameId.set(QStringLiteral("g-1"));
+    GameLinkUser first;
+    first.rtcUserId = QStringLiteral("r1");
+    first.videoPosition = 2;
+    first.userName = QStringLiteral("甲");
+    GameLinkUser second;
+    second.rtcUserId = QStringLiteral("r2");
+    second.videoPosition = 6;
+    second.userName = QStringLiteral("乙");
+    RtcManager::getInstance()->getRtcInfoManager()->getAgoraRtcInfo()->setGameLinkUserList({first, second});
+
+    ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
+    QVERIFY(window->interactiveGameView());
+    QVERIFY(window->interactiveGameView()->isVisible());
+    QVERIFY(window->isInteractiveGameShown());
+    QCOMPARE(window->getGameCefView(), window->interactiveGameView()->getCefViewPtr());
+    QCOMPARE(window->gameVideoWindows(),
+             (QMap<int, QString>{{2, QStringLiteral("r1")}, {6, QStringLiteral("r2")}}));
+    QCOMPARE(window->gameCells().at(1)->pos(), QPoint(0, 810));
+    QCOMPARE(window->gameCells().at(0)->getUserNameWidget()->getUsername(), QStringLiteral("甲"));
+
+    window->hideInteractiveGame();
+    QVERIFY(!window->interactiveGameView()->isVisible());
+    QCOMPARE(AppProperties::isInteractiveGaming.get(), false);
 }
 
 // ---- full screen ----
