@@ -1,6 +1,6 @@
-// The three-split window's link-mic side and its ends: the cancel-hand-up and
-// hang-up pop-ups, the floating video cells of interactive games with their
-// names and head photos, full screen, and the two ways out of the class.
+// The three-split window's own link-mic side and its ends: the link-mic
+// panel, the hang-up confirmation, the floating video cells of interactive
+// games with their names and head photos, and the two ways out of the class.
 #include "threesplitscreenwidget.h"
 
 #include "ui_threesplitscreenwidget.h"
@@ -8,9 +8,7 @@
 #include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "canclehandsupwidget.h"
 #include "classmanager.h"
-#include "classroomscreen.h"
 #include "configuremanager.h"
 #include "cseatlink.h"
 #include "hangupwidget.h"
@@ -28,24 +26,13 @@
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
 #include "threesplitscreentitlewidget.h"
-#include "threesplitscreentoolbarwidget.h"
 #include "toast.h"
-#include "transparencywidget.h"
 #include "videointeractionlayout.h"
-#include "videolinkwheatwidget.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const int kToastKind = 20;
-const int kPopupGapAboveMiddle = 60;
-const int kPopupRightMargin = 40;
-const int kPopupBottomMargin = 100;
-const int kExitButtonSize = 40;
-const int kExitButtonRightMargin = 30;
-const int kExitButtonBottomMargin = 10;
 const int kGridColumns = 3;
 const int kLastPosition = 8;
 
@@ -59,39 +46,10 @@ QString ownKey()
     return QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
 }
 
-// A confirmation through the modal-box helper; true when the student confirmed.
-bool confirmed(QWidget *parent, const QString &text, bool centred)
-{
-    MessageBoxDiallog box(parent, text);
-    box.setStage(ConfigureManager::Instance().getStage());
-    if (centred) {
-        const QRect desktop = ClassroomScreen::geometry();
-        box.move(int((desktop.width() - box.width()) * 0.5), int((desktop.height() - box.height()) * 0.5));
-    }
-    return box.exec() == 1;
-}
-
 } // namespace
 
-void ThreeSplitScreenWidget::createLinkMicSide()
+void ThreeSplitScreenWidget::createLinkMicPanel()
 {
-    m_cancleHandsUpWidget = new CancleHandsUpWidget(m_transparencyWidget);
-    m_cancleHandsUpWidget->hide();
-    m_hangUpWidget = new HangUpWidget(m_transparencyWidget);
-    m_hangUpWidget->hide();
-    connect(m_hangUpWidget, &HangUpWidget::hangUp, this, &ThreeSplitScreenWidget::onHangUp);
-
-    const int linkHeight = AppProperties::linkVideoAvailableHeight.get();
-    const int linkWidth = AppProperties::linkVideoAvailableWidth.get();
-    for (int i = 0; i < 4; ++i) {
-        auto *cell = new VideoLinkWheatWidget(this);
-        cell->setFixedSize(linkWidth, linkHeight);
-        cell->setMouseTracking(true);
-        cell->installEventFilter(this);
-        cell->hide();
-        m_linkCells.append(cell);
-    }
-
     m_interactionWidget = new InteractionWidget(this);
     HttpUtil *http = HttpUtil::getInstance();
     // The panel first: it answers its own cells, the window its game cells.
@@ -101,81 +59,12 @@ void ThreeSplitScreenWidget::createLinkMicSide()
     connect(http, &HttpUtil::headPhoto, this, &ThreeSplitScreenWidget::onDownloadPhoto);
 }
 
-void ThreeSplitScreenWidget::setVideoWidgetUpdateEnable(const QString &uid, bool enable)
-{
-    for (VideoLinkWheatWidget *cell : qAsConst(m_linkCells)) {
-        if (cell->objectName() != uid)
-            continue;
-        qCDebug(lcStagecast) << "setVideoWidgetUpdateEnable unifiedId:" << uid << "\tenable:" << enable;
-        cell->setUpdatesEnabled(enable);
-        cell->repaint();
-        return;
-    }
-}
-
-// ---- link-mic pop-ups ----
-
-QPoint ThreeSplitScreenWidget::linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen,
-                                                    int overlayHeight, const QPoint &current)
-{
-    if (mode == LiveModeThreeSplitStrip) {
-        const int coursewareWidth = AppProperties::widgetPptVideoWidth.get();
-        const int teacherWidth = AppProperties::widgetTeacherVideoWidth.get();
-        const int coursewareHeight = AppProperties::widgetPptVideoHeight.get();
-        const double x = (screen.width() - coursewareWidth - teacherWidth) * 0.5 + coursewareWidth - popup.width();
-        const double y = (overlayHeight + coursewareHeight) * 0.5 - popup.height() - kPopupGapAboveMiddle;
-        return QPoint(int(x), int(y));
-    }
-    if (mode == LiveModeThreeSplitInteraction)
-        return QPoint(screen.width() - popup.width() - kPopupRightMargin,
-                      screen.height() - popup.height() - kPopupBottomMargin);
-    return current;
-}
-
-void ThreeSplitScreenWidget::placeLinkMicPopup(QWidget *popup)
-{
-    popup->move(linkMicPopupPosition(ClassManager::getInstance()->getLiveMode(), popup->size(),
-                                     ClassroomScreen::geometry().size(), m_transparencyWidget->height(),
-                                     popup->pos()));
-}
-
-void ThreeSplitScreenWidget::showCancleHandsUpWidget()
-{
-    interaction()->setVideoInteractiveStatus(VideoInteractiveHandUp);
-    placeLinkMicPopup(m_cancleHandsUpWidget);
-    m_transparencyWidget->show();
-    m_cancleHandsUpWidget->show();
-}
-
-void ThreeSplitScreenWidget::hideCancleHandsUpWidget()
-{
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    interaction()->setInitiativeHandUp(false);
-    m_transparencyWidget->hide();
-    m_cancleHandsUpWidget->hide();
-}
-
-void ThreeSplitScreenWidget::showHangupWidget()
-{
-    interaction()->setVideoInteractiveStatus(VideoInteractiveOnMic);
-    placeLinkMicPopup(m_hangUpWidget);
-    m_transparencyWidget->show();
-    m_hangUpWidget->show();
-}
-
-void ThreeSplitScreenWidget::hideHangupWidget()
-{
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    interaction()->setInitiativeHandUp(false);
-    if (m_transparencyWidget->isVisible())
-        m_transparencyWidget->hide();
-    if (m_hangUpWidget->isVisible())
-        m_hangUpWidget->hide();
-}
-
 void ThreeSplitScreenWidget::onHangUp()
 {
-    if (!confirmed(nullptr, QStringLiteral("确定要挂断吗？"), false))
+    // The box places itself.
+    MessageBoxDiallog box(nullptr, QStringLiteral("确定要挂断吗？"));
+    box.setStage(ConfigureManager::Instance().getStage());
+    if (box.exec() != 1)
         return;
     interaction()->setInitiativeHangup(true);
     RtcManager::getInstance()->hangUp();
@@ -366,48 +255,7 @@ void ThreeSplitScreenWidget::onDownloadPhoto(const QString &uid, const QByteArra
 
 // ---- full screen ----
 
-void ThreeSplitScreenWidget::onFullScreenClicked(bool)
-{
-    hideToolBar();
-    if (!m_exitOverlay) {
-        auto *overlay = new QWidget(this);
-        overlay->setObjectName(QStringLiteral("exitFullScreenOverlay"));
-        overlay->setWindowFlags(windowFlags() | Qt::Dialog);
-        overlay->setAttribute(Qt::WA_TranslucentBackground);
-        auto *outer = new QVBoxLayout(overlay);
-        outer->setSpacing(0);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *content = new QWidget(overlay);
-        content->setObjectName(QStringLiteral("contentWidget"));
-        content->setStyleSheet(QStringLiteral("#contentWidget{background-color:rgb(0,0,0,1);}"));
-        outer->addWidget(content);
-        auto *layout = new QVBoxLayout(content);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *button = new QPushButton(content);
-        button->setObjectName(QStringLiteral("exitFullScreenButton"));
-        button->setFixedSize(kExitButtonSize, kExitButtonSize);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton{border-image:url(:/vureZiruroDedozoz/Resources/images/toolbar/exitFullScreen.png);"
-            "background:transparent;border:none;}"
-            "QPushButton:hover,QPushButton:pressed,QPushButton:checked{border-image:url(:/vureZiruroDedozoz/"
-            "Resources/images/toolbar/exitFullScreenHover.png);}"));
-        layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, &ThreeSplitScreenWidget::onFullScreenButtonClicked);
-        m_exitOverlay = overlay;
-    }
-    m_exitOverlay->show();
-    const QPoint corner = geometry().bottomRight();
-    m_exitOverlay->move(corner.x() - kExitButtonSize - kExitButtonRightMargin,
-                        corner.y() - kExitButtonSize - kExitButtonBottomMargin);
-}
 
-void ThreeSplitScreenWidget::onFullScreenButtonClicked()
-{
-    showToolBar();
-    if (m_exitOverlay)
-        m_exitOverlay->hide();
-}
 
 // ---- leaving ----
 
@@ -416,40 +264,24 @@ void ThreeSplitScreenWidget::onClose()
     // Read before the box: a link-mic event may change them while it waits.
     const LiveMode mode = ClassManager::getInstance()->getLiveMode();
     const VideoInteractiveStatus status = interaction()->getVideoInteractiveStatus();
-    if (status == VideoInteractiveHandUp && !confirmed(this, QStringLiteral("举手中，确定要退出吗？"), true))
+    if (!closeConfirmed(status))
         return;
-    if (status == VideoInteractiveOnMic && !confirmed(this, QStringLiteral("连麦中，确定要退出吗？"), true))
-        return;
-
-    hideWidgets();
-    if (mode == LiveModeThreeSplitStrip)
-        m_interactionWidget->clear();
-    else if (mode == LiveModeThreeSplitInteraction)
-        m_videoInteractionLayout->removeAll();
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
-    // Leaving the room first withdraws a raised hand or hangs up (status 0),
-    // so the teacher keeps no raised hand or silent link of a student gone.
-    RtcManager::getInstance()->leaveRoom();
+    leaveClassroom([this, mode]() {
+        if (mode == LiveModeThreeSplitStrip)
+            m_interactionWidget->clear();
+        else if (mode == LiveModeThreeSplitInteraction)
+            m_videoInteractionLayout->removeAll();
+    });
     endClassroomTest();
 
     hideQuestionCardsWidget();
     closeAllVideoWnd();
     hideInteractiveGame();
-    manager->setClassStatus(ClassStatusOver);
+    InteractionLiveManager::getInstance()->setClassStatus(ClassStatusOver);
     interaction()->setInitiativeHandUp(false);
-    emit sigLeaveLive();
 }
 
 void ThreeSplitScreenWidget::leaveLive()
 {
-    hideWidgets();
-    m_interactionWidget->clear();
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
-    // Withdraws a raised hand or hangs up (status 0) before it leaves.
-    RtcManager::getInstance()->leaveRoom();
-    emit sigLeaveLive();
+    leaveClassroom([this]() { m_interactionWidget->clear(); });
 }
