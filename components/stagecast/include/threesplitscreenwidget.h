@@ -2,13 +2,7 @@
 
 #include "stagecast_export.h"
 #include "threesplitclassroom.h"
-#include "classmodes.h"
-#include "qcefevent.h"
-#include "roomstatus.h"
-#include "qcefview.h"
-#include "choicequestiondialog.h"
 #include "peopletype.h"
-#include "rtctypes.h"
 
 #include <QList>
 #include <QMap>
@@ -18,34 +12,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class CancleHandsUpWidget;
-class CefView;
-class ChoiceQuestionDialog;
-class ChoiceQuestionDialogPlus;
-class ClassroomTest;
-class CorrectDialog;
-class HangUpWidget;
 class InteractionWidget;
 class InteractiveGameVideoDlg;
 class InteractiveGameWidget;
-class InteractiveInvitedDialog;
-class JudgeDialog;
-class MistakeDialog;
-class PlayerShortcutKey;
-class PraiseDialog;
 class QSpacerItem;
 class QuestionOrderBtn;
-class RtcManager;
-class SafetyLock;
-class ScreenShotBtn;
-class StopAnswerDialog;
-class SystemMonitoringWidget;
-class ThreeSplitScreenTitleWidget;
-class ThreeSplitScreenToolBarWidget;
-class TransparencyWidget;
-class VideoLinkWheatWidget;
 class VideoInteractionLayout;
-class WhetherCardDialog;
 
 namespace Ui {
 class ThreeSplitScreenWidget;
