@@ -61,6 +61,8 @@ public:
     // The file in photoFolder() for a user's photo: the uid when it is a plain
     // name, else its hash; empty when it would not lie inside the folder.
     static QString photoFile(const QString &uid);
+    // "userInfoUrl" with "uIds" and "live_room_id", each value percent-encoded.
+    static QString userInfoAddress(const QString &uid);
 
 public slots:
     void onUserInfo(const QString &uid, const QByteArray &reply);

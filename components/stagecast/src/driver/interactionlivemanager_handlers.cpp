@@ -187,20 +187,3 @@ void InteractionLiveManager::singleLinkTeacherCancle()
 {
     traceHandler("singleLinkTeacherCancle");
 }
-
-// ---- in-class questions ----
-
-void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
-{
-    traceHandler("startAnswerProblem");
-    showMainWidget();
-    m_currentProblem = problemJson;
-    emit sigAnswerProblemStarted(problemJson);
-}
-
-void InteractionLiveManager::endAnswerProblem()
-{
-    traceHandler("endAnswerProblem");
-    m_currentProblem.clear();
-    emit sigAnswerProblemEnded();
-}
