@@ -2,6 +2,7 @@
 
 #include "chatoption.h"
 #include "emojiinfo.h"
+#include "roomvolumestep.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
 #include "toast.h"
@@ -378,16 +379,8 @@ void WholeBodyToolbarWidget::on_pushButtonFullScreen_clicked()
 
 void WholeBodyToolbarWidget::synchronizationVolumeValue(int step)
 {
-    if (!m_volumWidget)
-        return;
-    int volume = m_volumWidget->getVolumValue() + step * 10;
-    if (volume < 0)
-        volume = 0;
-    else if (volume > 100)
-        volume = 99;
-    m_volumWidget->setVolumValue(volume);
-    RtcManager::getInstance()->setRoomVolume(volume);
-    UserDataUtil::getInstance()->setAgoraVolum(volume);
+    if (m_volumWidget)
+        stepRoomVolume(m_volumWidget, step);
 }
 
 void WholeBodyToolbarWidget::closeEmojiAndColorFontDialog()
