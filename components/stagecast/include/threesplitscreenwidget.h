@@ -203,6 +203,16 @@ public:
     // The link-mic panel of layout 4 (the video layout serves layout 5).
     InteractionWidget *getInteractionWidget();
 
+    // Link-mic pop-ups: they write the link-mic status, 1 raised hand, 2 on the
+    // microphone, 0 when hidden.
+    void showCancleHandsUpWidget();
+    void hideCancleHandsUpWidget();
+    void showHangupWidget();
+    void hideHangupWidget();
+    void removeInteractiveGameVideoWidget(const QString &uid);
+    // The native window the engine renders uid's game video into; null without a cell.
+    QWidget *getCurrentInteractiveGameVideoWidget(const QString &uid) const;
+
 signals:
     void sigLeaveLive();
     void sigEventMapped();
