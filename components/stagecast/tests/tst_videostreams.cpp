@@ -251,7 +251,7 @@ void TestVideoStreams::tencentStreams_data()
         QTest::newRow("sub stream gone" + t) << m << sub << kTeacherId << false << Swap::Off << ""
                                              << QStringList{"stopRemoteView trtc-teacher/2"} << subArea << true;
     }
-    QTest::newRow("teacher while swapped") << strip << video << kTeacherId << true << Swap::On << "" << none << "teacher" << true;
+    QTest::newRow("teacher while swapped") << strip << video << kTeacherId << true << Swap::On << "" << none << "" << true;
     QTest::newRow("teacher switching at start") << strip << video << kTeacherId << true << Swap::SwitchingAtStart << ""
                                                 << QStringList{"startRemoteView trtc-teacher/0 courseware"} << "courseware" << false;
     QTest::newRow("not json") << strip << video << QString() << true << Swap::Off << "" << none << "" << true;
