@@ -5,6 +5,8 @@
 #include "rtctypes.h"
 
 #include <QPointer>
+#include "choicequestiondialog.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -65,6 +67,12 @@ public:
     void hideCancleHandsUpWidget();
     void showHangupWidget();
     void hideHangupWidget();
+    // The question cards and the stop-answer pop-up of the in-class
+    // questions; the cards come with the window's own pop-ups.
+    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
+    void showJudgeDialog(QStringList &answers);
+    void showStopAnswerDialog();
 
 signals:
     void sigLeaveLive();

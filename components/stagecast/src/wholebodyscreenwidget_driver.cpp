@@ -131,3 +131,24 @@ void WholeBodyScreenWidget::hideHangupWidget()
 {
     setLinkMicStatus(VideoInteractiveNone);
 }
+void WholeBodyScreenWidget::showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode)
+{
+    Q_UNUSED(options)
+    Q_UNUSED(answers)
+    Q_UNUSED(mode)
+}
+
+void WholeBodyScreenWidget::showChoiceDialogPlus(QStringList &options, QStringList &answers)
+{
+    Q_UNUSED(options)
+    Q_UNUSED(answers)
+}
+
+void WholeBodyScreenWidget::showJudgeDialog(QStringList &answers)
+{
+    Q_UNUSED(answers)
+}
+
+void WholeBodyScreenWidget::showStopAnswerDialog()
+{
+}
