@@ -1,14 +1,26 @@
 #pragma once
-// A live class as the driver's handlers see it: the class data of both vendors
-// (ClassroomFixture), the Agora room entered and the Tencent engine set up over
+// A live class as the driver's handlers see it: the class data of both vendors,
+// the Agora room entered and the Tencent engine set up over
 // the simulated engines, the service's link-mic, status and data-point paths
 // on a local server, a main window, and helpers that read what the engines were
 // asked and what the server heard.
 
 #include "appdatamanager.h"
+#include "agorasimulator.h"
 #include "appproperties.h"
+#include "configuremanager.h"
+#include "modalboxrecorder.h"
+#include "rtcinfomanager.h"
+#include "rtcmanager.h"
+#include "rtminfomanager.h"
+#include "rtmmanager.h"
+#include "rtmsimulator.h"
+#include "tempappenvironment.h"
+#include "tencentiminfo.h"
+#include "tencentrtcinfo.h"
+#include "timsimulator.h"
+#include "trtcsimulator.h"
 #include "classmanager.h"
-#include "confhubtestsupport.h"
 #include "cseatlink.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
@@ -21,6 +33,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 enum class Vendor { Agora, Tencent };
 Q_DECLARE_METATYPE(Vendor)
@@ -34,6 +47,39 @@ inline const QString kLiveRoomId = QStringLiteral("room 7&x");
 inline const QString kResponderId = QStringLiteral("resp/1+2");
 inline const QString kJoinId = QStringLiteral("9001");
 
+inline const QString kLectureChannel = QStringLiteral("lecture-room");
+inline const QString kAssistantChannel = QStringLiteral("assistant-room");
+inline const QString kTrtcSelf = QStringLiteral("trtc-student");
+inline const QString kTrtcTeacher = QStringLiteral("trtc-teacher");
+
+// What the class entry stores for a class of either vendor.
+inline void storeClass()
+{
+    ConfigureManager::Instance().loadFromJson(
+        R"({"Config": {"environment": 1, "agoraAppId": {"production": "0123456789abcdef0123456789abcdef"}}})");
+    using namespace AppProperties;
+    for (const auto &room : {std::make_pair(&rtcChannel, kLectureChannel), std::make_pair(&rtcChannelSec, kAssistantChannel),
+                             std::make_pair(&rtmChannel, QStringLiteral("lecture-signals")),
+                             std::make_pair(&rtmChannelSec, QStringLiteral("assistant-signals")),
+                             std::make_pair(&rtcToken, QStringLiteral("t1")), std::make_pair(&rtcTokenSec, QStringLiteral("t2")),
+                             std::make_pair(&rtmToken, QStringLiteral("t3")), std::make_pair(&rtmTokenSec, QStringLiteral("t4")),
+                             std::make_pair(&rtmUserId, QStringLiteral("7001")),
+                             std::make_pair(&rtmUserIdSec, QStringLiteral("7002"))})
+        room.first->set(room.second);
+    rtcUserId.set(901);
+    rtcUserIdSec.set(902);
+    teacherRtmUserId.set(31);
+    assistantRtmUserId.set(32);
+    userJoinLiveRoomId.set(kJoinId);
+    TencentRtcInfo *room = RtcManager::getInstance()->getRtcInfoManager()->getTencentRtcInfo();
+    room->setAppId(1400000001);
+    room->setUserid(kTrtcSelf);
+    room->setTeacherUserid({kTrtcTeacher});
+    TencentIMInfo *im = RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo();
+    im->setUserid(QStringLiteral("im-student"));
+    im->setGroupId(QStringLiteral("im-class-group"));
+}
+
 inline const char *vendorName(Vendor vendor)
 {
     return vendor == Vendor::Agora ? "agora" : "tencent";
@@ -46,6 +92,12 @@ class DriverClass
 public:
     explicit DriverClass(TestHttpServer &server) : m_server(server)
     {
+        QCoreApplication::sendPostedEvents();
+        agora::sim::AgoraSimulator::instance()->reset();
+        agora::sim::RtmSimulator::instance()->reset();
+        tim::sim::TimSimulator::instance()->reset();
+        trtc::sim::TrtcSimulator::instance()->reset();
+        DriverData::storeClass();
         m_mainWindow = std::make_unique<QMainWindow>();
         m_mainWindow->resize(800, 600);
         ManagerWindow::Instance().setMainWindow(m_mainWindow.get());
@@ -99,6 +151,13 @@ public:
         ManagerWindow::Instance().setMainWindow(nullptr);
         m_mainWindow.reset();
         m_server.clearRequests();
+        RtcManager::freeSingleton();
+        RtmManager::freeSingleton();
+        tim::sim::TimSimulator::instance()->flush();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QByteArray &name : QCoreApplication::instance()->dynamicPropertyNames())
+            QCoreApplication::instance()->setProperty(name.constData(), QVariant());
     }
 
     DriverClass(const DriverClass &) = delete;
@@ -227,7 +286,8 @@ public:
 
 private:
     TestHttpServer &m_server;
-    ClassroomFixture m_fixture;
+    TempAppEnvironment m_env;
+    ModalBoxRecorder m_boxes{QMessageBox::Ok};
     std::unique_ptr<QMainWindow> m_mainWindow;
     bool m_ready = false;
     QString m_actionPath = QStringLiteral("/action");

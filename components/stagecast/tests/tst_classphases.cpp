@@ -224,7 +224,7 @@ void TestClassPhases::headTeacherMovesToTheCounselor()
     QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeAssistant));
     const auto switches = agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("switchChannel"));
     QCOMPARE(switches.size(), 1);
-    QCOMPARE(switches.first().args.value("channelId").toString(), ClassData::kRtcChannelSec);
+    QCOMPARE(switches.first().args.value("channelId").toString(), DriverData::kAssistantChannel);
     QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 1);
 
     if (counselorJoins) {

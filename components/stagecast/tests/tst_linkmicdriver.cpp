@@ -15,6 +15,7 @@
 #include "videointeractionlayout.h"
 #include "wholebodyscreenwidget.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -22,7 +23,7 @@
 namespace {
 
 const QString kOther = QStringLiteral("6006");
-const QString kTencentSelf = ClassData::kTencentUserId;
+const QString kTencentSelf = DriverData::kTrtcSelf;
 
 enum class Preset { Idle, InvitedSingle, AcceptedSingle, OnMicSingle, InvitedMulti, HandRaised, OnMicMulti };
 
@@ -109,6 +110,13 @@ void TestLinkMicDriver::record()
 void TestLinkMicDriver::preset(Vendor vendor, Preset preset, int videoType)
 {
     DriverClass &c = *m_class;
+    c.freshDataPoints();
+    // On Agora the engine's change to broadcaster comes back as its own event:
+    // handled before the row starts.
+    const auto onMicrophone = qScopeGuard([&] {
+        if (vendor == Vendor::Agora && (preset == Preset::OnMicSingle || preset == Preset::OnMicMulti))
+            QVERIFY(c.dataPoints(1).contains(QStringLiteral("lianmai_start")));
+    });
     switch (preset) {
     case Preset::Idle:
         break;
@@ -304,7 +312,8 @@ void TestLinkMicDriver::transitions()
         shown << toast.at(1).toString();
     }
     QCOMPARE(shown, toasts);
-    QCOMPARE(m_class->reports(), reports);
+    // An Agora end report follows the engine's role change.
+    QTRY_COMPARE(m_class->reports(), reports);
 }
 
 void TestLinkMicDriver::invitationStoresTheReplyPeer_data()
@@ -489,7 +498,7 @@ void TestLinkMicDriver::deferredSwitchMovesWindowAndRoomOnce()
     QCOMPARE(int(m_class->engine()->getSwitchChannelType()), int(SwitchChannelNone));
     QCOMPARE(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("switchChannel")).size(), 1);
     QCOMPARE(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("switchChannel")).first().args.value("channelId").toString(),
-             ClassData::kRtcChannel);
+             DriverData::kLectureChannel);
 }
 
 void TestLinkMicDriver::beginClassDefersTheMoveForABroadcaster()

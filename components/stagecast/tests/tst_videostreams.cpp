@@ -20,8 +20,8 @@ namespace {
 constexpr int kTeacher = 11;
 constexpr int kCourseware = 12;
 constexpr int kStudent = 6006;
-const QString kTeacherId = ClassData::kTencentTeachers.first();
-const QString kSelfId = ClassData::kTencentUserId;
+const QString kTeacherId = DriverData::kTrtcTeacher;
+const QString kSelfId = DriverData::kTrtcSelf;
 const QString kOtherId = QStringLiteral("6006");
 
 enum class Swap { Off, On, SwitchingAtStart };
