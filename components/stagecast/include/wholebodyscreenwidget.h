@@ -2,6 +2,9 @@
 
 #include "stagecast_export.h"
 
+#include "rtctypes.h"
+
+#include <QPointer>
 #include "choicequestiondialog.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
