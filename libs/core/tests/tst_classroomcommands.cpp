@@ -7,6 +7,7 @@
 #include "danmulive.h"
 #include "commandtest.h"
 #include "interactionlivemanager.h"
+#include "logcapture.h"
 #include "managerwindow.h"
 #include "modalbox.h"
 #include "multipraise.h"
@@ -47,15 +48,6 @@ ThreeSplitScreenWidget *openThreeSplit()
     return driver()->getThreeSplitScreenWidget();
 }
 
-QStringList s_log;
-QtMessageHandler s_previousHandler = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    s_log << message;
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestClassroomCommands : public QObject
@@ -72,11 +64,12 @@ private slots:
         user.tmId = kThisStudent;
         AppDataManager::getInstance()->setUserInfo(user);
         Toast::setDisplayMs(1);
-        s_previousHandler = qInstallMessageHandler(captureLog);
+        // Opening a classroom starts report threads that log too.
+        m_log = std::make_unique<LogCapture>();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(s_previousHandler);
+        m_log.reset();
         InteractionLiveManager::freeSingleton();
         NoninteractiveManager::freeSingleton();
         ManagerWindow::Instance().setMainWindow(nullptr);
@@ -90,7 +83,7 @@ private slots:
         NoninteractiveManager::freeSingleton();
         ClassManager::getInstance()->setStudyType(StudyThreeSplitLive);
         ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
-        s_log.clear();
+        m_log->clear();
     }
 
     void refusals_data();
@@ -116,6 +109,7 @@ private slots:
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestClassroomCommands::refusals_data()
@@ -161,7 +155,7 @@ void TestClassroomCommands::refusals()
 void TestClassroomCommands::problemStartLogsBeforeItsCount()
 {
     send("PROBLEM_START");
-    QVERIFY(s_log.contains(QStringLiteral("收到老师发来的答题(11111)")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("收到老师发来的答题(11111)")));
 }
 
 void TestClassroomCommands::questions()
@@ -254,15 +248,15 @@ void TestClassroomCommands::chatBans()
     driver()->showWholeBodyScreenWidget();
     WholeBodyScreenWidget *window = driver()->getWholeBodyScreenWidget();
     window->setDanmuForbiddenStatus(forbiddenBefore);
-    s_log.clear();
+    m_log->clear();
     QCOMPARE(send("COMMAND_MESSAGE", QJsonArray{command}).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(window->danmuForbidden(), forbiddenAfter);
     QCOMPARE(window->chatInput()->isEnabled(), !forbiddenAfter);
     QCOMPARE(window->chatInput()->placeholderText(),
              forbiddenAfter ? QStringLiteral("禁言中") : QStringLiteral("请输入文字"));
-    QVERIFY(s_log.contains(QStringLiteral("接收到融云指令=> ") + command));
+    QVERIFY(m_log->lines().contains(QStringLiteral("接收到融云指令=> ") + command));
     if (QTest::currentDataTag() == QLatin1String("not JSON"))
-        QVERIFY(s_log.contains(QStringLiteral("弹幕数据不是有效的json格式 FORBIDDEN_ALL")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("弹幕数据不是有效的json格式 FORBIDDEN_ALL")));
 }
 
 void TestClassroomCommands::chatBanOfARepeatedStudent()
