@@ -23,6 +23,7 @@
 #include <vector>
 
 class ClassManager;
+class InteractionWidget;
 class QTimer;
 class JsEventManager;
 class PacelogReport;
@@ -248,6 +249,10 @@ private:
 
     // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
     QWidget *classroomWindowOf(LiveMode liveMode) const;
+    // The link-mic panel of the layout (6 whole-body, 4 three-split) and the
+    // cell of one user in it; null for the partner layout and a missing window.
+    InteractionWidget *linkMicPanel(LiveMode liveMode) const;
+    QWidget *linkMicCell(LiveMode liveMode, const QString &key) const;
     void sendSignIn();
     void sendLeaveRequest();
     void centreOnMainScreen(QWidget *widget) const;

@@ -64,36 +64,6 @@ void InteractionLiveManager::switchCamera(QJsonDocument &command)
     traceHandler("switchCamera");
 }
 
-void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
-{
-    Q_UNUSED(event)
-    Q_UNUSED(liveMode)
-    Q_UNUSED(window)
-    traceHandler("tencentOnUserVideoAvailable");
-}
-
-void InteractionLiveManager::tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
-{
-    Q_UNUSED(event)
-    Q_UNUSED(liveMode)
-    Q_UNUSED(window)
-    traceHandler("tencentOnUserSubStreamAvailable");
-}
-
-void InteractionLiveManager::tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode)
-{
-    Q_UNUSED(event)
-    Q_UNUSED(liveMode)
-    traceHandler("tencentRemoteUserEnterRoom");
-}
-
-void InteractionLiveManager::tencentRemoteUserLeaveRoom(QVariantMap *event, LiveMode liveMode)
-{
-    Q_UNUSED(event)
-    Q_UNUSED(liveMode)
-    traceHandler("tencentRemoteUserLeaveRoom");
-}
-
 void InteractionLiveManager::muteInteractiveVideo(QVariantMap *event)
 {
     Q_UNUSED(event)
