@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -136,6 +138,24 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         }
         answer(socket, id, {{QStringLiteral("ok"), true}});
         QMetaObject::invokeMethod(widget, method.constData(), Qt::QueuedConnection);
+        return;
+    }
+    if (op == QLatin1String("press")) {
+        const QRect rect = widget->property(request.value(QStringLiteral("rect")).toString().toLatin1().constData()).toRect();
+        if (rect.isEmpty()) {
+            fail(QStringLiteral("nothing to press yet"));
+            return;
+        }
+        answer(socket, id, {{QStringLiteral("ok"), true}});
+        const QPoint point = rect.center();
+        const QPointer<QWidget> target = widget;
+        QTimer::singleShot(0, this, [target, point] {
+            if (!target)
+                return;
+            QMouseEvent press(QEvent::MouseButtonPress, point, target->mapToGlobal(point), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+        });
         return;
     }
     if (op == QLatin1String("grab")) {

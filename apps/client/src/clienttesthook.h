@@ -10,10 +10,12 @@
 //   click   {"class", "button"}   clicks the button of that object name in the
 //                                 visible widget of the class
 //   invoke  {"class", "method"}   calls a slot of the visible widget
+//   press   {"class", "rect"}     presses the left button in the middle of the
+//                                 rectangle the widget's property of that name gives
 //   grab    {"class", "file"}     saves a picture of it (PNG) and lists its
 //                                 areas that show simulated video
 //   quit                          ends the event loop
-// The answer of click and invoke goes out first: what they start may run a
+// The answer of click, invoke and press goes out first: what they start may run a
 // modal loop. Without the variable nothing changes.
 
 #include <QList>

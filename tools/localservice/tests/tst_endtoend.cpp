@@ -103,6 +103,7 @@ private slots:
     void enteringTheLiveClassOpensTheClassroom();
     void teacherVideoShowsInTheTeachersCell();
     void answerReachesTheServiceRecords();
+    void redEnvelopeRainDrawnAndRecorded();
     void linkMicInvitationAcceptedThenHungUp();
     void classEndsAndTheStudentLeaves();
 
@@ -316,6 +317,25 @@ void TestEndToEnd::answerReachesTheServiceRecords()
     const QJsonObject answer = m_fixture->service().records().rows(QStringLiteral("answer")).first().body;
     QVERIFY2(QJsonDocument(answer).toJson().contains("B"), QJsonDocument(answer).toJson().constData());
     m_reached = 4;
+}
+
+void TestEndToEnd::redEnvelopeRainDrawnAndRecorded()
+{
+    if (!reached(3))
+        QSKIP("the class did not begin");
+    // The rain travels the chat page's road; the page hands its batch on as a red envelope.
+    QVERIFY(action("redEnvelopeRain"));
+    QString error;
+    QVERIFY2(m_hook.await(QStringLiteral("RedEnvelopeWidget"), true, kStepMs, &error), qPrintable(error));
+    QVERIFY(eventually([this] {
+        return m_hook.request(QStringLiteral("press"), {{QStringLiteral("class"), QStringLiteral("RedEnvelopeWidget")},
+                                                        {QStringLiteral("rect"), QStringLiteral("openButtonRect")}})
+            .value(QStringLiteral("ok")).toBool();
+    }, kStepMs));
+    QTRY_COMPARE_WITH_TIMEOUT(records("redEnvelopeDraw"), 1, kStepMs);
+    const QString batch = m_fixture->service().records().rows(QStringLiteral("redEnvelopeDraw")).first().body
+                              .value(QStringLiteral("batchRedPacketId")).toString();
+    QCOMPARE(batch, m_fixture->service().classroom().state(kRoom).redEnvelopeId);
 }
 
 void TestEndToEnd::linkMicInvitationAcceptedThenHungUp()

@@ -166,7 +166,10 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
 
     const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
     if (!m_threeSplitScreenWidget) {
-        m_threeSplitScreenWidget = new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+        // Made with the class's chat page, which it loads at once.
+        m_threeSplitScreenWidget = new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl,
+                                                              liveMode, lecturerCoursewareUrl, counselorCoursewareUrl,
+                                                              AppProperties::pushStreamStatus.get());
         m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
                                                        counselorCoursewareUrl);
     } else {
