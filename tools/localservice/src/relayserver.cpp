@@ -388,6 +388,8 @@ void RelayServer::deliverNow(const QString &vendor, const QString &event, const 
                              {QStringLiteral("event"), event},
                              {QStringLiteral("args"), args}});
         link->socket->sendTextMessage(frame);
+        // Out now, not when the action that sent it has returned to the event loop.
+        link->socket->flush();
     }
 }
 
