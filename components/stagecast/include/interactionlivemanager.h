@@ -108,6 +108,7 @@ public:
     void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
     bool getCounselorPresent() const { return m_counselorPresent; }
     void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    // The question timer: restarted at each question; whole seconds since.
     void begainAnswer();
     int endAnswer() const;
 
@@ -198,10 +199,15 @@ public:
     void singleLinkConnectOneselfSucceed();
     void singleTeacherConnectOther(QVariantMap *event);
     void singleLinkTeacherCancle();
-    // In-class questions: brings the main window to the front and opens the
-    // question of PROBLEM_START.
+    // In-class questions: brings the main window to the front, bans the
+    // three-split chat and opens the card of the question's type on the
+    // window of the layout (interactionlivemanager_questions.cpp).
     void startAnswerProblem(const QString &problemJson);
+    // Lifts the ban; a question still open gets the stop-answer pop-up and
+    // one empty answer posted to "answerUrl".
     void endAnswerProblem();
+    // The empty answer of the open question, from the application properties.
+    static QByteArray emptyAnswerBody();
     QString currentProblem() const { return m_currentProblem; }
 
     // Test hooks: the name of each handler as it runs, and each forwarded

@@ -2,6 +2,8 @@
 
 #include "stagecast_export.h"
 
+#include "choicequestiondialog.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -51,6 +53,12 @@ public:
     void showRedEnvelopeRainWidget(int seconds);
     void showPraiseWidget();
     InteractionWidget *getInteractionWidget();
+    // The question cards and the stop-answer pop-up of the in-class
+    // questions; the cards come with the window's own pop-ups.
+    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
+    void showJudgeDialog(QStringList &answers);
+    void showStopAnswerDialog();
 
 signals:
     void sigLeaveLive();

@@ -68,3 +68,25 @@ InteractionWidget *WholeBodyScreenWidget::getInteractionWidget()
         m_interactionWidget = new InteractionWidget(this);
     return m_interactionWidget;
 }
+
+void WholeBodyScreenWidget::showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode)
+{
+    Q_UNUSED(options)
+    Q_UNUSED(answers)
+    Q_UNUSED(mode)
+}
+
+void WholeBodyScreenWidget::showChoiceDialogPlus(QStringList &options, QStringList &answers)
+{
+    Q_UNUSED(options)
+    Q_UNUSED(answers)
+}
+
+void WholeBodyScreenWidget::showJudgeDialog(QStringList &answers)
+{
+    Q_UNUSED(answers)
+}
+
+void WholeBodyScreenWidget::showStopAnswerDialog()
+{
+}

@@ -158,23 +158,6 @@ void InteractionLiveManager::singleLinkTeacherCancle()
     traceHandler("singleLinkTeacherCancle");
 }
 
-// ---- in-class questions ----
-
-void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
-{
-    traceHandler("startAnswerProblem");
-    showMainWidget();
-    m_currentProblem = problemJson;
-    emit sigAnswerProblemStarted(problemJson);
-}
-
-void InteractionLiveManager::endAnswerProblem()
-{
-    traceHandler("endAnswerProblem");
-    m_currentProblem.clear();
-    emit sigAnswerProblemEnded();
-}
-
 // ---- server replies, screenshots and study-report credits ----
 // The reply buffers stay HttpUtil's: read during the call, never kept.
 
