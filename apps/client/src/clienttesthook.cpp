@@ -127,7 +127,13 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
             return;
         }
         answer(socket, id, {{QStringLiteral("ok"), true}});
-        QTimer::singleShot(0, button, &QAbstractButton::click);
+        QTimer::singleShot(0, button, [button] {
+            button->click();
+            // A person's pointer over the window repaints it, and some windows
+            // look at their buttons when they paint.
+            if (button->window())
+                button->window()->update();
+        });
         return;
     }
     if (op == QLatin1String("invoke")) {

@@ -197,7 +197,8 @@ void TestEndToEnd::initTestCase()
         environment.insert(QLatin1String(name), folder);
     }
     environment.insert(QStringLiteral("TAMSO_TEST_HOOK"), m_hookPath);
-    environment.insert(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"), m_dir.filePath(QStringLiteral("boxes.jsonl")));
+    // The question cards are modal: the test answers them through the hook, as a student would.
+    environment.remove(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QStringLiteral("127.0.0.1:%1").arg(m_debugPort));
     m_client.setProcessEnvironment(environment);
     m_client.setProcessChannelMode(QProcess::MergedChannels);
@@ -311,11 +312,15 @@ void TestEndToEnd::answerReachesTheServiceRecords()
     QVERIFY2(m_hook.await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_hook.click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error), qPrintable(error));
     // The submit button is usable once the choice went through.
-    QTRY_VERIFY_WITH_TIMEOUT(m_hook.click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButtonSubmit")), kStepMs);
+    QVERIFY(eventually([this] {
+        return m_hook.click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButtonSubmit"));
+    }, kStepMs));
 
     QTRY_COMPARE_WITH_TIMEOUT(records("answer"), 1, kStepMs);
     const QJsonObject answer = m_fixture->service().records().rows(QStringLiteral("answer")).first().body;
-    QVERIFY2(QJsonDocument(answer).toJson().contains("B"), QJsonDocument(answer).toJson().constData());
+    // B, the right choice, in the answer's selection code.
+    QCOMPARE(answer.value(QStringLiteral("select")).toString(), QStringLiteral("2"));
+    QVERIFY(answer.value(QStringLiteral("right")).toBool());
     m_reached = 4;
 }
 
