@@ -23,7 +23,6 @@
 #include <vector>
 
 class ClassManager;
-class InteractionWidget;
 class QTimer;
 class JsEventManager;
 class PacelogReport;
@@ -51,6 +50,16 @@ public:
     // Test hook: values below 1 restore the default.
     static void setSignInDelayForTest(int delayMs);
     static int signInDelayMs();
+    // After the lecturer handed a head-teacher class over: how long the
+    // student waits in the assistant's room for the counselor before leaving.
+    static constexpr int kCounselorWaitMs = 36000;
+    // One more class-status request when the first did not yet hand over.
+    static constexpr int kClassStatusRetryMs = 5000;
+    // Test hooks: values below 1 restore the defaults.
+    static void setCounselorWaitForTest(int waitMs);
+    static void setClassStatusRetryForTest(int retryMs);
+    static int counselorWaitMs();
+    static int classStatusRetryMs();
 
     static InteractionLiveManager *getInstance();
     static void freeSingleton();
@@ -135,6 +144,8 @@ public:
     void removeAllVideoWidget();
     // The native window of uid's link-mic cell in layouts 4 and 6; 0 otherwise.
     quintptr getCurrentWId(const QString &uid) const;
+    // The user-information query a layout-5 cell fetches its name and photo with.
+    static QString userInfoQuery(const QString &uid);
 
     // Operations the command bridge still calls that do nothing.
     void showLoginWidget() {}
@@ -176,6 +187,8 @@ public:
     void remoteVideoStateChanged(QVariantMap *event);
     void localVideoStateChanged();
     void switchCamera(QJsonDocument &command);
+    // Swaps the teacher camera into the courseware area (on) or back.
+    void relayoutVideo(TeacherType teacherType, bool on);
     void tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
     void tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
     void tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode);
@@ -253,12 +266,46 @@ private:
     void metaDataCommand(const QByteArray &jsonBytes);
     void speedTestResult(const QByteArray &jsonBytes);
 
+    // Link-mic (interactionlivemanager_linkmic.cpp).
+    // The invitation's reply peer, media, id and proportion.
+    void storeInvitation(const QVariantMap &event, SpeakMode mode);
+    // The student's media on and off the microphone, by vendor; renderWindow
+    // is the native window of the own cell (0: none).
+    void goOnMicrophone(quintptr renderWindow);
+    void leaveMicrophone();
+    // The own cell in the container of the layout; its render window, or 0.
+    quintptr addOwnCell(LiveMode liveMode, const QString &key);
+    void addOtherCell(LiveMode liveMode, const QString &uid, const QString &name, const QString &avatar);
+    // Removes uid's cell from the container of the layout.
+    void removeCell(LiveMode liveMode, const QString &uid);
+    void showCancleHandsUp(LiveMode liveMode, bool shown);
+    void showHangup(LiveMode liveMode, bool shown);
+    void hideInvitation(LiveMode liveMode);
+    // The begin report opens the link's one end report.
+    void reportLinkBegin(const QString &url, SpeakMode mode);
+    void reportLinkEnd(SpeakMode mode);
+    // The class-phase move to the lecturer's room that waited for the role change.
+    void finishDeferredSwitch();
+
+    // Class phases (interactionlivemanager_phases.cpp).
+    void classOverSteps();
+    QMap<QString, QVariant> requestClassStatus();
+    void moveToCounselor();
+    void onCounselorWaitOver();
+    void onClassStatusRetry();
+
+    // Video streams (interactionlivemanager_streams.cpp).
+    // The three-split areas and the whole-body camera area; null without the window.
+    QWidget *teacherArea() const;
+    QWidget *coursewareArea() const;
+    QWidget *wholeBodyCameraArea() const;
+    // The cell uid's video goes into in the layout (game cell while gaming in 4).
+    QWidget *linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const;
+    int bindRemote(int uid, QWidget *target);
+    int bindLocal(QWidget *target);
+
     // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
     QWidget *classroomWindowOf(LiveMode liveMode) const;
-    // The link-mic panel of the layout (6 whole-body, 4 three-split) and the
-    // cell of one user in it; null for the partner layout and a missing window.
-    InteractionWidget *linkMicPanel(LiveMode liveMode) const;
-    QWidget *linkMicCell(LiveMode liveMode, const QString &key) const;
     void sendSignIn();
     void sendLeaveRequest();
     void centreOnMainScreen(QWidget *widget) const;
@@ -276,6 +323,8 @@ private:
     bool m_detection = false;
     PacelogReport *m_pacelogReport = nullptr;
     bool m_counselorPresent = false;
+    // Set by a link's begin report, cleared by its first end report.
+    bool m_linkEndPending = false;
     bool m_isHaveRedEnvelope = false;
     bool m_redEnvelopeShown = false;
     ClassStatus m_classStatus = ClassStatusNotBegun;
