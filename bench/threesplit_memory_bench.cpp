@@ -1,11 +1,12 @@
-// Memory of one open three-split classroom window with six link-mic tiles in
-// its panel, against an empty frame of the same size and window flags shown
+// Memory of one open three-split classroom window with six link-mic cells in
+// its panel (layout 4), against an empty frame of the same size and window flags shown
 // the same way, measured in one run (offscreen, the frame first).
 #include "classroomscreen.h"
 #include "managerwindow.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
-#include "videointeractionlayout.h"
+#include "interactionwidget.h"
+#include "videolinkwheatwidget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 const QSize kScreen(1920, 1080);
+const int kLinkMicCells = 6;
 double g_frameMb = 0;
 double g_windowMb = 0;
 
@@ -59,16 +61,29 @@ void ThreeSplitWindow(benchmark::State &state)
     for (auto _ : state) {
         const long long before = residentKb();
         auto window = std::make_unique<ThreeSplitScreenWidget>(ManagerWindow::Instance().getMainWindowPtr(),
-                                                               QStringLiteral("about:blank"),
-                                                               LiveModeThreeSplitInteraction);
-        window->showThreeSplitWidget(QString(), LiveModeThreeSplitInteraction, QString(), QString());
-        for (int i = 0; i < 6; ++i)
-            window->getVideoInteractionLayout()->addItem(QString::number(100 + i), QString(),
-                                                         QStringLiteral("student %1").arg(i), false, i == 0);
+                                                               QStringLiteral("about:blank"), LiveModeThreeSplitStrip);
+        window->showThreeSplitWidget(QString(), LiveModeThreeSplitStrip, QString(), QString());
+        // Named cells ask the service for nothing; the panel is layout 4's.
+        InteractionWidget *panel = window->getInteractionWidget();
+        for (int i = 0; i < kLinkMicCells; ++i)
+            panel->addWidget(i == 0 ? PeopleTypeSelf : PeopleTypeOther, QString::number(100 + i),
+                             QStringLiteral("student %1").arg(i), QString());
         settle();
         g_windowMb = double(residentKb() - before) / 1024.0;
         state.counters["rss_growth_MB"] = g_windowMb;
+        state.counters["link_mic_cells"] = panel->findChildren<VideoLinkWheatWidget *>().size();
     }
+}
+
+// The first top-level window shown pays for the style, fonts and the
+// platform's first backing store; neither measured side should.
+void warmUp()
+{
+    QWidget first(ManagerWindow::Instance().getMainWindowPtr());
+    first.setWindowFlags(first.windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
+    first.resize(64, 64);
+    first.show();
+    settle();
 }
 
 } // namespace
@@ -82,6 +97,7 @@ int main(int argc, char **argv)
     ManagerWindow::Instance().setMainWindow(&mainWindow);
     ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), kScreen));
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    warmUp();
 
     benchmark::RegisterBenchmark("EmptyFrame", EmptyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThreeSplitWindow", ThreeSplitWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -58,6 +58,8 @@ public:
 
     // Where downloaded head photos are kept: "tmp" in the application folder.
     static QString photoFolder();
+    // "userInfoUrl" with "uIds" and "live_room_id", each value percent-encoded.
+    static QString userInfoAddress(const QString &uid);
 
 public slots:
     void onUserInfo(const QString &uid, const QByteArray &reply);

@@ -1,6 +1,8 @@
 #include "headphoto.h"
 
 #include "headportraitutil.h"
+#include "path.h"
+#include "quizpanellogging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -84,6 +86,30 @@ QString fileFor(const QString &folder, const QString &uid)
     const QString path = QDir::cleanPath(dir.absoluteFilePath(name + QStringLiteral(".jpg")));
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(dir.absolutePath()))
         return QString();
+    return path;
+}
+
+QString folder()
+{
+    return PATH::Instance().appDir() + QStringLiteral("/tmp");
+}
+
+QString store(const QString &uid, const QByteArray &data)
+{
+    const QString photoFolder = folder();
+    QDir().mkpath(photoFolder);
+    // The uid is the far side's text: it names no file outside the folder.
+    const QString path = fileFor(photoFolder, uid);
+    // A link planted under the name would send the write elsewhere.
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcQuizpanel) << "打开文件失败";
+        return path;
+    }
+    file.write(data);
+    file.close();
     return path;
 }
 

@@ -96,7 +96,7 @@ void InteractionWidget::freeSingleton()
 
 QString InteractionWidget::photoFolder()
 {
-    return PATH::Instance().appDir() + QStringLiteral("/tmp");
+    return HeadPhoto::folder();
 }
 
 void InteractionWidget::addWidget(PeopleType type, const QString &uid, const QString &name, const QString &headPhoto)
@@ -131,16 +131,21 @@ void InteractionWidget::addWidget(PeopleType type, const QString &uid, const QSt
     relayout();
 }
 
+QString InteractionWidget::userInfoAddress(const QString &uid)
+{
+    QUrl url(AppProperties::userInfoUrl.get());
+    QUrlQuery query(url);
+    EncodedQuery::add(query, QStringLiteral("uIds"), uid);
+    EncodedQuery::add(query, QStringLiteral("live_room_id"), AppProperties::liveRoomId.get());
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 void InteractionWidget::requestUserInfo(const QString &uid)
 {
     const QString liveRoomId = AppProperties::liveRoomId.get();
     if (isAgora()) {
-        QUrl url(AppProperties::userInfoUrl.get());
-        QUrlQuery query(url);
-        EncodedQuery::add(query, QStringLiteral("uIds"), uid);
-        EncodedQuery::add(query, QStringLiteral("live_room_id"), liveRoomId);
-        url.setQuery(query);
-        HttpUtil::getInstance()->getUserInfo(uid, url.toString(QUrl::FullyEncoded));
+        HttpUtil::getInstance()->getUserInfo(uid, userInfoAddress(uid));
         return;
     }
     const QJsonObject body{{QStringLiteral("liveRoomId"), liveRoomId},
@@ -357,19 +362,7 @@ void InteractionWidget::onDownloadPhoto(const QString &uid, const QByteArray *da
     for (VideoLinkWheatWidget *cell : qAsConst(m_cells)) {
         if (cell->objectName() != uid)
             continue;
-        const QString folder = photoFolder();
-        QDir().mkpath(folder);
-        // The uid is the far side's text: it names no file outside the folder.
-        const QString path = HeadPhoto::fileFor(folder, uid);
-        if (QFileInfo(path).isSymLink())
-            QFile::remove(path);
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            qCWarning(lcQuizpanel) << "打开文件失败";
-        } else {
-            file.write(*data);
-            file.close();
-        }
+        const QString path = HeadPhoto::store(uid, *data);
         cell->setHeadPhoto(path);
     }
 }

@@ -50,6 +50,16 @@ public:
     // Test hook: values below 1 restore the default.
     static void setSignInDelayForTest(int delayMs);
     static int signInDelayMs();
+    // After the lecturer handed a head-teacher class over: how long the
+    // student waits in the assistant's room for the counselor before leaving.
+    static constexpr int kCounselorWaitMs = 36000;
+    // One more class-status request when the first did not yet hand over.
+    static constexpr int kClassStatusRetryMs = 5000;
+    // Test hooks: values below 1 restore the defaults.
+    static void setCounselorWaitForTest(int waitMs);
+    static void setClassStatusRetryForTest(int retryMs);
+    static int counselorWaitMs();
+    static int classStatusRetryMs();
 
     static InteractionLiveManager *getInstance();
     static void freeSingleton();
@@ -107,6 +117,7 @@ public:
     void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
     bool getCounselorPresent() const { return m_counselorPresent; }
     void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    // The question timer: restarted at each question; whole seconds since.
     void begainAnswer();
     int endAnswer() const;
 
@@ -133,6 +144,8 @@ public:
     void removeAllVideoWidget();
     // The native window of uid's link-mic cell in layouts 4 and 6; 0 otherwise.
     quintptr getCurrentWId(const QString &uid) const;
+    // The user-information query a layout-5 cell fetches its name and photo with.
+    static QString userInfoQuery(const QString &uid);
 
     // Operations the command bridge still calls that do nothing.
     void showLoginWidget() {}
@@ -174,6 +187,8 @@ public:
     void remoteVideoStateChanged(QVariantMap *event);
     void localVideoStateChanged();
     void switchCamera(QJsonDocument &command);
+    // Swaps the teacher camera into the courseware area (on) or back.
+    void relayoutVideo(TeacherType teacherType, bool on);
     void tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
     void tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window);
     void tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode);
@@ -197,10 +212,15 @@ public:
     void singleLinkConnectOneselfSucceed();
     void singleTeacherConnectOther(QVariantMap *event);
     void singleLinkTeacherCancle();
-    // In-class questions: brings the main window to the front and opens the
-    // question of PROBLEM_START.
+    // In-class questions: brings the main window to the front, bans the
+    // three-split chat and opens the card of the question's type on the
+    // window of the layout (interactionlivemanager_questions.cpp).
     void startAnswerProblem(const QString &problemJson);
+    // Lifts the ban; a question still open gets the stop-answer pop-up and
+    // one empty answer posted to "answerUrl".
     void endAnswerProblem();
+    // The empty answer of the open question, from the application properties.
+    static QByteArray emptyAnswerBody();
     QString currentProblem() const { return m_currentProblem; }
 
     // Test hooks: the name of each handler as it runs, and each forwarded
@@ -246,6 +266,44 @@ private:
     void metaDataCommand(const QByteArray &jsonBytes);
     void speedTestResult(const QByteArray &jsonBytes);
 
+    // Link-mic (interactionlivemanager_linkmic.cpp).
+    // The invitation's reply peer, media, id and proportion.
+    void storeInvitation(const QVariantMap &event, SpeakMode mode);
+    // The student's media on and off the microphone, by vendor; renderWindow
+    // is the native window of the own cell (0: none).
+    void goOnMicrophone(quintptr renderWindow);
+    void leaveMicrophone();
+    // The own cell in the container of the layout; its render window, or 0.
+    quintptr addOwnCell(LiveMode liveMode, const QString &key);
+    void addOtherCell(LiveMode liveMode, const QString &uid, const QString &name, const QString &avatar);
+    // Removes uid's cell from the container of the layout.
+    void removeCell(LiveMode liveMode, const QString &uid);
+    void showCancleHandsUp(LiveMode liveMode, bool shown);
+    void showHangup(LiveMode liveMode, bool shown);
+    void hideInvitation(LiveMode liveMode);
+    // The begin report opens the link's one end report.
+    void reportLinkBegin(const QString &url, SpeakMode mode);
+    void reportLinkEnd(SpeakMode mode);
+    // The class-phase move to the lecturer's room that waited for the role change.
+    void finishDeferredSwitch();
+
+    // Class phases (interactionlivemanager_phases.cpp).
+    void classOverSteps();
+    QMap<QString, QVariant> requestClassStatus();
+    void moveToCounselor();
+    void onCounselorWaitOver();
+    void onClassStatusRetry();
+
+    // Video streams (interactionlivemanager_streams.cpp).
+    // The three-split areas and the whole-body camera area; null without the window.
+    QWidget *teacherArea() const;
+    QWidget *coursewareArea() const;
+    QWidget *wholeBodyCameraArea() const;
+    // The cell uid's video goes into in the layout (game cell while gaming in 4).
+    QWidget *linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const;
+    int bindRemote(int uid, QWidget *target);
+    int bindLocal(QWidget *target);
+
     // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
     QWidget *classroomWindowOf(LiveMode liveMode) const;
     void sendSignIn();
@@ -265,6 +323,8 @@ private:
     bool m_detection = false;
     PacelogReport *m_pacelogReport = nullptr;
     bool m_counselorPresent = false;
+    // Set by a link's begin report, cleared by its first end report.
+    bool m_linkEndPending = false;
     bool m_isHaveRedEnvelope = false;
     bool m_redEnvelopeShown = false;
     ClassStatus m_classStatus = ClassStatusNotBegun;

@@ -1,12 +1,8 @@
 #pragma once
 
 #include "stagecast_export.h"
-#include "classmodes.h"
-#include "qcefevent.h"
-#include "roomstatus.h"
-#include "qcefview.h"
-#include "choicequestiondialog.h"
-#include "rtctypes.h"
+#include "threesplitclassroom.h"
+#include "peopletype.h"
 
 #include <QList>
 #include <QMap>
@@ -16,29 +12,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class CefView;
-class ChoiceQuestionDialog;
-class ChoiceQuestionDialogPlus;
-class ClassroomTest;
-class CorrectDialog;
 class InteractionWidget;
-class InteractiveInvitedDialog;
-class JudgeDialog;
-class MistakeDialog;
-class PlayerShortcutKey;
-class PraiseDialog;
+class InteractiveGameVideoDlg;
+class InteractiveGameWidget;
 class QSpacerItem;
 class QuestionOrderBtn;
-class RtcManager;
-class SafetyLock;
-class ScreenShotBtn;
-class StopAnswerDialog;
-class SystemMonitoringWidget;
-class ThreeSplitScreenTitleWidget;
-class ThreeSplitScreenToolBarWidget;
-class TransparencyWidget;
 class VideoInteractionLayout;
-class WhetherCardDialog;
 
 namespace Ui {
 class ThreeSplitScreenWidget;
@@ -51,7 +30,7 @@ class ThreeSplitScreenWidget;
 // pop-ups over them. The driver creates it once and shows and hides it for
 // each class. GUI thread only; the question cards run nested event loops, so
 // any operation may run while a card waits.
-class STAGECAST_EXPORT ThreeSplitScreenWidget : public QWidget
+class STAGECAST_EXPORT ThreeSplitScreenWidget : public ThreeSplitClassroom
 {
     Q_OBJECT
 public:
@@ -76,109 +55,61 @@ public:
     // Moves the partner courseware to the lecturer's or the assistant's page;
     // always 0. The teacher type itself is the caller's to set.
     int switchChannel(TeacherType type);
-    void loadPptUrl(const QString &url);
-    void loadChatUrl(const QString &url);
-    // Reloads the partner courseware page, when there is one.
-    void reloadChatWebView();
-    void setLessonName(const QString &name);
-    void setNetworkQuality(int tx, int rx);
-    void setCpuOccupy(int percent);
-    // Placeholder by school stage: 1 primary, 2 middle school; others keep it.
-    void changeCameraBackground(int stage);
-    void changePptVideoBackground(RoomStatus status);
-    // Painting of the areas the vendor engines render into.
-    void setCameraWidgetUpdateEnable(bool enable);
-    void setPptWidgetUpdateEnable(bool enable);
 
-    QWidget *getWidgetTeacherVideo() const;
-    QWidget *getWidgetPptVideo() const;
-    QWidget *getVideoWidget() const { return getWidgetPptVideo(); }
     VideoInteractionLayout *getVideoInteractionLayout() const { return m_videoInteractionLayout; }
     void setVideoInteractionLayout(VideoInteractionLayout *layout) { m_videoInteractionLayout = layout; }
-    RtcManager *getRtcManager() const { return m_rtcManager; }
-    void setRtcManager(RtcManager *manager) { m_rtcManager = manager; }
 
-    void showTools(bool show);
     // The hover rule: the bars show while pos lies in the top or bottom 200
     // pixels and hide in the band between, unless the volume pop-up is open.
     void showToolbar(QPoint &pos);
     QRect toolbarHoverBand() const { return m_hoverBand; }
     // After the main window's state changed: the bars take input again.
     void setEventMap();
-    void registerObjectToWebEngine() {}
-    void initUI() {}
 
-    ThreeSplitScreenTitleWidget *titleBar() const { return m_titleBar; }
-    ThreeSplitScreenToolBarWidget *toolBar() const { return m_toolBar; }
-    SystemMonitoringWidget *systemMonitor() const { return m_systemMonitor; }
-    TransparencyWidget *transparencyWidget() const { return m_transparencyWidget; }
-    InteractiveInvitedDialog *invitedDialog() const { return m_invitedDialog; }
-    PraiseDialog *praiseDialog() const { return m_praiseDialog; }
-    CorrectDialog *correctDialog() const { return m_correctDialog; }
-    MistakeDialog *mistakeDialog() const { return m_mistakeDialog; }
-    StopAnswerDialog *stopAnswerDialog() const { return m_stopAnswerDialog; }
-    QWidget *chatView() const;
-    QWidget *coursewareView() const;
-    ScreenShotBtn *screenShotButton() const { return m_screenShotBtn; }
     QSpacerItem *screenShotSpacer() const { return m_screenShotSpacer; }
     // Builds the question-order page's query and opens the page.
     void showQuestionOrder();
     static QString questionOrderQuery();
 
     // The player skin's camera cover, "widgetTeacherVideo_2".
-    QWidget *teacherVideoCover() const;
+    QWidget *teacherVideoCover() const { return m_teacherCover; }
     void setTeacherVideoCoverImage(const QString &imagePath);
 
-    // Leaves the class: closes the classroom through the driver and shows
-    // the main window again.
+    // Leaves the class: closes the classroom through the driver, ends the
+    // student's link and shows the main window again.
     void leaveLive();
-    QString chatUrl() const { return m_chatUrl; }
 
-    // Pop-ups over the lesson (threesplitscreenwidget_classroom.cpp).
-    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
-    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
-    void showJudgeDialog(QStringList &answers);
-    void showWhetherDialog(QStringList &unused);
-    void showCorrectDialog();
-    void showMistakeDialog();
-    // The teacher ended answering: open cards close, the stop-answer pop-up
-    // tells the right answer to a student who did not answer.
-    void showStopAnswerDialog();
-    void hideDialogs();
-    void hideResultWidget();
     void hideQuestionCardsWidget();
-    void hideWidgets();
-    void showPraiseWidget();
-    void showRedEnvelopeWidget(int seconds);
-    void showRedEnvelopeRainWidget(int count);
-    void showInteractiveInvitedDialog(SpeakMode mode, int mediaKind, int seconds);
-    void hideInteractiveInvitedDialog();
-    // The poor-network toast, at most once per showing of the window.
-    void showRTCNetworkToast();
-    void showClassroomTest(const QString &test);
-    void hideClassroomTest();
-    void endClassroomTest();
-    bool isClassroomTestShown() const { return m_classroomTestShown; }
-    QString classroomTest() const { return m_classroomTest; }
-    ClassroomTest *classroomTestView() const { return m_classroomTestView; }
-    static QString classroomQuery(bool forGame);
+    void hideResultWidget() { ThreeSplitClassroom::hideResultWidget(); }
     void showInteractiveGame(const QString &game);
     void hideInteractiveGame();
     void endInteractiveGame();
     bool isInteractiveGameShown() const { return m_interactiveGameShown; }
     QString interactiveGame() const { return m_interactiveGame; }
-    // Game video windows by position: the user id shown in each.
+    InteractiveGameWidget *interactiveGameView() const { return m_interactiveGameView; }
+
+    // ---- Game video cells and leaving (threesplitscreenwidget_linkmic.cpp) ----
+    // The student's own game cell (as broadcaster) and other users' cells.
     void openPushStreamWnd(int position);
     void closePushStreamWnd();
     void openPullStreamWnd(int position, const QString &userId);
     void closeAllVideoWnd();
-    QMap<int, QString> gameVideoWindows() const { return m_gameVideoWindows; }
+    // A second add for the same uid only shows and moves its cell.
+    void addInteractiveGameVideoWidget(PeopleType type, const QString &uid, const QString &name,
+                                       const QString &portrait, VideoPosition position);
+    void removeInteractiveGameVideoWidget(const QString &uid);
+    void removeAllInteractiveGameVideoWidget();
+    void moveGameVideoWnd(QWidget *cell, int position);
+    // The native window the engine renders uid's game video into; null without a cell.
+    QWidget *getCurrentInteractiveGameVideoWidget(const QString &uid) const;
+    // A cell's place on the 3 x 3 grid over the courseware area; (0, 0) for
+    // positions outside 0 to 8.
+    static QPoint gameCellPosition(const QSize &cell, int position);
+    QList<InteractiveGameVideoDlg *> gameCells() const { return m_gameCells; }
+    // Game cells by the position last given: the user id shown in each.
+    QMap<int, QString> gameVideoWindows() const;
     bool isPublishing() const { return m_publishing; }
-    // The chat page's event "sendMessage" with {"type":"UPDATE_TOTAL_RANK"}.
-    void refreshGoldList();
-    // The chat ban: "SET_IS_DISABLED_CHAT" with 0 (banned) or 1 (allowed).
-    void banned();
-    void removeBanned();
+
     // The chat page gets an event named by the type, with "code" 200 and
     // "body" {"type": type, "data": text}.
     void sendMsgToChat(const QString &type, const QString &text);
@@ -186,99 +117,50 @@ public:
     // game page as "COCOS_MESSAGE" / "COCOS_NATIVE_MESSAGE" in the same form;
     // other kinds, and any kind without a game page, send nothing.
     void sendMsgToGame(const QString &kind, const QString &text);
-    void runJavaScript(const QString &) {}
-    // The pages the events go to: the chat page is the window's own chat view
-    // unless another is set; the game page is the game view's.
-    void setChatCefView(QCefView *view) { m_chatCefView = view; }
-    QCefView *getChatCefView() const { return m_chatCefView; }
+    // The game page: the game view's unless another is set.
     void setGameCefView(QCefView *view) { m_gameCefView = view; }
     QCefView *getGameCefView() const { return m_gameCefView; }
 
-    // Where the four question cards stand on a screen: centred, the bottom
-    // edge 100 pixels above the screen's.
-    static QPoint cardPosition(const QRect &screen, const QSize &card);
-    // The stop-answer pop-up's line for the current question.
-    static QString stopAnswerLabel();
-
     // The link-mic panel of layout 4 (the video layout serves layout 5).
     InteractionWidget *getInteractionWidget();
+    void setInteractionWidget(InteractionWidget *panel) { m_interactionWidget = panel; }
 
 signals:
-    void sigLeaveLive();
     void sigEventMapped();
     void sigReInitUI();
-    // Each event as it leaves for the chat or the game page.
-    void sigChatEvent(const QString &name, const QCefEvent &event);
+    // Each event as it leaves for the game page.
     void sigGameEvent(const QString &name, const QCefEvent &event);
 
 public slots:
-    void onLoadFinished(bool) {}
-    void onShowTitleBar() {}
-    void onHideTitleBar();
     void onClose();
-    void onFullScreenClicked(bool checked);
-    void onFullScreenButtonClicked();
     void onHangUp();
-    void onUserInfo(QString &uid, QByteArray reply);
-    void onDownloadPhoto(QString &uid, QByteArray *photo);
+    // Answers for the game cells; the link-mic panel gets the same ones.
+    void onUserInfo(const QString &uid, const QByteArray &reply);
+    void onDownloadPhoto(const QString &uid, const QByteArray *photo);
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildTitleBarRow();
     void setScreenShotVisible(bool visible);
     void applyLayout();
-    void showToolBar();
-    void hideToolBar();
-    void createKeyActions();
-    void showCoursewarePage(TolvikSubsidiaryViewType viewType, const QString &url);
-    void createCoursewareView(const QString &url);
-    void deliverToChat(const QCefEvent &event);
-    int runCard(QDialog *card);
-    void afterCard(int result, const QString &mistakeText);
+    void setClientRoleForGame(bool audience, bool enableVideo);
+    void createLinkMicPanel();
+    void createInteractiveGameView();
 
     Ui::ThreeSplitScreenWidget *ui = nullptr;
-    ThreeSplitScreenTitleWidget *m_titleBar = nullptr;
-    ThreeSplitScreenToolBarWidget *m_toolBar = nullptr;
-    SystemMonitoringWidget *m_systemMonitor = nullptr;
-    InteractiveInvitedDialog *m_invitedDialog = nullptr;
-    QPointer<ChoiceQuestionDialog> m_choiceDialog;
-    QPointer<ChoiceQuestionDialogPlus> m_choiceDialogPlus;
-    QPointer<JudgeDialog> m_judgeDialog;
-    CorrectDialog *m_correctDialog = nullptr;
-    MistakeDialog *m_mistakeDialog = nullptr;
-    StopAnswerDialog *m_stopAnswerDialog = nullptr;
-    PraiseDialog *m_praiseDialog = nullptr;
-    QPointer<WhetherCardDialog> m_whetherDialog;
-    TransparencyWidget *m_transparencyWidget = nullptr;
-    CefView *m_chatView = nullptr;
-    CefView *m_pptWebView = nullptr;
-    SafetyLock *m_safetyLock = nullptr;
-    ScreenShotBtn *m_screenShotBtn = nullptr;
     QuestionOrderBtn *m_questionOrderBtn = nullptr;
-    ClassroomTest *m_classroomTestView = nullptr;
-    RtcManager *m_rtcManager = nullptr;
-    PlayerShortcutKey *m_shortcutKey = nullptr;
     VideoInteractionLayout *m_videoInteractionLayout = nullptr;
-    QPointer<QWidget> m_exitOverlay;
-    bool m_networkToastPending = true;
     QSpacerItem *m_screenShotSpacer = nullptr;
     QRect m_hoverBand;
 
-    bool m_classroomTestShown = false;
-    QString m_classroomTest;
     bool m_interactiveGameShown = false;
     QString m_interactiveGame;
-    QMap<int, QString> m_gameVideoWindows;
+    QList<InteractiveGameVideoDlg *> m_gameCells;
+    InteractiveGameWidget *m_interactiveGameView = nullptr;
     bool m_publishing = false;
-    QPointer<QCefView> m_chatCefView;
     QPointer<QCefView> m_gameCefView;
-    QString m_chatUrl;
     LiveMode m_liveMode = LiveModeNone;
     InteractionWidget *m_interactionWidget = nullptr;
 };

@@ -2,6 +2,11 @@
 
 #include "stagecast_export.h"
 
+#include "rtctypes.h"
+
+#include <QPointer>
+#include "choicequestiondialog.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -51,6 +56,23 @@ public:
     void showRedEnvelopeRainWidget(int seconds);
     void showPraiseWidget();
     InteractionWidget *getInteractionWidget();
+    void setNetworkQuality(int txQuality, int rxQuality);
+    void setCpuOccupy(int percent);
+    // The area the teacher's camera (or the second stream) is drawn into.
+    QWidget *getCameraWidget() const;
+    void showInteractiveInvitedDialog(SpeakMode mode, int mediaType, int seconds);
+    void hideInteractiveInvitedDialog();
+    // The link-mic pop-ups write the link-mic status: 1, 2, and 0 when hidden.
+    void showCancleHandsUpWidget();
+    void hideCancleHandsUpWidget();
+    void showHangupWidget();
+    void hideHangupWidget();
+    // The question cards and the stop-answer pop-up of the in-class
+    // questions; the cards come with the window's own pop-ups.
+    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
+    void showJudgeDialog(QStringList &answers);
+    void showStopAnswerDialog();
 
 signals:
     void sigLeaveLive();
@@ -64,4 +86,5 @@ private:
     QStringList m_danmuMessages;
     QString m_chatUrl;
     InteractionWidget *m_interactionWidget = nullptr;
+    mutable QPointer<QWidget> m_cameraWidget;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_threesplitscreenwidget.h"
 
+#include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "cefview.h"
@@ -9,13 +10,17 @@
 #include "classroomscreen.h"
 #include "correctdialog.h"
 #include "deviceinfo.h"
+#include "hangupwidget.h"
 #include "interactionlivemanager.h"
+#include "interactionwidget.h"
+#include "interactivegamewidget.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
 #include "mistakedialog.h"
 #include "playershortcutkey.h"
 #include "praisedialog.h"
 #include "questionorderbtn.h"
+#include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
@@ -50,6 +55,7 @@ const int kScreenShotSpacerWidth = 30;
 const int kMonitorMargin = 20;
 const int kMonitorGap = 10;
 const int kButtonStretch = 2;
+const int kScreenShotKind = 2;
 const QSize kQuestionOrderSize(1020, 812);
 const char kPushStreamAssistant[] = "sub_class_manager";
 
@@ -57,36 +63,20 @@ const char kPushStreamAssistant[] = "sub_class_manager";
 
 ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &chatUrl, LiveMode liveMode,
                                                const QString &, const QString &, const QString &)
-    : QWidget(parent), ui(new Ui::ThreeSplitScreenWidget), m_chatUrl(chatUrl), m_liveMode(liveMode)
+    : ThreeSplitClassroom(parent), ui(new Ui::ThreeSplitScreenWidget), m_liveMode(liveMode)
 {
     const QRect screen = ClassroomScreen::geometry();
     ui->setupUi(this);
+    setVideoAreas(ui->widgetPptVideo, ui->widgetTeacherVideo, ui->widgetTeacherVideo_2);
     setWindowTitle(QStringLiteral("Vantor学生端"));
     setFixedSize(screen.size());
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
 
-    m_chatView = new CefView(chatUrl, this);
-    m_chatCefView = m_chatView;
-    ManagerWindow::Instance().pushCefViewPtr(m_chatView, QStringLiteral("m_chatCefView"));
-    // The vendor engines render into native window handles.
-    for (QWidget *native : {static_cast<QWidget *>(m_chatView), ui->widgetPptVideo, ui->widgetTeacherVideo,
-                            static_cast<QWidget *>(this)})
-        native->setAttribute(Qt::WA_NativeWindow);
-
-    m_titleBar = new ThreeSplitScreenTitleWidget(this);
-    m_titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_toolBar = new ThreeSplitScreenToolBarWidget(this);
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
-            &ThreeSplitScreenWidget::onFullScreenClicked);
-
-    m_safetyLock = new SafetyLock(this, nullptr);
+    createChatView(chatUrl);
+    createBars();
+    createPlayerControls(kScreenShotKind);
     m_questionOrderBtn = new QuestionOrderBtn(this);
     connect(m_questionOrderBtn, &QPushButton::clicked, this, &ThreeSplitScreenWidget::showQuestionOrder);
-    ThreeSplitScreenToolBarWidget *toolBar = m_toolBar;
-    m_shortcutKey = new PlayerShortcutKey(this, m_toolBar->getVolumWidget()->slider(),
-                                          [toolBar](int step) { toolBar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 2, nullptr);
     m_screenShotSpacer = new QSpacerItem(kScreenShotSpacerWidth, m_screenShotBtn->getBtn()->sizeHint().height(),
                                          QSizePolicy::Fixed, QSizePolicy::Minimum);
     buildTitleBarRow();
@@ -117,19 +107,13 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
 
     m_systemMonitor->move(kMonitorMargin, screen.height() - m_toolBar->height() - m_systemMonitor->height() - kMonitorGap);
 
-    m_invitedDialog = new InteractiveInvitedDialog(this);
-    m_correctDialog = new CorrectDialog(this);
-    m_mistakeDialog = new MistakeDialog(this);
-    m_stopAnswerDialog = new StopAnswerDialog(this);
-    m_praiseDialog = new PraiseDialog(this);
-
-    m_transparencyWidget = new TransparencyWidget(this);
-    m_transparencyWidget->hide();
-    m_transparencyWidget->setMouseTracking(true);
-    m_transparencyWidget->installEventFilter(this);
+    createPopups();
+    connect(m_hangUpWidget, &HangUpWidget::hangUp, this, &ThreeSplitScreenWidget::onHangUp);
 
     AppProperties::linkVideoAvailableHeight.set(layout.linkCell.height());
     AppProperties::linkVideoAvailableWidth.set(layout.linkCell.width());
+    createLinkCells(layout.linkCell);
+    createLinkMicPanel();
 
     showToolBar();
     createKeyActions();
@@ -137,10 +121,6 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget()
 {
-    delete m_titleBar;
-    m_titleBar = nullptr;
-    delete m_toolBar;
-    m_toolBar = nullptr;
     delete ui;
 }
 
@@ -184,30 +164,6 @@ void ThreeSplitScreenWidget::setScreenShotVisible(bool visible)
     m_titleBar->horizontalLayout->invalidate();
 }
 
-void ThreeSplitScreenWidget::createKeyActions()
-{
-    auto *openLog = new QAction(QStringLiteral("&openLogAction"), this);
-    openLog->setObjectName(QStringLiteral("openLogAction"));
-    openLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    openLog->setAutoRepeat(false);
-    connect(openLog, &QAction::triggered, this, []() {
-        const QString folder = QFileInfo(AppProperties::logFileNamePath.get()).absolutePath();
-        QDesktopServices::openUrl(QUrl(QStringLiteral("file:") + folder));
-    });
-    addAction(openLog);
-
-    auto *escFullScreen = new QAction(QStringLiteral("&escFullScreenAction"), this);
-    escFullScreen->setObjectName(QStringLiteral("escFullScreenAction"));
-    escFullScreen->setShortcut(QKeySequence(Qt::Key_Escape));
-    escFullScreen->setAutoRepeat(false);
-    connect(escFullScreen, &QAction::triggered, this, [this]() {
-        if (m_exitOverlay && m_exitOverlay->isVisible()) {
-            m_exitOverlay->hide();
-            showToolBar();
-        }
-    });
-    addAction(escFullScreen);
-}
 
 void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode, QString lecturerPptUrl,
                                                   const QString &counselorPptUrl)
@@ -249,23 +205,21 @@ void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMo
     if (m_pptWebView)
         m_pptWebView->hide();
     setScreenShotVisible(true);
-    // A game that runs when the student enters comes back from the stored game data.
+    // A game that runs when the student enters comes back from the stored
+    // game data, with the cells of the students already linked in it.
     if (AppProperties::interactionType.get() == QLatin1String("game") && AppProperties::havePublishGame.get()) {
+        createInteractiveGameView();
+        m_interactiveGameView->showGame(QString(), classroomQuery(true), true);
         m_interactiveGame.clear();
         m_interactiveGameShown = true;
+        const QList<GameLinkUser> linked =
+            RtcManager::getInstance()->getRtcInfoManager()->getAgoraRtcInfo()->getGameLinkUserList();
+        for (const GameLinkUser &user : linked)
+            addInteractiveGameVideoWidget(PeopleTypeOther, user.rtcUserId, user.userName, user.userPortrait,
+                                          VideoPosition(user.videoPosition));
     }
 }
 
-void ThreeSplitScreenWidget::createCoursewareView(const QString &url)
-{
-    m_pptWebView = new CefView(url, ui->widgetPptVideo);
-    m_pptWebView->setFixedSize(ui->widgetPptVideo->size());
-    m_pptWebView->move(0, 0);
-    ManagerWindow::Instance().pushCefViewPtr(m_pptWebView, QStringLiteral("m_pptWebView"));
-    m_pptWebView->setMouseTracking(true);
-    m_pptWebView->installEventFilter(this);
-    m_pptWebView->show();
-}
 
 void ThreeSplitScreenWidget::hideThreeSplitWidget()
 {
@@ -278,9 +232,8 @@ void ThreeSplitScreenWidget::hideThreeSplitWidget()
 
 void ThreeSplitScreenWidget::reInitUI()
 {
-    if (m_systemMonitor)
-        m_systemMonitor->hide();
-    m_transparencyWidget->hide();
+    m_interactionWidget->clear();
+    hideMonitorAndPopups();
     emit sigReInitUI();
 }
 
@@ -308,132 +261,29 @@ int ThreeSplitScreenWidget::switchChannel(TeacherType type)
     return 0;
 }
 
-void ThreeSplitScreenWidget::loadPptUrl(const QString &url)
-{
-    qCInfo(lcStagecast) << "正在加载PPTUrl:" << url;
-    if (m_pptWebView)
-        m_pptWebView->navigateToUrl(url);
-}
 
-void ThreeSplitScreenWidget::loadChatUrl(const QString &url)
-{
-    m_chatUrl = url;
-    m_chatView->navigateToUrl(url);
-}
 
-void ThreeSplitScreenWidget::reloadChatWebView()
-{
-    if (m_pptWebView)
-        m_pptWebView->browserReload();
-}
 
-void ThreeSplitScreenWidget::setLessonName(const QString &name)
-{
-    m_titleBar->setLessonName(name);
-}
 
-void ThreeSplitScreenWidget::setNetworkQuality(int tx, int rx)
-{
-    m_systemMonitor->setNetworkQuality(tx, rx);
-}
 
-void ThreeSplitScreenWidget::setCpuOccupy(int percent)
-{
-    if (m_systemMonitor)
-        m_systemMonitor->setCpuOccupy(percent);
-}
 
-void ThreeSplitScreenWidget::changeCameraBackground(int stage)
-{
-    if (stage == 1)
-        ui->widgetTeacherVideo->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
-    else if (stage == 2)
-        ui->widgetTeacherVideo->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
-}
 
-void ThreeSplitScreenWidget::changePptVideoBackground(RoomStatus status)
-{
-    QString image;
-    switch (status) {
-    case RoomStatusClassOver: image = QStringLiteral("pptVideoBackgroundClassOver.png"); break;
-    case RoomStatusInClass: image = QStringLiteral("pptVideoBackground.png"); break;
-    case RoomStatusBeforeClass: image = QStringLiteral("pptVideoBackgroundBeforeClass.png"); break;
-    default: return;
-    }
-    ui->widgetPptVideo->setStyleSheet(
-        QStringLiteral("border-image:url(:/vureZiruroDedozoz/Resources/images/%1);").arg(image));
-}
 
-void ThreeSplitScreenWidget::setCameraWidgetUpdateEnable(bool enable)
-{
-    qCDebug(lcStagecast) << "设置摄像头窗口刷新:" << enable;
-    ui->widgetTeacherVideo->setUpdatesEnabled(enable);
-    ui->widgetTeacherVideo->repaint();
-}
 
-void ThreeSplitScreenWidget::setPptWidgetUpdateEnable(bool enable)
-{
-    qCDebug(lcStagecast) << "设置PPT窗口刷新:" << enable;
-    ui->widgetPptVideo->setUpdatesEnabled(enable);
-    ui->widgetPptVideo->repaint();
-}
 
-QWidget *ThreeSplitScreenWidget::getWidgetTeacherVideo() const
-{
-    return ui->widgetTeacherVideo;
-}
 
-QWidget *ThreeSplitScreenWidget::getWidgetPptVideo() const
-{
-    return ui->widgetPptVideo;
-}
 
-QWidget *ThreeSplitScreenWidget::chatView() const
-{
-    return m_chatView;
-}
 
-QWidget *ThreeSplitScreenWidget::coursewareView() const
-{
-    return m_pptWebView;
-}
 
-QWidget *ThreeSplitScreenWidget::teacherVideoCover() const
-{
-    return ui->widgetTeacherVideo_2;
-}
 
 void ThreeSplitScreenWidget::setTeacherVideoCoverImage(const QString &imagePath)
 {
     ui->widgetTeacherVideo_2->setStyleSheet(QStringLiteral("QWidget{border-image:url(%1)}").arg(imagePath));
 }
 
-void ThreeSplitScreenWidget::showToolBar()
-{
-    m_titleBar->show();
-    m_toolBar->show();
-}
 
-void ThreeSplitScreenWidget::hideToolBar()
-{
-    m_titleBar->hide();
-    m_toolBar->hide();
-}
 
-void ThreeSplitScreenWidget::showTools(bool show)
-{
-    if (show)
-        showToolBar();
-    else
-        hideToolBar();
-}
 
-void ThreeSplitScreenWidget::onHideTitleBar()
-{
-    hideToolBar();
-}
 
 void ThreeSplitScreenWidget::showToolbar(QPoint &pos)
 {
@@ -475,50 +325,7 @@ void ThreeSplitScreenWidget::showQuestionOrder()
     ManagerWindow::Instance().showQuestionOrderDialog(questionOrderQuery(), ui->widget, kQuestionOrderSize);
 }
 
-void ThreeSplitScreenWidget::leaveLive()
-{
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
-    emit sigLeaveLive();
-}
 
-void ThreeSplitScreenWidget::onClose()
-{
-    // The close sequence (confirmation and leave request) comes with the link-mic pop-ups.
-    leaveLive();
-}
-
-void ThreeSplitScreenWidget::onFullScreenClicked(bool)
-{
-    onFullScreenButtonClicked();
-}
-
-void ThreeSplitScreenWidget::onFullScreenButtonClicked() {}
-
-void ThreeSplitScreenWidget::onHangUp() {}
-
-void ThreeSplitScreenWidget::onUserInfo(QString &, QByteArray) {}
-
-void ThreeSplitScreenWidget::onDownloadPhoto(QString &, QByteArray *) {}
-
-bool ThreeSplitScreenWidget::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowStateChange) {
-        if (windowState() == Qt::WindowMinimized)
-            hideToolBar();
-    } else if (event->type() == QEvent::WindowActivate) {
-        setAttribute(Qt::WA_Mapped);
-        m_titleBar->setAttribute(Qt::WA_Mapped);
-        m_toolBar->setAttribute(Qt::WA_Mapped);
-    }
-    return QWidget::event(event);
-}
-
-bool ThreeSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    return QWidget::eventFilter(watched, event);
-}
 
 void ThreeSplitScreenWidget::resizeEvent(QResizeEvent *event)
 {
@@ -526,17 +333,4 @@ void ThreeSplitScreenWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void ThreeSplitScreenWidget::showEvent(QShowEvent *event)
-{
-    WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    showToolBar();
-    setAttribute(Qt::WA_Mapped);
-    QWidget::showEvent(event);
-}
 
-void ThreeSplitScreenWidget::hideEvent(QHideEvent *event)
-{
-    hideToolBar();
-    WaterMarkTip::hideWaterMark();
-    QWidget::hideEvent(event);
-}

@@ -6,7 +6,6 @@
 
 InteractionWidget *ThreeSplitScreenWidget::getInteractionWidget()
 {
-    if (!m_interactionWidget)
-        m_interactionWidget = new InteractionWidget(this);
+    // Made by the constructor, which connects it to the user-information answers.
     return m_interactionWidget;
 }

@@ -292,11 +292,13 @@ void TestLiveManager::dispatchReachesOneHandler()
     emitEvent(vendor, eventMap(type, jsonBytes, weak));
 
     QCOMPARE(m_handlers, handlers);
-    QCOMPARE(shownToasts.count(), toasts);
+    // A handler's own toasts are its tests' matter; here only the upgrade toast counts.
+    int upgrades = 0;
     for (const QList<QVariant> &toast : qAsConst(shownToasts)) {
         QCOMPARE(toast.at(0).toInt(), 20);
-        QCOMPARE(toast.at(1).toString(), kUpgrade);
+        upgrades += toast.at(1).toString() == kUpgrade ? 1 : 0;
     }
+    QCOMPARE(upgrades, toasts);
     QCOMPARE(int(RtcManager::getInstance()->getChannelStatus()), channelStatus);
     QVERIFY2(weak.isNull(), "the event map was not deleted");
 }

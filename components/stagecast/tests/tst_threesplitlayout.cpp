@@ -8,6 +8,7 @@
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
 #include "threesplitscreenwidget.h"
+#include "videolinkwheatwidget.h"
 #include "transparencywidget.h"
 #include "volumwidget.h"
 
@@ -108,6 +109,12 @@ void TestThreeSplitLayout::windowAppliesTheLayout()
     QCOMPARE(AppProperties::widgetTeacherVideoWidth.get(), teacher.width());
     QCOMPARE(AppProperties::linkVideoAvailableWidth.get(), linkCell.width());
     QCOMPARE(AppProperties::linkVideoAvailableHeight.get(), linkCell.height());
+    // Four fixed link cells of that size wait hidden.
+    QCOMPARE(window.linkCells().size(), 4);
+    for (QWidget *cell : window.linkCells()) {
+        QCOMPARE(cell->size(), linkCell);
+        QVERIFY(cell->isHidden());
+    }
     // The overlay spans the courseware and half the gap beside it.
     QCOMPARE(window.transparencyWidget()->size(), QSize(overlayWidth, screen.height()));
     // The bars span the screen, the toolbar along the bottom edge.

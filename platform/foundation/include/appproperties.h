@@ -168,6 +168,8 @@ inline constexpr AppProperty<QString> problemType{"problemType"};
 inline constexpr AppProperty<QStringList> correct{"correct"};
 // The hand-up reply's responder id, sent back when the multi-user link ends.
 inline constexpr AppProperty<QString> userResponderId{"userResponderId"};
+// False while a multi-user link-mic invitation is open.
+inline constexpr AppProperty<bool> talked{"talked"};
 
 // Layout sizes in pixels, written by the classroom windows when they are built and
 // read by their pop-ups and overlays (the last window built wins).

@@ -166,7 +166,10 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
 
     const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
     if (!m_threeSplitScreenWidget) {
-        m_threeSplitScreenWidget = new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+        m_threeSplitScreenWidget =
+            new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl, liveMode,
+                                       lecturerCoursewareUrl, counselorCoursewareUrl,
+                                       AppProperties::pushStreamStatus.get());
         m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
                                                        counselorCoursewareUrl);
     } else {
@@ -292,16 +295,6 @@ void InteractionLiveManager::endProgressReport()
 void InteractionLiveManager::startDataPointRepointThread(DataPointReport::ReportType reportType)
 {
     DataPointReport::startReport(this, reportType);
-}
-
-void InteractionLiveManager::begainAnswer()
-{
-    m_answerTime.restart();
-}
-
-int InteractionLiveManager::endAnswer() const
-{
-    return m_answerTime.isValid() ? static_cast<int>(m_answerTime.elapsed() / 1000) : 0;
 }
 
 // ---- slots ----

@@ -1,0 +1,327 @@
+// The class's phases and the room's events: the lecture begins, the lecturer
+// leaves (class over, or a head-teacher class moves to the assistant's room),
+// the counselor comes and goes, other students join and leave, and the
+// engine's network, CPU and connection reports.
+#include "interactionlivemanager.h"
+
+#include "agorartcinfo.h"
+#include "appdatamanager.h"
+#include "appproperties.h"
+#include "classmanager.h"
+#include "cseatlink.h"
+#include "httputil.h"
+#include "interactionwidget.h"
+#include "jsonutil.h"
+#include "rtcinfomanager.h"
+#include "rtcmanager.h"
+#include "stagecastlogging.h"
+#include "videointeractionlayout.h"
+
+#include <QTimer>
+
+namespace {
+
+int g_counselorWaitMs = InteractionLiveManager::kCounselorWaitMs;
+int g_classStatusRetryMs = InteractionLiveManager::kClassStatusRetryMs;
+
+const char kHeadTeacher[] = "head_teacher";
+const char kHandedOver[] = "sub_class_manager";
+
+bool isThreeSplit(LiveMode mode)
+{
+    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
+}
+
+bool isHeadTeacherClass()
+{
+    return AppProperties::lessonCategory.get() == QLatin1String(kHeadTeacher);
+}
+
+QString lessonId()
+{
+    return QString::number(AppDataManager::getInstance()->getClassInfo().lessonId);
+}
+
+void sendCanAssessment()
+{
+    HttpUtil::getInstance()->canAssessment(
+        HttpUtil::appendQuery(AppProperties::canAssessmentUrl.get(), {{QStringLiteral("csid"), lessonId()}}));
+}
+
+// Combined from the uplink and downlink levels: with one not measured yet
+// (0) the other counts, else the better of the two.
+int combinedQuality(int tx, int rx)
+{
+    if (tx == 0 || rx == 0)
+        return qMax(tx, rx);
+    return qMin(tx, rx);
+}
+
+bool isPoorQuality(int quality)
+{
+    return quality >= 4 && quality <= 6;
+}
+
+} // namespace
+
+void InteractionLiveManager::setCounselorWaitForTest(int waitMs)
+{
+    g_counselorWaitMs = waitMs > 0 ? waitMs : kCounselorWaitMs;
+}
+
+void InteractionLiveManager::setClassStatusRetryForTest(int retryMs)
+{
+    g_classStatusRetryMs = retryMs > 0 ? retryMs : kClassStatusRetryMs;
+}
+
+int InteractionLiveManager::counselorWaitMs()
+{
+    return g_counselorWaitMs;
+}
+
+int InteractionLiveManager::classStatusRetryMs()
+{
+    return g_classStatusRetryMs;
+}
+
+void InteractionLiveManager::beginClass()
+{
+    traceHandler("beginClass");
+    qCDebug(lcStagecast) << "主讲开始上课";
+    if (m_classStatus == ClassStatusLecture)
+        return;
+    m_classStatus = ClassStatusLecture;
+    removeAllVideoWidget();
+    m_rtcManager->hangUp();
+    if (CSeatlink *engine = m_rtcManager->getStudentLive()) {
+        if (!engine->isAudience()) {
+            // The move waits for the engine's change to audience; the teacher
+            // type stays as it is so that the move still finds a room to leave.
+            engine->setSwitchChannelType(SwitchChannelDeferred);
+            engine->rtcSetClientRole(true, true);
+            return;
+        }
+        if (m_threeSplitScreenWidget) {
+            traceForward(m_threeSplitScreenWidget, "switchChannel");
+            m_threeSplitScreenWidget->switchChannel(TeacherTypeTeacher);
+        }
+        m_rtcManager->switchChannel(TeacherTypeTeacher);
+    }
+    m_rtcManager->setTeacherType(TeacherTypeTeacher);
+}
+
+void InteractionLiveManager::classOverSteps()
+{
+    AppProperties::isInteractiveGaming.set(false);
+    if (m_threeSplitScreenWidget) {
+        traceForward(m_threeSplitScreenWidget, "hideInteractiveGame");
+        m_threeSplitScreenWidget->hideInteractiveGame();
+        traceForward(m_threeSplitScreenWidget, "closeAllVideoWnd");
+        m_threeSplitScreenWidget->closeAllVideoWnd();
+    }
+    changePptVideoBackground(RoomStatusClassOver);
+}
+
+QMap<QString, QVariant> InteractionLiveManager::requestClassStatus()
+{
+    const QByteArray reply = HttpUtil::getInstance()->getClassStatus(AppProperties::classStatusUrl.get());
+    qCDebug(lcStagecast).noquote() << "请求课程状态结果:" << QString::fromUtf8(reply);
+    QMap<QString, QVariant> status;
+    JsonUtil::getClassStatus(&reply, &status);
+    return status;
+}
+
+void InteractionLiveManager::moveToCounselor()
+{
+    qCDebug(lcStagecast) << "主讲已下课，即将切入助教的频道:";
+    if (m_threeSplitScreenWidget) {
+        traceForward(m_threeSplitScreenWidget, "InteractionWidget::clear");
+        m_threeSplitScreenWidget->getInteractionWidget()->clear();
+        traceForward(m_threeSplitScreenWidget, "switchChannel");
+        m_threeSplitScreenWidget->switchChannel(TeacherTypeAssistant);
+    }
+    m_rtcManager->switchChannel(TeacherTypeAssistant);
+}
+
+void InteractionLiveManager::onCounselorWaitOver()
+{
+    if (m_counselorPresent)
+        return;
+    CSeatlink *engine = m_rtcManager->getStudentLive();
+    if (!engine)
+        return;
+    const int result = engine->rtcLeaveChannel();
+    qCDebug(lcStagecast) << "主讲下课之后10分钟之后辅导老师还未进入频道，学生离开了辅导老师的频道" << result;
+    engine->rtmLeaveChannel();
+}
+
+void InteractionLiveManager::onClassStatusRetry()
+{
+    // The one retry: neither a further retry nor a counselor wait.
+    if (requestClassStatus().value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver))
+        moveToCounselor();
+}
+
+void InteractionLiveManager::userOffline(QVariantMap *event, QMap<QString, QVariant> &replies)
+{
+    traceHandler("userOffline");
+    const int uid = event->value(QStringLiteral("uid")).toInt();
+    qCDebug(lcStagecast) << "用户(" << uid << ")已经离线" << uid;
+    const LiveMode mode = m_classManager->getLiveMode();
+    AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
+    CSeatlink *engine = m_rtcManager->getStudentLive();
+
+    if (rooms->isLectureMainStream(uid)) {
+        qCDebug(lcStagecast) << "主讲已离线";
+        if (!isHeadTeacherClass()) {
+            const QByteArray reply = HttpUtil::getInstance()->getRoomStatus(HttpUtil::appendQuery(
+                AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}));
+            JsonUtil::getRoomStatus(&reply, &replies);
+            if (replies.value(QStringLiteral("rpbd")).toInt() != RoomStatusClassOver || !isThreeSplit(mode))
+                return;
+            classOverSteps();
+            if (m_classStatus != ClassStatusLecture)
+                return;
+            m_classStatus = ClassStatusOver;
+            sendCanAssessment();
+            m_rtcManager->hangUp();
+            removeAllVideoWidget();
+            if (engine)
+                engine->rtcLeaveChannel();
+            return;
+        }
+        replies = requestClassStatus();
+        if (replies.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)) {
+            moveToCounselor();
+            QTimer::singleShot(g_counselorWaitMs, Qt::VeryCoarseTimer, this, [this] { onCounselorWaitOver(); });
+        } else {
+            QTimer::singleShot(g_classStatusRetryMs, Qt::PreciseTimer, this, [this] { onClassStatusRetry(); });
+        }
+        return;
+    }
+
+    if (rooms->isCounselorMainStream(uid)) {
+        if (!isHeadTeacherClass())
+            return;
+        replies = requestClassStatus();
+        const bool over = replies.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)
+                          && replies.value(QStringLiteral("lessonTimeStatus")).toString() == QLatin1String("after_class")
+                          && replies.value(QStringLiteral("subClassStatus")).toString() == QLatin1String("init");
+        if (!over || mode != LiveModeThreeSplitStrip)
+            return;
+        classOverSteps();
+        if (m_classStatus != ClassStatusLecture)
+            return;
+        m_classStatus = ClassStatusOver;
+        if (engine)
+            engine->rtcLeaveChannel();
+        sendCanAssessment();
+        return;
+    }
+
+    // A link-mic student, or a teacher's stream that has no cell.
+    const QString key = QString::number(uid);
+    if (mode == LiveModeThreeSplitStrip && AppProperties::isInteractiveGaming.get()) {
+        if (m_threeSplitScreenWidget) {
+            traceForward(m_threeSplitScreenWidget, "removeInteractiveGameVideoWidget");
+            m_threeSplitScreenWidget->removeInteractiveGameVideoWidget(key);
+        }
+        return;
+    }
+    removeCell(mode, key);
+}
+
+void InteractionLiveManager::userJoined(QVariantMap *event)
+{
+    traceHandler("userJoined");
+    const int uid = event->value(QStringLiteral("uid")).toInt();
+    qCDebug(lcStagecast) << "用户(" << uid << ")已经加入";
+    AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
+    if (rooms->isLectureMainStream(uid)) {
+        if (isHeadTeacherClass())
+            m_counselorPresent = false;
+        return;
+    }
+    if (rooms->isLectureWindowUser(uid) || rooms->isLectureVideoUser(uid))
+        return;
+    if (rooms->isCounselorMainStream(uid)) {
+        m_counselorPresent = true;
+        return;
+    }
+    if (rooms->isCounselorWindowUser(uid) || rooms->isCounselorVideoUser(uid))
+        return;
+
+    const LiveMode mode = m_classManager->getLiveMode();
+    if (mode == LiveModeThreeSplitStrip && AppProperties::isInteractiveGaming.get())
+        return;
+    // The panel and the layout fetch the name and photo themselves.
+    addOtherCell(mode, QString::number(uid), QString(), QString());
+}
+
+void InteractionLiveManager::lastmileQuality(QVariantMap *event)
+{
+    traceHandler("lastmileQuality");
+    const int level = event->value(QStringLiteral("networkQuality")).toInt();
+    if (m_deviceDetectionWidget && m_deviceDetectionWidget->isVisible())
+        m_deviceDetectionWidget->setNetworkQuality(level);
+    if (m_settingDialog && m_settingDialog->isVisible())
+        m_settingDialog->setNetworkQuality(level);
+}
+
+void InteractionLiveManager::networkQuality(QVariantMap *event)
+{
+    traceHandler("networkQuality");
+    const int tx = event->value(QStringLiteral("txQuality")).toInt();
+    const int rx = event->value(QStringLiteral("rxQuality")).toInt();
+    const int quality = combinedQuality(tx, rx);
+    if (m_settingDialog && m_settingDialog->isVisible())
+        m_settingDialog->setNetworkQuality(quality);
+    const LiveMode mode = m_classManager->getLiveMode();
+    if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
+        traceForward(m_threeSplitScreenWidget, "setNetworkQuality");
+        m_threeSplitScreenWidget->setNetworkQuality(tx, rx);
+        if (isPoorQuality(quality)) {
+            traceForward(m_threeSplitScreenWidget, "showRTCNetworkToast");
+            m_threeSplitScreenWidget->showRTCNetworkToast();
+        }
+    } else if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
+        traceForward(m_wholeBodyScreenWidget, "setNetworkQuality");
+        m_wholeBodyScreenWidget->setNetworkQuality(tx, rx);
+    }
+}
+
+void InteractionLiveManager::cpuOccupy(QVariantMap *event)
+{
+    traceHandler("cpuOccupy");
+    const int percent = qRound(event->value(QStringLiteral("cpuOccupy")).toDouble());
+    // While the settings dialog is open, the classrooms get no figure.
+    if (m_settingDialog && m_settingDialog->isVisible()) {
+        m_settingDialog->setCpuOccupy(percent);
+        return;
+    }
+    const LiveMode mode = m_classManager->getLiveMode();
+    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
+        traceForward(m_wholeBodyScreenWidget, "setCpuOccupy");
+        m_wholeBodyScreenWidget->setCpuOccupy(percent);
+    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
+        traceForward(m_threeSplitScreenWidget, "setCpuOccupy");
+        m_threeSplitScreenWidget->setCpuOccupy(percent);
+    }
+}
+
+void InteractionLiveManager::networkDisconnected()
+{
+    traceHandler("networkDisconnected");
+    const LiveMode mode = m_classManager->getLiveMode();
+    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
+        traceForward(m_wholeBodyScreenWidget, "setCameraWidgetUpdateEnable");
+        m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);
+    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
+        traceForward(m_threeSplitScreenWidget, "setCameraWidgetUpdateEnable");
+        m_threeSplitScreenWidget->setCameraWidgetUpdateEnable(true);
+        traceForward(m_threeSplitScreenWidget, "setPptWidgetUpdateEnable");
+        m_threeSplitScreenWidget->setPptWidgetUpdateEnable(true);
+        qCDebug(lcStagecast) << "InteractionLiveManager::networkDisconnected"
+                             << "调用函数 setPptWidgetUpdateEnable:";
+    }
+}

@@ -1,0 +1,431 @@
+// The class's phases as the driver follows them on Agora: the class status
+// table (begin, lecturer gone with the room status, counselor gone in a
+// head-teacher class) with its requests and channel leave; the head-teacher
+// road into the assistant's room with the shortened counselor wait and the
+// single class-status retry; students joining and leaving; network quality,
+// CPU load, last-mile results and a lost connection.
+
+#include "agorartcinfo.h"
+#include "devicedetectionwidget.h"
+#include "drivertestsupport.h"
+#include "interactionwidget.h"
+#include "modalbox.h"
+#include "rtcinfomanager.h"
+#include "setttingdialog.h"
+#include "systemmonitoringwidget.h"
+#include "threesplitscreenwidget.h"
+#include "videointeractionlayout.h"
+#include "wholebodyscreenwidget.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kLecturer = 11;
+constexpr int kLecturerWindow = 12;
+constexpr int kCounselor = 21;
+constexpr int kStudent = 6006;
+
+enum class Phase { Begin, LecturerGone, CounselorGone };
+
+const QByteArray kHandedOverAfterClass =
+    R"({"rpco":0,"pushStreamStatus":"sub_class_manager","lessonTimeStatus":"after_class","subClassStatus":"init"})";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Phase)
+
+class TestClassPhases : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void classStatusTable_data();
+    void classStatusTable();
+    void headTeacherMovesToTheCounselor_data();
+    void headTeacherMovesToTheCounselor();
+    void classStatusRetriesOnce_data();
+    void classStatusRetriesOnce();
+    void studentsJoinAndLeave_data();
+    void studentsJoinAndLeave();
+    void networkQuality_data();
+    void networkQuality();
+    void cpuOccupyIsRounded_data();
+    void cpuOccupyIsRounded();
+    void lastmileReachesOnlyVisibleDialogs();
+    void disconnectionRepaintsTheVideoAreas();
+
+private:
+    void record();
+    int leaves() const
+    {
+        return agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size();
+    }
+
+    TestHttpServer m_server;
+    std::unique_ptr<DriverClass> m_class;
+    QStringList m_operations;
+};
+
+void TestClassPhases::initTestCase()
+{
+    qRegisterMetaType<QVariantMap *>();
+    QVERIFY(m_server.listen());
+}
+
+void TestClassPhases::init()
+{
+    m_class = std::make_unique<DriverClass>(m_server);
+    QVERIFY(m_class->ready());
+    AgoraRtcInfo *rooms = m_class->rtc()->getRtcInfoManager()->getAgoraRtcInfo();
+    rooms->setRtcUserList({RtcUser(kLecturer, kLecturerWindow, 13)});
+    rooms->setRtcCounselorUserList({RtcUser(kCounselor, 22, 23)});
+    AppProperties::lessonCategory.set(QString());
+    m_server.setJsonReply(QStringLiteral("/room-status"), R"({"rpco":0,"rpbd":2})");
+    m_server.setJsonReply(QStringLiteral("/class-status"), kHandedOverAfterClass);
+    m_operations.clear();
+}
+
+void TestClassPhases::cleanup()
+{
+    InteractionLiveManager::setCounselorWaitForTest(0);
+    InteractionLiveManager::setClassStatusRetryForTest(0);
+    m_class.reset();
+}
+
+void TestClassPhases::record()
+{
+    DriverClass::settle();
+    DriverClass::clearJournals();
+    m_server.clearRequests();
+    m_operations.clear();
+    m_class->live()->setForwardHookForTest([this](QWidget *, const QString &operation) { m_operations << operation; });
+}
+
+// ---- the class status ----
+
+void TestClassPhases::classStatusTable_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Phase>("phase");
+    QTest::addColumn<bool>("headTeacher");
+    QTest::addColumn<QByteArray>("statusReply"); // room status, or class status for a head-teacher class
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("classOverShown");
+    QTest::addColumn<bool>("leavesAndAsks"); // RTC channel left, can-assessment asked
+
+    const QByteArray over = R"({"rpco":0,"rpbd":2})";
+    const QByteArray inClass = R"({"rpco":0,"rpbd":1})";
+    const int strip = LiveModeThreeSplitStrip;
+    const int tiles = LiveModeThreeSplitInteraction;
+    const int whole = LiveModeWholeBody;
+    QTest::newRow("begin from 0") << 0 << Phase::Begin << false << QByteArray() << strip << 1 << false << false;
+    QTest::newRow("begin again") << 1 << Phase::Begin << false << QByteArray() << strip << 1 << false << false;
+    QTest::newRow("begin after the close") << 2 << Phase::Begin << false << QByteArray() << strip << 1 << false << false;
+    QTest::newRow("lecturer gone, over, layout 4") << 1 << Phase::LecturerGone << false << over << strip << 2 << true << true;
+    QTest::newRow("lecturer gone, over, layout 5") << 1 << Phase::LecturerGone << false << over << tiles << 2 << true << true;
+    QTest::newRow("lecturer gone before the lecture") << 0 << Phase::LecturerGone << false << over << strip << 0 << true << false;
+    QTest::newRow("lecturer gone after the close") << 2 << Phase::LecturerGone << false << over << strip << 2 << true << false;
+    QTest::newRow("lecturer gone, class goes on") << 1 << Phase::LecturerGone << false << inClass << strip << 1 << false << false;
+    QTest::newRow("lecturer gone, no reply") << 1 << Phase::LecturerGone << false << QByteArray("not json") << strip << 1 << false << false;
+    QTest::newRow("lecturer gone, whole body") << 1 << Phase::LecturerGone << false << over << whole << 1 << false << false;
+    QTest::newRow("counselor gone, after class, layout 4")
+        << 1 << Phase::CounselorGone << true << kHandedOverAfterClass << strip << 2 << true << true;
+    QTest::newRow("counselor gone, after class, layout 5")
+        << 1 << Phase::CounselorGone << true << kHandedOverAfterClass << tiles << 1 << false << false;
+    QTest::newRow("counselor gone, lesson still on")
+        << 1 << Phase::CounselorGone << true
+        << QByteArray(R"({"rpco":0,"pushStreamStatus":"sub_class_manager","lessonTimeStatus":"in_class","subClassStatus":"init"})")
+        << strip << 1 << false << false;
+    QTest::newRow("counselor gone, before the lecture")
+        << 0 << Phase::CounselorGone << true << kHandedOverAfterClass << strip << 0 << true << false;
+    QTest::newRow("counselor gone, ordinary class")
+        << 1 << Phase::CounselorGone << false << kHandedOverAfterClass << strip << 1 << false << false;
+}
+
+void TestClassPhases::classStatusTable()
+{
+    QFETCH(int, from);
+    QFETCH(Phase, phase);
+    QFETCH(bool, headTeacher);
+    QFETCH(QByteArray, statusReply);
+    QFETCH(int, liveMode);
+    QFETCH(int, to);
+    QFETCH(bool, classOverShown);
+    QFETCH(bool, leavesAndAsks);
+
+    m_class->openClassroom(LiveMode(liveMode));
+    m_class->live()->setClassStatus(ClassStatus(from));
+    AppProperties::lessonCategory.set(headTeacher ? QStringLiteral("head_teacher") : QString());
+    AppProperties::isInteractiveGaming.set(true);
+    m_server.setJsonReply(QStringLiteral("/room-status"), statusReply);
+    m_server.setJsonReply(QStringLiteral("/class-status"), statusReply);
+    record();
+
+    switch (phase) {
+    case Phase::Begin:
+        m_class->emitEvent(Vendor::Agora, "beginClass");
+        break;
+    case Phase::LecturerGone:
+        m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+        break;
+    case Phase::CounselorGone:
+        m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kCounselor}});
+        break;
+    }
+    DriverClass::settle();
+
+    QCOMPARE(int(m_class->live()->getClassStatus()), to);
+    QCOMPARE(m_operations.contains(QStringLiteral("changePptVideoBackground")), classOverShown);
+    QCOMPARE(m_operations.contains(QStringLiteral("closeAllVideoWnd")), classOverShown);
+    QCOMPARE(AppProperties::isInteractiveGaming.get(), !classOverShown);
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/can-assessment")), leavesAndAsks ? 1 : 0);
+    QCOMPARE(leaves(), leavesAndAsks ? 1 : 0);
+    if (leavesAndAsks)
+        QCOMPARE(m_server.lastRequest(QStringLiteral("/can-assessment")).query.queryItemValue("csid"), QStringLiteral("42"));
+    if (phase == Phase::LecturerGone && !headTeacher && liveMode != LiveModeWholeBody)
+        QCOMPARE(m_server.lastRequest(QStringLiteral("/room-status")).query.queryItemValue("lesson_id"), QStringLiteral("42"));
+    if (phase == Phase::Begin) {
+        // A lecture already under way changes nothing else.
+        QCOMPARE(m_operations.isEmpty(), from == 1);
+        QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeTeacher));
+    }
+}
+
+// ---- the head-teacher road ----
+
+void TestClassPhases::headTeacherMovesToTheCounselor_data()
+{
+    QTest::addColumn<bool>("counselorJoins");
+    QTest::newRow("counselor never comes") << false;
+    QTest::newRow("counselor comes, leaves again") << true;
+}
+
+void TestClassPhases::headTeacherMovesToTheCounselor()
+{
+    QFETCH(bool, counselorJoins);
+    InteractionLiveManager::setCounselorWaitForTest(100);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->live()->setClassStatus(ClassStatusLecture);
+    AppProperties::lessonCategory.set(QStringLiteral("head_teacher"));
+    m_server.setJsonReply(QStringLiteral("/class-status"), R"({"rpco":0,"pushStreamStatus":"sub_class_manager"})");
+    // The panel holds another student until the move.
+    m_class->live()->getThreeSplitScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeOther, "6006", "x", "");
+    record();
+
+    m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    QCOMPARE(m_operations, (QStringList{"InteractionWidget::clear", "switchChannel"}));
+    QVERIFY(!m_class->live()->getThreeSplitScreenWidget()->getInteractionWidget()->getCurrentWidget("6006"));
+    QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeAssistant));
+    const auto switches = agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("switchChannel"));
+    QCOMPARE(switches.size(), 1);
+    QCOMPARE(switches.first().args.value("channelId").toString(), DriverData::kAssistantChannel);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 1);
+
+    if (counselorJoins) {
+        m_class->emitEvent(Vendor::Agora, "userJoined", {{"uid", kCounselor}});
+        m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kCounselor}});
+    }
+    // The shortened wait ends either with the student leaving both channels or staying.
+    if (!counselorJoins) {
+        QTRY_COMPARE_WITH_TIMEOUT(leaves(), 1, 5000);
+        QTRY_VERIFY(agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leave")).size()
+                    + agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leaveChannel")).size() >= 1);
+    } else {
+        QVERIFY(m_class->live()->getCounselorPresent());
+        QTest::qWait(2 * InteractionLiveManager::counselorWaitMs());
+        QCOMPARE(leaves(), 0);
+    }
+}
+
+void TestClassPhases::classStatusRetriesOnce_data()
+{
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("handed over at the retry") << QByteArray(R"({"rpco":0,"pushStreamStatus":"sub_class_manager"})") << true;
+    QTest::newRow("still the lecturer's") << QByteArray(R"({"rpco":0,"pushStreamStatus":"teacher"})") << false;
+}
+
+void TestClassPhases::classStatusRetriesOnce()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(bool, moves);
+    InteractionLiveManager::setClassStatusRetryForTest(50);
+    InteractionLiveManager::setCounselorWaitForTest(50);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    AppProperties::lessonCategory.set(QStringLiteral("head_teacher"));
+    m_server.setJsonReply(QStringLiteral("/class-status"), second);
+    m_server.queueReply(QStringLiteral("/class-status"), scriptedReply(200, R"({"rpco":0,"pushStreamStatus":"teacher"})"));
+    record();
+
+    m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    QVERIFY(m_operations.isEmpty());
+    QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 1);
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
+    DriverClass::settle();
+    QCOMPARE(m_operations.contains(QStringLiteral("switchChannel")), moves);
+    QCOMPARE(int(m_class->rtc()->getTeacherType()), int(moves ? TeacherTypeAssistant : TeacherTypeTeacher));
+    // One retry, and no counselor wait after it.
+    QTest::qWait(10 * InteractionLiveManager::classStatusRetryMs());
+    QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
+    QCOMPARE(leaves(), 0);
+}
+
+// ---- room users ----
+
+void TestClassPhases::studentsJoinAndLeave_data()
+{
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<bool>("gaming");
+    QTest::addColumn<int>("uid");
+    QTest::addColumn<bool>("cellWhileJoined");
+    QTest::newRow("student, layout 4") << int(LiveModeThreeSplitStrip) << false << kStudent << true;
+    QTest::newRow("student, layout 4, game running") << int(LiveModeThreeSplitStrip) << true << kStudent << false;
+    QTest::newRow("student, layout 5") << int(LiveModeThreeSplitInteraction) << false << kStudent << true;
+    QTest::newRow("student, whole body") << int(LiveModeWholeBody) << false << kStudent << true;
+    QTest::newRow("lecturer's courseware stream") << int(LiveModeThreeSplitStrip) << false << kLecturerWindow << false;
+    QTest::newRow("counselor") << int(LiveModeThreeSplitStrip) << false << kCounselor << false;
+}
+
+void TestClassPhases::studentsJoinAndLeave()
+{
+    QFETCH(int, liveMode);
+    QFETCH(bool, gaming);
+    QFETCH(int, uid);
+    QFETCH(bool, cellWhileJoined);
+    m_class->openClassroom(LiveMode(liveMode));
+    AppProperties::isInteractiveGaming.set(gaming);
+    auto cell = [&]() -> QWidget * {
+        const QString key = QString::number(uid);
+        InteractionLiveManager *live = m_class->live();
+        if (liveMode == LiveModeWholeBody)
+            return live->getWholeBodyScreenWidget()->getInteractionWidget()->getCurrentWidget(key);
+        if (liveMode == LiveModeThreeSplitStrip)
+            return live->getThreeSplitScreenWidget()->getInteractionWidget()->getCurrentWidget(key);
+        return live->getThreeSplitScreenWidget()->getVideoInteractionLayout()->getCurrentWidget(key);
+    };
+    m_class->emitEvent(Vendor::Agora, "userJoined", {{"uid", uid}});
+    QCOMPARE(cell() != nullptr, cellWhileJoined);
+    if (liveMode == LiveModeThreeSplitInteraction) {
+        // The tile asks for the user with the query values encoded.
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/user-info")) >= 1);
+        const RecordedRequest info = m_server.lastRequest(QStringLiteral("/user-info"));
+        QCOMPARE(info.query.queryItemValue("live_room_id", QUrl::FullyDecoded), DriverData::kLiveRoomId);
+        QCOMPARE(info.query.queryItemValue("uIds"), QString::number(uid));
+    }
+    m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", uid}});
+    QVERIFY(!cell());
+}
+
+// ---- network, CPU and connection ----
+
+void TestClassPhases::networkQuality_data()
+{
+    QTest::addColumn<int>("tx");
+    QTest::addColumn<int>("rx");
+    QTest::addColumn<QString>("settingsText");
+    QTest::addColumn<bool>("toast");
+    QTest::newRow("tx not measured") << 0 << 3 << "一般" << false;
+    QTest::newRow("rx not measured") << 2 << 0 << "良好" << false;
+    QTest::newRow("the better of two") << 2 << 5 << "良好" << false;
+    QTest::newRow("both poor") << 5 << 6 << "非常差" << true;
+    QTest::newRow("both slightly poor") << 4 << 4 << "略差" << true;
+    QTest::newRow("down, tx not measured") << 0 << 6 << "极差" << true;
+    QTest::newRow("unsupported") << 7 << 8 << "无法检测" << false;
+}
+
+void TestClassPhases::networkQuality()
+{
+    QFETCH(int, tx);
+    QFETCH(int, rx);
+    QFETCH(QString, settingsText);
+    QFETCH(bool, toast);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    ModalBox::setAnswerer([](QDialog *) { return 0; });
+    m_class->live()->showSettingDialog();
+    ModalBox::clearAnswerer();
+    m_class->live()->getSettingDialog()->show();
+    QSignalSpy toasts(Toast::notifier(), &Toast::toastShown);
+
+    m_class->emitEvent(Vendor::Agora, "networkQuality", {{"txQuality", tx}, {"rxQuality", rx}});
+    QCOMPARE(m_class->live()->getSettingDialog()->networkText(), settingsText);
+    QVERIFY(m_class->live()->getThreeSplitScreenWidget()->systemMonitor()->networkQuality() != 0 || tx + rx == 0);
+    QCOMPARE(toasts.count(), toast ? 1 : 0);
+    if (toast)
+        QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("音视频网络不佳"));
+    m_class->live()->getSettingDialog()->hide();
+}
+
+void TestClassPhases::cpuOccupyIsRounded_data()
+{
+    QTest::addColumn<double>("cpu");
+    QTest::addColumn<bool>("settingsOpen");
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<QString>("windowText");
+    QTest::newRow("up") << 37.6 << false << int(LiveModeThreeSplitStrip) << "38%";
+    QTest::newRow("down") << 37.4 << false << int(LiveModeThreeSplitInteraction) << "37%";
+    QTest::newRow("half") << 12.5 << false << int(LiveModeThreeSplitStrip) << "13%";
+    QTest::newRow("settings open") << 37.6 << true << int(LiveModeThreeSplitStrip) << "";
+}
+
+void TestClassPhases::cpuOccupyIsRounded()
+{
+    QFETCH(double, cpu);
+    QFETCH(bool, settingsOpen);
+    QFETCH(int, liveMode);
+    QFETCH(QString, windowText);
+    m_class->openClassroom(LiveMode(liveMode));
+    SystemMonitoringWidget *monitor = m_class->live()->getThreeSplitScreenWidget()->systemMonitor();
+    const QString before = monitor->cpuText();
+    if (settingsOpen) {
+        ModalBox::setAnswerer([](QDialog *) { return 0; });
+        m_class->live()->showSettingDialog();
+        ModalBox::clearAnswerer();
+        m_class->live()->getSettingDialog()->show();
+    }
+    m_class->emitEvent(Vendor::Agora, "cpuOccupy", {{"cpuOccupy", cpu}});
+    QCOMPARE(monitor->cpuText(), settingsOpen ? before : windowText);
+    if (settingsOpen)
+        m_class->live()->getSettingDialog()->hide();
+}
+
+void TestClassPhases::lastmileReachesOnlyVisibleDialogs()
+{
+    m_class->live();
+    // Neither exists nor shows: nothing happens.
+    m_class->emitEvent(Vendor::Agora, "lastmileQuality", {{"networkQuality", 3}});
+    QVERIFY(!m_class->live()->getDeviceDetectionWidget());
+
+    m_class->live()->showDeviceDetectionWidget();
+    DeviceDetectionWidget *check = m_class->live()->getDeviceDetectionWidget();
+    m_class->emitEvent(Vendor::Agora, "lastmileQuality", {{"networkQuality", 5}});
+    QCOMPARE(check->networkText(), QStringLiteral("非常差"));
+    check->hide();
+    m_class->emitEvent(Vendor::Agora, "lastmileQuality", {{"networkQuality", 1}});
+    QCOMPARE(check->networkText(), QStringLiteral("非常差"));
+}
+
+void TestClassPhases::disconnectionRepaintsTheVideoAreas()
+{
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    ThreeSplitScreenWidget *window = m_class->live()->getThreeSplitScreenWidget();
+    window->getWidgetTeacherVideo()->setUpdatesEnabled(false);
+    window->getWidgetPptVideo()->setUpdatesEnabled(false);
+    m_class->emitEvent(Vendor::Agora, "networkDisconnected");
+    QVERIFY(window->getWidgetTeacherVideo()->updatesEnabled());
+    QVERIFY(window->getWidgetPptVideo()->updatesEnabled());
+
+    m_class->openClassroom(LiveModeWholeBody);
+    QWidget *camera = m_class->live()->getWholeBodyScreenWidget()->getCameraWidget();
+    camera->setUpdatesEnabled(false);
+    m_class->emitEvent(Vendor::Agora, "networkDisconnected");
+    QVERIFY(camera->updatesEnabled());
+}
+
+QTEST_MAIN(TestClassPhases)
+#include "tst_classphases.moc"
