@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QString>
 
-class QSoundEffect;
-
 class QUIZPANEL_EXPORT SoundPlayer : public QObject
 {
     Q_OBJECT
@@ -39,5 +37,5 @@ private:
 
     Output m_output = Output::Device;
     // One effect per file, kept: the pop-ups play the same few sounds again and again.
-    QHash<QString, QSoundEffect *> m_effects;
+    QHash<QString, QObject *> m_effects; // sound effects made by the sound module
 };

@@ -10,6 +10,7 @@
 #include "soundplayer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -44,6 +45,13 @@ void tick(QDialog *popup)
 {
     QTimerEvent event(popup->property("timerId").toInt());
     QCoreApplication::sendEvent(popup, &event);
+}
+
+// Whether the process has a library of that name mapped.
+bool mapped(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 QList<int> runningTimers(QObject *object)
@@ -306,8 +314,12 @@ void TestResultPopups::soundsShipAndPlay()
     LogCapture log("tamso.quizpanel");
     SoundPlayer::instance()->play(QStringLiteral("resources/musics/none.wav"));
     QCOMPARE(log.lines(QtWarningMsg), QStringList{"sound missing: \"resources/musics/none.wav\""});
+    // Qt Multimedia comes with the first sound heard, not with the library.
+    QVERIFY(!mapped("libQt5Multimedia"));
     SoundPlayer::instance()->play(QStringLiteral("resources/musics/answerCorrect.wav"));
+    QVERIFY(mapped("libQt5Multimedia"));
     SoundPlayer::instance()->play(QStringLiteral("resources/musics/answerCorrect.wav"));
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
 
     // The effects go while the application still runs, when its event loop ends.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

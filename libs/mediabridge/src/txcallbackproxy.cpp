@@ -190,13 +190,19 @@ void TxCallbackProxy::onNetworkQuality(trtc::TRTCQualityInfo localQuality, const
 {
     handle("TxCallbackProxy::onNetworkQuality", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnNetworkQuality,
            [&](Json &e) {
-               e["localQuality"] = {{"userId", OrEmpty(localQuality.userId)}, {"quality", localQuality.quality}};
+               // Nested objects filled member by member: a brace list builds each pair as
+               // an array first, and this event comes every few seconds per user.
+               Json &local = e["localQuality"];
+               local["userId"] = OrEmpty(localQuality.userId);
+               local["quality"] = localQuality.quality;
                if (remoteQuality) {
                    e["remoteQualityCount"] = remoteQualityCount;
                    // Only the first remote entry travels, as an object.
-                   if (remoteQualityCount >= 1)
-                       e["remoteQuality"] = {{"userId", OrEmpty(remoteQuality[0].userId)},
-                                             {"quality", remoteQuality[0].quality}};
+                   if (remoteQualityCount >= 1) {
+                       Json &remote = e["remoteQuality"];
+                       remote["userId"] = OrEmpty(remoteQuality[0].userId);
+                       remote["quality"] = remoteQuality[0].quality;
+                   }
                }
            },
            [](AvCallback *c, const char *t) { c->onNetworkQuality(t); });

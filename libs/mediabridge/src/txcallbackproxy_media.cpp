@@ -76,8 +76,12 @@ void TxCallbackProxy::onUserVoiceVolume(const trtc::TRTCVolumeInfo *userVolumes,
                e["userVolumesCount"] = userVolumesCount;
                e["totalVolume"] = totalVolume;
                // Only the first entry travels, as an object.
-               if (userVolumes && userVolumesCount >= 1)
-                   e["userVolumes"] = {{"userId", OrEmpty(userVolumes[0].userId)}, {"volume", userVolumes[0].volume}};
+               // Member by member, as the network quality's: this one comes several times a second.
+               if (userVolumes && userVolumesCount >= 1) {
+                   Json &first = e["userVolumes"];
+                   first["userId"] = OrEmpty(userVolumes[0].userId);
+                   first["volume"] = userVolumes[0].volume;
+               }
            },
            [](AvCallback *c, const char *t) { c->onUserVoiceVolume(t); });
 }
