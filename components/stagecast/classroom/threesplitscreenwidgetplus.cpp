@@ -109,19 +109,7 @@ ThreeSplitLayout ThreeSplitScreenWidgetPlus::layoutFor(const QSize &screen)
 
 void ThreeSplitScreenWidgetPlus::applyLayout(const ThreeSplitLayout &layout)
 {
-    ui->widgetPptVideo->setFixedSize(layout.courseware.size());
-    if (m_pptWebView) {
-        m_pptWebView->setFixedSize(layout.courseware.size());
-        m_pptWebView->move(0, 0);
-    }
-    ui->widgetTeacherVideo->setFixedWidth(layout.teacher.width());
-    ui->widgetTeacherVideo->setFixedHeight(layout.teacher.height());
-    m_chatView->setFixedSize(layout.chat.size());
-    m_chatView->move(layout.chat.topLeft());
-    ui->gridLayout->activate();
-    AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
-    AppProperties::widgetPptVideoHeight.set(layout.courseware.height());
-    AppProperties::widgetTeacherVideoWidth.set(layout.teacher.width());
+    applyRegions(layout, ui->gridLayout);
 }
 
 void ThreeSplitScreenWidgetPlus::buildTitleBarRow()

@@ -18,6 +18,8 @@
 #include <functional>
 
 class CancleHandsUpWidget;
+struct ThreeSplitLayout;
+class QLayout;
 class CefView;
 class ChoiceQuestionDialogPlus;
 class ClassroomTest;
@@ -170,6 +172,10 @@ protected:
 
     // The form's areas, handed over once the window built its form.
     void setVideoAreas(QWidget *courseware, QWidget *teacher, QWidget *teacherCover);
+    // Sizes the courseware, teacher and chat regions, lets the form lay its
+    // columns out at once (so the sizes read back are final) and writes them
+    // as the application's properties.
+    void applyRegions(const ThreeSplitLayout &layout, QLayout *formLayout);
     // Construction steps, in the order each window takes them.
     void createChatView(const QString &chatUrl);
     void createBars();

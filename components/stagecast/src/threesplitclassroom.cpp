@@ -27,6 +27,7 @@
 #include "systemmonitoringwidget.h"
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
+#include "threesplitlayout.h"
 #include "transparencywidget.h"
 #include "videolinkwheatwidget.h"
 #include "volumwidget.h"
@@ -67,6 +68,24 @@ ThreeSplitClassroom::~ThreeSplitClassroom()
     m_titleBar = nullptr;
     delete m_toolBar;
     m_toolBar = nullptr;
+}
+
+void ThreeSplitClassroom::applyRegions(const ThreeSplitLayout &layout, QLayout *formLayout)
+{
+    m_coursewareArea->setFixedSize(layout.courseware.size());
+    if (m_pptWebView) {
+        m_pptWebView->setFixedSize(layout.courseware.size());
+        m_pptWebView->move(0, 0);
+    }
+    m_teacherArea->setFixedWidth(layout.teacher.width());
+    m_teacherArea->setFixedHeight(layout.teacher.height());
+    // The chat page lies over the placeholder, outside the form's layouts.
+    m_chatView->setFixedSize(layout.chat.size());
+    m_chatView->move(layout.chat.topLeft());
+    formLayout->activate();
+    AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
+    AppProperties::widgetPptVideoHeight.set(layout.courseware.height());
+    AppProperties::widgetTeacherVideoWidth.set(layout.teacher.width());
 }
 
 void ThreeSplitClassroom::setVideoAreas(QWidget *courseware, QWidget *teacher, QWidget *teacherCover)

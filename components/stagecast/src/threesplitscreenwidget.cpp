@@ -127,21 +127,7 @@ ThreeSplitScreenWidget::~ThreeSplitScreenWidget()
 void ThreeSplitScreenWidget::applyLayout()
 {
     const ThreeSplitLayout layout = ThreeSplitLayout::forScreen(ClassroomScreen::geometry().size());
-    ui->widgetPptVideo->setFixedSize(layout.courseware.size());
-    if (m_pptWebView) {
-        m_pptWebView->setFixedSize(layout.courseware.size());
-        m_pptWebView->move(0, 0);
-    }
-    ui->widgetTeacherVideo->setFixedWidth(layout.teacher.width());
-    ui->widgetTeacherVideo->setFixedHeight(layout.teacher.height());
-    // The chat page lies over the placeholder, outside the form's layouts.
-    m_chatView->setFixedSize(layout.chat.size());
-    m_chatView->move(layout.chat.topLeft());
-    // The form lays the columns out at once, so the sizes read back below are the final ones.
-    ui->gridLayout->activate();
-    AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
-    AppProperties::widgetPptVideoHeight.set(layout.courseware.height());
-    AppProperties::widgetTeacherVideoWidth.set(layout.teacher.width());
+    applyRegions(layout, ui->gridLayout);
 }
 
 void ThreeSplitScreenWidget::buildTitleBarRow()
