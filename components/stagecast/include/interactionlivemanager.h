@@ -283,6 +283,8 @@ private:
     void addOtherCell(LiveMode liveMode, const QString &uid, const QString &name, const QString &avatar);
     // Removes uid's cell from the container of the layout.
     void removeCell(LiveMode liveMode, const QString &uid);
+    // The invitation on the window of the class's layout.
+    void showInvitation(LiveMode mode, SpeakMode speakMode, int videoType, int seconds);
     void showCancleHandsUp(LiveMode liveMode, bool shown);
     void showHangup(LiveMode liveMode, bool shown);
     void hideInvitation(LiveMode liveMode);

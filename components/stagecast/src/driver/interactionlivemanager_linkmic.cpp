@@ -292,12 +292,17 @@ void InteractionLiveManager::multipleLinkMicrophoneInvitation(QVariantMap *event
     AppProperties::talked.set(false);
     const int videoType = event->value(QStringLiteral("videoType")).toInt();
     const int seconds = event->value(QStringLiteral("timeout")).toInt();
+    showInvitation(mode, SpeakModeMultiple, videoType, seconds);
+}
+
+void InteractionLiveManager::showInvitation(LiveMode mode, SpeakMode speakMode, int videoType, int seconds)
+{
     if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
         traceForward(m_wholeBodyScreenWidget, "showInteractiveInvitedDialog");
-        m_wholeBodyScreenWidget->showInteractiveInvitedDialog(SpeakModeMultiple, videoType, seconds);
+        m_wholeBodyScreenWidget->showInteractiveInvitedDialog(speakMode, videoType, seconds);
     } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
         traceForward(m_threeSplitScreenWidget, "showInteractiveInvitedDialog");
-        m_threeSplitScreenWidget->showInteractiveInvitedDialog(SpeakModeMultiple, videoType, seconds);
+        m_threeSplitScreenWidget->showInteractiveInvitedDialog(speakMode, videoType, seconds);
     }
 }
 
@@ -491,13 +496,7 @@ void InteractionLiveManager::singleLinkMicrophoneInvitation(QVariantMap *event)
     const LiveMode mode = m_classManager->getLiveMode();
     storeInvitation(*event, SpeakModeSingle);
     const int videoType = event->value(QStringLiteral("videoType")).toInt();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showInteractiveInvitedDialog");
-        m_wholeBodyScreenWidget->showInteractiveInvitedDialog(SpeakModeSingle, videoType, kSingleInvitationSeconds);
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "showInteractiveInvitedDialog");
-        m_threeSplitScreenWidget->showInteractiveInvitedDialog(SpeakModeSingle, videoType, kSingleInvitationSeconds);
-    }
+    showInvitation(mode, SpeakModeSingle, videoType, kSingleInvitationSeconds);
 }
 
 void InteractionLiveManager::singleLinkConnectOneselfSucceed()

@@ -80,8 +80,8 @@ void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
     AppProperties::correct.set(correct);
     emit sigAnswerProblemStarted(problemJson);
 
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        WholeBodyScreenWidget *window = m_wholeBodyScreenWidget;
+    // The cards both windows have; false for a type only the three-split window shows.
+    auto showCard = [&](auto *window) {
         if (type == QLatin1String(kSingleChoice) || type == QLatin1String(kMultipleChoice)) {
             traceForward(window, "showChoiceDialog");
             window->showChoiceDialog(options, correct,
@@ -92,20 +92,16 @@ void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
         } else if (type == QLatin1String(kChoiceWithButtons)) {
             traceForward(window, "showChoiceDialogPlus");
             window->showChoiceDialogPlus(options, correct);
+        } else {
+            return false;
         }
+        return true;
+    };
+    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
+        showCard(m_wholeBodyScreenWidget.data());
     } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
         ThreeSplitScreenWidget *window = m_threeSplitScreenWidget;
-        if (type == QLatin1String(kSingleChoice) || type == QLatin1String(kMultipleChoice)) {
-            traceForward(window, "showChoiceDialog");
-            window->showChoiceDialog(options, correct,
-                                     type == QLatin1String(kSingleChoice) ? SingleChoice : MultipleChoice);
-        } else if (type == QLatin1String(kTrueFalse)) {
-            traceForward(window, "showJudgeDialog");
-            window->showJudgeDialog(correct);
-        } else if (type == QLatin1String(kChoiceWithButtons)) {
-            traceForward(window, "showChoiceDialogPlus");
-            window->showChoiceDialogPlus(options, correct);
-        } else if (type == QLatin1String(kYesNo)) {
+        if (!showCard(window) && type == QLatin1String(kYesNo)) {
             traceForward(window, "showWhetherDialog");
             window->showWhetherDialog(correct);
         }
