@@ -1,6 +1,7 @@
 #include "videopainter.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QHash>
 #include <QLinearGradient>
@@ -12,6 +13,8 @@ namespace simcore {
 
 namespace {
 
+// Paints the picture over the video window and its children, as an engine's
+// frames cover the native window they were given.
 class PictureFilter : public QObject
 {
 public:
@@ -22,7 +25,9 @@ public:
     {
         setObjectName(QStringLiteral("simulatedVideo"));
         widget->installEventFilter(this);
-        widget->update();
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->installEventFilter(this);
+        paintNow();
     }
     ~PictureFilter() override
     {
@@ -33,14 +38,43 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_widget || event->type() != QEvent::Paint)
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || !m_widget)
             return false;
-        QPainter painter(m_widget);
+        if (watched == m_widget && event->type() == QEvent::ChildAdded) {
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                child->installEventFilter(this);
+            return false;
+        }
+        if (watched == m_widget && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            QMetaObject::invokeMethod(this, [this] { paintNow(); }, Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() != QEvent::Paint)
+            return false;
+        // A child paints its part of the picture instead of itself.
+        QPainter painter(target);
+        painter.translate(-target->mapTo(m_widget, QPoint(0, 0)));
         VideoPainter::drawTestPicture(painter, m_widget->rect(), m_label);
         return true;
     }
 
 private:
+    // A real engine draws into the native window whether or not Qt paints the
+    // widget; the classroom switches Qt's painting off for video, so the
+    // picture is painted through that switch.
+    void paintNow()
+    {
+        if (!m_widget || !m_widget->isVisible())
+            return;
+        const bool updates = m_widget->updatesEnabled();
+        if (!updates)
+            m_widget->setUpdatesEnabled(true);
+        m_widget->repaint();
+        if (!updates)
+            m_widget->setUpdatesEnabled(false);
+    }
+
     QPointer<QWidget> m_widget;
     QString m_label;
 };
