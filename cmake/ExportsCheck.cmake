@@ -12,7 +12,11 @@
 # code of the standard library that the compiler emits as weak symbols (std::,
 # __gnu_cxx::), the linker's own markers, and the type information of the FOREIGN
 # namespaces' interfaces, which the compiler copies into every library whose classes
-# derive from them.
+# derive from them. A library built with the sanitizers (scripts/sanitize) also
+# exports what they add: AddressSanitizer's one-definition markers (__odr_asan.<global>,
+# the global itself is judged) and the weak copies of other libraries' type
+# information and vtables that the vptr check keeps; these are left out for such a
+# library only.
 
 cmake_minimum_required(VERSION 3.24)
 
@@ -25,6 +29,15 @@ find_program(NM nm REQUIRED)
 # The exported symbols of `library` that belong to it, each with its outermost name:
 # out_symbols and out_outer are lists of the same length.
 function(exported_names library out_symbols out_outer)
+  execute_process(COMMAND ${NM} -D --undefined-only ${library}
+    RESULT_VARIABLE result OUTPUT_VARIABLE imports ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${library}: ${errors}")
+  endif()
+  set(instrumented FALSE)
+  if(imports MATCHES "[ \t](__asan_init|__ubsan_handle_[A-Za-z0-9_]+)\n")
+    set(instrumented TRUE)
+  endif()
   execute_process(COMMAND ${NM} -D --defined-only -C ${library}
     RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
   if(NOT result EQUAL 0)
@@ -39,12 +52,17 @@ function(exported_names library out_symbols out_outer)
     if(NOT line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
       continue()
     endif()
+    set(type "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
-    if(CMAKE_MATCH_1 STREQUAL "A" OR name MATCHES "^(__bss_start|_edata|_end|_init|_fini)$")
+    if(type STREQUAL "A" OR name MATCHES "^(__bss_start|_edata|_end|_init|_fini)$")
+      continue()
+    endif()
+    if(instrumented AND name MATCHES "^__odr_asan[.]")
       continue()
     endif()
     set(bare "${name}")
     set(type_information FALSE)
+    set(weak_class_data FALSE)
     foreach(prefix "typeinfo name for " "typeinfo for " "vtable for " "VTT for " "construction vtable for "
                    "guard variable for " "non-virtual thunk to " "virtual thunk to ")
       string(FIND "${bare}" "${prefix}" at)
@@ -53,6 +71,9 @@ function(exported_names library out_symbols out_outer)
         string(SUBSTRING "${bare}" ${skip} -1 bare)
         if(prefix MATCHES "^typeinfo")
           set(type_information TRUE)
+        endif()
+        if(prefix MATCHES "^(typeinfo|vtable)" AND type MATCHES "^[VW]$")
+          set(weak_class_data TRUE)
         endif()
       endif()
     endforeach()
@@ -66,7 +87,8 @@ function(exported_names library out_symbols out_outer)
     string(REGEX REPLACE "\\(.*$" "" bare "${bare}")
     string(REGEX REPLACE "^.* " "" bare "${bare}")
     string(REGEX MATCH "^[A-Za-z_][A-Za-z_0-9]*" outer "${bare}")
-    if(outer MATCHES "^(std|__gnu_cxx)$" OR (type_information AND outer IN_LIST foreign))
+    if(outer MATCHES "^(std|__gnu_cxx)$" OR (type_information AND outer IN_LIST foreign)
+       OR (instrumented AND weak_class_data))
       continue()
     endif()
     if(NOT outer)

@@ -7,6 +7,9 @@
 # does not link; and when a unit links one of a higher layer.
 # Only quoted includes are read; names that are not files of the tree (Qt, the
 # system, generated headers) are not judged.
+# When the map lists CONFIGURED_DIRS, a file whose folder (the nearest one with a
+# CMakeLists.txt) was not configured in that build is left out: what it links is
+# not known there (the benchmarks of a build without them).
 
 cmake_minimum_required(VERSION 3.24)
 
@@ -80,8 +83,29 @@ function(offence from_unit side rel out)
   set(${out} "${reason}" PARENT_SCOPE)
 endfunction()
 
+# Whether the build that wrote the map configured the folder of `rel`.
+function(configured rel out)
+  set(result TRUE)
+  if(DEFINED CONFIGURED_DIRS)
+    get_filename_component(dir ${rel} DIRECTORY)
+    while(dir AND NOT EXISTS ${ROOT}/${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    if(dir AND NOT dir IN_LIST CONFIGURED_DIRS)
+      set(result FALSE)
+    endif()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 set(offences)
+set(left_out 0)
 foreach(f ${sources})
+  configured("${f}" judged)
+  if(NOT judged)
+    math(EXPR left_out "${left_out} + 1")
+    continue()
+  endif()
   classify("${f}" from_unit from_kind from_key)
   set(side "")
   if(f MATCHES "^${from_unit}/tests/")
@@ -127,10 +151,15 @@ foreach(u ${UNITS})
 endforeach()
 
 list(LENGTH sources checked)
+math(EXPR checked "${checked} - ${left_out}")
+set(unconfigured "")
+if(left_out GREATER 0)
+  set(unconfigured " (${left_out} in folders this build did not configure left out)")
+endif()
 if(offences)
   list(LENGTH offences count)
   string(REPLACE ";" "\n  " listing "${offences}")
-  message(FATAL_ERROR "Layer check: ${count} offence(s) in ${checked} files:\n  ${listing}\n"
+  message(FATAL_ERROR "Layer check: ${count} offence(s) in ${checked} files${unconfigured}:\n  ${listing}\n"
                       "See docs/architecture.md for which unit may include which.")
 endif()
-message(STATUS "Layer check: ${checked} files, no offence")
+message(STATUS "Layer check: ${checked} files, no offence${unconfigured}")

@@ -153,6 +153,23 @@ function(_tamso_runtime_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# Every source folder the configure step entered (relative to the source root, "."
+# for the root): a folder of the tree with its own CMakeLists.txt that is not among
+# them (the benchmarks without Google Benchmark, say) has no targets in this build.
+function(_tamso_configured_dirs dir out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  if(rel STREQUAL "")
+    set(rel ".")
+  endif()
+  set(dirs ${rel})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _tamso_configured_dirs(${sub} more)
+    list(APPEND dirs ${more})
+  endforeach()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
 function(_tamso_target_unit target out)
   get_target_property(dir ${target} SOURCE_DIR)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
@@ -171,7 +188,7 @@ endfunction()
 
 # Writes <build>/layering/units.cmake: per unit its layer, the units its targets
 # link, the units whose public headers it may include (its library code and its
-# tests apart) and the units whose test build it links.
+# tests apart) and the units whose test build it links; and the folders configured.
 function(tamso_write_layer_map)
   _tamso_all_targets(${CMAKE_SOURCE_DIR} targets)
   set(units)
@@ -213,6 +230,8 @@ function(tamso_write_layer_map)
 
   set(text "# Written by tamso_write_layer_map (cmake/Layers.cmake) at configure time.\n")
   string(APPEND text "set(SOURCE_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(UNITS ${units})\n")
+  _tamso_configured_dirs(${CMAKE_SOURCE_DIR} configured)
+  string(APPEND text "set(CONFIGURED_DIRS ${configured})\n")
   foreach(unit ${units})
     tamso_layer_of(${unit} rank name)
     string(APPEND text "set(\"RANK_${unit}\" ${rank})\nset(\"LAYER_${unit}\" \"${name}\")\n")

@@ -90,6 +90,23 @@ if(result EQUAL 0 OR NOT output MATCHES "platform/base links components/widget")
   list(APPEND failures "link-up: not reported:\n${output}")
 endif()
 
+# A folder with its own CMakeLists.txt that the build did not configure (the
+# benchmarks of a build without them) is left out, its links being unknown there;
+# once configured, it is judged.
+clean_tree(unconfigured)
+write(libs/engine/bench/CMakeLists.txt "")
+write(libs/engine/bench/engine_bench.cpp "#include \"widget.h\"")
+file(APPEND ${TREE}/map.cmake "set(CONFIGURED_DIRS . libs/engine)\n")
+run_checker(${TREE} result output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "1 in folders this build did not configure left out")
+  list(APPEND failures "unconfigured: the folder was judged or not reported as left out:\n${output}")
+endif()
+file(APPEND ${TREE}/map.cmake "list(APPEND CONFIGURED_DIRS libs/engine/bench)\n")
+run_checker(${TREE} result output)
+if(result EQUAL 0 OR NOT output MATCHES "libs/engine/bench/engine_bench.cpp: includes")
+  list(APPEND failures "configured: the offence in libs/engine/bench was not reported:\n${output}")
+endif()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 if(failures)
   message(FATAL_ERROR "The layer check missed planted offences:${failures}")

@@ -1,45 +1,53 @@
 #include "logcapture.h"
 
-#include <QAtomicPointer>
+#include <QMutex>
 #include <QMutexLocker>
 
 namespace {
 
-QAtomicPointer<LogCapture> g_active;
+// The capture in place and the handler it stands in front of. A thread may still
+// be inside the handler when the capture goes: under this lock it either adds its
+// line first or finds no capture, and its line still reaches the handler put back.
+QMutex g_lock;
+LogCapture *g_active = nullptr;
+QtMessageHandler g_previous = nullptr;
 
 } // namespace
 
 LogCapture::LogCapture(const QByteArray &category)
     : m_category(category)
 {
-    const bool first = g_active.testAndSetOrdered(nullptr, this);
-    Q_ASSERT_X(first, "LogCapture", "one capture at a time");
-    Q_UNUSED(first)
-    m_previous = qInstallMessageHandler(&LogCapture::handle);
+    QMutexLocker locker(&g_lock);
+    Q_ASSERT_X(!g_active, "LogCapture", "one capture at a time");
+    g_previous = qInstallMessageHandler(&LogCapture::handle);
+    g_active = this;
 }
 
 LogCapture::~LogCapture()
 {
-    qInstallMessageHandler(m_previous);
-    g_active.testAndSetOrdered(this, nullptr);
+    QMutexLocker locker(&g_lock);
+    qInstallMessageHandler(g_previous);
+    g_active = nullptr;
 }
 
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogCapture *capture = g_active.loadAcquire();
-    if (!capture)
-        return;
-    if (capture->m_category.isEmpty() || (context.category && capture->m_category == context.category)) {
-        QMutexLocker locker(&capture->m_mutex);
-        capture->m_lines.append({type, message});
+    QtMessageHandler previous = nullptr;
+    {
+        QMutexLocker locker(&g_lock);
+        previous = g_previous;
+        LogCapture *capture = g_active;
+        if (capture
+            && (capture->m_category.isEmpty() || (context.category && capture->m_category == context.category)))
+            capture->m_lines.append({type, message});
     }
-    if (capture->m_previous)
-        capture->m_previous(type, context, message);
+    if (previous)
+        previous(type, context, message);
 }
 
 QStringList LogCapture::lines() const
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker locker(&g_lock);
     QStringList texts;
     for (const Line &line : m_lines)
         texts << line.text;
@@ -48,7 +56,7 @@ QStringList LogCapture::lines() const
 
 QStringList LogCapture::lines(QtMsgType type) const
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker locker(&g_lock);
     QStringList texts;
     for (const Line &line : m_lines) {
         if (line.type == type)
@@ -59,6 +67,6 @@ QStringList LogCapture::lines(QtMsgType type) const
 
 void LogCapture::clear()
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker locker(&g_lock);
     m_lines.clear();
 }

@@ -2,10 +2,10 @@
 
 // Collects the log lines written while it lives (from any thread), then puts
 // the previous message handler back. Lines still reach that handler. One at a
-// time; threads that log must have ended before it goes.
+// time; a thread that logs while it goes is safe (its line is simply not kept).
 
 #include <QByteArray>
-#include <QMutex>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -34,7 +34,5 @@ private:
     };
 
     QByteArray m_category;
-    mutable QMutex m_mutex;
     QList<Line> m_lines;
-    QtMessageHandler m_previous = nullptr;
 };

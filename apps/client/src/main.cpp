@@ -1,4 +1,5 @@
 #include "clientstartup.h"
+#include "clienttesthook.h"
 #include "crashreporting.h"
 #include "databaserepair.h"
 #include "downloaddirectorymanager.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ClientStartup::applyDefaultFont();
     ModalBoxLog::installFromEnvironment();
+    ClientTestHook::installFromEnvironment();
 
     setupLocalDumps();
 

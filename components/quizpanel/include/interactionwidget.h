@@ -58,6 +58,9 @@ public:
 
     // Where downloaded head photos are kept: "tmp" in the application folder.
     static QString photoFolder();
+    // The file in photoFolder() for a user's photo: the uid when it is a plain
+    // name, else its hash; empty when it would not lie inside the folder.
+    static QString photoFile(const QString &uid);
     // "userInfoUrl" with "uIds" and "live_room_id", each value percent-encoded.
     static QString userInfoAddress(const QString &uid);
 

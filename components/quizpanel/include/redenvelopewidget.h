@@ -23,6 +23,8 @@ class RedEnvelopeWidget;
 class QUIZPANEL_EXPORT RedEnvelopeWidget : public QWidget
 {
     Q_OBJECT
+    // Where a press opens the envelope (empty until first painted).
+    Q_PROPERTY(QRect openButtonRect READ openButtonRect)
 public:
     explicit RedEnvelopeWidget(QWidget *parent = nullptr, int seconds = 10, QString text = QString());
     ~RedEnvelopeWidget() override;
@@ -33,6 +35,7 @@ public:
     // Sets the seconds left and the caption and shows the widget. A hidden
     // widget starts its countdown again from the constructor's seconds.
     void showRedPaceket(int seconds, const QString &text);
+    QRect openButtonRect() const { return m_openButtonRect; }
 
 public slots:
     void OnClockTimeOut();

@@ -99,6 +99,11 @@ QString InteractionWidget::photoFolder()
     return HeadPhoto::folder();
 }
 
+QString InteractionWidget::photoFile(const QString &uid)
+{
+    return HeadPhoto::fileFor(photoFolder(), uid);
+}
+
 void InteractionWidget::addWidget(PeopleType type, const QString &uid, const QString &name, const QString &headPhoto)
 {
     qCDebug(lcQuizpanel) << "增加一个视频互动窗口" << "uid(" << uid << ")";

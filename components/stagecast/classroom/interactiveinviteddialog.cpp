@@ -39,6 +39,15 @@ void setLinkStatus(VideoInteractiveStatus status)
         manager->setVideoInteractiveStatus(status);
 }
 
+QString invitationText(const QString &opening, const QString &media, const QString &closing)
+{
+    return QStringLiteral("<html><head/><body style=\" font-family:'SimSun'; font-size:9pt;\"><p>"
+                          "<span style=\" font-size:14pt;\">%1</span>"
+                          "<span style=\" font-size:14pt; color:#0082f5;\">%2</span>"
+                          "<span style=\" font-size:14pt;\">%3</span></p></body></html>")
+        .arg(opening.toHtmlEscaped(), media.toHtmlEscaped(), closing.toHtmlEscaped());
+}
+
 } // namespace
 
 InteractiveInvitedDialog::InteractiveInvitedDialog(QWidget *parent) : QDialog(parent)
@@ -55,6 +64,26 @@ InteractiveInvitedDialog::InteractiveInvitedDialog(QWidget *parent) : QDialog(pa
 }
 
 InteractiveInvitedDialog::~InteractiveInvitedDialog() = default;
+
+void InteractiveInvitedDialog::invite(SpeakMode mode, int mediaKind, int seconds)
+{
+    setSpeakMode(mode);
+    const bool voice = mediaKind == MediaTypeAudio;
+    const bool video = mediaKind == MediaTypeAudioVideo;
+    if ((voice || video) && (mode == SpeakModeSingle || mode == SpeakModeMultiple)) {
+        const QString media = voice ? QStringLiteral("语音互动") : QStringLiteral("视频互动");
+        setTitle(voice ? QStringLiteral("语音互动邀请") : QStringLiteral("视频互动邀请"));
+        if (mode == SpeakModeSingle)
+            setText(invitationText(QStringLiteral("老师正在邀请您进行【"), media,
+                                   QStringLiteral("】同意后即可与老师交流啦")));
+        else
+            setText(invitationText(QStringLiteral("老师正在发起【"), media,
+                                   QStringLiteral("】邀请，快来积极举手参加吧")));
+    }
+    setTimeout(seconds);
+    setFixedSize(ClassroomScreen::geometry().size());
+    show();
+}
 
 void InteractiveInvitedDialog::addKeyAction(const QString &text, const QKeySequence &key, QAbstractButton *button)
 {

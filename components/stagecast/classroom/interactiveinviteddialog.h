@@ -21,6 +21,10 @@ public:
     explicit InteractiveInvitedDialog(QWidget *parent = nullptr);
     ~InteractiveInvitedDialog() override;
 
+    // Shows an invitation of the mode for the media kind (1 voice, 2 video;
+    // other kinds or modes keep the last title and text), answered within
+    // seconds, over the whole screen.
+    void invite(SpeakMode mode, int mediaKind, int seconds);
     void setSpeakMode(SpeakMode mode);
     SpeakMode speakMode() const { return m_speakMode; }
     void setTitle(const QString &title);

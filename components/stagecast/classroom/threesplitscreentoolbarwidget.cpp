@@ -1,6 +1,7 @@
 #include "threesplitscreentoolbarwidget.h"
 
 #include "interactionlivemanager.h"
+#include "roomvolumestep.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
 #include "threesplitscreenwidget.h"
@@ -98,14 +99,7 @@ void ThreeSplitScreenToolBarWidget::mouseMoveEvent(QMouseEvent *event)
 
 void ThreeSplitScreenToolBarWidget::synchronizationVolumeValue(int step)
 {
-    int volume = m_volumWidget->getVolumValue() + step * 10;
-    if (volume < 0)
-        volume = 0;
-    else if (volume > 100)
-        volume = 99;
-    m_volumWidget->setVolumValue(volume);
-    RtcManager::getInstance()->setRoomVolume(volume);
-    UserDataUtil::Instance().setAgoraVolum(volume);
+    stepRoomVolume(m_volumWidget, step);
 }
 
 void ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 struct DeviceTestLabels;
 class RtcManager;
 
@@ -31,11 +32,18 @@ public:
     // The level as a word in the network label.
     void setNetworkQuality(int level);
     QString networkText() const;
+    QPushButton *enterButton() const { return m_enterButton; }
+
+public slots:
+    // The enter button "进入直播间": stops the tests, hides the check and opens
+    // the classroom of the class's LiveMode, then enters its real-time room.
+    void on_pushButtonEnterLive_clicked();
 
 protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
     std::unique_ptr<DeviceTestLabels> m_labels;
+    QPushButton *m_enterButton = nullptr;
     DeviceListSource m_deviceListSource = DeviceListSource::None;
 };

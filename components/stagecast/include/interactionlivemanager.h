@@ -107,6 +107,7 @@ public:
     void setPacelogReport(PacelogReport *report) { m_pacelogReport = report; }
     // Null until the first three-split class opened it.
     ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
+    void setThreeSplitScreenWidget(ThreeSplitScreenWidget *window) { m_threeSplitScreenWidget = window; }
     // Null until a whole-body class opened it.
     WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
     void setWholeBodyScreenWidget(WholeBodyScreenWidget *window) { m_wholeBodyScreenWidget = window; }
@@ -222,6 +223,10 @@ public:
     // The empty answer of the open question, from the application properties.
     static QByteArray emptyAnswerBody();
     QString currentProblem() const { return m_currentProblem; }
+
+    // The screenshot bind request's body (compact JSON); "types" only while
+    // the application property tagName is set.
+    static QByteArray screenShotBindBody(const QString &imageUrl, const QString &thumbnailUrl, qint64 shotTime);
 
     // Test hooks: the name of each handler as it runs, and each forwarded
     // window operation with its target window.

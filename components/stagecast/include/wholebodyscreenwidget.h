@@ -6,85 +6,191 @@
 
 #include <QPointer>
 #include "choicequestiondialog.h"
+#include "choicequestiondialogplus.h"
+#include "judgedialog.h"
+#include "rtctypes.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
+class CancleHandsUpWidget;
+class CefView;
+class CorrectDialog;
+class DanmuLive;
+class HangUpWidget;
 class InteractionWidget;
-class QLineEdit;
+class MistakeDialog;
+class PlayerShortcutKey;
+class QTextEdit;
+class SafetyLock;
+class ScreenShotBtn;
+class InteractiveInvitedDialog;
+class PraiseDialog;
+class StopAnswerDialog;
+class SystemMonitoringWidget;
+class ThreeSplitScreenTitleWidget;
+class WholeBodyToolbarWidget;
 
-// The whole-body classroom window. Its chat input is native, so chat bans
-// reach it here; bullet comments of the chat page go to its barrage.
+// The whole-body classroom (LiveMode 6): the teacher's camera fills the
+// screen, the chat flies over it as a barrage, the bars float along the top
+// and bottom edges and come with the mouse. Created once by the driver and
+// reused for every whole-body class. GUI thread only.
 class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WholeBodyScreenWidget(QWidget *parent = nullptr);
+    explicit WholeBodyScreenWidget(QWidget *parent = nullptr, const QString &chatUrl = QString());
     ~WholeBodyScreenWidget() override;
 
-    // A ban disables the chat input with the placeholder "禁言中"; a lift
-    // enables it again with "请输入文字".
-    void setDanmuForbiddenStatus(bool forbidden);
-    bool danmuForbidden() const { return m_forbidden; }
-    QLineEdit *chatInput() const { return m_chatInput; }
-
-    // Added to the barrage while the barrage switch is on.
-    void addDanmuMessage(const QString &message);
-    void setBarrageOn(bool on) { m_barrageOn = on; }
-    bool barrageOn() const { return m_barrageOn; }
-    QStringList danmuMessages() const { return m_danmuMessages; }
-
-    // After the main window's state changed: the title bar, the toolbar and
-    // the video layout, when there is one, are marked as mapped so they take
-    // input again, and the window repaints.
-    void setEventMap();
-
-    // Operations the live-class driver hands on to this window
-    // (bodies in wholebodyscreenwidget_driver.cpp).
     void showWholeBodyScreenWidget();
     void hideWholeBodyScreenWidget();
-    // Leaves the class: closes the classroom through the driver and shows
-    // the main window again.
-    void leaveLive();
-    void loadChatUrl(const QString &url);
-    QString chatUrl() const { return m_chatUrl; }
-    void setLessonName(const QString &name);
-    void reLayoutTwoSplitWidget(bool twoSplit);
     void hideWidgets();
-    void setCameraWidgetUpdateEnable(bool enable);
-    void showRedEnvelopeWidget(int seconds);
-    void showRedEnvelopeRainWidget(int seconds);
-    void showPraiseWidget();
-    InteractionWidget *getInteractionWidget();
+    void setEventMap();
+    void setLessonName(const QString &name);
     void setNetworkQuality(int txQuality, int rxQuality);
     void setCpuOccupy(int percent);
-    // The area the teacher's camera (or the second stream) is drawn into.
-    QWidget *getCameraWidget() const;
+    void loadChatUrl(const QString &url);
+    void reloadChatWebView() {}
+    void registerObjectToWebEngine() {}
+    void runJavaScript(const QString &) {}
+    QWidget *getCameraWidget() const { return m_videoWidget; }
+    void setCameraWidgetUpdateEnable(bool enable);
+    void changeCameraBackground(int kind);
+    QString chatUrl() const { return m_chatUrl; }
+    InteractionWidget *getInteractionWidget() const { return m_interactionWidget; }
+    void setInteractionWidget(InteractionWidget *widget) { m_interactionWidget = widget; }
+
+    // Chat and barrage.
+    void addDanmuMessage(const QString &message);
+    void setDanmuForbiddenStatus(bool forbidden);
+    bool danmuForbidden() const { return m_danmuForbidden; }
+    void banned();
+    void removeBanned();
+    // The page message body of a barrage message: {"type": "SEND_DANMU_MESSAGE",
+    // "data": {"content", "colorFont"}}, the font {} when its text does not parse.
+    static QString danmuMessageBody(const QString &content, const QString &colorFont);
+
+    // Geometry (no caller in the classroom itself).
+    void reLayoutTwoSplitWidget(bool split);
+    // Invalid (-1, -1) for a proportion that does not parse, a part of 0 or
+    // less, or a screen of height 0.
+    QSize getVideoSize() const;
+    static QSize videoSizeFor(const QSize &screen, const QString &proportion);
+    // The teacher's width in the split layout: 3/4 of the width below the
+    // ratio 1.78, else 4/3 of the height.
+    static int splitVideoWidth(const QSize &screen);
+    QRect calculateVideoGeometry() const { return QRect(); }
+    void showToolbar(QPoint &position);
+
+    // Pop-ups.
+    void hideDialogs();
+    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
+    void showJudgeDialog(QStringList &answers);
+    void showCorrectDialog();
+    void showMistakeDialog();
+    void showStopAnswerDialog();
+    void showPraiseWidget();
+    // Red envelope and rain only while the window shows.
+    void showRedEnvelopeWidget(int seconds);
+    void showRedEnvelopeRainWidget(int seconds);
     void showInteractiveInvitedDialog(SpeakMode mode, int mediaType, int seconds);
     void hideInteractiveInvitedDialog();
-    // The link-mic pop-ups write the link-mic status: 1, 2, and 0 when hidden.
     void showCancleHandsUpWidget();
     void hideCancleHandsUpWidget();
     void showHangupWidget();
     void hideHangupWidget();
-    // The question cards and the stop-answer pop-up of the in-class
-    // questions; the cards come with the window's own pop-ups.
-    void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
-    void showChoiceDialogPlus(QStringList &options, QStringList &answers);
-    void showJudgeDialog(QStringList &answers);
-    void showStopAnswerDialog();
+
+    // Spare link-mic cells, found by object name.
+    void setVideoWidgetUpdateEnable(const QString &unifiedId, bool enable);
+    void setMute(QString &unifiedId, bool mute);
+    WId getCurrentWId(const QString &unifiedId) const;
+    // The reply buffer stays with the caller.
+    void setUserInfo(QString &unifiedId, QByteArray *reply);
+    void setPhoto(QString &unifiedId, QByteArray *picture);
+
+    // The driver's forced leave: closes the classroom through the driver and
+    // shows the main window again.
+    void leaveLive();
+
+    // For the driver, the client and tests.
+    WholeBodyToolbarWidget *toolbar() const { return m_toolbarWidget; }
+    ThreeSplitScreenTitleWidget *titleBar() const { return m_titleWidget; }
+    SystemMonitoringWidget *systemMonitor() const { return m_systemMonitoringWidget; }
+    InteractiveInvitedDialog *invitedDialog() const { return m_interactiveInvitedDialog; }
+    PraiseDialog *praiseDialog() const { return m_praiseDialog; }
+    CorrectDialog *correctDialog() const { return m_correctDialog; }
+    MistakeDialog *mistakeDialog() const { return m_mistakeDialog; }
+    StopAnswerDialog *stopAnswerDialog() const { return m_stopAnswerDialog; }
+    QTextEdit *chatInput() const;
+    DanmuLive *danmuLive() const { return m_danmuLive; }
+    CefView *chatWebView() const { return m_chatWebView; }
+    QList<QWidget *> linkVideoWidgets() const { return m_linkVideoWidgets; }
+    CancleHandsUpWidget *cancleHandsUpWidget() const { return m_cancleHandsUpWidget; }
+    HangUpWidget *hangUpWidget() const { return m_hangUpWidget; }
+    QRect toolbarArea() const { return m_toolbarArea; }
 
 signals:
     void sigLeaveLive();
-    void sigDanmuAdded(const QString &message);
     void sigEventMapped();
 
+public slots:
+    void onLoadFinished(bool) {}
+    void onShowTitleBar();
+    void onHideTitleBar();
+    void onWholeBodyVideoToolbarWidgetChanged(QMap<QString, QVariant> *change);
+    void onFullScreenButtonClicked();
+    void onClose();
+    void onHangUp();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
-    QLineEdit *m_chatInput = nullptr;
-    bool m_forbidden = false;
-    bool m_barrageOn = true;
-    QStringList m_danmuMessages;
-    QString m_chatUrl;
+    void buildTitleBarRow();
+    void showToolBar();
+    void hideToolBar();
+    void startDanmu();
+    void stopDanmu();
+    void sendDanmuMessage(const QString &text);
+    void answerOutcome(int result, const QString &answerText);
+    void placeQuestion(QWidget *dialog) const;
+    void placeBottomRight(QWidget *widget) const;
+    void withdrawLinkMic(int status);
+
+    QWidget *m_videoWidget = nullptr;
+    ThreeSplitScreenTitleWidget *m_titleWidget = nullptr;
+    WholeBodyToolbarWidget *m_toolbarWidget = nullptr;
+    SystemMonitoringWidget *m_systemMonitoringWidget = nullptr;
+    InteractiveInvitedDialog *m_interactiveInvitedDialog = nullptr;
+    QPointer<ChoiceQuestionDialog> m_choiceQuestionDialog;
+    QPointer<ChoiceQuestionDialogPlus> m_choiceQuestionDialogPlus;
+    QPointer<JudgeDialog> m_judgeDialog;
+    CorrectDialog *m_correctDialog = nullptr;
+    MistakeDialog *m_mistakeDialog = nullptr;
+    StopAnswerDialog *m_stopAnswerDialog = nullptr;
+    PraiseDialog *m_praiseDialog = nullptr;
+    CancleHandsUpWidget *m_cancleHandsUpWidget = nullptr;
+    HangUpWidget *m_hangUpWidget = nullptr;
+    QList<QWidget *> m_linkVideoWidgets;
+    SafetyLock *m_safetyLock = nullptr;
+    ScreenShotBtn *m_screenShotBtn = nullptr;
+    DanmuLive *m_danmuLive = nullptr; // exists only while the barrage is open
+    PlayerShortcutKey *m_playerShortcutKey = nullptr;
+    CefView *m_chatWebView = nullptr;
+    bool m_danmuForbidden = false;
     InteractionWidget *m_interactionWidget = nullptr;
-    mutable QPointer<QWidget> m_cameraWidget;
+    QRect m_toolbarArea;
+    QString m_chatUrl;
 };

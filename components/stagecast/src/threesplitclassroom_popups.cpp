@@ -57,15 +57,6 @@ QString judgeWord(const QString &answer)
     return QString();
 }
 
-QString invitationText(const QString &opening, const QString &media, const QString &closing)
-{
-    return QStringLiteral("<html><head/><body style=\" font-family:'SimSun'; font-size:9pt;\"><p>"
-                          "<span style=\" font-size:14pt;\">%1</span>"
-                          "<span style=\" font-size:14pt; color:#0082f5;\">%2</span>"
-                          "<span style=\" font-size:14pt;\">%3</span></p></body></html>")
-        .arg(opening.toHtmlEscaped(), media.toHtmlEscaped(), closing.toHtmlEscaped());
-}
-
 } // namespace
 
 QCefEvent ThreeSplitClassroom::pageEvent(const QString &name, const QJsonObject &body, bool withMessage)
@@ -252,22 +243,7 @@ void ThreeSplitClassroom::showRedEnvelopeRainWidget(int count)
 
 void ThreeSplitClassroom::showInteractiveInvitedDialog(SpeakMode mode, int mediaKind, int seconds)
 {
-    m_invitedDialog->setSpeakMode(mode);
-    const bool voice = mediaKind == MediaTypeAudio;
-    const bool video = mediaKind == MediaTypeAudioVideo;
-    if ((voice || video) && (mode == SpeakModeSingle || mode == SpeakModeMultiple)) {
-        const QString media = voice ? QStringLiteral("语音互动") : QStringLiteral("视频互动");
-        m_invitedDialog->setTitle(voice ? QStringLiteral("语音互动邀请") : QStringLiteral("视频互动邀请"));
-        if (mode == SpeakModeSingle)
-            m_invitedDialog->setText(invitationText(QStringLiteral("老师正在邀请您进行【"), media,
-                                                    QStringLiteral("】同意后即可与老师交流啦")));
-        else
-            m_invitedDialog->setText(invitationText(QStringLiteral("老师正在发起【"), media,
-                                                    QStringLiteral("】邀请，快来积极举手参加吧")));
-    }
-    m_invitedDialog->setTimeout(seconds);
-    m_invitedDialog->setFixedSize(ClassroomScreen::geometry().size());
-    m_invitedDialog->show();
+    m_invitedDialog->invite(mode, mediaKind, seconds);
 }
 
 void ThreeSplitClassroom::hideInteractiveInvitedDialog()

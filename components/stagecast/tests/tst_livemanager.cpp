@@ -6,6 +6,7 @@
 
 #include "appdatamanager.h"
 #include "appproperties.h"
+#include "classinfo.h"
 #include "classmanager.h"
 #include "devicedetectionwidget.h"
 #include "interactionlivemanager.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +113,8 @@ private slots:
     void currentWindowId();
     void deviceCheck_data();
     void deviceCheck();
+    void deviceCheckEntersTheClassOfItsLayout_data();
+    void deviceCheckEntersTheClassOfItsLayout();
     void settingDialogRunsModally();
     void logoutLeavesVisibleClassroom_data();
     void logoutLeavesVisibleClassroom();
@@ -745,6 +749,52 @@ void TestLiveManager::deviceCheck()
     live()->showDeviceDetectionWidget();
     QCOMPARE(live()->getDeviceDetectionWidget(), check);
     QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("startSpeedTest")).size(), 2);
+}
+
+void TestLiveManager::deviceCheckEntersTheClassOfItsLayout_data()
+{
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<bool>("threeSplit");
+    QTest::addColumn<bool>("wholeBody");
+    QTest::newRow("three-split") << int(LiveModeThreeSplitStrip) << true << false;
+    QTest::newRow("partner layout") << int(LiveModeThreeSplitInteraction) << true << false;
+    QTest::newRow("whole-body") << int(LiveModeWholeBody) << false << true;
+    QTest::newRow("no layout: the room all the same") << int(LiveModeNone) << false << false;
+}
+
+void TestLiveManager::deviceCheckEntersTheClassOfItsLayout()
+{
+    QFETCH(int, liveMode);
+    QFETCH(bool, threeSplit);
+    QFETCH(bool, wholeBody);
+
+    RtcManager::getInstance()->setRtcManufacturer(RtcManufacturerTencent);
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    ClassInfo info;
+    info.chatUrl = QStringLiteral("about:blank");
+    info.lessonName = QStringLiteral("第1讲 函数的单调性");
+    AppDataManager::getInstance()->setClassInfo(info);
+    TrtcSimulator::instance()->clearCalls();
+    live()->showDeviceDetectionWidget();
+    DeviceDetectionWidget *check = live()->getDeviceDetectionWidget();
+    QVERIFY(check && check->isVisible());
+
+    check->enterButton()->click();
+    QVERIFY(!check->isVisible());
+    QVERIFY(!live()->getDetection());
+    QVERIFY(live()->getInClassroom());
+    QCOMPARE(live()->getThreeSplitScreenWidget() && live()->getThreeSplitScreenWidget()->isVisible(), threeSplit);
+    QCOMPARE(live()->getWholeBodyScreenWidget() && live()->getWholeBodyScreenWidget()->isVisible(), wholeBody);
+    // The tests stop before the room is entered.
+    QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("stopSpeedTest")).size(), 1);
+    QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("enterRoom")).size(), 1);
+    QVERIFY(TrtcSimulator::instance()->calls(QStringLiteral("stopSpeedTest")).first().sequence
+            < TrtcSimulator::instance()->calls(QStringLiteral("enterRoom")).first().sequence);
+    if (threeSplit)
+        live()->hideThreeSplitWidget();
+    if (wholeBody)
+        live()->hideWholeBodyScreenWidget();
+    live()->setInClassroom(false);
 }
 
 void TestLiveManager::settingDialogRunsModally()

@@ -8,6 +8,7 @@
 #include "dbmanager.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
+#include "logcapture.h"
 #include "login.h"
 #include "loginmanager.h"
 #include "managerwindow.h"
@@ -50,11 +51,6 @@ QJsonObject storedObject()
     return QJsonDocument::fromJson(storedRow().toUtf8()).object();
 }
 
-QStringList s_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    s_log << message;
-}
 
 using Scenario = std::function<void(ModalBoxRecorder &)>;
 
@@ -86,7 +82,7 @@ private:
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<CustomEventWindow> m_window;
     std::unique_ptr<QSignalSpy> m_classroomLeaves;
-    QtMessageHandler m_previousHandler = nullptr;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestLoginManager::init()
@@ -104,14 +100,15 @@ void TestLoginManager::init()
     live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     m_classroomLeaves = std::make_unique<QSignalSpy>(live->getThreeSplitScreenWidget(),
                                                      &ThreeSplitScreenWidget::sigLeaveLive);
-    s_log.clear();
-    m_previousHandler = qInstallMessageHandler(captureLog);
+    // The classroom's report threads log too.
+    m_log = std::make_unique<LogCapture>();
 }
 
 void TestLoginManager::cleanup()
 {
-    qInstallMessageHandler(m_previousHandler);
-    for (const QString &line : qAsConst(s_log))
+    const QStringList lines = m_log ? m_log->lines() : QStringList();
+    m_log.reset();
+    for (const QString &line : lines)
         QVERIFY2(!line.contains(kToken), "the login token reached the log");
     HttpUtil::getInstance()->clearLoginToken();
     ConfigureManager::Instance().setUserLoginData(QJsonObject());

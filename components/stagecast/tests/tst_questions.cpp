@@ -137,10 +137,11 @@ void TestQuestions::cardByTypeAndLayout_data()
         QTest::newRow(qPrintable(layout + "unknown")) << mode << "5" << "" << "";
         QTest::newRow(qPrintable(layout + "padded type")) << mode << " 0" << "" << "";
     }
-    QTest::newRow("mode 6 single choice") << 6 << "0" << "wholeBody.showChoiceDialog" << "";
-    QTest::newRow("mode 6 multiple choice") << 6 << "1" << "wholeBody.showChoiceDialog" << "";
-    QTest::newRow("mode 6 true/false") << 6 << "2" << "wholeBody.showJudgeDialog" << "";
-    QTest::newRow("mode 6 option buttons") << 6 << "3" << "wholeBody.showChoiceDialogPlus" << "";
+    QTest::newRow("mode 6 single choice") << 6 << "0" << "wholeBody.showChoiceDialog" << "ChoiceQuestionDialog";
+    QTest::newRow("mode 6 multiple choice") << 6 << "1" << "wholeBody.showChoiceDialog" << "ChoiceQuestionDialog";
+    QTest::newRow("mode 6 true/false") << 6 << "2" << "wholeBody.showJudgeDialog" << "JudgeDialog";
+    QTest::newRow("mode 6 option buttons") << 6 << "3" << "wholeBody.showChoiceDialogPlus"
+                                           << "ChoiceQuestionDialogPlus";
     QTest::newRow("mode 6 yes/no") << 6 << "4" << "" << "";
     QTest::newRow("no class mode") << 0 << "0" << "" << "";
 }

@@ -4,8 +4,10 @@
 
 #include "appdatamanager.h"
 #include "classmanager.h"
+#include "danmulive.h"
 #include "commandtest.h"
 #include "interactionlivemanager.h"
+#include "logcapture.h"
 #include "managerwindow.h"
 #include "modalbox.h"
 #include "multipraise.h"
@@ -17,11 +19,14 @@
 #include "threesplitscreenwidget.h"
 #include "toast.h"
 #include "wholebodyscreenwidget.h"
+#include "wholebodytoolbarwidget.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -43,15 +48,6 @@ ThreeSplitScreenWidget *openThreeSplit()
     return driver()->getThreeSplitScreenWidget();
 }
 
-QStringList s_log;
-QtMessageHandler s_previousHandler = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    s_log << message;
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestClassroomCommands : public QObject
@@ -68,11 +64,12 @@ private slots:
         user.tmId = kThisStudent;
         AppDataManager::getInstance()->setUserInfo(user);
         Toast::setDisplayMs(1);
-        s_previousHandler = qInstallMessageHandler(captureLog);
+        // Opening a classroom starts report threads that log too.
+        m_log = std::make_unique<LogCapture>();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(s_previousHandler);
+        m_log.reset();
         InteractionLiveManager::freeSingleton();
         NoninteractiveManager::freeSingleton();
         ManagerWindow::Instance().setMainWindow(nullptr);
@@ -86,7 +83,7 @@ private slots:
         NoninteractiveManager::freeSingleton();
         ClassManager::getInstance()->setStudyType(StudyThreeSplitLive);
         ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
-        s_log.clear();
+        m_log->clear();
     }
 
     void refusals_data();
@@ -112,6 +109,7 @@ private slots:
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestClassroomCommands::refusals_data()
@@ -157,7 +155,7 @@ void TestClassroomCommands::refusals()
 void TestClassroomCommands::problemStartLogsBeforeItsCount()
 {
     send("PROBLEM_START");
-    QVERIFY(s_log.contains(QStringLiteral("收到老师发来的答题(11111)")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("收到老师发来的答题(11111)")));
 }
 
 void TestClassroomCommands::questions()
@@ -193,11 +191,15 @@ void TestClassroomCommands::bulletComments()
     QCOMPARE(send("DANMU_MESSAGE", array(R"(["hello"])")).reply, object(R"({"return":true,"message":""})"));
     driver()->showWholeBodyScreenWidget();
     WholeBodyScreenWidget *window = driver()->getWholeBodyScreenWidget();
+    window->showWholeBodyScreenWidget(); // the barrage switch is on: the layer starts
+    QVERIFY(window->danmuLive());
+    QSignalSpy barrage(window->danmuLive(), &DanmuLive::sigAppendDanmuData);
     QCOMPARE(send("DANMU_MESSAGE", array(R"(["你好"])")).reply, object(R"({"return":true,"message":""})"));
-    QCOMPARE(window->danmuMessages(), QStringList{"你好"});
-    window->setBarrageOn(false);
+    QCOMPARE(barrage.count(), 1);
+    QCOMPARE(barrage.at(0).at(0).toString(), QStringLiteral("你好"));
+    window->toolbar()->barrageButton()->setChecked(false);
     send("DANMU_MESSAGE", array(R"(["off"])"));
-    QCOMPARE(window->danmuMessages(), QStringList{"你好"});
+    QCOMPARE(barrage.count(), 1);
 }
 
 void TestClassroomCommands::chatBans_data()
@@ -246,15 +248,15 @@ void TestClassroomCommands::chatBans()
     driver()->showWholeBodyScreenWidget();
     WholeBodyScreenWidget *window = driver()->getWholeBodyScreenWidget();
     window->setDanmuForbiddenStatus(forbiddenBefore);
-    s_log.clear();
+    m_log->clear();
     QCOMPARE(send("COMMAND_MESSAGE", QJsonArray{command}).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(window->danmuForbidden(), forbiddenAfter);
     QCOMPARE(window->chatInput()->isEnabled(), !forbiddenAfter);
     QCOMPARE(window->chatInput()->placeholderText(),
              forbiddenAfter ? QStringLiteral("禁言中") : QStringLiteral("请输入文字"));
-    QVERIFY(s_log.contains(QStringLiteral("接收到融云指令=> ") + command));
+    QVERIFY(m_log->lines().contains(QStringLiteral("接收到融云指令=> ") + command));
     if (QTest::currentDataTag() == QLatin1String("not JSON"))
-        QVERIFY(s_log.contains(QStringLiteral("弹幕数据不是有效的json格式 FORBIDDEN_ALL")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("弹幕数据不是有效的json格式 FORBIDDEN_ALL")));
 }
 
 void TestClassroomCommands::chatBanOfARepeatedStudent()

@@ -9,6 +9,7 @@
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "interactionlivemanager.h"
+#include "logcapture.h"
 #include "login.h"
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
@@ -36,11 +37,6 @@ QString user(qint64 tmId, int grad = 11)
                                  .toJson(QJsonDocument::Compact));
 }
 
-QStringList s_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    s_log << message;
-}
 
 } // namespace
 
@@ -56,13 +52,14 @@ private slots:
         m_window = std::make_unique<CustomEventWindow>();
         ManagerWindow::Instance().setMainWindow(m_window.get());
         AppDataManager::getInstance()->setUserInfo(UserInfo());
-        s_log.clear();
-        m_previousHandler = qInstallMessageHandler(captureLog);
+        // The classroom's report threads log too.
+        m_log = std::make_unique<LogCapture>();
     }
     void cleanup()
     {
-        qInstallMessageHandler(m_previousHandler);
-        for (const QString &line : qAsConst(s_log))
+        const QStringList lines = m_log ? m_log->lines() : QStringList();
+        m_log.reset();
+        for (const QString &line : lines)
             QVERIFY2(!line.contains(kToken), qPrintable("token in the log: " + line));
         ManagerWindow::Instance().setMainWindow(nullptr);
         m_window.reset();
@@ -88,7 +85,7 @@ private slots:
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<CustomEventWindow> m_window;
-    QtMessageHandler m_previousHandler = nullptr;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestLoginCommands::refusals_data()

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 int main(int argc, char *argv[])
@@ -30,8 +31,12 @@ int main(int argc, char *argv[])
 
     const int signalNumber = std::atoi(argv[4]);
     if (signalNumber == SIGSEGV) {
-        volatile int *nowhere = nullptr;
-        *nowhere = 1;
+        // A real bad access: a write to a page that allows none. Not a null write,
+        // which the undefined-behaviour sanitizer would stop before the fault.
+        void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return 4;
+        *static_cast<volatile int *>(page) = 1;
     }
     std::raise(signalNumber);
     return 0;

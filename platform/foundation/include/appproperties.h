@@ -51,6 +51,10 @@ inline constexpr AppProperty<QString> liveActionReport{"liveActionReport"};
 inline constexpr AppProperty<QString> getTagsUrl{"getTagsUrl"};
 inline constexpr AppProperty<QString> getLocationUrl{"getLocationUrl"};
 inline constexpr AppProperty<QString> addScreenShotUrl{"addScreenShotUrl"};
+// The mark's tag, sent with a classroom screenshot when tagName is set.
+inline constexpr AppProperty<QString> tagName{"tagName"};
+inline constexpr AppProperty<QString> tagId{"tagId"};
+inline constexpr AppProperty<QString> keyPoint{"keyPoint"};
 inline constexpr AppProperty<QString> obtainVerificationUrl{"obtainVerificationUrl"};
 inline constexpr AppProperty<QString> versionUrl{"versionUrl"};
 inline constexpr AppProperty<QString> versionUrlPlus{"versionUrlPlus"};
@@ -178,5 +182,10 @@ inline constexpr AppProperty<int> widgetPptVideoHeight{"widgetPptVideoHeight"};
 inline constexpr AppProperty<int> widgetTeacherVideoWidth{"widgetTeacherVideoWidth"};
 inline constexpr AppProperty<int> linkVideoAvailableWidth{"linkVideoAvailableWidth"};
 inline constexpr AppProperty<int> linkVideoAvailableHeight{"linkVideoAvailableHeight"};
+
+// The whole-body window's split layout.
+inline constexpr AppProperty<int> videoWidgetWidth{"videoWidgetWidth"};
+inline constexpr AppProperty<int> videoWidgetHeight{"videoWidgetHeight"};
+inline constexpr AppProperty<int> webEngineViewWidth{"webEngineViewWidth"};
 
 } // namespace AppProperties

@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "modalboxrecorder.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -21,7 +22,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,8 @@ private slots:
     void recorderDescribesCustomDialog();
     void recorderResponderMayClickButton();
     void recorderUninstallsItself();
+
+    void logCaptureTakesLinesFromOtherThreads();
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
@@ -452,6 +458,39 @@ void TestSupportTest::recorderUninstallsItself()
         QVERIFY(ModalBox::hasAnswerer());
     }
     QVERIFY(!ModalBox::hasAnswerer());
+}
+
+namespace {
+QAtomicInt g_forwarded;
+} // namespace
+
+void TestSupportTest::logCaptureTakesLinesFromOtherThreads()
+{
+    // Threads log all along while the test reads and clears the lines, and while
+    // one capture goes and the next comes. Their lines go on to the handler that
+    // was in place (here a quiet one that counts them).
+    g_forwarded = 0;
+    const QtMessageHandler outer =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { g_forwarded.ref(); });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loggers;
+    for (int i = 0; i < 3; ++i) {
+        loggers.emplace_back([&stop] {
+            while (!stop.load())
+                qInfo("from a thread");
+        });
+    }
+    for (int round = 0; round < 50; ++round) {
+        LogCapture capture;
+        QTRY_VERIFY(capture.lines(QtInfoMsg).contains(QStringLiteral("from a thread")));
+        capture.clear();
+        QVERIFY(capture.lines(QtWarningMsg).isEmpty());
+    }
+    stop = true;
+    for (std::thread &logger : loggers)
+        logger.join();
+    qInstallMessageHandler(outer);
+    QVERIFY(g_forwarded.loadRelaxed() > 0);
 }
 
 QTEST_MAIN(TestSupportTest)

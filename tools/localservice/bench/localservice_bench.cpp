@@ -241,6 +241,51 @@ struct EchoSetup {
 
 EchoSetup *g_echo = nullptr;
 
+// The console's socket road: a link of its own to the relay, on a thread of its own.
+struct ConsoleSocketSetup {
+    QThread thread;
+    QWebSocket *socket = nullptr;
+    Mailbox mail;
+
+    bool start(const QString &relayUrl, const QByteArray &key)
+    {
+        thread.start();
+        onThread(thread, [&] {
+            socket = new QWebSocket;
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString &text) {
+                if (QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("op")).toString()
+                    == QLatin1String("welcome"))
+                    mail.put(QStringLiteral("welcome"));
+            });
+            QObject::connect(socket, &QWebSocket::connected, socket, [this, key] {
+                socket->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
+                    {QStringLiteral("op"), QStringLiteral("hello")}, {QStringLiteral("key"), QString::fromLatin1(key)},
+                    {QStringLiteral("vendor"), QStringLiteral("console")}, {QStringLiteral("instance"), QStringLiteral("bench")}})
+                    .toJson(QJsonDocument::Compact)));
+            });
+            socket->open(QUrl(relayUrl));
+        });
+        return mail.waitFor(QStringLiteral("welcome"));
+    }
+
+    void send(const QJsonObject &action)
+    {
+        QJsonObject message = action;
+        message.insert(QStringLiteral("op"), QStringLiteral("action"));
+        const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+        QMetaObject::invokeMethod(socket, [this, text] { socket->sendTextMessage(text); }, Qt::QueuedConnection);
+    }
+
+    void stop()
+    {
+        onThread(thread, [&] { delete socket; });
+        thread.quit();
+        thread.wait();
+    }
+};
+
+ConsoleSocketSetup *g_consoleSocket = nullptr;
+
 void consoleAction(httplib::Client &client, const QJsonObject &action)
 {
     client.set_tcp_nodelay(true);
@@ -248,10 +293,12 @@ void consoleAction(httplib::Client &client, const QJsonObject &action)
                 QJsonDocument(action).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
+enum class ConsoleRoad { Http, Socket };
+
 // One action through the console's API until the engine's callback has its
 // text, paired in each iteration with one bare echo.
-void relayAgainstEcho(benchmark::State &state, const QString &action, const QString &room, const char *field,
-                      Mailbox &mailbox)
+void relayAgainstEcho(benchmark::State &state, ConsoleRoad road, const QString &action, const QString &room,
+                      const char *field, Mailbox &mailbox)
 {
     httplib::Client client("127.0.0.1", g_service->service->port());
     client.set_keep_alive(true);
@@ -263,10 +310,14 @@ void relayAgainstEcho(benchmark::State &state, const QString &action, const QStr
         g_echo->send(text);
         if (!g_echo->mail.waitFor(text))
             state.SkipWithError("no echo");
-        const Clock::time_point start = Clock::now();
-        consoleAction(client, {{QStringLiteral("action"), action},
+        const QJsonObject body{{QStringLiteral("action"), action},
                                {QStringLiteral("liveRoomId"), room},
-                               {QLatin1String(field), text}});
+                               {QLatin1String(field), text}};
+        const Clock::time_point start = Clock::now();
+        if (road == ConsoleRoad::Http)
+            consoleAction(client, body);
+        else
+            g_consoleSocket->send(body);
         const Clock::time_point replied = Clock::now();
         Clock::time_point delivered;
         if (!mailbox.waitFor(text, &delivered))
@@ -287,15 +338,33 @@ void relayAgainstEcho(benchmark::State &state, const QString &action, const QStr
 
 void BM_ConsoleSeiToTrtcCallback(benchmark::State &state)
 {
-    relayAgainstEcho(state, QStringLiteral("sei"), QStringLiteral("8001"), "message", g_service->engineMail);
+    relayAgainstEcho(state, ConsoleRoad::Http, QStringLiteral("sei"), QStringLiteral("8001"), "message",
+                     g_service->engineMail);
 }
 BENCHMARK(BM_ConsoleSeiToTrtcCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 
 void BM_ConsoleChannelMessageToRtmCallback(benchmark::State &state)
 {
-    relayAgainstEcho(state, QStringLiteral("channelMessage"), QStringLiteral("8101"), "text", g_service->linkMail);
+    relayAgainstEcho(state, ConsoleRoad::Http, QStringLiteral("channelMessage"), QStringLiteral("8101"), "text",
+                     g_service->linkMail);
 }
 BENCHMARK(BM_ConsoleChannelMessageToRtmCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+
+// The same actions over the console's socket to the relay: no HTTP, and the
+// action runs on the relay's own thread.
+void BM_ConsoleSocketSeiToTrtcCallback(benchmark::State &state)
+{
+    relayAgainstEcho(state, ConsoleRoad::Socket, QStringLiteral("sei"), QStringLiteral("8001"), "message",
+                     g_service->engineMail);
+}
+BENCHMARK(BM_ConsoleSocketSeiToTrtcCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+
+void BM_ConsoleSocketChannelMessageToRtmCallback(benchmark::State &state)
+{
+    relayAgainstEcho(state, ConsoleRoad::Socket, QStringLiteral("channelMessage"), QStringLiteral("8101"), "text",
+                     g_service->linkMail);
+}
+BENCHMARK(BM_ConsoleSocketChannelMessageToRtmCallback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 
 // The console API's part alone: the action's HTTP round trip, not waiting for delivery.
 void BM_ConsoleApiOnly(benchmark::State &state)
@@ -409,15 +478,19 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     ServiceSetup service;
     EchoSetup echo;
+    ConsoleSocketSetup consoleSocket;
     g_service = &service;
     g_echo = &echo;
-    if (!service.start() || !echo.start()) {
+    g_consoleSocket = &consoleSocket;
+    if (!service.start() || !echo.start()
+        || !consoleSocket.start(service.service->relayUrl(), service.service->key())) {
         fprintf(stderr, "the bench could not set up the service or the echo\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    consoleSocket.stop();
     echo.stop();
     service.stop();
     return 0;

@@ -28,6 +28,7 @@ struct ClassState {
     QList<qint64> drewRedEnvelope; // students who drew the current envelope
     QList<qint64> signedIn;
     QString linkMic = QStringLiteral("none"); // none, invited, onMic
+    qint64 linkMicStudent = 0;                // the student invited or on the microphone
     QJsonObject toJson() const;
     static QString phaseName(Phase phase);
 };

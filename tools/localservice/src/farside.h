@@ -15,6 +15,9 @@ public:
     // Any thread. An empty room reaches every link of the vendor.
     virtual void deliver(const QString &vendor, const QString &room, const QString &event,
                          const QJsonObject &args) = 0;
+    // One-to-one: only the links of the vendor signed in as `user`. Any thread.
+    virtual void deliverToUser(const QString &vendor, const QString &user, const QString &event,
+                               const QJsonObject &args) = 0;
     // The engines connected now: vendor, instance, room, user. Any thread.
     virtual QJsonArray links() const = 0;
 };

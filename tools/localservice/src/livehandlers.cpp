@@ -20,17 +20,6 @@ constexpr int kRightAnswerCoins = 2;
 constexpr int kLinkMicCoins = 3;
 constexpr int kRedEnvelopeGone = 10002;
 
-// The student's id on the Agora RTC side: small, stable per student and room.
-int studentUid(const DemoStudent &student)
-{
-    return int(100000 + student.tmId % 100000);
-}
-
-QString imUserOf(const DemoStudent &student)
-{
-    return QStringLiteral("s") + QString::number(student.tmId);
-}
-
 QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, const DemoStudent &student)
 {
     const RoomIds ids = RoomIds::of(*context.data, lesson);
@@ -47,8 +36,8 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
         {QStringLiteral("rtcTokenSec"), token()},
         {QStringLiteral("rtcChannel"), ids.agoraChannel},
         {QStringLiteral("rtcChannelSec"), ids.agoraChannel + QStringLiteral("_sec")},
-        {QStringLiteral("rtmUserId"), QString::number(studentUid(student))},
-        {QStringLiteral("rtmUserIdSec"), QString::number(studentUid(student))},
+        {QStringLiteral("rtmUserId"), QString::number(RoomIds::studentUid(student))},
+        {QStringLiteral("rtmUserIdSec"), QString::number(RoomIds::studentUid(student))},
         {QStringLiteral("hostUserId"), QString::number(teacherUid)},
         {QStringLiteral("hostUserIdSec"), QString::number(assistantUid)},
         {QStringLiteral("windowUserId"), QString::number(teacherUid + 10)},
@@ -62,8 +51,8 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
         {QStringLiteral("liveRoomId"), lesson.liveRoomId},
         {QStringLiteral("rtmChannel"), ids.rtmChannel},
         {QStringLiteral("rtmChannelSec"), ids.rtmChannel + QStringLiteral("_sec")},
-        {QStringLiteral("rtcUserId"), studentUid(student)},
-        {QStringLiteral("rtcUserIdSec"), studentUid(student)},
+        {QStringLiteral("rtcUserId"), RoomIds::studentUid(student)},
+        {QStringLiteral("rtcUserIdSec"), RoomIds::studentUid(student)},
         {QStringLiteral("defaultTheme"), 0},
         {QStringLiteral("userJoinLiveRoomId"), userJoinId},
         {QStringLiteral("tmId"), QString::number(student.tmId)},
@@ -84,12 +73,12 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
         {QStringLiteral("wholeBodySize"), QStringLiteral("16:9")},
         {QStringLiteral("rtcManufacturer"), lesson.vendor},
         {QStringLiteral("tencentSdkAppId"), kTencentAppId},
-        {QStringLiteral("tencentUserId"), imUserOf(student)},
+        {QStringLiteral("tencentUserId"), RoomIds::studentImUser(student)},
         {QStringLiteral("tencentTeacherUserid"), QJsonArray{ids.teacherTrtcUser}},
         {QStringLiteral("tencentSign"), token()},
         {QStringLiteral("tencentChannel"), ids.trtcRoom},
         {QStringLiteral("tencentIMAppId"), kTencentAppId},
-        {QStringLiteral("tencentIMUserid"), imUserOf(student)},
+        {QStringLiteral("tencentIMUserid"), RoomIds::studentImUser(student)},
         {QStringLiteral("tencentIMSig"), token()},
         {QStringLiteral("tencentIMGroupId"), ids.imGroup},
         {QStringLiteral("interactionType"), QString()},

@@ -1,10 +1,12 @@
 #include "localservice.h"
 
+#include "handlers.h"
 #include "httpfront.h"
 #include "relayserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 
 #ifndef LOCALSERVICE_ASSETS_DIR
 #define LOCALSERVICE_ASSETS_DIR "."
@@ -65,6 +67,11 @@ bool LocalService::start(QString *error)
     m_context.records = &m_records;
     m_context.classroom = &m_classroom;
     m_context.farSide = m_relay.get();
+    m_relay->setConsoleRunner([this](const QJsonObject &action) {
+        ServiceRequest request;
+        request.json = action;
+        return QJsonDocument::fromJson(handlers::consoleAction(m_context, request).body).object();
+    });
     m_context.media = &m_media;
     m_context.dataDir = m_options.dataDir;
     m_http = std::make_unique<HttpFront>(m_context, *m_guard, m_options.assetsDir + QStringLiteral("/pages"));

@@ -15,6 +15,8 @@ namespace localservice {
 
 namespace {
 
+const char kConsoleVendor[] = "console";
+
 bool sameKey(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size() || a.isEmpty())
@@ -99,6 +101,21 @@ QString meaningOf(const QString &method, const QJsonObject &args)
             return QStringLiteral("stopped publishing");
     }
     return QString();
+}
+
+// The room a join names. A TRTC room entered by a string identity carries it as
+// the business information's group id, with the number room id all bits set.
+QString roomOf(const QJsonObject &args)
+{
+    const QString strRoomId = firstText(args, {"strRoomId"});
+    if (!strRoomId.isEmpty())
+        return strRoomId;
+    const QString groupId = QJsonDocument::fromJson(args.value(QStringLiteral("businessInfo")).toString().toUtf8())
+                                .object().value(QStringLiteral("strGroupId")).toString();
+    if (!groupId.isEmpty())
+        return groupId;
+    const QString room = firstText(args, {"roomId", "channelId", "channel", "groupId", "groupID"});
+    return room == QLatin1String("4294967295") ? QString() : room;
 }
 
 bool isJoin(const QString &method)
@@ -203,6 +220,13 @@ void RelayServer::onText(Link *link, const QString &text)
         emit linkWelcomed(link->vendor, link->instance);
         return;
     }
+    if (link->vendor == QLatin1String(kConsoleVendor)) {
+        if (op == QLatin1String("action"))
+            onConsoleAction(link, message);
+        else
+            answerError(link, QStringLiteral("a console link sends actions"));
+        return;
+    }
     if (op == QLatin1String("call")) {
         const QString method = message.value(QStringLiteral("method")).toString();
         if (method.isEmpty()) {
@@ -213,6 +237,19 @@ void RelayServer::onText(Link *link, const QString &text)
         return;
     }
     answerError(link, QStringLiteral("unknown op"));
+}
+
+void RelayServer::onConsoleAction(Link *link, const QJsonObject &message)
+{
+    QJsonObject action = message;
+    action.remove(QStringLiteral("op"));
+    action.remove(QStringLiteral("id"));
+    const QJsonObject reply = m_consoleRunner ? m_consoleRunner(action)
+                                              : QJsonObject{{QStringLiteral("code"), 40010},
+                                                            {QStringLiteral("message"), QStringLiteral("no console here")}};
+    send(link, {{QStringLiteral("op"), QStringLiteral("result")},
+                {QStringLiteral("id"), message.value(QStringLiteral("id"))},
+                {QStringLiteral("reply"), reply}});
 }
 
 void RelayServer::refuse(Link *link, const QString &reason)
@@ -256,7 +293,7 @@ void RelayServer::onCall(Link *link, const QString &method, const QJsonObject &a
     if (!user.isEmpty() && (isJoin(method) || method.contains(QLatin1String("login"), Qt::CaseInsensitive)))
         link->user = user;
     if (isJoin(method)) {
-        const QString room = firstText(args, {"strRoomId", "roomId", "channelId", "channel", "groupId", "groupID"});
+        const QString room = roomOf(args);
         if (!room.isEmpty())
             link->room = room;
     }
@@ -318,25 +355,41 @@ void RelayServer::replayClassState(Link *link)
 
 void RelayServer::deliver(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args)
 {
+    const auto inRoom = [room](const Link *link) { return room.isEmpty() || link->room == room; };
     if (QThread::currentThread() == thread()) {
-        deliverNow(vendor, room, event, args);
+        deliverNow(vendor, event, args, inRoom);
         return;
     }
-    QMetaObject::invokeMethod(this, [=] { deliverNow(vendor, room, event, args); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [=] { deliverNow(vendor, event, args, inRoom); }, Qt::QueuedConnection);
 }
 
-void RelayServer::deliverNow(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args)
+void RelayServer::deliverToUser(const QString &vendor, const QString &user, const QString &event,
+                                const QJsonObject &args)
 {
-    // Encoded once for every link of the room.
+    // An empty user is nobody's: a one-to-one message never spreads to the room.
+    const auto isUser = [user](const Link *link) { return !user.isEmpty() && link->user == user; };
+    if (QThread::currentThread() == thread()) {
+        deliverNow(vendor, event, args, isUser);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [=] { deliverNow(vendor, event, args, isUser); }, Qt::QueuedConnection);
+}
+
+template <class Reaches>
+void RelayServer::deliverNow(const QString &vendor, const QString &event, const QJsonObject &args, Reaches reaches)
+{
+    // Encoded once for every link it reaches.
     QString frame;
     for (Link *link : qAsConst(m_links)) {
-        if (!link->welcomed || link->vendor != vendor || (!room.isEmpty() && link->room != room))
+        if (!link->welcomed || link->vendor != vendor || !reaches(link))
             continue;
         if (frame.isNull())
             frame = encoded({{QStringLiteral("op"), QStringLiteral("far")},
                              {QStringLiteral("event"), event},
                              {QStringLiteral("args"), args}});
         link->socket->sendTextMessage(frame);
+        // Out now, not when the action that sent it has returned to the event loop.
+        link->socket->flush();
     }
 }
 
@@ -360,7 +413,7 @@ void RelayServer::updateSnapshot()
 {
     QJsonArray snapshot;
     for (const Link *link : qAsConst(m_links)) {
-        if (!link->welcomed)
+        if (!link->welcomed || link->vendor == QLatin1String(kConsoleVendor))
             continue;
         snapshot.append(QJsonObject{{QStringLiteral("link"), link->id},
                                     {QStringLiteral("vendor"), link->vendor},

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <mutex>
 
 class QTimer;
@@ -41,7 +42,16 @@ public:
     quint16 port() const;
     QString url() const; // ws://127.0.0.1:<port>/relay
 
+    // The console's actions over a socket of their own: a link whose hello names
+    // the vendor "console" sends {"op":"action","id",...the action} and gets
+    // {"op":"result","id","reply"} with the reply the HTTP API would give. The
+    // action runs on the relay's thread, so its far-side events leave at once.
+    using ConsoleRunner = std::function<QJsonObject(const QJsonObject &action)>;
+    void setConsoleRunner(ConsoleRunner runner) { m_consoleRunner = std::move(runner); }
+
     void deliver(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args) override;
+    void deliverToUser(const QString &vendor, const QString &user, const QString &event,
+                       const QJsonObject &args) override;
     QJsonArray links() const override;
 
 signals:
@@ -70,8 +80,11 @@ private:
     void refuse(Link *link, const QString &reason);
     void answerError(Link *link, const QString &reason);
     void onCall(Link *link, const QString &method, const QJsonObject &args);
+    void onConsoleAction(Link *link, const QJsonObject &message);
     void replayClassState(Link *link);
-    void deliverNow(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args);
+    // Sends the far-side event to every welcomed link of the vendor that `reaches` accepts.
+    template <class Reaches>
+    void deliverNow(const QString &vendor, const QString &event, const QJsonObject &args, Reaches reaches);
     void send(Link *link, const QJsonObject &message);
     static QString encoded(const QJsonObject &message);
     void updateSnapshot();
@@ -81,6 +94,7 @@ private:
     Classroom &m_classroom;
     const DemoData &m_data;
     QWebSocketServer *m_server = nullptr;
+    ConsoleRunner m_consoleRunner;
     QList<Link *> m_links;
     int m_nextLinkId = 1;
     mutable std::mutex m_snapshotMutex;

@@ -31,4 +31,24 @@ RoomIds RoomIds::of(const DemoData &data, const DemoLesson &lesson)
     return ids;
 }
 
+
+int RoomIds::studentUid(const DemoStudent &student)
+{
+    return int(100000 + student.tmId % 100000);
+}
+
+QString RoomIds::studentImUser(const DemoStudent &student)
+{
+    return QStringLiteral("s") + QString::number(student.tmId);
+}
+
+QString RoomIds::studentUserFor(const QString &vendor, const DemoStudent &student)
+{
+    if (vendor == QLatin1String("trtc") || vendor == QLatin1String("tim"))
+        return studentImUser(student);
+    if (vendor == QLatin1String("agora-rtc") || vendor == QLatin1String("agora-rtm"))
+        return QString::number(studentUid(student));
+    return QString();
+}
+
 } // namespace localservice

@@ -9,6 +9,7 @@ namespace localservice {
 
 class DemoData;
 struct DemoLesson;
+struct DemoStudent;
 
 struct RoomIds {
     QString trtcRoom;      // TRTC room id (digits)
@@ -25,6 +26,13 @@ struct RoomIds {
     QString roomFor(const QString &vendor) const;
 
     static RoomIds of(const DemoData &data, const DemoLesson &lesson);
+
+    // The student's user on the carriers: the Agora RTC and RTM uid (small,
+    // stable per student) and the TRTC and IM user.
+    static int studentUid(const DemoStudent &student);
+    static QString studentImUser(const DemoStudent &student);
+    // The student's user on one vendor's links; empty for another vendor.
+    static QString studentUserFor(const QString &vendor, const DemoStudent &student);
 };
 
 } // namespace localservice

@@ -91,15 +91,36 @@ public:
                                                           {QStringLiteral("from"), QString::number(ids.teacherRtmUser)},
                                                           {QStringLiteral("text"), text}});
     }
-    // A one-to-one message from the teacher to the room's students.
-    void toStudents(const QString &text)
+    // A one-to-one message from the teacher to one student's signalling link only.
+    void toStudent(const DemoStudent &student, const QString &text)
     {
-        if (tencent)
-            signalling(QStringLiteral("c2cMessage"), {{QStringLiteral("from"), ids.teacherImUser},
-                                                      {QStringLiteral("text"), text}});
-        else
-            signalling(QStringLiteral("peerMessage"), {{QStringLiteral("from"), QString::number(ids.teacherRtmUser)},
-                                                       {QStringLiteral("text"), text}});
+        const QString vendor = tencent ? QStringLiteral("tim") : QStringLiteral("agora-rtm");
+        const QJsonObject args{{QStringLiteral("from"), tencent ? ids.teacherImUser : QString::number(ids.teacherRtmUser)},
+                               {QStringLiteral("text"), text}};
+        const QString event = tencent ? QStringLiteral("c2cMessage") : QStringLiteral("peerMessage");
+        context.farSide->deliverToUser(vendor, RoomIds::studentUserFor(vendor, student), event, args);
+        roads.append(QJsonObject{{QStringLiteral("road"), QStringLiteral("relay")},
+                                 {QStringLiteral("vendor"), vendor},
+                                 {QStringLiteral("event"), event},
+                                 {QStringLiteral("tmId"), QString::number(student.tmId)}});
+    }
+    // The student an action names ("tmId"); without a name the first who
+    // entered this class. Null, with the error set, when there is none.
+    const DemoStudent *addressedStudent()
+    {
+        const QString wanted = arguments.value(QStringLiteral("tmId")).toVariant().toString();
+        if (!wanted.isEmpty()) {
+            const DemoStudent *student = context.data->studentById(wanted.toLongLong());
+            if (!student)
+                error = QStringLiteral("no demo student has that tmId");
+            return student;
+        }
+        const QJsonArray students = studentsInRoom();
+        if (students.isEmpty()) {
+            error = QStringLiteral("nobody has entered this class yet");
+            return nullptr;
+        }
+        return context.data->studentById(students.first().toObject().value(QStringLiteral("tmId")).toString().toLongLong());
     }
     void teacherVideo(bool on)
     {
@@ -213,6 +234,7 @@ void endClass(ActionRun &run)
         state.phase = ClassState::Phase::Over;
         state.teacherInRoom = false;
         state.linkMic = QStringLiteral("none");
+        state.linkMicStudent = 0;
     });
     run.chatMessage({{QStringLiteral("kind"), QStringLiteral("system")}, {QStringLiteral("text"), QStringLiteral("下课了")}});
 }
@@ -294,22 +316,38 @@ void praise(ActionRun &run)
 
 void inviteLinkMic(ActionRun &run)
 {
-    QJsonArray students = run.studentsInRoom();
-    const QJsonObject chosen = students.isEmpty() ? QJsonObject() : students.first().toObject();
-    const QJsonObject selectedUser{{QStringLiteral("tm_id"), chosen.value(QStringLiteral("tmId"))},
-                                   {QStringLiteral("name"), chosen.value(QStringLiteral("name"))},
-                                   {QStringLiteral("avatar"), chosen.value(QStringLiteral("avatar"))}};
+    const DemoStudent *student = run.addressedStudent();
+    if (!student)
+        return;
+    const QJsonObject selectedUser{{QStringLiteral("tm_id"), QString::number(student->tmId)},
+                                   {QStringLiteral("name"), student->nick},
+                                   {QStringLiteral("avatar"), handlers::portraitUrl(run.context, *student)}};
     const QJsonObject data{{QStringLiteral("interactionId"), DemoSecrets::randomHex(4)},
                            {QStringLiteral("camera"), 1},
                            {QStringLiteral("selectedUser"), selectedUser}};
-    run.toStudents(run.tencent ? command("MICROPHONE_SINGLE_INVATE", data) : command("MICROPHONE_SINGLE_AGREE", data));
-    run.context.classroom->change(run.room(), [](ClassState &state) { state.linkMic = QStringLiteral("invited"); });
+    run.toStudent(*student,
+                  run.tencent ? command("MICROPHONE_SINGLE_INVATE", data) : command("MICROPHONE_SINGLE_AGREE", data));
+    const qint64 tmId = student->tmId;
+    run.context.classroom->change(run.room(), [tmId](ClassState &state) {
+        state.linkMic = QStringLiteral("invited");
+        state.linkMicStudent = tmId;
+    });
 }
 
 void hangUp(ActionRun &run)
 {
-    run.toStudents(run.tencent ? command("MICROPHONE_END_USER") : command("MICROPHONE_END"));
-    run.context.classroom->change(run.room(), [](ClassState &state) { state.linkMic = QStringLiteral("none"); });
+    // The student on the microphone unless the action names another.
+    const qint64 onMic = run.context.classroom->state(run.room()).linkMicStudent;
+    const DemoStudent *student = run.arguments.contains(QStringLiteral("tmId")) || onMic == 0
+                                     ? run.addressedStudent()
+                                     : run.context.data->studentById(onMic);
+    if (!student)
+        return;
+    run.toStudent(*student, run.tencent ? command("MICROPHONE_END_USER") : command("MICROPHONE_END"));
+    run.context.classroom->change(run.room(), [](ClassState &state) {
+        state.linkMic = QStringLiteral("none");
+        state.linkMicStudent = 0;
+    });
 }
 
 void chatMessage(ActionRun &run)

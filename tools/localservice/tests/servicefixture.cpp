@@ -3,6 +3,7 @@
 #include "httputil.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -103,4 +104,17 @@ QByteArray ServiceFixture::consoleAction(const QJsonObject &action)
     return raw("POST", QStringLiteral("console/api/action"), QJsonDocument(action).toJson(QJsonDocument::Compact),
                {{"Content-Type", "application/json"}, {"X-Console-Key", m_service->key()}})
         .body;
+}
+
+bool ServiceFixture::journalHas(const QString &what, const QString &liveRoomId, const QString &vendor) const
+{
+    for (const QJsonValue &value : m_service->classroom().journalOf(what)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("liveRoomId")).toString() != liveRoomId)
+            continue;
+        if (vendor.isEmpty()
+            || entry.value(QStringLiteral("detail")).toObject().value(QStringLiteral("vendor")).toString() == vendor)
+            return true;
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 // messages that the client's own SEI reader finds, in order.
 
 #include "lessonmedia.h"
+#include "seistreamreader.h"
 #include "seiunitparser.h"
 #include "servicefixture.h"
 #include "tempappenvironment.h"
@@ -71,6 +72,24 @@ void TestLocalServiceClip::recordedLessonCarriesSeiMessages()
     // Each is a message of the recorded-lesson vocabulary.
     for (const QString &text : expected)
         QVERIFY(QJsonDocument::fromJson(text.toUtf8()).object().contains(QStringLiteral("data")));
+
+    // The playback window's own reader, over HTTP from the service as the course
+    // page opens the lesson, gets the marks in order at their seconds.
+    SeiStreamReader reader;
+    reader.start(fixture.url(QStringLiteral("media/lesson-clip.mp4")));
+    QVector<SeiStreamReader::Message> marks;
+    // The player reports the clip played to its end at once.
+    constexpr qint64 kPastTheEndMs = 24 * 3600 * 1000;
+    QTRY_VERIFY_WITH_TIMEOUT((marks += reader.takeDue(kPastTheEndMs), reader.atEnd()), 60000);
+    marks += reader.takeAll();
+    reader.stop();
+    QStringList read;
+    for (const SeiStreamReader::Message &mark : qAsConst(marks))
+        read.append(mark.text);
+    QCOMPARE(read, expected);
+    const QList<localservice::LessonMedia::SeiEvent> events = localservice::LessonMedia::events();
+    for (int i = 0; i < marks.size(); ++i)
+        QVERIFY2(qAbs(marks.at(i).timeMs - events.at(i).second * 1000) <= 1000, qPrintable(marks.at(i).text));
 }
 
 QTEST_GUILESS_MAIN(TestLocalServiceClip)

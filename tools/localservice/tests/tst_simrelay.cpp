@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -183,12 +184,16 @@ private slots:
     void tencentStudentReachesTheConsole();
     void agoraClassBothWays();
     void unusableFarSideEventsAreDropped();
+    void oneToOneReachesOnlyTheAddressedStudent_data();
+    void oneToOneReachesOnlyTheAddressedStudent();
     void wrongKeyIsRefused();
 
 private:
     void action(const char *name, const QJsonObject &extra = QJsonObject(), const char *room = "8001");
-    // The console's journal has "what" in the room, from the vendor's link when given.
-    bool journalHas(const QString &what, const QString &liveRoomId, const QString &vendor = QString()) const;
+    bool journalHas(const QString &what, const QString &liveRoomId, const QString &vendor = QString()) const
+    {
+        return m_fixture->journalHas(what, liveRoomId, vendor);
+    }
     bool hasLink(const QString &vendor) const;
 
     std::unique_ptr<ServiceFixture> m_fixture;
@@ -219,18 +224,6 @@ void TestSimRelay::action(const char *name, const QJsonObject &extra, const char
     body.insert(QStringLiteral("liveRoomId"), QLatin1String(room));
     const QJsonObject reply = QJsonDocument::fromJson(m_fixture->consoleAction(body)).object();
     QVERIFY2(reply.value(QStringLiteral("code")).toInt() == 0, QJsonDocument(reply).toJson().constData());
-}
-
-bool TestSimRelay::journalHas(const QString &what, const QString &liveRoomId, const QString &vendor) const
-{
-    for (const QJsonValue &value : m_fixture->service().classroom().journalOf(what)) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("liveRoomId")).toString() != liveRoomId)
-            continue;
-        if (vendor.isEmpty() || entry.value(QStringLiteral("detail")).toObject().value(QStringLiteral("vendor")).toString() == vendor)
-            return true;
-    }
-    return false;
 }
 
 bool TestSimRelay::hasLink(const QString &vendor) const
@@ -310,10 +303,10 @@ void TestSimRelay::tencentClassReachesTheEnginesOnTheirThreads()
     QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 {\"data\":{},\"type\":\"SWITCH_CHANNEL\"}")));
     action("channelMessage", {{QStringLiteral("text"), QStringLiteral("hello class")}});
     QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 hello class")));
-    action("inviteLinkMic");
+    action("inviteLinkMic", {{QStringLiteral("tmId"), QStringLiteral("20230000001")}});
     QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 1 t90001 ")));
     QCOMPARE(commandType(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).last()), QStringLiteral("MICROPHONE_SINGLE_INVATE"));
-    action("hangUp");
+    action("hangUp", {{QStringLiteral("tmId"), QStringLiteral("20230000001")}});
     QTRY_COMPARE(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).size(), 2);
     QCOMPARE(commandType(m_im.matching(QStringLiteral("TIMRecvNewMsg 1 t90001 ")).last()), QStringLiteral("MICROPHONE_END_USER"));
 
@@ -380,10 +373,10 @@ void TestSimRelay::agoraClassBothWays()
     QTRY_VERIFY(rtc.log.has(QStringLiteral("onMetadataReceived 90001 {\"type\":\"SWITCH_CAMERA\",\"switch\":true}")));
     action("channelMessage", {{QStringLiteral("text"), QStringLiteral("hello class")}}, "8101");
     QTRY_VERIFY(rtm.log.has(QStringLiteral("onMessageReceived 90001 hello class")));
-    action("inviteLinkMic", {}, "8101");
+    action("inviteLinkMic", {{QStringLiteral("tmId"), QStringLiteral("20230000002")}}, "8101");
     QTRY_VERIFY(rtm.log.has(QStringLiteral("onMessageReceivedFromPeer 90001 ")));
     QCOMPARE(commandType(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).last()), QStringLiteral("MICROPHONE_SINGLE_AGREE"));
-    action("hangUp", {}, "8101");
+    action("hangUp", {}, "8101"); // the student on the microphone
     QTRY_COMPARE(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).size(), 2);
     QCOMPARE(commandType(rtm.log.matching(QStringLiteral("onMessageReceivedFromPeer")).last()), QStringLiteral("MICROPHONE_END"));
 
@@ -440,6 +433,111 @@ void TestSimRelay::unusableFarSideEventsAreDropped()
                    {QStringLiteral("text"), QStringLiteral("after")}});
     QTRY_VERIFY(m_im.has(QStringLiteral("TIMRecvNewMsg 2 t90001 after")));
     QVERIFY(m_im.matching(QStringLiteral("TIMRecvNewMsg")).filter(QStringLiteral("no group")).isEmpty());
+}
+
+// A signalling link of one student, spoken to the relay directly: what reaches it, in order.
+class StudentLink
+{
+public:
+    bool open(const QString &url, const QByteArray &key, const QString &vendor)
+    {
+        QSignalSpy welcomed(&socket, &QWebSocket::textMessageReceived);
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) { frames << text; });
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(QUrl(url));
+        if (!connected.wait(10000))
+            return false;
+        send({{QStringLiteral("op"), QStringLiteral("hello")}, {QStringLiteral("key"), QString::fromLatin1(key)},
+              {QStringLiteral("vendor"), vendor}, {QStringLiteral("instance"), QStringLiteral("test")}});
+        return welcomed.wait(10000);
+    }
+    void call(const QString &method, const QJsonObject &args)
+    {
+        send({{QStringLiteral("op"), QStringLiteral("call")}, {QStringLiteral("method"), method}, {QStringLiteral("args"), args}});
+    }
+    // The far-side events received, as "event text".
+    QStringList events() const
+    {
+        QStringList events;
+        for (const QString &frame : frames) {
+            const QJsonObject message = QJsonDocument::fromJson(frame.toUtf8()).object();
+            if (message.value(QStringLiteral("op")).toString() == QLatin1String("far"))
+                events << message.value(QStringLiteral("event")).toString() + QLatin1Char(' ')
+                              + message.value(QStringLiteral("args")).toObject().value(QStringLiteral("text")).toString();
+        }
+        return events;
+    }
+
+    QWebSocket socket;
+    QStringList frames;
+
+private:
+    void send(const QJsonObject &message)
+    {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+};
+
+void TestSimRelay::oneToOneReachesOnlyTheAddressedStudent_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("userKey");
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("join");
+    QTest::addColumn<QJsonObject>("joinArgs");
+    QTest::addColumn<QString>("oneToOne");
+    QTest::addColumn<QString>("toAll");
+    QTest::newRow("IM") << QStringLiteral("8001") << QStringLiteral("tim") << QStringLiteral("TIMLogin")
+                        << QStringLiteral("userID") << QStringList{QStringLiteral("s20230000001"), QStringLiteral("s20230000002")}
+                        << QStringLiteral("TIMGroupJoin") << QJsonObject{{QStringLiteral("groupId"), QStringLiteral("group_8001")}}
+                        << QStringLiteral("c2cMessage") << QStringLiteral("groupMessage");
+    QTest::newRow("RTM") << QStringLiteral("8101") << QStringLiteral("agora-rtm") << QStringLiteral("login")
+                         << QStringLiteral("userId") << QStringList{QStringLiteral("100001"), QStringLiteral("100002")}
+                         << QStringLiteral("join") << QJsonObject{{QStringLiteral("channelId"), QStringLiteral("rtm_8101")}}
+                         << QStringLiteral("peerMessage") << QStringLiteral("channelMessage");
+}
+
+void TestSimRelay::oneToOneReachesOnlyTheAddressedStudent()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, vendor);
+    QFETCH(QString, login);
+    QFETCH(QString, userKey);
+    QFETCH(QStringList, users);
+    QFETCH(QString, join);
+    QFETCH(QJsonObject, joinArgs);
+    QFETCH(QString, oneToOne);
+    QFETCH(QString, toAll);
+
+    // Two students of the demo data in one class, each with a signalling link.
+    StudentLink first;
+    StudentLink second;
+    QSignalSpy calls(&m_fixture->service().relay(), &localservice::RelayServer::callReceived);
+    for (StudentLink *link : {&first, &second}) {
+        QVERIFY(link->open(m_fixture->service().relayUrl(), m_fixture->service().key(), vendor));
+        link->call(login, {{userKey, users.at(link == &first ? 0 : 1)}});
+        link->call(join, joinArgs);
+    }
+    QTRY_COMPARE(calls.size(), 4);
+
+    // The invitation and the hang-up go to the second student alone; the class
+    // message after them reaches both, so the first one has had its chance.
+    action("inviteLinkMic", {{QStringLiteral("tmId"), QStringLiteral("20230000002")}}, room.toLatin1().constData());
+    action("hangUp", {}, room.toLatin1().constData());
+    action("channelMessage", {{QStringLiteral("text"), QStringLiteral("after the link")}}, room.toLatin1().constData());
+    const QString classMessage = toAll + QStringLiteral(" after the link");
+    QTRY_VERIFY(first.events().contains(classMessage) && second.events().contains(classMessage));
+
+    QCOMPARE(second.events().filter(oneToOne).size(), 2);
+    QVERIFY(second.events().filter(oneToOne).first().contains(QLatin1String("MICROPHONE_SINGLE_")));
+    QCOMPARE(first.events().filter(oneToOne), QStringList());
+
+    // A student nobody has heard of gets nothing and the teacher an error.
+    QJsonObject unknown{{QStringLiteral("action"), QStringLiteral("inviteLinkMic")}, {QStringLiteral("liveRoomId"), room},
+                        {QStringLiteral("tmId"), QStringLiteral("1")}};
+    QCOMPARE(QJsonDocument::fromJson(m_fixture->consoleAction(unknown)).object().value(QStringLiteral("code")).toInt(), 40011);
 }
 
 void TestSimRelay::wrongKeyIsRefused()

@@ -1,0 +1,63 @@
+#pragma once
+
+// For tests that run the real client program: with the environment variable
+// TAMSO_TEST_HOOK naming a local socket (an absolute path), the client listens
+// there, for its own user only, and a test drives its native windows through
+// it with one JSON object per line, {"id", "op", ...}, answered by
+// {"id", "ok", ...}:
+//   await   {"class", "visible"}  answers once a widget of that class is
+//                                 visible (or, with false, none is)
+//   click   {"class", "button"}   clicks the button of that object name in the
+//                                 visible widget of the class
+//   invoke  {"class", "method"}   calls a slot of the visible widget
+//   press   {"class", "rect"}     presses the left button in the middle of the
+//                                 rectangle the widget's property of that name gives
+//   grab    {"class", "file"}     saves a picture of it (PNG) and lists its
+//                                 areas that show simulated video
+//   quit                          ends the event loop
+// The answer of click, invoke and press goes out first: what they start may run a
+// modal loop. Without the variable nothing changes.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QJsonObject;
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+class ClientTestHook : public QObject
+{
+    Q_OBJECT
+public:
+    static const char kEnvironmentVariable[];
+
+    // Listens when the variable is set; the hook lives as long as the application.
+    static bool installFromEnvironment();
+
+    explicit ClientTestHook(QObject *parent = nullptr);
+    bool listen(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Wait {
+        QLocalSocket *socket;
+        qint64 id;
+        QString className;
+        bool visible;
+    };
+
+    void onConnection();
+    void onReadyRead(QLocalSocket *socket);
+    void handle(QLocalSocket *socket, const QJsonObject &request);
+    void answer(QLocalSocket *socket, qint64 id, QJsonObject reply);
+    void checkWaits();
+    static QWidget *visibleWidget(const QString &className);
+
+    QLocalServer *m_server = nullptr;
+    QList<Wait> m_waits;
+    bool m_checkQueued = false;
+};
