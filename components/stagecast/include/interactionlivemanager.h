@@ -343,6 +343,10 @@ private:
     QString m_currentProblem;
     // The delayed sign-in of the open three-split class; stopped by its close.
     QTimer *m_signInTimer = nullptr;
+    // The head-teacher road's waits, named for tests: "counselorWaitTimer",
+    // "classStatusRetryTimer".
+    QTimer *m_counselorWaitTimer = nullptr;
+    QTimer *m_classStatusRetryTimer = nullptr;
 
     HandlerHook m_handlerHook;
     ForwardHook m_forwardHook;

@@ -65,6 +65,12 @@ private:
     {
         return agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size();
     }
+    QTimer *timer(const char *name) const
+    {
+        QTimer *found = m_class->live()->findChild<QTimer *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    }
 
     TestHttpServer m_server;
     std::unique_ptr<DriverClass> m_class;
@@ -209,7 +215,8 @@ void TestClassPhases::headTeacherMovesToTheCounselor_data()
 void TestClassPhases::headTeacherMovesToTheCounselor()
 {
     QFETCH(bool, counselorJoins);
-    InteractionLiveManager::setCounselorWaitForTest(100);
+    // Long enough not to run out before the counselor came; that road ends it below.
+    InteractionLiveManager::setCounselorWaitForTest(counselorJoins ? 60000 : 100);
     m_class->openClassroom(LiveModeThreeSplitStrip);
     m_class->live()->setClassStatus(ClassStatusLecture);
     AppProperties::lessonCategory.set(QStringLiteral("head_teacher"));
@@ -238,8 +245,15 @@ void TestClassPhases::headTeacherMovesToTheCounselor()
                     + agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leaveChannel")).size() >= 1);
     } else {
         QVERIFY(m_class->live()->getCounselorPresent());
-        QTest::qWait(2 * InteractionLiveManager::counselorWaitMs());
+        // The wait runs out now, and the student stays.
+        QTimer *wait = timer("counselorWaitTimer");
+        QVERIFY(wait->isActive());
+        const int rtmLeaves = agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leave")).size();
+        QSignalSpy over(wait, &QTimer::timeout);
+        wait->start(0);
+        QVERIFY(over.wait(5000));
         QCOMPARE(leaves(), 0);
+        QCOMPARE(agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leave")).size(), rtmLeaves);
     }
 }
 
@@ -266,12 +280,15 @@ void TestClassPhases::classStatusRetriesOnce()
     m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
     QVERIFY(m_operations.isEmpty());
     QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 1);
+    QVERIFY(timer("classStatusRetryTimer")->isActive());
+    QVERIFY(!timer("counselorWaitTimer")->isActive());
     QTRY_COMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
     DriverClass::settle();
     QCOMPARE(m_operations.contains(QStringLiteral("switchChannel")), moves);
     QCOMPARE(int(m_class->rtc()->getTeacherType()), int(moves ? TeacherTypeAssistant : TeacherTypeTeacher));
-    // One retry, and no counselor wait after it.
-    QTest::qWait(10 * InteractionLiveManager::classStatusRetryMs());
+    // One retry, and no counselor wait after it: nothing is left to fire.
+    QVERIFY(!timer("classStatusRetryTimer")->isActive());
+    QVERIFY(!timer("counselorWaitTimer")->isActive());
     QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
     QCOMPARE(leaves(), 0);
 }

@@ -12,8 +12,10 @@ WaterMarkTip::WaterMarkTip(QWidget *window, const QString &text)
 {
     setObjectName(QStringLiteral("WaterMarkTip"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A child is see-through without an alpha window: once the window holds
+    // native video areas the mark becomes native too, and an alpha visual
+    // there is never drawn by the window's opaque backing store (black on X).
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(window->rect());
     window->installEventFilter(this);

@@ -75,6 +75,15 @@ InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent
     m_signInTimer->setSingleShot(true);
     connect(m_signInTimer, &QTimer::timeout, this, &InteractionLiveManager::sendSignIn);
 
+    m_counselorWaitTimer = new QTimer(this);
+    m_counselorWaitTimer->setObjectName(QStringLiteral("counselorWaitTimer"));
+    m_counselorWaitTimer->setSingleShot(true);
+    connect(m_counselorWaitTimer, &QTimer::timeout, this, &InteractionLiveManager::onCounselorWaitOver);
+    m_classStatusRetryTimer = new QTimer(this);
+    m_classStatusRetryTimer->setObjectName(QStringLiteral("classStatusRetryTimer"));
+    m_classStatusRetryTimer->setSingleShot(true);
+    connect(m_classStatusRetryTimer, &QTimer::timeout, this, &InteractionLiveManager::onClassStatusRetry);
+
     init();
 }
 
@@ -195,6 +204,9 @@ void InteractionLiveManager::hideThreeSplitWidget()
     m_threeSplitOpen = false;
     // A class closed within the delay signs in nowhere.
     m_signInTimer->stop();
+    // Nor does its head-teacher road reach into the next class.
+    m_counselorWaitTimer->stop();
+    m_classStatusRetryTimer->stop();
     if (m_threeSplitScreenWidget)
         m_threeSplitScreenWidget->hideThreeSplitWidget();
     sendLeaveRequest();

@@ -193,9 +193,9 @@ void InteractionLiveManager::userOffline(QVariantMap *event, QMap<QString, QVari
         replies = requestClassStatus();
         if (replies.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)) {
             moveToCounselor();
-            QTimer::singleShot(g_counselorWaitMs, Qt::VeryCoarseTimer, this, [this] { onCounselorWaitOver(); });
+            m_counselorWaitTimer->start(g_counselorWaitMs);
         } else {
-            QTimer::singleShot(g_classStatusRetryMs, Qt::PreciseTimer, this, [this] { onClassStatusRetry(); });
+            m_classStatusRetryTimer->start(g_classStatusRetryMs);
         }
         return;
     }
