@@ -137,9 +137,6 @@ public:
     void setChatCefView(QCefView *view) { m_chatCefView = view; }
     QCefView *getChatCefView() const { return m_chatCefView; }
 
-    // Where the four question cards stand on a screen: centred, the bottom
-    // edge 100 pixels above the screen's.
-    static QPoint cardPosition(const QRect &screen, const QSize &card);
     // The stop-answer pop-up's line for the current question.
     static QString stopAnswerLabel();
 

@@ -18,6 +18,7 @@
 #include "mistakedialog.h"
 #include "pageview.h"
 #include "praisedialog.h"
+#include "questioncards.h"
 #include "redenveloperainwidget.h"
 #include "redenvelopewidget.h"
 #include "stagecastlogging.h"
@@ -37,24 +38,11 @@
 namespace {
 
 const int kToastKind = 20;
-const int kCardBottomGap = 100;
-const char kTrue[] = "T";
-const char kFalse[] = "F";
 
 void hideIfVisible(QWidget *widget)
 {
     if (widget && widget->isVisible())
         widget->hide();
-}
-
-// The true/false answer as the student reads it; null for anything else.
-QString judgeWord(const QString &answer)
-{
-    if (answer == QLatin1String(kTrue))
-        return QStringLiteral("对");
-    if (answer == QLatin1String(kFalse))
-        return QStringLiteral("错");
-    return QString();
 }
 
 } // namespace
@@ -70,14 +58,9 @@ QCefEvent ThreeSplitClassroom::pageEvent(const QString &name, const QJsonObject 
     return event;
 }
 
-QPoint ThreeSplitClassroom::cardPosition(const QRect &screen, const QSize &card)
-{
-    return QPoint(int((screen.width() - card.width()) * 0.5), screen.height() - card.height() - kCardBottomGap);
-}
-
 int ThreeSplitClassroom::runCard(QDialog *card)
 {
-    card->move(cardPosition(ClassroomScreen::geometry(), card->size()));
+    card->move(QuestionCards::position(ClassroomScreen::geometry(), card->size()));
     // The card posts the student's answer itself; the stop-answer may delete
     // it while it waits, so nothing of it is read afterwards.
     return card->exec();
@@ -145,7 +128,7 @@ void ThreeSplitClassroom::showJudgeDialog(QStringList &answers)
     card->setProperty("result", answers);
     card->setStage(ConfigureManager::Instance().getStage());
     const int result = runCard(card);
-    afterCard(result, judgeWord(answers.value(0)));
+    afterCard(result, QuestionCards::judgeWord(answers.value(0)));
 }
 
 void ThreeSplitClassroom::showWhetherDialog(QStringList &)
@@ -173,7 +156,7 @@ QString ThreeSplitClassroom::stopAnswerLabel()
     const QString joined = AppProperties::correct.get().join(QString());
     QString answer = joined;
     if (AppProperties::problemType.get() == QLatin1String("2")) {
-        const QString word = judgeWord(joined);
+        const QString word = QuestionCards::judgeWord(joined);
         if (!word.isNull())
             answer = word;
     }

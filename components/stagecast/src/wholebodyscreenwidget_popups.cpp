@@ -22,6 +22,7 @@
 #include "messageboxdiallog.h"
 #include "mistakedialog.h"
 #include "praisedialog.h"
+#include "questioncards.h"
 #include "redenveloperainwidget.h"
 #include "redenvelopewidget.h"
 #include "rtcmanager.h"
@@ -58,8 +59,7 @@ InteractionManager *interaction()
 
 void WholeBodyScreenWidget::placeQuestion(QWidget *dialog) const
 {
-    const QRect screen = ClassroomScreen::geometry();
-    dialog->move(int((screen.width() - dialog->width()) * 0.5), screen.height() - dialog->height() - 100);
+    dialog->move(QuestionCards::position(ClassroomScreen::geometry(), dialog->size()));
 }
 
 void WholeBodyScreenWidget::placeBottomRight(QWidget *widget) const
@@ -132,13 +132,8 @@ void WholeBodyScreenWidget::showJudgeDialog(QStringList &answers)
     m_judgeDialog->setProperty("result", answers);
     placeQuestion(m_judgeDialog);
     const int result = m_judgeDialog->exec();
-    QString text; // null: the mistake dialog keeps its previous answer
-    const QString first = answers.value(0);
-    if (first == QLatin1String("T"))
-        text = QStringLiteral("对");
-    else if (first == QLatin1String("F"))
-        text = QStringLiteral("错");
-    answerOutcome(result, text);
+    // Null for another answer: the mistake dialog keeps its previous one.
+    answerOutcome(result, QuestionCards::judgeWord(answers.value(0)));
 }
 
 void WholeBodyScreenWidget::showCorrectDialog()

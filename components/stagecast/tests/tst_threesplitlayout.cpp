@@ -7,6 +7,7 @@
 #include "threesplitlayout.h"
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
+#include "questioncards.h"
 #include "threesplitscreenwidget.h"
 #include "videolinkwheatwidget.h"
 #include "transparencywidget.h"
@@ -161,7 +162,7 @@ void TestThreeSplitLayout::cardPlacement()
     QFETCH(QRect, screen);
     QFETCH(QSize, card);
     QFETCH(QPoint, place);
-    QCOMPARE(ThreeSplitScreenWidget::cardPosition(screen, card), place);
+    QCOMPARE(QuestionCards::position(screen, card), place);
 }
 
 void TestThreeSplitLayout::hoverBandEdge_data()
