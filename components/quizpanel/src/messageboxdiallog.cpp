@@ -42,6 +42,8 @@ MessageBoxDiallog::MessageBoxDiallog(QWidget *parent, const QString &text)
     ui->label_8->setText(text);
 
     m_autoCloseTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the box stays its whole interval.
+    m_autoCloseTimer->setTimerType(Qt::PreciseTimer);
     connect(m_autoCloseTimer, &QTimer::timeout, this, &QDialog::close);
     raise();
 }
