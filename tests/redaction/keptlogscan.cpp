@@ -40,10 +40,25 @@ KeptLogScan::KeptLogScan(const QString &root)
 
 void KeptLogScan::addValue(const QByteArray &bytes, const QString &kind, const QString &test)
 {
-    if (bytes.size() < kPrefix || m_known.contains(bytes))
+    if (bytes.size() < kPrefix)
         return;
-    m_known.insert(bytes);
-    m_values.append({bytes, kind, test});
+    const auto known = m_known.constFind(bytes);
+    if (known == m_known.constEnd()) {
+        m_known.insert(bytes, m_values.size());
+        m_values.append({bytes, kind, test});
+    } else if (m_values.at(*known).kind == QLatin1String(SeededSecrets::kRegisteredKind)) {
+        // The key it travelled under says more than that the product registered it.
+        m_values[*known].kind = kind;
+        m_values[*known].test = test;
+    }
+}
+
+QSet<QString> KeptLogScan::kinds() const
+{
+    QSet<QString> kinds;
+    for (const Value &value : m_values)
+        kinds.insert(value.kind);
+    return kinds;
 }
 
 void KeptLogScan::readSeeds(const QString &test, const QString &tsvPath)

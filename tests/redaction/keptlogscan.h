@@ -11,6 +11,7 @@
 // <root>/<test>/<folder>/...        the kept log files (anything below a sub-folder)
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     int fileCount() const { return m_files; }
     qint64 lineCount() const { return m_lines; }
     int valueCount() const { return m_values.size(); }
+    // The kinds of the values searched for.
+    QSet<QString> kinds() const;
     // Tests that marked their start, and those with at least one kept file.
     const QSet<QString> &testsStarted() const { return m_started; }
     const QSet<QString> &testsWithLogs() const { return m_withLogs; }
@@ -55,7 +58,7 @@ private:
 
     QString m_root;
     QList<Value> m_values;
-    QSet<QByteArray> m_known;
+    QHash<QByteArray, int> m_known; // value -> index in m_values
     QList<Finding> m_findings;
     QSet<QString> m_started;
     QSet<QString> m_withLogs;

@@ -14,11 +14,22 @@
 
 namespace {
 
-// What a whole suite run must have given the scan at the least (a run writes several
-// times more): a scan of next to nothing would pass whatever the product logs.
-constexpr int kMinFiles = 0;
-constexpr qint64 kMinLines = 0;
-constexpr int kMinValues = 0;
+// What a whole suite run must give the scan at the least (one wrote 2147 files of
+// 143195 lines and 114 values): a scan of next to nothing would pass whatever the
+// product logs.
+constexpr int kMinFiles = 500;
+constexpr qint64 kMinLines = 20000;
+constexpr int kMinValues = 40;
+// The client as a process of its own (signed in, in a live class on both engines'
+// roads) and its start-up must be among what was scanned...
+const char *const kTestsThatMustKeepLogs[] = {"tst_endtoend", "tst_installedclient", "tst_clientstartup",
+                                              "tst_rtcmanager", "tst_linkmic"};
+// ...and the secrets of its roads among what was searched for: the login token, the
+// student's password, the application secret, the engines' tokens and signatures.
+const char *const kKindsThatMustBeSeeded[] = {"lgtk", "password", "appSecret", "rtcToken", "rtmToken",
+                                              "tencentSign"};
+
+constexpr int kMaxFindingsShown = 200;
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -61,6 +72,7 @@ void TestSecretScan::findsWhatWasPlanted()
     QVERIFY(writeFile(root.filePath(QStringLiteral("tst_a/started")), "started\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("tst_a/seeded-11.tsv")),
                       "seeded\tpassword\tPl4nted-passw0rd\n"
+                      "seeded\tregistered secret\tObs3rved/rtc+token\n"
                       "observed\trtcToken\tObs3rved/rtc+token\n"
                       "observed\tlessonName\tNot-a-secret-name\n"
                       "observed\tuserSig\tshort\n"
@@ -117,9 +129,12 @@ void TestSecretScan::noSeededSecretInAnyKeptLog()
     QVERIFY2(leaks.removeAll(plantedFinding) == 1, qPrintable(leaks.join(QLatin1Char('\n'))));
     qInfo("scanned %d files, %lld lines of %d tests for %d values", scan.fileCount(), scan.lineCount(),
           scan.testsWithLogs().size(), scan.valueCount());
-    QVERIFY2(leaks.isEmpty(), qPrintable(QStringLiteral("%1 secret(s) in the kept logs of %2:\n%3")
+    // One line a finding: a failure message would be cut short.
+    for (const QString &leak : leaks.mid(0, kMaxFindingsShown))
+        qWarning().noquote() << "secret in a log:" << leak;
+    QVERIFY2(leaks.isEmpty(), qPrintable(QStringLiteral("%1 secret(s) in the kept logs of %2, listed above")
                                              .arg(leaks.size())
-                                             .arg(root, leaks.mid(0, 200).join(QLatin1Char('\n')))));
+                                             .arg(root)));
 }
 
 void TestSecretScan::wholeSuiteRunGaveTheScanEnough()
@@ -147,6 +162,10 @@ void TestSecretScan::wholeSuiteRunGaveTheScanEnough()
     QVERIFY2(scan.fileCount() >= kMinFiles, qPrintable(figures));
     QVERIFY2(scan.lineCount() >= kMinLines, qPrintable(figures));
     QVERIFY2(scan.valueCount() >= kMinValues, qPrintable(figures));
+    for (const char *test : kTestsThatMustKeepLogs)
+        QVERIFY2(scan.testsWithLogs().contains(QLatin1String(test)), test);
+    for (const char *kind : kKindsThatMustBeSeeded)
+        QVERIFY2(scan.kinds().contains(QLatin1String(kind)), kind);
 }
 
 QTEST_GUILESS_MAIN(TestSecretScan)

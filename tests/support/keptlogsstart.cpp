@@ -1,6 +1,12 @@
 // Linked into every test program: under CTest it marks, as the program starts, that
 // this test ran in the suite ("started" in its kept-logs folder), so the secret scan
-// that ends the suite knows whether the whole suite ran. No Qt: it runs before main.
+// that ends the suite knows whether the whole suite ran. The mark uses no Qt: it is
+// made before main.
+// It also hears every secret the product registers with its secret matcher.
+
+#include "seededsecrets.h"
+
+#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,3 +30,9 @@ bool markStarted()
 [[maybe_unused]] const bool g_marked = markStarted();
 
 } // namespace
+
+// The secret matcher calls this, when a program defines it, for each value registered.
+extern "C" __attribute__((visibility("default"))) void tamsoTestSecretRegistered(const QString &value)
+{
+    SeededSecrets::seed(QLatin1String(SeededSecrets::kRegisteredKind), value);
+}

@@ -25,8 +25,7 @@ constexpr int kMaxDepth = 8;
 struct Store
 {
     QMutex mutex;
-    QString file;
-    QSet<QString> written;
+    QSet<QString> written; // file and line
 };
 
 Store &store()
@@ -85,20 +84,18 @@ void SeededSecrets::record(Origin origin, const QString &kind, const QString &va
     static const QRegularExpression kBreaks(QStringLiteral("[\\t\\r\\n]"));
     if (value.size() < kMinLength || kind.isEmpty() || value.contains(kBreaks) || kind.contains(kBreaks))
         return;
+    const QString folder = KeptLogs::testFolder();
+    if (folder.isEmpty())
+        return;
+    const QString path = folder + QStringLiteral("/seeded-%1.tsv").arg(QCoreApplication::applicationPid());
     Store &s = store();
     QMutexLocker lock(&s.mutex);
-    if (s.file.isEmpty()) {
-        const QString folder = KeptLogs::testFolder();
-        if (folder.isEmpty())
-            return;
-        s.file = folder + QStringLiteral("/seeded-%1.tsv").arg(QCoreApplication::applicationPid());
-    }
     const QString line = QLatin1String(origin == Origin::Seeded ? "seeded" : "observed") + QLatin1Char('\t') + kind
         + QLatin1Char('\t') + value;
-    if (s.written.contains(line))
+    if (s.written.contains(path + line))
         return;
-    s.written.insert(line);
-    QFile file(s.file);
+    s.written.insert(path + line);
+    QFile file(path);
     if (file.open(QIODevice::Append))
         file.write(line.toUtf8() + '\n');
 }

@@ -10,6 +10,8 @@
 // Observed: a value found under a member, query item or header whose name may name a
 // secret (what a server sent or was sent); the scan keeps those whose kind the
 // product's secret matcher calls a secret key.
+// Every value the product registers with its secret matcher is seeded too (the
+// matcher calls tamsoTestSecretRegistered, which every test program defines).
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +37,9 @@ public:
     // decides with the secret matcher.
     static bool mayNameSecret(const QString &key);
 
+    // The kind of a value the product registered with its secret matcher.
+    static constexpr const char *kRegisteredKind = "registered secret";
+
     // Shorter values are not secrets but words, numbers and flags found anywhere.
-    static constexpr int kMinLength = 6;
+    static constexpr int kMinLength = 8;
 };
