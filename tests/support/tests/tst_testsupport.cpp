@@ -59,16 +59,22 @@ class KeptLogsElsewhere
 {
 public:
     KeptLogsElsewhere()
-        : m_root(qgetenv("TAMSO_KEPT_LOGS"))
-        , m_name(qgetenv("TAMSO_TEST_NAME"))
     {
+        for (const char *name : {"TAMSO_KEPT_LOGS", "TAMSO_TEST_NAME"}) {
+            if (qEnvironmentVariableIsSet(name))
+                m_saved.insert(name, qgetenv(name));
+        }
         qputenv("TAMSO_KEPT_LOGS", QFile::encodeName(m_dir.path()));
         qputenv("TAMSO_TEST_NAME", "kept");
     }
     ~KeptLogsElsewhere()
     {
-        qputenv("TAMSO_KEPT_LOGS", m_root);
-        qputenv("TAMSO_TEST_NAME", m_name);
+        for (const char *name : {"TAMSO_KEPT_LOGS", "TAMSO_TEST_NAME"}) {
+            if (m_saved.contains(name))
+                qputenv(name, m_saved.value(name));
+            else
+                qunsetenv(name);
+        }
     }
     QString testFolder() const { return m_dir.filePath(QStringLiteral("kept")); }
     QStringList seededLines() const
@@ -81,8 +87,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_root;
-    QByteArray m_name;
+    QHash<QByteArray, QByteArray> m_saved;
 };
 
 } // namespace
