@@ -20,8 +20,8 @@ namespace {
 constexpr int kMinFiles = 500;
 constexpr qint64 kMinLines = 20000;
 constexpr int kMinValues = 40;
-// The client as a process of its own (signed in, in a live class on both engines'
-// roads) and its start-up must be among what was scanned...
+// The client as a process of its own (signed in, in a live class), its start-up, and
+// the real-time manager with its engines and signalling must be among what was scanned...
 const char *const kTestsThatMustKeepLogs[] = {"tst_endtoend", "tst_installedclient", "tst_clientstartup",
                                               "tst_rtcmanager", "tst_linkmic"};
 // ...and the secrets of its roads among what was searched for: the login token, the
