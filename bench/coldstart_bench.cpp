@@ -8,9 +8,12 @@
 // The machine may be shared, so one slow start must not decide the figure: many short
 // pairs after untimed warm-up pairs (the files both map are then in the page cache),
 // and the median of the per-pair ratios next to the ratio of the sums. Each pair also
-// records CPU time at the first page, which other load on the machine hardly changes:
-// the main thread's (from the scheduler, in nanoseconds) and the whole process tree's
-// (the browser engine's helper processes included). Every pair is printed on stderr.
+// records CPU time at the first page, less sensitive to other load than wall time (a
+// waiting program costs none): the main thread's (from the scheduler, in nanoseconds)
+// and the whole process tree's (the browser engine's helper processes included).
+// Counters: client_ms, bare_ms and the CPU figures are medians; <figure>_ratio is the
+// ratio of the sums, <figure>_ratio_median the median of the pairs' ratios. Every pair
+// is printed on stderr.
 //
 // The second benchmark measures the resident memory of each after kIdleMs without input
 // and the shared objects each maps.
@@ -299,16 +302,16 @@ void BM_ColdStartAgainstBareView(benchmark::State &state)
         state.SetIterationTime(client.firstPageMs / 1e3);
         clients.push_back(client);
         bares.push_back(bare);
-        fprintf(stderr, "pair %2d %-6s client %7.1f ms  bare %7.1f ms  ratio %.3f | main thread cpu %6.1f / %6.1f ms"
+        fprintf(stderr, "pair %2d %-12s client %7.1f ms  bare %7.1f ms  ratio %.3f | main thread cpu %6.1f / %6.1f ms"
                         "  %.3f | process tree cpu %6.0f / %6.0f ms  %.3f\n",
-                pair + 1, orderOfPair(pair) == ColdStart::Order::ClientFirst ? "client" : "bare",
+                pair + 1, orderOfPair(pair) == ColdStart::Order::ClientFirst ? "client first" : "bare first",
                 client.firstPageMs, bare.firstPageMs, client.firstPageMs / bare.firstPageMs,
                 client.mainThreadCpuMs, bare.mainThreadCpuMs, client.mainThreadCpuMs / bare.mainThreadCpuMs,
                 client.treeCpuMs, bare.treeCpuMs, client.treeCpuMs / bare.treeCpuMs);
     }
 
     // Medians of each side and of the per-pair ratios, and the ratio of the sums.
-    const auto report = [&](double Sample::*field, const std::string &name) {
+    const auto report = [&](double Sample::*field, const std::string &side, const std::string &ratioName) {
         std::vector<double> client, bare, ratio;
         double clientSum = 0, bareSum = 0;
         for (size_t i = 0; i < clients.size(); ++i) {
@@ -318,14 +321,14 @@ void BM_ColdStartAgainstBareView(benchmark::State &state)
             clientSum += clients[i].*field;
             bareSum += bares[i].*field;
         }
-        state.counters["client_" + name] = median(client);
-        state.counters["bare_" + name] = median(bare);
-        state.counters[name + "_ratio"] = clientSum / bareSum;
-        state.counters[name + "_ratio_median"] = median(ratio);
+        state.counters["client_" + side] = median(client);
+        state.counters["bare_" + side] = median(bare);
+        state.counters[ratioName + "_ratio"] = clientSum / bareSum;
+        state.counters[ratioName + "_ratio_median"] = median(ratio);
     };
-    report(&Sample::firstPageMs, "start");
-    report(&Sample::mainThreadCpuMs, "main_cpu");
-    report(&Sample::treeCpuMs, "tree_cpu");
+    report(&Sample::firstPageMs, "ms", "start");
+    report(&Sample::mainThreadCpuMs, "main_cpu_ms", "main_cpu");
+    report(&Sample::treeCpuMs, "tree_cpu_ms", "tree_cpu");
 }
 
 void BM_IdleMemoryAgainstBareView(benchmark::State &state)
