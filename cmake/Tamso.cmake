@@ -86,6 +86,12 @@ function(tamso_add_library name)
     target_include_directories(${name} PRIVATE ${private_includes})
   endif()
 
+  # A call from the library to its own exported function binds inside the library when
+  # it is linked, not through a symbol lookup by the dynamic loader at start (the loader
+  # walks every library of the process for each). The programs are position independent,
+  # so a function still has one address everywhere (signals compare by it).
+  target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+
   generate_export_header(${name}
     BASE_NAME ${upper}
     EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${lower}_export.h)
