@@ -37,14 +37,35 @@
         }
     }
 
+    // A reply is one text, "<success><error>:<response>": success '1' or '0',
+    // the error code left out when it is 0. The response is taken as it is,
+    // whatever it holds: only the first ':' ends the head.
+    function deliverReply(key, reply) {
+        var headEnd = reply.indexOf(':');
+        if (headEnd < 1)
+            return;
+        deliver(key, reply.charCodeAt(0) === 49, reply.slice(headEnd + 1),
+                headEnd > 1 ? Number(reply.slice(1, headEnd)) : 0);
+    }
+
+    // A later answer: "<key> <reply>" (keys hold no space).
+    function deliverLater(message) {
+        var keyEnd = message.indexOf(' ');
+        if (keyEnd > 0)
+            deliverReply(message.slice(0, keyEnd), message.slice(keyEnd + 1));
+    }
+
     function send(item) {
         if (item.method !== undefined) {
             bridge.invokeMethod(item.method, item.args);
             return;
         }
-        bridge.query(item.key, item.request, function (reply) {
+        // One text each way: "<key> <request>"; the reply, when the query
+        // was answered at once, else empty.
+        var key = item.key;
+        bridge.query(key + ' ' + item.request, function (reply) {
             if (reply)
-                deliver(item.key, reply.success, reply.response, reply.error);
+                deliverReply(key, reply);
         });
     }
 
@@ -111,7 +132,7 @@
         return;
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.qcefBridge;
-        bridge.queryReplied.connect(deliver);
+        bridge.queryReplied.connect(deliverLater);
         var queued = waiting;
         waiting = [];
         for (var i = 0; i < queued.length; ++i)
