@@ -244,13 +244,12 @@ qint64 cpuNs(clockid_t clock)
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-clockid_t rendererClock(QWebEnginePage *page)
+// The CPU clock of the page's renderer process; false when there is none
+// to read (then only the browser process is counted).
+bool rendererClock(QWebEnginePage *page, clockid_t *clock)
 {
-    clockid_t clock{};
     const qint64 pid = page->renderProcessPid();
-    if (pid <= 0 || clock_getcpuclockid(pid_t(pid), &clock) != 0)
-        return CLOCK_PROCESS_CPUTIME_ID; // no renderer of its own: counted as none
-    return clock;
+    return pid > 0 && clock_getcpuclockid(pid_t(pid), clock) == 0;
 }
 
 // What one side of a pair took: wall time, CPU time of the browser process
@@ -267,20 +266,23 @@ struct Side
 {
     QWebEnginePage *page;
     Waiter *waiter;
-    clockid_t renderer;
+    clockid_t renderer{};
+    bool hasRenderer = false;
+
+    qint64 rendererNs() const { return hasRenderer ? cpuNs(renderer) : 0; }
 
     bool run(const QString &call, SideCost *cost) const
     {
         QElapsedTimer timer;
         const qint64 gui = cpuNs(CLOCK_THREAD_CPUTIME_ID);
         const qint64 browser = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
-        const qint64 rendered = cpuNs(renderer);
+        const qint64 rendered = rendererNs();
         timer.start();
         page->runJavaScript(call);
         const bool finished = waiter->wait();
         if (cost) {
             cost->wallNs = timer.nsecsElapsed();
-            cost->rendererNs = cpuNs(renderer) - rendered;
+            cost->rendererNs = rendererNs() - rendered;
             cost->cpuNs = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - browser + cost->rendererNs;
             cost->guiNs = cpuNs(CLOCK_THREAD_CPUTIME_ID) - gui;
         }
@@ -319,8 +321,14 @@ void BM_LayerAgainstBareInterleaved(benchmark::State &state)
     const int pending = int(state.range(0));
     const int chain = pairChainLength(pending);
     const QString call = chainCall(chain, pending);
-    const Side bare{g_bare->view->page(), g_bareWaiter, rendererClock(g_bare->view->page())};
-    const Side layer{g_layer->view->page(), g_layerWaiter, rendererClock(g_layer->view->page())};
+    Side bare{g_bare->view->page(), g_bareWaiter};
+    Side layer{g_layer->view->page(), g_layerWaiter};
+    // Each page has a renderer of its own (their profiles differ); were it
+    // shared, its time could not be told apart and neither is counted.
+    if (bare.page->renderProcessPid() != layer.page->renderProcessPid()) {
+        bare.hasRenderer = rendererClock(bare.page, &bare.renderer);
+        layer.hasRenderer = rendererClock(layer.page, &layer.renderer);
+    }
 
     // Warm-up: the JIT, the caches and the allocators of both sides.
     for (int i = 0; i < kWarmupPairs; ++i) {
