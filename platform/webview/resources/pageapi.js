@@ -15,6 +15,7 @@
     var waiting = [];
     var listeners = {};
     var bridge = null;
+    var queryMethod = null;
 
     function later(error) {
         // A failing page callback must not stop the bridge: report it apart.
@@ -54,7 +55,7 @@
     // One text each way: "<key> <request>" (keys hold no space); the reply
     // when the query was answered at once, else empty.
     function sendQuery(id, request) {
-        bridge.query(documentPrefix + id + ' ' + request, function (reply) {
+        queryMethod(documentPrefix + id + ' ' + request, function (reply) {
             if (reply)
                 settle(id, reply);
         });
@@ -132,6 +133,9 @@
         return;
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.qcefBridge;
+        // By its full signature the native side finds the method by index
+        // instead of resolving overloads by name on every call.
+        queryMethod = bridge['query(QString)'] || bridge.query;
         bridge.queryReplied.connect(settleLater);
         var queued = waiting;
         waiting = [];
