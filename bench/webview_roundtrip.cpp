@@ -1,8 +1,9 @@
 // One query's round trip page -> QCefQuery -> dispatcher -> page callback
 // through the browser layer, against a bare QWebChannel echo between a page
-// and a native object in the same run. Each iteration is kChainLength round
+// and a native object in the same run. Each iteration is a chain of round
 // trips started by one script call, with 1 or 100 queries in flight at a time;
-// items_per_second is queries per second.
+// items_per_second is queries per second. The interleaved benchmark runs many
+// short pairs of chains and reports wall and CPU time ratios per pair.
 //
 // As shipped: the product's log handler writes the run's log in a temporary
 // folder at the level of the shipped configuration, so each query is logged
@@ -14,6 +15,10 @@
 #include "systemlog.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +39,8 @@
 namespace {
 
 constexpr int kChainLength = 200;
+constexpr int kPairChain = 50;
+constexpr int kWarmupPairs = 5;
 const QString kRequest = QStringLiteral(R"({"funcName":"BENCH.echo","param":["ping"]})");
 
 // Runs the event loop until done() is called or the timeout passes.
@@ -199,14 +206,14 @@ LayerSetup *g_layer = nullptr;
 BareSetup *g_bare = nullptr;
 Waiter *g_bareWaiter = nullptr;
 
-QString chainCall(int pending)
+QString chainCall(int length, int pending)
 {
-    return QStringLiteral("window.chain(%1, %2, %3)").arg(kChainLength).arg(jsString(kRequest)).arg(pending);
+    return QStringLiteral("window.chain(%1, %2, %3)").arg(length).arg(jsString(kRequest)).arg(pending);
 }
 
 void runChain(benchmark::State &state, QWebEnginePage *page, Waiter *waiter)
 {
-    const QString call = chainCall(int(state.range(0)));
+    const QString call = chainCall(kChainLength, int(state.range(0)));
     for (auto _ : state) {
         page->runJavaScript(call);
         if (!waiter->wait()) {
@@ -227,35 +234,155 @@ void BM_BareWebChannelEcho(benchmark::State &state)
     runChain(state, g_bare->view->page(), g_bareWaiter);
 }
 
-// Both in turn within each iteration, so that both see the same load on the
-// machine; the counters give each one's rate and the layer's cost against the
-// bare echo (ratio: the layer's time over the bare echo's).
+// CPU time of one process (the browser's or a page's renderer) or of the
+// calling thread, in nanoseconds; -1 when it cannot be read.
+qint64 cpuNs(clockid_t clock)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The CPU clock of the page's renderer process; false when there is none
+// to read (then only the browser process is counted).
+bool rendererClock(QWebEnginePage *page, clockid_t *clock)
+{
+    const qint64 pid = page->renderProcessPid();
+    return pid > 0 && clock_getcpuclockid(pid_t(pid), clock) == 0;
+}
+
+// What one side of a pair took: wall time, CPU time of the browser process
+// and of the side's renderer, and of the GUI thread alone.
+struct SideCost
+{
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+    qint64 guiNs = 0;
+    qint64 rendererNs = 0;
+};
+
+struct Side
+{
+    QWebEnginePage *page;
+    Waiter *waiter;
+    clockid_t renderer{};
+    bool hasRenderer = false;
+
+    qint64 rendererNs() const { return hasRenderer ? cpuNs(renderer) : 0; }
+
+    bool run(const QString &call, SideCost *cost) const
+    {
+        QElapsedTimer timer;
+        const qint64 gui = cpuNs(CLOCK_THREAD_CPUTIME_ID);
+        const qint64 browser = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        const qint64 rendered = rendererNs();
+        timer.start();
+        page->runJavaScript(call);
+        const bool finished = waiter->wait();
+        if (cost) {
+            cost->wallNs = timer.nsecsElapsed();
+            cost->rendererNs = rendererNs() - rendered;
+            cost->cpuNs = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - browser + cost->rendererNs;
+            cost->guiNs = cpuNs(CLOCK_THREAD_CPUTIME_ID) - gui;
+        }
+        return finished;
+    }
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2)
+        return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
+// Queries per chain of one pair: short chains, many pairs, so that a burst
+// of load on the shared machine spoils few pairs; with many pending, long
+// enough that every query slot is refilled once.
+int pairChainLength(int pending)
+{
+    return std::max(kPairChain, 2 * pending);
+}
+
+// Both in turn within each iteration, the order alternating from one pair to
+// the next, so that both see the same load on the machine and neither always
+// runs second. Counters: each one's rate; ratio, the layer's time over the
+// bare echo's summed over all pairs, and ratio_median, the median of the
+// pairs' own ratios (robust against a burst of load in a few pairs); the same
+// two for CPU time (browser process plus the side's renderer) and for the
+// GUI thread's CPU time.
 void BM_LayerAgainstBareInterleaved(benchmark::State &state)
 {
-    const QString call = chainCall(int(state.range(0)));
-    qint64 layerNs = 0;
-    qint64 bareNs = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        g_bare->view->page()->runJavaScript(call);
-        if (!g_bareWaiter->wait()) {
-            state.SkipWithError("the bare chain did not finish");
-            return;
-        }
-        bareNs += timer.nsecsElapsed();
-        timer.start();
-        g_layer->view->page()->runJavaScript(call);
-        if (!g_layerWaiter->wait()) {
-            state.SkipWithError("the layer chain did not finish");
-            return;
-        }
-        layerNs += timer.nsecsElapsed();
+    const int pending = int(state.range(0));
+    const int chain = pairChainLength(pending);
+    const QString call = chainCall(chain, pending);
+    Side bare{g_bare->view->page(), g_bareWaiter};
+    Side layer{g_layer->view->page(), g_layerWaiter};
+    // Each page has a renderer of its own (their profiles differ); were it
+    // shared, its time could not be told apart and neither is counted.
+    if (bare.page->renderProcessPid() != layer.page->renderProcessPid()) {
+        bare.hasRenderer = rendererClock(bare.page, &bare.renderer);
+        layer.hasRenderer = rendererClock(layer.page, &layer.renderer);
     }
-    const double queries = double(state.iterations()) * kChainLength;
-    state.counters["bare_qps"] = queries / (bareNs / 1e9);
-    state.counters["layer_qps"] = queries / (layerNs / 1e9);
-    state.counters["ratio"] = double(layerNs) / double(bareNs);
+
+    // Warm-up: the JIT, the caches and the allocators of both sides.
+    for (int i = 0; i < kWarmupPairs; ++i) {
+        if (!bare.run(call, nullptr) || !layer.run(call, nullptr)) {
+            state.SkipWithError("a warm-up chain did not finish");
+            return;
+        }
+    }
+
+    SideCost bareSum;
+    SideCost layerSum;
+    std::vector<double> wallRatios;
+    std::vector<double> cpuRatios;
+    std::vector<double> guiRatios;
+    bool layerFirst = false;
+    for (auto _ : state) {
+        SideCost b;
+        SideCost l;
+        const bool finished = layerFirst ? layer.run(call, &l) && bare.run(call, &b)
+                                         : bare.run(call, &b) && layer.run(call, &l);
+        if (!finished) {
+            state.SkipWithError("a chain did not finish");
+            return;
+        }
+        layerFirst = !layerFirst;
+        bareSum.wallNs += b.wallNs;
+        bareSum.cpuNs += b.cpuNs;
+        bareSum.guiNs += b.guiNs;
+        bareSum.rendererNs += b.rendererNs;
+        layerSum.wallNs += l.wallNs;
+        layerSum.cpuNs += l.cpuNs;
+        layerSum.guiNs += l.guiNs;
+        layerSum.rendererNs += l.rendererNs;
+        wallRatios.push_back(double(l.wallNs) / double(b.wallNs));
+        if (b.cpuNs > 0)
+            cpuRatios.push_back(double(l.cpuNs) / double(b.cpuNs));
+        if (b.guiNs > 0)
+            guiRatios.push_back(double(l.guiNs) / double(b.guiNs));
+    }
+    const double queries = double(state.iterations()) * chain;
+    state.counters["bare_qps"] = queries / (bareSum.wallNs / 1e9);
+    state.counters["layer_qps"] = queries / (layerSum.wallNs / 1e9);
+    state.counters["ratio"] = double(layerSum.wallNs) / double(bareSum.wallNs);
+    state.counters["ratio_median"] = median(wallRatios);
+    state.counters["cpu_ratio"] = double(layerSum.cpuNs) / double(bareSum.cpuNs);
+    state.counters["cpu_ratio_median"] = median(cpuRatios);
+    state.counters["gui_cpu_ratio"] = double(layerSum.guiNs) / double(bareSum.guiNs);
+    state.counters["gui_cpu_ratio_median"] = median(guiRatios);
+    state.counters["bare_cpu_us_per_query"] = bareSum.cpuNs / 1e3 / queries;
+    state.counters["layer_cpu_us_per_query"] = layerSum.cpuNs / 1e3 / queries;
+    state.counters["bare_gui_us_per_query"] = bareSum.guiNs / 1e3 / queries;
+    state.counters["layer_gui_us_per_query"] = layerSum.guiNs / 1e3 / queries;
+    state.counters["bare_renderer_us_per_query"] = bareSum.rendererNs / 1e3 / queries;
+    state.counters["layer_renderer_us_per_query"] = layerSum.rendererNs / 1e3 / queries;
 }
 
 // The log level the client ships with ("Config"/"logLevel").

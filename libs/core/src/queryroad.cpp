@@ -14,19 +14,37 @@ QString loggable(const WebQuery &query)
     return QueryLogText::redacted(query.funcName(), query.request());
 }
 
+// "<head> <text>", the line qCDebug(lcCore).noquote() << head << text writes,
+// handed to the log handler without a debug stream: this runs for every
+// query on the GUI thread. The caller checked that debug lines are written.
+void logQueryLine(QLatin1String head, const QString &text)
+{
+    QString line;
+    line.reserve(head.size() + 1 + text.size());
+    line += head;
+    line += QLatin1Char(' ');
+    line += text;
+    const QMessageLogContext context(nullptr, 0, nullptr, lcCore().categoryName());
+    qt_message_output(QtDebugMsg, context, line);
+}
+
 // The stage itself; `logged` is the query's log text when the caller made it already.
 bool runStage(QueryCommands::Stage stage, const WebQuery &query, QJsonObject &reply, const QString *logged)
 {
     const bool second = stage == QueryCommands::Stage::Second;
-    if (second)
-        qCDebug(lcCore).noquote() << "ManagerInvoke::parseRequestInvokeC:" << (logged ? *logged : loggable(query));
+    if (second && lcCore().isDebugEnabled())
+        logQueryLine(QLatin1String("ManagerInvoke::parseRequestInvokeC:"), logged ? *logged : loggable(query));
 
     if (!query.isObject()) {
         reply.insert(kReturn, false);
         reply.insert(kMessage, QStringLiteral("request not jsonobject"));
         return true;
     }
-    reply.insert(kMessage, QString());
+    // The first stage leaves "message" "" behind when it declines the name;
+    // an insert costs several allocations, so it is written only when missing.
+    const auto message = reply.constFind(kMessage);
+    if (message == reply.constEnd() || !message->isString() || !message->toString().isEmpty())
+        reply.insert(kMessage, QString());
 
     const QueryCommands::Command *command = QueryCommands::instance().command(stage, query.funcName());
     if (!command) {
@@ -57,7 +75,7 @@ void dispatch(const WebQuery &query, QJsonObject &reply)
     QString logged;
     if (lcCore().isDebugEnabled()) {
         logged = loggable(query);
-        qCDebug(lcCore).noquote() << "onQCefQueryRequest=>" << logged;
+        logQueryLine(QLatin1String("onQCefQueryRequest=>"), logged);
     }
     if (!::runStage(QueryCommands::Stage::First, query, reply, &logged))
         ::runStage(QueryCommands::Stage::Second, query, reply, &logged);

@@ -6,46 +6,66 @@
     if (window.QCefClient && window.QCefClient.__qcefInstalled)
         return;
 
-    // Keys are unique per document, so a late answer meant for the previous
-    // document of this view never reaches a callback of the new one.
-    var documentKey = Math.random().toString(36).slice(2) + Date.now().toString(36);
+    // A query's key is "<document>:<id>", unique per document, so a late
+    // answer meant for the previous document of this view never reaches a
+    // callback of the new one.
+    var documentPrefix = Math.random().toString(36).slice(2) + Date.now().toString(36) + ':';
     var nextQueryId = 1;
-    var pending = {};
+    var pending = new Map(); // id -> the page's callbacks
     var waiting = [];
     var listeners = {};
     var bridge = null;
+    var queryMethod = null;
 
     function later(error) {
         // A failing page callback must not stop the bridge: report it apart.
         setTimeout(function () { throw error; }, 0);
     }
 
-    function deliver(key, success, response, error) {
-        var entry = pending[key];
-        if (!entry)
+    // A reply is one text, "<success><error>:<response>": success '1' or '0',
+    // the error code left out when it is 0. The response is taken as it is,
+    // whatever it holds: only the first ':' ends the head.
+    function settle(id, reply) {
+        var entry = pending.get(id);
+        var headEnd = reply.indexOf(':');
+        if (entry === undefined || headEnd < 1)
             return;
-        delete pending[key];
+        pending.delete(id);
         try {
-            if (success) {
+            if (reply.charCodeAt(0) === 49) {
                 if (typeof entry.onSuccess === 'function')
-                    entry.onSuccess(response);
+                    entry.onSuccess(reply.slice(headEnd + 1));
             } else if (typeof entry.onFailure === 'function') {
-                entry.onFailure(error, response);
+                entry.onFailure(headEnd > 1 ? Number(reply.slice(1, headEnd)) : 0, reply.slice(headEnd + 1));
             }
         } catch (e) {
             later(e);
         }
     }
 
-    function send(item) {
-        if (item.method !== undefined) {
-            bridge.invokeMethod(item.method, item.args);
+    // A later answer: "<key> <reply>"; keys of other documents are not ours.
+    function settleLater(message) {
+        if (!message.startsWith(documentPrefix))
             return;
-        }
-        bridge.query(item.key, item.request, function (reply) {
+        var keyEnd = message.indexOf(' ', documentPrefix.length);
+        if (keyEnd > documentPrefix.length)
+            settle(Number(message.slice(documentPrefix.length, keyEnd)), message.slice(keyEnd + 1));
+    }
+
+    // One text each way: "<key> <request>" (keys hold no space); the reply
+    // when the query was answered at once, else empty.
+    function sendQuery(id, request) {
+        queryMethod(documentPrefix + id + ' ' + request, function (reply) {
             if (reply)
-                deliver(item.key, reply.success, reply.response, reply.error);
+                settle(id, reply);
         });
+    }
+
+    function send(item) {
+        if (item.method !== undefined)
+            bridge.invokeMethod(item.method, item.args);
+        else
+            sendQuery(item.id, item.request);
     }
 
     function dispatch(name, properties) {
@@ -73,10 +93,12 @@
         if (!query || typeof query !== 'object')
             throw new TypeError('QCefQuery expects an object');
         var id = nextQueryId++;
-        var key = documentKey + ':' + id;
         var request = (query.request === undefined || query.request === null) ? '' : String(query.request);
-        pending[key] = { onSuccess: query.onSuccess, onFailure: query.onFailure };
-        post({ key: key, request: request });
+        pending.set(id, { onSuccess: query.onSuccess, onFailure: query.onFailure });
+        if (bridge)
+            sendQuery(id, request);
+        else
+            waiting.push({ id: id, request: request });
         return id;
     };
 
@@ -111,7 +133,10 @@
         return;
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.qcefBridge;
-        bridge.queryReplied.connect(deliver);
+        // By its full signature the native side finds the method by index
+        // instead of resolving overloads by name on every call.
+        queryMethod = bridge['query(QString)'] || bridge.query;
+        bridge.queryReplied.connect(settleLater);
         var queued = waiting;
         waiting = [];
         for (var i = 0; i < queued.length; ++i)

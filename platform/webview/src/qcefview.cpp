@@ -121,24 +121,20 @@ bool QCefViewPrivate::answer(const QCefQuery &query)
         return false;
     const QString key = it.value();
     pendingQueries.erase(it);
-    if (answeredInline.contains(query.id())) {
-        answeredInline.insert(query.id(), QVariantMap{
-                                              {QStringLiteral("success"), query.result()},
-                                              {QStringLiteral("response"), query.response()},
-                                              {QStringLiteral("error"), query.error()},
-                                          });
-    } else {
-        emit bridge->queryReplied(key, query.result(), query.response(), query.error());
-    }
+    const auto inlineAnswer = answeredInline.find(query.id());
+    if (inlineAnswer != answeredInline.end())
+        *inlineAnswer = QCefBridge::replyText(query.result(), query.response(), query.error());
+    else
+        bridge->reply(key, query.result(), query.response(), query.error());
     return true;
 }
 
-QVariant QCefViewPrivate::onQuery(const QString &key, const QString &request)
+QString QCefViewPrivate::onQuery(const QString &key, const QString &request)
 {
     // The origin comes from the browser side: the page cannot choose it.
     const QCefQuery query(request, nextQueryId(), page->url());
     pendingQueries.insert(query.id(), key);
-    answeredInline.insert(query.id(), QVariant());
+    answeredInline.insert(query.id(), QString());
 
     const QString &name = query.webQuery().funcName();
     if (!QCefQueryPolicy::allows(name, query.origin())) {

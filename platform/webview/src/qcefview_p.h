@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QVariant>
 
 class QCefBridge;
 class QCefPage;
@@ -42,8 +41,9 @@ public:
     // Queries waiting for their answer: id -> the page's key.
     QHash<qint64, QString> pendingQueries;
     // Queries whose handler is still running: an answer given meanwhile
-    // travels back as the return value of the page's call.
-    QHash<qint64, QVariant> answeredInline;
+    // travels back as the return value of the page's call (its reply text;
+    // empty until then).
+    QHash<qint64, QString> answeredInline;
 
     static QCefViewPrivate *owning(qint64 queryId);
     bool answer(const QCefQuery &query);
@@ -56,6 +56,6 @@ public:
     void endWithStatus(int httpStatus);
     void endWithError(int errorCode);
     void finishPendingLoad();
-    QVariant onQuery(const QString &key, const QString &request);
+    QString onQuery(const QString &key, const QString &request);
     void watchKeys(QObject *object);
 };

@@ -144,6 +144,95 @@ private slots:
         QVERIFY(!view.responseQCefQuery(query));
     }
 
+    // The reply crosses as one text with a short head: whatever the response
+    // holds reaches the page unchanged, at once and later alike.
+    void replyReachesPageUnchanged_data()
+    {
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("deferred");
+        QTest::addColumn<QString>("response");
+
+        const QString separators = QStringLiteral("1:a 0:b : x7:");
+        const QString unicode = QStringLiteral("学生 ✓ \U0001D11E \u2028 \"q\" \\ é");
+        QTest::newRow("separators at once") << true << 0 << false << separators;
+        QTest::newRow("separators later") << true << 0 << true << separators;
+        QTest::newRow("separators in a failure") << false << 12 << false << separators;
+        QTest::newRow("empty at once") << true << 0 << false << QString();
+        QTest::newRow("empty failure later") << false << 0 << true << QString();
+        QTest::newRow("unicode at once") << true << 0 << false << unicode;
+        QTest::newRow("unicode failure later") << false << 3 << true << unicode;
+        QTest::newRow("failure with code") << false << 404 << false << QStringLiteral("{\"return\":false}");
+        QTest::newRow("negative code later") << false << -2 << true << QStringLiteral("-2:");
+        QTest::newRow("success with a code") << true << 9 << false << QStringLiteral("9:ok");
+        QTest::newRow("leading space later") << true << 0 << true << QStringLiteral(" lead");
+    }
+
+    void replyReachesPageUnchanged()
+    {
+        QFETCH(bool, success);
+        QFETCH(int, error);
+        QFETCH(bool, deferred);
+        QFETCH(QString, response);
+
+        m_server.setFileReply("/reply.html", page(kQueryHelpers), "text/html");
+        RecordingView view;
+        view.onQuery = [&](const QCefQuery &query) {
+            query.setResponseResult(success, response, error);
+            if (deferred)
+                QTimer::singleShot(0, &view, [&view, query] { QVERIFY(view.responseQCefQuery(query)); });
+            else
+                QVERIFY(view.responseQCefQuery(query));
+        };
+        QVERIFY(view.loadAndWait(m_server.url("/reply.html").toString()));
+        view.eval(QStringLiteral("ask('{}')"));
+        QVERIFY(view.waitFor(QStringLiteral("results.length === 1")));
+
+        QCOMPARE(view.eval(QStringLiteral("results[0].ok")).toBool(), success);
+        QCOMPARE(view.eval(QStringLiteral("typeof results[0].response")).toString(), QStringLiteral("string"));
+        QCOMPARE(view.eval(QStringLiteral("results[0].response")).toString(), response);
+        if (!success) {
+            QCOMPARE(view.eval(QStringLiteral("typeof results[0].code")).toString(), QStringLiteral("number"));
+            QCOMPARE(view.eval(QStringLiteral("results[0].code")).toInt(), error);
+        }
+    }
+
+    // A query of the last document answered after the view moved on must
+    // not reach the new document, whose first query has the same number.
+    void lateAnswerAfterNavigationIsDropped()
+    {
+        m_server.setFileReply("/first.html", page(kQueryHelpers), "text/html");
+        m_server.setFileReply("/second.html", page(kQueryHelpers), "text/html");
+        RecordingView view;
+        view.onQuery = [](const QCefQuery &) {}; // answered by the test below
+        QVERIFY(view.loadAndWait(m_server.url("/first.html").toString()));
+        QCOMPARE(view.eval(QStringLiteral("ask('first')")).toInt(), 1);
+        QTRY_COMPARE(view.queries.size(), 1);
+
+        QVERIFY(view.loadAndWait(m_server.url("/second.html").toString()));
+        QCOMPARE(view.eval(QStringLiteral("ask('second')")).toInt(), 1);
+        QTRY_COMPARE(view.queries.size(), 2);
+
+        const QCefQuery stale = view.queries.at(0);
+        const QCefQuery current = view.queries.at(1);
+        stale.setResponseResult(true, QStringLiteral("for the first page"));
+        current.setResponseResult(true, QStringLiteral("for the second page"));
+        QVERIFY(view.responseQCefQuery(stale));
+        QVERIFY(view.responseQCefQuery(current));
+
+        QVERIFY(view.waitFor(QStringLiteral("results.length === 1")));
+        QCOMPARE(view.eval(QStringLiteral("results[0].response")).toString(), QStringLiteral("for the second page"));
+        // Nothing else arrives: a query sent after both answers comes back alone.
+        view.onQuery = [&view](const QCefQuery &query) {
+            query.setResponseResult(true, QStringLiteral("last"));
+            view.responseQCefQuery(query);
+        };
+        view.eval(QStringLiteral("ask('last')"));
+        QVERIFY(view.waitFor(QStringLiteral("results.length === 2")));
+        QCOMPARE(view.eval(QStringLiteral("results.map(function (r) { return r.response; }).join('|')")).toString(),
+                 QStringLiteral("for the second page|last"));
+    }
+
     void unhandledQueryFails()
     {
         m_server.setFileReply("/query.html", page(kQueryHelpers), "text/html");
