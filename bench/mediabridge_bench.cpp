@@ -5,8 +5,9 @@
 // objects alone with the JSON library (the bare dump), on one engine thread; then from
 // 1, 2, 4 and 8 engine threads at once (each with a proxy of its own, as the sub-room
 // clouds have), paired with bare dumps on as many threads; the issue's figures at
-// N = min(8, cores) threads against one (BM_EventsScaling); a flood that overfills
-// the queues; and events far apart, where the log writer is idle between them.
+// N = min(8, cores) threads against one (BM_EventsScaling); bursts that must not drop
+// and a flood that overfills the queues; and events far apart, where the log writer is
+// idle between them.
 // Log: the caller's cost of one entry against writing the same line to a file directly.
 
 #include "jsontext.h"
@@ -617,6 +618,40 @@ void BM_EventsScaling(benchmark::State &state)
 }
 BENCHMARK(BM_EventsScaling)->UseRealTime()->MinTime(2.0);
 
+// A burst: N threads fire kBurst events each, back to back, at once; the log is then
+// written out before the next burst (outside the timing). A whole class joining at
+// once is a few hundred events: kBurst is several times that, yet within what one
+// thread's queue holds even if the writer did not run at all, so nothing may drop
+// (dropped, goal 0) and no engine thread waits.
+void BM_EventBurst(benchmark::State &state)
+{
+    const int threads = int(state.range(0));
+    constexpr int kBurst = 3000;
+    logFolder();
+    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
+    Proxies proxies(threads);
+    EngineThreads engine(threads);
+    const EngineThreads::Work burst = [&](int t) {
+        for (int i = 0; i < kBurst; ++i)
+            fireMix(proxies.at(t), i);
+    };
+    double cpuNs = 0;
+    uint64_t rounds = 0;
+    const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
+    for (auto _ : state) {
+        cpuNs += engine.run(threads, burst).cpuNs;
+        ++rounds;
+        state.PauseTiming();
+        LogManager::instance().Flush();
+        state.ResumeTiming();
+    }
+    const double events = double(rounds) * kBurst * threads;
+    state.counters["proxy_cpu_ns"] = cpuNs / events;
+    state.counters["dropped"] = double(LogPipeline::instance().droppedLines() - droppedBefore);
+    state.counters["goal_dropped"] = 0;
+}
+BENCHMARK(BM_EventBurst)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()->MinTime(1.0);
+
 // A flood: every thread fires events back to back for longer than a queue holds, far
 // beyond what a class sends. Engine threads never wait for the log: what does not fit
 // is dropped and counted (dropped_pct); the caller's CPU time per event stays flat.
@@ -724,6 +759,74 @@ void BM_LogEventLine(benchmark::State &state)
     state.counters["line_ns"] = ns / double(lines);
 }
 BENCHMARK(BM_LogEventLine)->UseRealTime();
+
+// The log alone from N = min(8, cores) threads against one, paired: the caller's CPU
+// time per line (line_growth, goal <= 1; anything the threads share on the way into
+// their queues shows here first) beside the same threads formatting the line into a
+// string of their own (format_growth: what the machine does to N threads at the moment).
+void BM_LogLinesOnThreads(benchmark::State &state)
+{
+    const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    logFolder();
+    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
+    const std::string event = R"({"available":true,"sdkType":1,"userId":"1001"})";
+    EngineThreads engine(threads);
+    const EngineThreads::Work log = [&](int) {
+        LogManager::MarkEngineThread();
+        for (int i = 0; i < kPairBatch; ++i)
+            LogManager::instance().WriteLabeled(LogInfo, "TxCallbackProxy::onUserVideoAvailable", 1, " params: ", event);
+    };
+    const EngineThreads::Work format = [&](int) {
+        for (int i = 0; i < kPairBatch; ++i) {
+            std::string line = "Info: ";
+            LogManager::AppendTime(line, std::time(nullptr));
+            line += "(thread: ";
+            LogManager::AppendThreadId(line);
+            line += "): TxCallbackProxy::onUserVideoAvailable:1:\n params: ";
+            line += event;
+            benchmark::DoNotOptimize(line);
+        }
+    };
+    engine.run(threads, [&](int t) {
+        clockOverhead();
+        for (int i = 0; i < kWarmupBatches; ++i) {
+            log(t);
+            format(t);
+        }
+    });
+    Paired lines, formats;
+    uint64_t pairs = 0;
+    const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
+    for (auto _ : state) {
+        for (int pair = 0; pair < kPairsPerIteration / 2; ++pair, ++pairs) {
+            EngineThreads::Phase one, many, oneFormat, manyFormat;
+            if (pairs % 2) {
+                many = engine.run(threads, log);
+                one = engine.run(1, log);
+                manyFormat = engine.run(threads, format);
+                oneFormat = engine.run(1, format);
+            } else {
+                oneFormat = engine.run(1, format);
+                manyFormat = engine.run(threads, format);
+                one = engine.run(1, log);
+                many = engine.run(threads, log);
+            }
+            lines.add(Cost{many.cpuNs / threads, many.wallNs}, Cost{one.cpuNs, one.wallNs});
+            formats.add(Cost{manyFormat.cpuNs / threads, manyFormat.wallNs}, Cost{oneFormat.cpuNs, oneFormat.wallNs});
+        }
+    }
+    LogManager::instance().Flush();
+    const double oneLines = double(pairs) * kPairBatch;
+    state.counters["threads"] = threads;
+    state.counters["line_1_cpu_ns"] = lines.b.cpuNs / oneLines;
+    state.counters["line_n_cpu_ns"] = lines.a.cpuNs / oneLines;
+    state.counters["line_growth"] = lines.cpuRatio();
+    state.counters["line_growth_median"] = median(lines.cpuRatios);
+    state.counters["format_growth"] = formats.cpuRatio();
+    state.counters["line_growth_vs_format"] = lines.cpuRatio() / formats.cpuRatio();
+    state.counters["dropped"] = double(LogPipeline::instance().droppedLines() - droppedBefore);
+}
+BENCHMARK(BM_LogLinesOnThreads)->UseRealTime()->MinTime(1.0);
 
 // The same line written straight to a file from the caller's thread: formatted the
 // same way, written and flushed as the writer thread does with each batch.

@@ -124,6 +124,7 @@ class TestLogPipeline : public QObject
 private Q_SLOTS:
     void linesKeepTheOrderTheyWerePostedIn();
     void aLineAfterAnotherThreadsLineFollowsIt();
+    void aLineAfterAQuickHandOffFollowsIt();
     void aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt();
     void otherThreadsWaitForRoomAndLoseNothing();
     void onlyTheTextIsMasked();
@@ -182,6 +183,36 @@ void TestLogPipeline::aLineAfterAnotherThreadsLineFollowsIt()
             pingTurn.release();
         }
     });
+    ping.join();
+    pong.join();
+    LogPipeline::instance().flush();
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), 2 * kRounds);
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+}
+
+void TestLogPipeline::aLineAfterAQuickHandOffFollowsIt()
+{
+    // The same through a flag that the other thread spins on: the turn passes in well
+    // under a microsecond, with no system call that would let the clock run on.
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    std::atomic<int> turn{0};
+    constexpr int kRounds = 5000;
+    auto player = [&](int me, const char *name) {
+        for (int i = 0; i < kRounds; ++i) {
+            // Yielding only after a while: both threads may share one busy core.
+            for (int spins = 0; turn.load(std::memory_order_acquire) != 2 * i + me; ++spins) {
+                if (spins > 2000)
+                    std::this_thread::yield();
+            }
+            post(scoped.id, std::string(name) + " " + std::to_string(i));
+            turn.store(2 * i + me + 1, std::memory_order_release);
+        }
+    };
+    std::thread ping(player, 0, "ping");
+    std::thread pong(player, 1, "pong");
     ping.join();
     pong.join();
     LogPipeline::instance().flush();
