@@ -49,9 +49,10 @@ EventValue &EventValue::operator=(const std::string &text)
 
 EventObject::EventObject()
 {
-    m_nodes[0].m_owner = this;
+    EventValue *root = new (m_storage) EventValue;
+    root->m_owner = this;
+    root->m_kind = EventValue::Kind::Object;
     m_spill.m_owner = this;
-    m_nodes[0].m_kind = EventValue::Kind::Object;
 }
 
 EventValue &EventObject::overflow()
@@ -77,14 +78,14 @@ EventValue *EventObject::addMember(EventValue &object, const char *key)
     const std::size_t keyLength = std::strlen(key);
     std::int16_t *link = &object.m_firstChild;
     while (*link >= 0) {
-        EventValue &member = m_nodes[*link];
+        EventValue &member = node(*link);
         if (member.m_keyLength == keyLength && std::memcmp(member.m_key, key, keyLength) == 0)
             return &member;
         link = &member.m_nextSibling;
     }
     if (m_used == kMaxNodes)
         return nullptr;
-    EventValue &member = m_nodes[m_used];
+    EventValue &member = *new (m_storage + size_t(m_used) * sizeof(EventValue)) EventValue;
     member.m_owner = this;
     member.m_key = key;
     member.m_keyLength = std::uint32_t(keyLength);
@@ -98,7 +99,7 @@ EventValue *EventObject::addMember(EventValue &object, const char *key)
 void EventObject::writeTo(std::string &out) const
 {
     if (!m_overflowed)
-        write(m_nodes[0], out);
+        write(node(0), out);
 }
 
 void EventObject::write(const EventValue &value, std::string &out) const
@@ -108,8 +109,8 @@ void EventObject::write(const EventValue &value, std::string &out) const
         // Members in ascending byte order of their keys, as the JSON object keeps them.
         const EventValue *members[kMaxNodes];
         int count = 0;
-        for (std::int16_t at = value.m_firstChild; at >= 0; at = m_nodes[at].m_nextSibling) {
-            const EventValue *member = &m_nodes[at];
+        for (std::int16_t at = value.m_firstChild; at >= 0; at = node(at).m_nextSibling) {
+            const EventValue *member = &node(at);
             const std::string_view key(member->m_key, member->m_keyLength);
             int i = count++;
             for (; i > 0 && key < std::string_view(members[i - 1]->m_key, members[i - 1]->m_keyLength); --i)

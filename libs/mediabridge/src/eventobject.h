@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,8 +76,8 @@ public:
     EventObject(const EventObject &) = delete;
     EventObject &operator=(const EventObject &) = delete;
 
-    EventValue &root() { return m_nodes[0]; }
-    EventValue &operator[](const char *key) { return m_nodes[0][key]; }
+    EventValue &root() { return node(0); }
+    EventValue &operator[](const char *key) { return node(0)[key]; }
 
     bool overflowed() const { return m_overflowed; }
     // Appends the object's text to `out`; nothing when it overflowed.
@@ -90,7 +91,15 @@ private:
     EventValue &overflow();
     void write(const EventValue &value, std::string &out) const;
 
-    EventValue m_nodes[kMaxNodes];
+    EventValue &node(int index) { return std::launder(reinterpret_cast<EventValue *>(m_storage))[index]; }
+    const EventValue &node(int index) const
+    {
+        return std::launder(reinterpret_cast<const EventValue *>(m_storage))[index];
+    }
+
+    // Values are made as members are added: an event sets a handful of them, and
+    // clearing them all would cost more than writing its text.
+    alignas(EventValue) unsigned char m_storage[kMaxNodes * sizeof(EventValue)];
     int m_used = 1;
     bool m_overflowed = false;
     EventValue m_spill; // takes whatever is set after an overflow

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -139,6 +140,9 @@ __attribute__((tls_model("initial-exec"))) thread_local LogPipeline::WhenFull t_
 struct LogPipeline::Private
 {
     alignas(64) std::atomic<bool> sleeping{false};
+    // The writer announces its sleep with a fence on every thread of the process, so
+    // that posting threads need none (see post()); false where the kernel has none.
+    bool heavyFence = false;
     std::atomic<bool> anyDropped{false};
     std::atomic<bool> exiting{false};
     std::atomic<bool> crashing{false};
@@ -291,9 +295,7 @@ bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view he
     std::memcpy(out, head.data(), head.size());
     std::memcpy(out + head.size(), text.data(), text.size());
     std::memcpy(out + head.size() + text.size(), tail.data(), tail.size());
-    // Sequentially consistent, so that either the writer going to sleep sees the line
-    // or post() sees it sleeping (a store on the thread's own cache line).
-    p->head.store(h + total, std::memory_order_seq_cst);
+    p->head.store(h + total, std::memory_order_release);
     // A quarter full: the writer comes now rather than at its next tick.
     if (h + total - t > kQueueBytes / 4) {
         t = p->knownTail = p->tail.load(std::memory_order_acquire);
@@ -391,7 +393,7 @@ bool LogPipeline::Private::anyQueued()
     const int count = producerCount.load(std::memory_order_acquire);
     for (int i = 0; i <= count; ++i) {
         Producer *p = i == count ? &shared : producerAt(i);
-        if (p->head.load(std::memory_order_seq_cst) != p->tail.load(std::memory_order_relaxed))
+        if (p->head.load(std::memory_order_acquire) != p->tail.load(std::memory_order_relaxed))
             return true;
     }
     return !largeTaken.empty();
@@ -518,6 +520,8 @@ void LogPipeline::Private::writerLoop()
                 // Announce the sleep, then look once more: a line posted meanwhile
                 // either sees the flag (and wakes us) or is seen here.
                 sleeping.store(true, std::memory_order_seq_cst);
+                if (heavyFence)
+                    syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
                 consumer.lock();
                 const bool lineSince = anyQueued();
                 consumer.unlock();
@@ -592,6 +596,7 @@ void LogPipeline::Private::installSignalHandlers()
 LogPipeline::LogPipeline()
     : d(new Private)
 {
+    d->heavyFence = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     d->shared.ring = static_cast<char *>(std::malloc(kQueueBytes));
     d->shared.owned.store(true);
     if (const char *audit = std::getenv("TAMSO_LOG_AUDIT_DIR"); audit && *audit) {
@@ -675,7 +680,14 @@ void LogPipeline::post(int sink, std::string_view head, std::string_view text, s
             return;
         }
     }
-    if (d->sleeping.load(std::memory_order_seq_cst))
+    // Either the writer about to sleep sees the line, or this sees it sleeping. A full
+    // fence here would wait for the line's stores to leave the core with every line;
+    // the writer's process-wide fence (membarrier) before it sleeps stands in for it.
+    if (d->heavyFence)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (d->sleeping.load(std::memory_order_relaxed))
         d->wakeWriter();
     if (d->exiting.load(std::memory_order_relaxed))
         flush();
