@@ -74,6 +74,9 @@ public:
     // Lines dropped by full queues since the process started.
     uint64_t droppedLines() const;
 
+    // Whether the writer sleeps until the next line (after kIdleBeforeSleepMs without one).
+    bool writerSleeping() const;
+
     // Async-signal-safe: puts every queued line into its file. The pipeline's own fatal
     // signal handlers call it; so may a crash reporter before it copies the log.
     static void flushAtCrash();

@@ -724,6 +724,11 @@ uint64_t LogPipeline::droppedLines() const
     return total;
 }
 
+bool LogPipeline::writerSleeping() const
+{
+    return d->sleeping.load(std::memory_order_acquire);
+}
+
 void LogPipeline::flushAtCrash()
 {
     Private *d = g_private;

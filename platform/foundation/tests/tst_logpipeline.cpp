@@ -125,6 +125,7 @@ private Q_SLOTS:
     void linesKeepTheOrderTheyWerePostedIn();
     void aLineAfterAnotherThreadsLineFollowsIt();
     void aLineAfterAQuickHandOffFollowsIt();
+    void aLineWakesTheSleepingWriter();
     void aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt();
     void otherThreadsWaitForRoomAndLoseNothing();
     void onlyTheTextIsMasked();
@@ -220,6 +221,19 @@ void TestLogPipeline::aLineAfterAQuickHandOffFollowsIt()
     QCOMPARE(lines.size(), 2 * kRounds);
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+}
+
+void TestLogPipeline::aLineWakesTheSleepingWriter()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    post(scoped.id, "before the sleep");
+    LogPipeline::instance().flush();
+    QTRY_VERIFY_WITH_TIMEOUT(LogPipeline::instance().writerSleeping(), LogPipeline::kIdleBeforeSleepMs + 10000);
+    // Posted without a flush: only the writer, woken by the line, puts it in the file,
+    // well before its sleep would have ended by itself (5 s).
+    std::thread([&] { post(scoped.id, "after the sleep"); }).join();
+    QTRY_COMPARE_WITH_TIMEOUT(sink.lines(), QStringList({"> before the sleep", "> after the sleep"}), 2000);
 }
 
 void TestLogPipeline::aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt()
