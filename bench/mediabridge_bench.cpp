@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -465,6 +466,67 @@ private:
     bool m_stop = false;
 };
 
+// Runs each of `works` kWarmupBatches times on every thread, before anything is measured.
+void warmUp(EngineThreads &engine, std::initializer_list<EngineThreads::Work> works)
+{
+    engine.run(engine.count(), [&](int t) {
+        clockOverhead();
+        for (int i = 0; i < kWarmupBatches; ++i) {
+            for (const EngineThreads::Work &work : works)
+                work(t);
+        }
+    });
+}
+
+// One pair of "one thread against all": `work` and `baseline`, each on thread 0 alone
+// and on all threads, in an order that turns with every pair.
+struct OneAgainstAll {
+    EngineThreads::Phase one, all, baselineOne, baselineAll;
+};
+OneAgainstAll runOneAgainstAll(EngineThreads &engine, uint64_t pair, const EngineThreads::Work &work,
+                               const EngineThreads::Work &baseline)
+{
+    OneAgainstAll r;
+    const int threads = engine.count();
+    if (pair % 2) {
+        r.all = engine.run(threads, work);
+        r.one = engine.run(1, work);
+        r.baselineAll = engine.run(threads, baseline);
+        r.baselineOne = engine.run(1, baseline);
+    } else {
+        r.baselineOne = engine.run(1, baseline);
+        r.baselineAll = engine.run(threads, baseline);
+        r.one = engine.run(1, work);
+        r.all = engine.run(threads, work);
+    }
+    return r;
+}
+
+// Pairs of one thread against all until the benchmark has its time, each handed to
+// `take`; answers how many ran.
+template <typename Take>
+uint64_t runPairsOfOneAgainstAll(benchmark::State &state, EngineThreads &engine, const EngineThreads::Work &work,
+                                 const EngineThreads::Work &baseline, Take &&take)
+{
+    uint64_t pairs = 0;
+    for (auto _ : state) {
+        for (int pair = 0; pair < kPairsPerIteration / 2; ++pair, ++pairs)
+            take(runOneAgainstAll(engine, pairs, work, baseline));
+    }
+    return pairs;
+}
+
+// Per event: all threads did one batch each.
+Cost perThread(const EngineThreads::Phase &phase, int threads)
+{
+    return Cost{phase.cpuNs / threads, phase.wallNs};
+}
+
+Cost total(const EngineThreads::Phase &phase)
+{
+    return Cost{phase.cpuNs, phase.wallNs};
+}
+
 struct Proxies {
     explicit Proxies(int count)
     {
@@ -479,6 +541,24 @@ struct Proxies {
     std::vector<std::unique_ptr<TxCallbackProxy>> proxies;
 };
 
+// N engine threads, each with a proxy of its own, logging at Info; their two kinds of
+// batches (bare dumps, events through the proxy) warmed up.
+struct EventThreads {
+    explicit EventThreads(int threads)
+        : proxies(threads)
+        , engine(threads)
+    {
+        logFolder();
+        LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
+        warmUp(engine, {dump, through});
+    }
+    const std::vector<Json> objects = mixObjects();
+    Proxies proxies;
+    EngineThreads engine;
+    const EngineThreads::Work dump = [this](int) { dumpBatch(objects); };
+    const EngineThreads::Work through = [this](int t) { proxyBatch(proxies.at(t)); };
+};
+
 // Events from N engine threads at once, logged at Info, against bare dumps on N
 // threads: pairs of short batches, every thread running the same side at the same
 // time. Counters: the caller's CPU time per event on its thread (proxy, dump), their
@@ -487,21 +567,10 @@ struct Proxies {
 void BM_EventsOnThreads(benchmark::State &state)
 {
     const int threads = int(state.range(0));
-    logFolder();
-    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
-    const std::vector<Json> objects = mixObjects();
-    Proxies proxies(threads);
-    EngineThreads engine(threads);
-    const EngineThreads::Work dump = [&](int) { dumpBatch(objects); };
-    const EngineThreads::Work through = [&](int t) { proxyBatch(proxies.at(t)); };
-    const EngineThreads::Work warmup = [&](int t) {
-        clockOverhead();
-        for (int i = 0; i < kWarmupBatches; ++i) {
-            dumpBatch(objects);
-            proxyBatch(proxies.at(t));
-        }
-    };
-    engine.run(threads, warmup);
+    EventThreads rig(threads);
+    EngineThreads &engine = rig.engine;
+    const EngineThreads::Work &dump = rig.dump;
+    const EngineThreads::Work &through = rig.through;
     Paired cost;
     double proxyWall = 0, dumpWall = 0;
     uint64_t pairs = 0;
@@ -547,51 +616,24 @@ BENCHMARK(BM_EventsOnThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8
 void BM_EventsScaling(benchmark::State &state)
 {
     const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    logFolder();
-    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
-    const std::vector<Json> objects = mixObjects();
-    Proxies proxies(threads);
-    EngineThreads engine(threads);
-    const EngineThreads::Work dump = [&](int) { dumpBatch(objects); };
-    const EngineThreads::Work through = [&](int t) { proxyBatch(proxies.at(t)); };
-    engine.run(threads, [&](int t) {
-        clockOverhead();
-        for (int i = 0; i < kWarmupBatches; ++i) {
-            dumpBatch(objects);
-            proxyBatch(proxies.at(t));
-        }
-    });
+    EventThreads rig(threads);
+    EngineThreads &engine = rig.engine;
+    const EngineThreads::Work &dump = rig.dump;
+    const EngineThreads::Work &through = rig.through;
     Paired growth, dumpGrowth, oneRatio;
-    std::vector<double> scalings, dumpScalings;
+    std::vector<double> scalings;
     double oneWall = 0, manyWall = 0, oneDumpWall = 0, manyDumpWall = 0;
-    uint64_t pairs = 0;
     const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
-    for (auto _ : state) {
-        for (int pair = 0; pair < kPairsPerIteration / 2; ++pair, ++pairs) {
-            EngineThreads::Phase one, many, oneDump, manyDump;
-            if (pairs % 2) {
-                many = engine.run(threads, through);
-                one = engine.run(1, through);
-                manyDump = engine.run(threads, dump);
-                oneDump = engine.run(1, dump);
-            } else {
-                oneDump = engine.run(1, dump);
-                manyDump = engine.run(threads, dump);
-                one = engine.run(1, through);
-                many = engine.run(threads, through);
-            }
-            // Per event: N threads did N batches.
-            growth.add(Cost{many.cpuNs / threads, many.wallNs}, Cost{one.cpuNs, one.wallNs});
-            dumpGrowth.add(Cost{manyDump.cpuNs / threads, manyDump.wallNs}, Cost{oneDump.cpuNs, oneDump.wallNs});
-            oneRatio.add(Cost{one.cpuNs, one.wallNs}, Cost{oneDump.cpuNs, oneDump.wallNs});
-            scalings.push_back(threads * one.wallNs / many.wallNs);
-            dumpScalings.push_back(threads * oneDump.wallNs / manyDump.wallNs);
-            oneWall += one.wallNs;
-            manyWall += many.wallNs;
-            oneDumpWall += oneDump.wallNs;
-            manyDumpWall += manyDump.wallNs;
-        }
-    }
+    const uint64_t pairs = runPairsOfOneAgainstAll(state, engine, through, dump, [&](const OneAgainstAll &r) {
+        growth.add(perThread(r.all, threads), total(r.one));
+        dumpGrowth.add(perThread(r.baselineAll, threads), total(r.baselineOne));
+        oneRatio.add(total(r.one), total(r.baselineOne));
+        scalings.push_back(threads * r.one.wallNs / r.all.wallNs);
+        oneWall += r.one.wallNs;
+        manyWall += r.all.wallNs;
+        oneDumpWall += r.baselineOne.wallNs;
+        manyDumpWall += r.baselineAll.wallNs;
+    });
     LogManager::instance().Flush();
     const double oneEvents = double(pairs) * kPairBatch;
     const double manyEvents = oneEvents * threads;
@@ -618,70 +660,58 @@ void BM_EventsScaling(benchmark::State &state)
 }
 BENCHMARK(BM_EventsScaling)->UseRealTime()->MinTime(2.0);
 
-// A burst: N threads fire kBurst events each, back to back, at once; the log is then
-// written out before the next burst (outside the timing). A whole class joining at
-// once is a few hundred events: kBurst is several times that, yet within what one
-// thread's queue holds even if the writer did not run at all, so nothing may drop
-// (dropped, goal 0) and no engine thread waits.
-void BM_EventBurst(benchmark::State &state)
+// Events back to back: every thread fires `events` of them at once. Engine threads
+// never wait for the log: what does not fit in a queue is dropped and counted.
+enum class BetweenRounds { WriteOut, GoOn };
+void eventsBackToBack(benchmark::State &state, int events, BetweenRounds between)
 {
     const int threads = int(state.range(0));
-    constexpr int kBurst = 3000;
     logFolder();
     LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
     Proxies proxies(threads);
     EngineThreads engine(threads);
-    const EngineThreads::Work burst = [&](int t) {
-        for (int i = 0; i < kBurst; ++i)
-            fireMix(proxies.at(t), i);
-    };
-    double cpuNs = 0;
-    uint64_t rounds = 0;
-    const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
-    for (auto _ : state) {
-        cpuNs += engine.run(threads, burst).cpuNs;
-        ++rounds;
-        state.PauseTiming();
-        LogManager::instance().Flush();
-        state.ResumeTiming();
-    }
-    const double events = double(rounds) * kBurst * threads;
-    state.counters["proxy_cpu_ns"] = cpuNs / events;
-    state.counters["dropped"] = double(LogPipeline::instance().droppedLines() - droppedBefore);
-    state.counters["goal_dropped"] = 0;
-}
-BENCHMARK(BM_EventBurst)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()->MinTime(1.0);
-
-// A flood: every thread fires events back to back for longer than a queue holds, far
-// beyond what a class sends. Engine threads never wait for the log: what does not fit
-// is dropped and counted (dropped_pct); the caller's CPU time per event stays flat.
-void BM_EventFlood(benchmark::State &state)
-{
-    const int threads = int(state.range(0));
-    constexpr int kFlood = 20000;
-    logFolder();
-    LogManager::instance().Start(logFolder().path.c_str(), LogInfo);
-    Proxies proxies(threads);
-    EngineThreads engine(threads);
-    const EngineThreads::Work flood = [&](int t) {
-        for (int i = 0; i < kFlood; ++i)
+    const EngineThreads::Work fire = [&](int t) {
+        for (int i = 0; i < events; ++i)
             fireMix(proxies.at(t), i);
     };
     double cpuNs = 0, wall = 0;
     uint64_t rounds = 0;
     const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
     for (auto _ : state) {
-        const EngineThreads::Phase phase = engine.run(threads, flood);
+        const EngineThreads::Phase phase = engine.run(threads, fire);
         cpuNs += phase.cpuNs;
         wall += phase.wallNs;
         ++rounds;
+        if (between == BetweenRounds::WriteOut) {
+            state.PauseTiming();
+            LogManager::instance().Flush();
+            state.ResumeTiming();
+        }
     }
     LogManager::instance().Flush();
-    const double events = double(rounds) * kFlood * threads;
-    state.counters["proxy_cpu_ns"] = cpuNs / events;
-    state.counters["eps"] = events / (wall / 1e9);
+    const double fired = double(rounds) * events * threads;
+    state.counters["proxy_cpu_ns"] = cpuNs / fired;
+    state.counters["eps"] = fired / (wall / 1e9);
     state.counters["dropped"] = double(LogPipeline::instance().droppedLines() - droppedBefore);
-    state.counters["dropped_pct"] = 100.0 * state.counters["dropped"] / events;
+    state.counters["dropped_pct"] = 100.0 * state.counters["dropped"] / fired;
+}
+
+// A burst, written out before the next one (outside the timing). A whole class joining
+// at once is a few hundred events: this is several times that, yet within what one
+// thread's queue holds even if the writer did not run at all, so nothing may drop
+// (goal: dropped 0).
+void BM_EventBurst(benchmark::State &state)
+{
+    eventsBackToBack(state, 3000, BetweenRounds::WriteOut);
+}
+BENCHMARK(BM_EventBurst)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()->MinTime(1.0);
+
+// A flood: events back to back for longer than a queue holds, far beyond what a class
+// sends; drops are expected and counted (dropped_pct), the caller's CPU time per event
+// stays flat.
+void BM_EventFlood(benchmark::State &state)
+{
+    eventsBackToBack(state, 20000, BetweenRounds::GoOn);
 }
 BENCHMARK(BM_EventFlood)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()->MinTime(1.0);
 
@@ -787,34 +817,13 @@ void BM_LogLinesOnThreads(benchmark::State &state)
             benchmark::DoNotOptimize(line);
         }
     };
-    engine.run(threads, [&](int t) {
-        clockOverhead();
-        for (int i = 0; i < kWarmupBatches; ++i) {
-            log(t);
-            format(t);
-        }
-    });
+    warmUp(engine, {log, format});
     Paired lines, formats;
-    uint64_t pairs = 0;
     const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
-    for (auto _ : state) {
-        for (int pair = 0; pair < kPairsPerIteration / 2; ++pair, ++pairs) {
-            EngineThreads::Phase one, many, oneFormat, manyFormat;
-            if (pairs % 2) {
-                many = engine.run(threads, log);
-                one = engine.run(1, log);
-                manyFormat = engine.run(threads, format);
-                oneFormat = engine.run(1, format);
-            } else {
-                oneFormat = engine.run(1, format);
-                manyFormat = engine.run(threads, format);
-                one = engine.run(1, log);
-                many = engine.run(threads, log);
-            }
-            lines.add(Cost{many.cpuNs / threads, many.wallNs}, Cost{one.cpuNs, one.wallNs});
-            formats.add(Cost{manyFormat.cpuNs / threads, manyFormat.wallNs}, Cost{oneFormat.cpuNs, oneFormat.wallNs});
-        }
-    }
+    const uint64_t pairs = runPairsOfOneAgainstAll(state, engine, log, format, [&](const OneAgainstAll &r) {
+        lines.add(perThread(r.all, threads), total(r.one));
+        formats.add(perThread(r.baselineAll, threads), total(r.baselineOne));
+    });
     LogManager::instance().Flush();
     const double oneLines = double(pairs) * kPairBatch;
     state.counters["threads"] = threads;

@@ -79,6 +79,15 @@ void post(int sink, const std::string &text)
     LogPipeline::instance().post(sink, "> ", text, "\n");
 }
 
+// What a ping-pong of `rounds` turns leaves in the sink, turn after turn.
+QStringList pingPongLines(int rounds)
+{
+    QStringList lines;
+    for (int i = 0; i < rounds; ++i)
+        lines << QStringLiteral("> ping %1").arg(i) << QStringLiteral("> pong %1").arg(i);
+    return lines;
+}
+
 const char kChildSwitch[] = "--log-child";
 
 // The child: starts the run's log in `folder`, logs `perThread` lines from each of four
@@ -187,10 +196,7 @@ void TestLogPipeline::aLineAfterAnotherThreadsLineFollowsIt()
     ping.join();
     pong.join();
     LogPipeline::instance().flush();
-    const QStringList lines = sink.lines();
-    QCOMPARE(lines.size(), 2 * kRounds);
-    for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+    QCOMPARE(sink.lines(), pingPongLines(kRounds));
 }
 
 void TestLogPipeline::aLineAfterAQuickHandOffFollowsIt()
@@ -217,10 +223,7 @@ void TestLogPipeline::aLineAfterAQuickHandOffFollowsIt()
     ping.join();
     pong.join();
     LogPipeline::instance().flush();
-    const QStringList lines = sink.lines();
-    QCOMPARE(lines.size(), 2 * kRounds);
-    for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+    QCOMPARE(sink.lines(), pingPongLines(kRounds));
 }
 
 void TestLogPipeline::aLineWakesTheSleepingWriter()
