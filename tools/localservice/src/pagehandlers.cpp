@@ -127,6 +127,9 @@ ServiceReply chatPoll(ServiceContext &context, const ServiceRequest &request)
     const qint64 after = request.param("after").toLongLong(&ok);
     qint64 next = 0;
     const QJsonArray messages = context.classroom->waitForChat(room, ok ? after : -1, kChatPollMs, &next);
+    // A page's first read: what the teacher sends from now on reaches it.
+    if (!ok || after < 0)
+        context.classroom->note(room, QStringLiteral("chat page"), QStringLiteral("opened the chat"));
     return ServiceReply::ok(QJsonObject{{QStringLiteral("next"), next}, {QStringLiteral("messages"), messages}});
 }
 

@@ -274,6 +274,8 @@ void TestEndToEnd::enteringTheLiveClassOpensTheClassroom()
              qPrintable(error));
     QVERIFY2(m_hook.await(QStringLiteral("ThreeSplitScreenWidget"), true, kStepMs, &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(journalHas("joined", QStringLiteral("trtc")), kStepMs);
+    // Page commands posted before the chat page's first read are not replayed to it.
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas("opened the chat"), kStepMs);
     m_reached = 2;
 }
 
