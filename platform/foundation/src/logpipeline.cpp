@@ -162,6 +162,8 @@ struct LogPipeline::Private
     SpinLock consumer;
     Front fronts[kMaxProducers + 1]; // the last one is the shared producer
     std::deque<LargeLine> largeTaken;
+    // Whether largeTaken held lines after the last drain: read without `consumer`.
+    std::atomic<bool> largeLeft{false};
     uint32_t touchedSinks = 0;
     uint64_t reportedDrops[kMaxSinks] = {};
 
@@ -186,7 +188,7 @@ struct LogPipeline::Private
     size_t drain(Drain mode);
     void takeLarge();
     bool refreshEmptyFronts(int count);
-    bool anyQueued();
+    bool anyQueued(); // lines not written yet; safe without `consumer`
     bool refreshFront(int index, Producer *p);
     void deliver(uint32_t sink, const char *data, size_t size, Drain mode);
     void commitSinks();
@@ -393,10 +395,10 @@ bool LogPipeline::Private::anyQueued()
     const int count = producerCount.load(std::memory_order_acquire);
     for (int i = 0; i <= count; ++i) {
         Producer *p = i == count ? &shared : producerAt(i);
-        if (p->head.load(std::memory_order_acquire) != p->tail.load(std::memory_order_relaxed))
+        if (p->head.load(std::memory_order_acquire) != p->tail.load(std::memory_order_acquire))
             return true;
     }
-    return !largeTaken.empty();
+    return largeLeft.load(std::memory_order_acquire);
 }
 
 size_t LogPipeline::Private::drain(Drain mode)
@@ -462,6 +464,7 @@ size_t LogPipeline::Private::drain(Drain mode)
         } while (refreshFront(best, p) && f.stamp <= runUntil);
     }
 
+    largeLeft.store(!largeTaken.empty(), std::memory_order_release);
     // At a crash the long lines not taken yet follow, if nobody is adding one.
     if (mode == Drain::Crash && largeLock.tryLock()) {
         for (const LargeLine &line : large)
@@ -522,9 +525,9 @@ void LogPipeline::Private::writerLoop()
                 sleeping.store(true, std::memory_order_seq_cst);
                 if (heavyFence)
                     syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
-                consumer.lock();
+                // Not under `consumer`: a sink may log while a flush holds it, and
+                // that line may want wakeMutex, held here.
                 const bool lineSince = anyQueued();
-                consumer.unlock();
                 if (!lineSince)
                     wakeCondition.wait_for(lock, std::chrono::seconds(5), [this] { return wake; });
                 sleeping.store(false, std::memory_order_relaxed);
