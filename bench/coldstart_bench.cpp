@@ -1,12 +1,26 @@
-// The client's cold start against a bare web view loading the same page, paired in
-// each iteration (the order alternates): process start -> the page's load event (the
-// page's script asks the local server for /loaded), then the process's resident memory
-// after kIdleMs without input. The client runs with its shipped configuration, every
-// address turned to the local server, in a temporary application folder; the baseline
-// is a QWebEngineView alone in a program of its own.
+// The client's cold start against a bare web view loading the same page. Each iteration
+// is one pair: both programs started one after the other, the order alternating from
+// pair to pair, each measured from process start to the page's load event (the page's
+// script asks the local server for /loaded). The client runs with its shipped
+// configuration, every address turned to the local server, in a temporary application
+// folder; the baseline is a QWebEngineView alone in a program of its own.
 //
-// Counters: first page in ms and resident MB of each, their ratios (client over bare),
-// and the shared objects each process maps.
+// The machine may be shared, so one slow start must not decide the figure: many short
+// pairs after untimed warm-up pairs (the files both map are then in the page cache),
+// and the median of the per-pair ratios next to the ratio of the sums. Each pair also
+// records CPU time at the first page, less sensitive to other load than wall time (a
+// waiting program costs none): the main thread's (from the scheduler, in nanoseconds)
+// and the whole process tree's (the browser engine's helper processes included).
+// Counters: client_ms, bare_ms and the CPU figures are medians; <figure>_ratio is the
+// ratio of the sums, <figure>_ratio_median the median of the pairs' ratios. Every pair
+// is printed on stderr.
+//
+// The second benchmark measures the resident memory of each after kIdleMs without input
+// and the shared objects each maps.
+//
+// For profiling: COLDSTART_WRAP (a command line such as "perf record -g -o out --")
+// starts both programs under that command (the CPU figures are then the wrapper's), and
+// COLDSTART_TRACE prints every request the local server receives, with its time.
 
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -14,9 +28,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -24,10 +40,18 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
+constexpr int kWarmUpPairs = 2;
+constexpr int kStartPairs = 16;
+constexpr int kIdlePairs = 3;
 constexpr int kIdleMs = 5000;
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kEndTimeoutMs = 10000;
@@ -40,8 +64,10 @@ const QByteArray kPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><ti
 
 struct Sample
 {
-    qint64 firstPageNs = 0;
-    qint64 residentKb = 0;
+    double firstPageMs = 0;
+    double mainThreadCpuMs = 0; // at the first page
+    double treeCpuMs = 0;       // at the first page: the process and its descendants
+    qint64 residentKb = 0;      // after the idle time
     int sharedObjects = 0;
 };
 
@@ -71,16 +97,75 @@ int sharedObjects(qint64 pid)
     return files.size();
 }
 
-void spin(int ms)
+// The first field of the thread's schedstat: nanoseconds it has run on a CPU.
+double mainThreadCpuMs(qint64 pid)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    QFile schedstat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return 0;
+    return schedstat.readAll().split(' ').value(0).toLongLong() / 1e6;
+}
+
+// User and system time of every process below `root` and of `root` itself (threads
+// that ended included), in milliseconds.
+double treeCpuMs(qint64 root)
+{
+    struct Process
+    {
+        qint64 parent = 0;
+        qint64 ticks = 0;
+    };
+    QHash<qint64, Process> processes;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // The fields after the command name, which may hold blanks and parentheses:
+        // state, parent, ... utime is field 14 of the line, stime 15.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        processes.insert(pid, {fields.at(1).toLongLong(), fields.at(11).toLongLong() + fields.at(12).toLongLong()});
+    }
+    qint64 ticks = 0;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+        for (qint64 pid = it.key(); pid > 1; pid = processes.value(pid).parent) {
+            if (pid == root) {
+                ticks += it->ticks;
+                break;
+            }
+        }
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+bool traceRequests()
+{
+    static const bool trace = qEnvironmentVariableIsSet("COLDSTART_TRACE");
+    return trace;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 class ColdStart
 {
 public:
+    enum class Program { Client, Bare };
+    enum class Order { ClientFirst, BareFirst };
+
     bool setUp(QString *error)
     {
         if (!m_env.isValid() || !m_server.listen()) {
@@ -116,8 +201,16 @@ public:
         return true;
     }
 
-    enum class Program { Client, Bare };
+    // Both programs, in `order`, each waited for until its first page and, with
+    // `idleMs`, that long more.
+    bool runPair(Order order, int idleMs, Sample *client, Sample *bare, QString *error)
+    {
+        return order == Order::ClientFirst
+            ? run(Program::Client, idleMs, client, error) && run(Program::Bare, idleMs, bare, error)
+            : run(Program::Bare, idleMs, bare, error) && run(Program::Client, idleMs, client, error);
+    }
 
+private:
     // Starts the program, waits for its first page and, with `idleMs`, that long more;
     // then ends it. False (with *error) when the page never came.
     bool run(Program program, int idleMs, Sample *sample, QString *error)
@@ -131,9 +224,13 @@ public:
         process.setWorkingDirectory(m_env.appDir()); // config/config.ini: the client's version
 
         bool loaded = false;
+        QElapsedTimer timer;
         QEventLoop loop;
         const auto connection = QObject::connect(&m_server, &TestHttpServer::requestReceived, &loop,
                                         [&](const RecordedRequest &request) {
+                                            if (traceRequests())
+                                                fprintf(stderr, "%s %6.1f ms %s %s\n", qPrintable(who), timer.nsecsElapsed() / 1e6,
+                                                        request.method.constData(), qPrintable(request.path));
                                             if (request.path == kLoadedPath
                                                 && request.query.queryItemValue(QStringLiteral("who")) == who) {
                                                 loaded = true;
@@ -145,21 +242,30 @@ public:
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
 
-        QElapsedTimer timer;
-        timer.start();
+        QStringList command = qEnvironmentVariable("COLDSTART_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (program == Program::Client)
-            process.start(QStringLiteral(TAMSODESK_PATH), QStringList());
+            command << QStringLiteral(TAMSODESK_PATH);
         else
-            process.start(QStringLiteral(BAREVIEW_PATH), {m_server.url(kPagePath).toString() + QStringLiteral("?who=bare")});
+            command << QStringLiteral(BAREVIEW_PATH) << m_server.url(kPagePath).toString() + QStringLiteral("?who=bare");
+
+        timer.start();
+        process.start(command.first(), command.mid(1));
         timeout.start(kStartTimeoutMs);
         loop.exec();
-        sample->firstPageNs = timer.nsecsElapsed();
+        sample->firstPageMs = timer.nsecsElapsed() / 1e6;
         QObject::disconnect(connection);
+        const qint64 pid = process.processId();
+        if (loaded) {
+            sample->mainThreadCpuMs = mainThreadCpuMs(pid);
+            sample->treeCpuMs = treeCpuMs(pid);
+        }
 
         if (loaded && idleMs > 0) {
-            spin(idleMs);
-            sample->residentKb = residentKb(process.processId());
-            sample->sharedObjects = sharedObjects(process.processId());
+            QEventLoop idle;
+            QTimer::singleShot(idleMs, &idle, &QEventLoop::quit);
+            idle.exec();
+            sample->residentKb = residentKb(pid);
+            sample->sharedObjects = sharedObjects(pid);
         }
         process.terminate();
         if (!process.waitForFinished(kEndTimeoutMs)) {
@@ -171,43 +277,78 @@ public:
         return loaded;
     }
 
-private:
     TempAppEnvironment m_env;
     TestHttpServer m_server;
 };
 
 ColdStart *g_coldStart = nullptr;
 
+ColdStart::Order orderOfPair(int pair)
+{
+    return pair % 2 == 0 ? ColdStart::Order::ClientFirst : ColdStart::Order::BareFirst;
+}
+
 void BM_ColdStartAgainstBareView(benchmark::State &state)
 {
-    qint64 clientNs = 0, bareNs = 0, clientKb = 0, bareKb = 0;
-    int clientObjects = 0, bareObjects = 0;
-    bool clientFirst = false;
+    std::vector<Sample> clients, bares;
     for (auto _ : state) {
         Sample client, bare;
         QString error;
-        clientFirst = !clientFirst;
-        const bool ran = clientFirst
-            ? g_coldStart->run(ColdStart::Program::Client, kIdleMs, &client, &error)
-                && g_coldStart->run(ColdStart::Program::Bare, kIdleMs, &bare, &error)
-            : g_coldStart->run(ColdStart::Program::Bare, kIdleMs, &bare, &error)
-                && g_coldStart->run(ColdStart::Program::Client, kIdleMs, &client, &error);
-        if (!ran) {
+        const int pair = int(clients.size());
+        if (!g_coldStart->runPair(orderOfPair(pair), 0, &client, &bare, &error)) {
             state.SkipWithError(qPrintable(error));
             return;
         }
-        state.SetIterationTime(client.firstPageNs / 1e9);
-        clientNs += client.firstPageNs;
-        bareNs += bare.firstPageNs;
+        state.SetIterationTime(client.firstPageMs / 1e3);
+        clients.push_back(client);
+        bares.push_back(bare);
+        fprintf(stderr, "pair %2d %-12s client %7.1f ms  bare %7.1f ms  ratio %.3f | main thread cpu %6.1f / %6.1f ms"
+                        "  %.3f | process tree cpu %6.0f / %6.0f ms  %.3f\n",
+                pair + 1, orderOfPair(pair) == ColdStart::Order::ClientFirst ? "client first" : "bare first",
+                client.firstPageMs, bare.firstPageMs, client.firstPageMs / bare.firstPageMs,
+                client.mainThreadCpuMs, bare.mainThreadCpuMs, client.mainThreadCpuMs / bare.mainThreadCpuMs,
+                client.treeCpuMs, bare.treeCpuMs, client.treeCpuMs / bare.treeCpuMs);
+    }
+
+    // Medians of each side and of the per-pair ratios, and the ratio of the sums.
+    const auto report = [&](double Sample::*field, const std::string &side, const std::string &ratioName) {
+        std::vector<double> client, bare, ratio;
+        double clientSum = 0, bareSum = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            client.push_back(clients[i].*field);
+            bare.push_back(bares[i].*field);
+            ratio.push_back(clients[i].*field / bares[i].*field);
+            clientSum += clients[i].*field;
+            bareSum += bares[i].*field;
+        }
+        state.counters["client_" + side] = median(client);
+        state.counters["bare_" + side] = median(bare);
+        state.counters[ratioName + "_ratio"] = clientSum / bareSum;
+        state.counters[ratioName + "_ratio_median"] = median(ratio);
+    };
+    report(&Sample::firstPageMs, "ms", "start");
+    report(&Sample::mainThreadCpuMs, "main_cpu_ms", "main_cpu");
+    report(&Sample::treeCpuMs, "tree_cpu_ms", "tree_cpu");
+}
+
+void BM_IdleMemoryAgainstBareView(benchmark::State &state)
+{
+    qint64 clientKb = 0, bareKb = 0;
+    int clientObjects = 0, bareObjects = 0, pair = 0;
+    for (auto _ : state) {
+        Sample client, bare;
+        QString error;
+        if (!g_coldStart->runPair(orderOfPair(pair++), kIdleMs, &client, &bare, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(client.firstPageMs / 1e3);
         clientKb += client.residentKb;
         bareKb += bare.residentKb;
         clientObjects = client.sharedObjects;
         bareObjects = bare.sharedObjects;
     }
     const double n = double(state.iterations());
-    state.counters["client_ms"] = clientNs / n / 1e6;
-    state.counters["bare_ms"] = bareNs / n / 1e6;
-    state.counters["start_ratio"] = double(clientNs) / double(bareNs);
     state.counters["client_rss_MB"] = clientKb / n / 1024.0;
     state.counters["bare_rss_MB"] = bareKb / n / 1024.0;
     state.counters["rss_ratio"] = double(clientKb) / double(bareKb);
@@ -217,7 +358,8 @@ void BM_ColdStartAgainstBareView(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ColdStartAgainstBareView)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartAgainstBareView)->Iterations(kStartPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleMemoryAgainstBareView)->Iterations(kIdlePairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -231,12 +373,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // One start of each first, untimed: the files both map are in the page cache.
-    Sample warm;
-    if (!coldStart->run(ColdStart::Program::Bare, 0, &warm, &error)
-        || !coldStart->run(ColdStart::Program::Client, 0, &warm, &error)) {
-        fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    // Untimed pairs first: the files both programs map are then in the page cache.
+    for (int pair = 0; pair < kWarmUpPairs; ++pair) {
+        Sample client, bare;
+        if (!coldStart->runPair(orderOfPair(pair), 0, &client, &bare, &error)) {
+            fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
     }
     g_coldStart = coldStart.get();
     benchmark::Initialize(&argc, argv);

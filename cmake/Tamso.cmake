@@ -86,6 +86,12 @@ function(tamso_add_library name)
     target_include_directories(${name} PRIVATE ${private_includes})
   endif()
 
+  # A call from the library to its own exported function binds inside the library when
+  # it is linked, not through a symbol lookup by the dynamic loader at start (the loader
+  # walks every library of the process for each). The programs are position independent,
+  # so a function still has one address everywhere (signals compare by it).
+  target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+
   generate_export_header(${name}
     BASE_NAME ${upper}
     EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${lower}_export.h)
@@ -116,12 +122,17 @@ function(tamso_add_exports_test library)
   set_tests_properties(${library}_exports PROPERTIES TIMEOUT 60)
 endfunction()
 
+# Every test's log files are kept here for the secret scan that ends the suite
+# (tests/support/keptlogs.h): the fixture "KeptLogs" clears the folder first and
+# scans it last, in any run of ctest, whole or -R, -j or not.
+set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
+
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
 # One Qt Test executable per unit, run headless under CTest.
 function(tamso_add_test name)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test testsupport ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE Qt5::Test testsupport keptlogs_start ${ARG_LINKS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -136,7 +147,9 @@ function(tamso_add_test name)
     add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
     set(env ${TAMSO_TEST_ENVIRONMENT})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED KeptLogs)
+  set_property(GLOBAL APPEND PROPERTY TAMSO_KEPT_LOG_TESTS ${name})
 endfunction()
 
 # tamso_add_benchmark(<name> SOURCES ... [LINKS ...])
@@ -181,4 +194,13 @@ function(tamso_image_bundle name cpp_variable)
     VERBATIM)
   set_source_files_properties(${bundle_cpp} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
   set(${cpp_variable} ${bundle_cpp} PARENT_SCOPE)
+endfunction()
+
+# tamso_write_kept_log_tests(<file>)
+# Writes the name of every test of tamso_add_test, one a line: called once the whole
+# tree is configured (deferred), for the secret scan to tell a whole suite run.
+function(tamso_write_kept_log_tests file)
+  get_property(tests GLOBAL PROPERTY TAMSO_KEPT_LOG_TESTS)
+  list(JOIN tests "\n" text)
+  file(GENERATE OUTPUT ${file} CONTENT "${text}\n")
 endfunction()

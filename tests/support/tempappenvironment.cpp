@@ -1,5 +1,7 @@
 #include "tempappenvironment.h"
 
+#include "keptlogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +46,8 @@ TempAppEnvironment::TempAppEnvironment()
 
 TempAppEnvironment::~TempAppEnvironment()
 {
+    if (m_dir.isValid())
+        KeptLogs::keep(m_dir.path());
     QDir::setCurrent(m_previousCwd);
     for (auto it = m_savedEnv.rbegin(); it != m_savedEnv.rend(); ++it) {
         if (it->second)

@@ -3,7 +3,8 @@
 // A throw-away application folder for one test: the base library's paths
 // (through TAMSO_APP_DIR), QStandardPaths in test mode, HOME and the XDG
 // folders, QSettings in every format and scope, and the current directory all
-// point into it. Everything is restored and removed on destruction.
+// point into it. Everything is restored and removed on destruction; the log files
+// written in it are kept for the suite's secret scan first (KeptLogs).
 
 #include <QByteArray>
 #include <QString>

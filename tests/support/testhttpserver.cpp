@@ -1,5 +1,6 @@
 #include "testhttpserver.h"
 
+#include "seededsecrets.h"
 #include "testcertificates.h"
 
 #include <QDir>
@@ -301,8 +302,19 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     connection->answered = true;
 
     m_requests.append(request);
+    observeSecrets(request);
     emit requestReceived(request);
     sendReply(socket, request, replyFor(request));
+}
+
+void TestHttpServer::observeSecrets(const RecordedRequest &request)
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
+        headers.append(qMakePair(it.key(), it.value()));
+    SeededSecrets::observeHeaders(headers);
+    SeededSecrets::observeQuery(request.query.query(QUrl::FullyEncoded));
+    SeededSecrets::observeBody(request.body);
 }
 
 bool TestHttpServer::parseRequest(Connection &connection, RecordedRequest &request)
@@ -380,6 +392,9 @@ void TestHttpServer::sendReply(QTcpSocket *socket, const RecordedRequest &reques
         socket->disconnectFromHost();
         return;
     }
+
+    SeededSecrets::observeHeaders(reply.headers);
+    SeededSecrets::observeBody(reply.body);
 
     QByteArray body = reply.body;
     int status = reply.status;

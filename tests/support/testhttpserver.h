@@ -6,6 +6,9 @@
 // 127.0.0.1 made at test time; a client trusts it through the throw-away CA
 // in caCertificateFile().
 //
+// Values under secret-looking names in what it serves and receives are written
+// down for the suite's secret scan (SeededSecrets).
+//
 // Note for tests of failures: Qt's network access manager silently resends a
 // request (up to twice) when the connection closes before any byte of the reply
 // arrived, so a dropped connection may be counted up to three times.
@@ -117,6 +120,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     bool parseRequest(Connection &connection, RecordedRequest &request);
+    static void observeSecrets(const RecordedRequest &request);
     ScriptedReply replyFor(const RecordedRequest &request);
     void sendReply(QTcpSocket *socket, const RecordedRequest &request, ScriptedReply reply);
     void writeBody(QTcpSocket *socket, const QByteArray &body, const ScriptedReply &reply);

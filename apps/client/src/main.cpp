@@ -1,3 +1,4 @@
+#include "afterfirstpage.h"
 #include "clientstartup.h"
 #include "clienttesthook.h"
 #include "crashreporting.h"
@@ -11,7 +12,6 @@
 #include "utils.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -52,9 +52,10 @@ int main(int argc, char *argv[])
         window.show();
         // What the window does not wait on, in start-up order: the crash reporter (its
         // pending reports go up from the event loop), then analytics, whose start event
-        // and flush run once the loop is up and the first page is on its way.
+        // and flush wait until the first page has loaded.
         installCrashReporter();
-        QTimer::singleShot(0, &app, [] { Utils::SensorsEvent(Utils::AppStart); });
+        AfterFirstPage afterFirstPage(window.mainCefView());
+        afterFirstPage.add([] { Utils::SensorsEvent(Utils::AppStart); });
         exitCode = app.exec();
         uninstallCrashReporter();
     }

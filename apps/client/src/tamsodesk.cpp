@@ -27,14 +27,28 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
+
 int s_pendingLoadDelayMs = 0;
 int s_initFailureDelayMs = 0;
+
+// Read by Qt's own PNG reader: an image read from a path alone (or with a format that
+// no plugin claims) is first offered to every image-format plugin, which loads each of
+// them at start.
+QImage readPng(const QString &path)
+{
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 void Tamsodesk::setDelaysForTest(int pendingLoadDelayMs, int initFailureDelayMs)
@@ -61,7 +75,7 @@ Tamsodesk::Tamsodesk(QWidget *parent) : QMainWindow(parent)
     ManagerWindow::Instance().setMainWindow(this);
 
     setWindowTitle(windowTitleText());
-    setWindowIcon(QIcon(QStringLiteral(":/images/Images/logo.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(readPng(QStringLiteral(":/images/Images/logo.png")))));
 
     ConfigureManager &config = ConfigureManager::Instance();
     m_loginWidth = config.getLoginWidth();

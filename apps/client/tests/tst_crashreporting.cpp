@@ -6,9 +6,11 @@
 #include "localdumps.h"
 #include "localdumpsetup.h"
 #include "path.h"
+#include "systemregistry.h"
 #include "tempappenvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +87,31 @@ private slots:
         QCOMPARE(LocalDumps::dumpType(exe), 1);
         QCOMPARE(LocalDumps::dumpFolder(exe), QDir::toNativeSeparators(PATH::Instance().dataDir() + "/CrashDumps"));
         QVERIFY(QFileInfo(PATH::Instance().dataDir() + "/CrashDumps").isDir());
+    }
+
+    // A later start finds the values in place and leaves the settings file alone (a
+    // rewrite would drop the comment put at its end); a value changed meanwhile is put
+    // right in both views.
+    void localDumpValuesWrittenOnlyWhenMissingOrChanged()
+    {
+        setupLocalDumps();
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QFile file(SystemRegistry::settingsFile(SystemRegistry::Hive::LocalMachine));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("; untouched\n");
+        file.close();
+
+        setupLocalDumps();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("; untouched\n"));
+        file.close();
+
+        QVERIFY(SystemRegistry::setValue(SystemRegistry::Hive::LocalMachine, SystemRegistry::View::Registry64,
+                                         LocalDumps::keyPath(exe), QStringLiteral("DumpType"), 2));
+        setupLocalDumps();
+        for (SystemRegistry::View view : {SystemRegistry::View::Registry64, SystemRegistry::View::Native})
+            QCOMPARE(SystemRegistry::value(SystemRegistry::Hive::LocalMachine, view, LocalDumps::keyPath(exe),
+                                           QStringLiteral("DumpType")).toInt(), LocalDumps::kDumpTypeMini);
     }
 
 private:

@@ -499,10 +499,16 @@ void SecretMatcher::redact(QJsonArray &array)
     }
 }
 
+// Defined only in test programs (tests/support): hears each secret as it is registered,
+// so the suite's secret scan searches the logs for it too.
+extern "C" __attribute__((weak)) void tamsoTestSecretRegistered(const QString &value);
+
 void SecretMatcher::registerSecret(const QString &value)
 {
     if (value.size() < kMinSecretLength)
         return;
+    if (tamsoTestSecretRegistered)
+        tamsoTestSecretRegistered(value);
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
     Registered &r = registered();
     QMutexLocker lock(&r.mutex);

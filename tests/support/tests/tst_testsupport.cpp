@@ -1,3 +1,4 @@
+#include "keptlogs.h"
 #include "logcapture.h"
 #include "modalboxrecorder.h"
 #include "tempappenvironment.h"
@@ -53,6 +54,42 @@ Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, const QBy
     return result;
 }
 
+// Points the kept logs at a folder of the test's own while it lives.
+class KeptLogsElsewhere
+{
+public:
+    KeptLogsElsewhere()
+    {
+        for (const char *name : {"TAMSO_KEPT_LOGS", "TAMSO_TEST_NAME"}) {
+            if (qEnvironmentVariableIsSet(name))
+                m_saved.insert(name, qgetenv(name));
+        }
+        qputenv("TAMSO_KEPT_LOGS", QFile::encodeName(m_dir.path()));
+        qputenv("TAMSO_TEST_NAME", "kept");
+    }
+    ~KeptLogsElsewhere()
+    {
+        for (const char *name : {"TAMSO_KEPT_LOGS", "TAMSO_TEST_NAME"}) {
+            if (m_saved.contains(name))
+                qputenv(name, m_saved.value(name));
+            else
+                qunsetenv(name);
+        }
+    }
+    QString testFolder() const { return m_dir.filePath(QStringLiteral("kept")); }
+    QStringList seededLines() const
+    {
+        QFile file(testFolder() + QStringLiteral("/seeded-%1.tsv").arg(QCoreApplication::applicationPid()));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QHash<QByteArray, QByteArray> m_saved;
+};
+
 } // namespace
 
 class TestSupportTest : public QObject
@@ -80,6 +117,8 @@ private slots:
 
     void environmentRedirectsPaths();
     void environmentCleansUp();
+    void environmentKeepsItsLogFiles();
+    void serverWritesDownTheSecretsItHandles();
 
     void recorderRecordsMessageBox();
     void recorderDismissal_data();
@@ -345,6 +384,57 @@ void TestSupportTest::environmentRedirectsPaths()
     QCOMPARE(env.readFile("config/deep/config.ini"), QByteArray("[AppInfo]\nversion=1.2.3\n"));
     QCOMPARE(env.filePath("a/b"), env.appDir() + "/a/b");
     QVERIFY(cwdBefore != QDir::currentPath());
+}
+
+void TestSupportTest::environmentKeepsItsLogFiles()
+{
+    KeptLogsElsewhere kept;
+    {
+        TempAppEnvironment env;
+        QVERIFY(env.writeFile("log/Tamsodesk_1.log", "run line\n"));
+        QVERIFY(env.writeFile("log/engine/rtc-1", "engine line\n"));
+        QVERIFY(env.writeFile("tree/9.9/log/cef.log", "cef line\n"));
+        QVERIFY(env.writeFile("data/sdk.log", "sdk line\n"));
+        QVERIFY(env.writeFile("data/notes.txt", "not a log\n"));
+        QVERIFY(env.writeFile("config/configure.json", "{}"));
+    }
+    const QStringList copies = QDir(kept.testFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), 1);
+    const QDir copy(kept.testFolder() + QLatin1Char('/') + copies.first());
+    QStringList files;
+    QDirIterator it(copy.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << copy.relativeFilePath(it.next());
+    files.sort();
+    QCOMPARE(files, QStringList({QStringLiteral("data/sdk.log"), QStringLiteral("log/Tamsodesk_1.log"),
+                                 QStringLiteral("log/engine/rtc-1"), QStringLiteral("tree/9.9/log/cef.log")}));
+    QFile run(copy.filePath(QStringLiteral("log/Tamsodesk_1.log")));
+    QVERIFY(run.open(QIODevice::ReadOnly));
+    QCOMPARE(run.readAll(), QByteArray("run line\n"));
+}
+
+void TestSupportTest::serverWritesDownTheSecretsItHandles()
+{
+    KeptLogsElsewhere kept;
+    m_server->setJsonReply("/login", R"({"data":{"lgtk":"Login-token-0001","nick":"Nick-name-0001",)"
+                                     R"("room":"{\"userSig\":\"User-sig-0001\"}","tencentSdkAppId":1400000001,)"
+                                     R"("token":"short"}})");
+    QNetworkRequest request(m_server->url("/login?rtcToken=Rtc%2Btoken-0001&lessonId=12345678"));
+    request.setRawHeader("Authorization", "Bearer Bearer-cred-0001");
+    request.setRawHeader("Cookie", "sid=Cookie-value-01; theme=dark");
+    QCOMPARE(fetch(*m_manager, request, "POST", "password=Form-pass-0001&mobile=13800000001").status, 200);
+
+    QStringList lines = kept.seededLines();
+    lines.sort();
+    QCOMPARE(lines, QStringList({
+                        QStringLiteral("observed\tauthorization\tBearer-cred-0001"),
+                        QStringLiteral("observed\tlgtk\tLogin-token-0001"),
+                        QStringLiteral("observed\tpassword\tForm-pass-0001"),
+                        QStringLiteral("observed\trtcToken\tRtc+token-0001"),
+                        QStringLiteral("observed\tsid\tCookie-value-01"),
+                        QStringLiteral("observed\ttencentSdkAppId\t1400000001"),
+                        QStringLiteral("observed\tuserSig\tUser-sig-0001"),
+                    }));
 }
 
 void TestSupportTest::environmentCleansUp()

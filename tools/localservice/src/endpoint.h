@@ -23,6 +23,7 @@ class FarSide;
 class LessonMedia;
 class Records;
 struct DemoStudent;
+struct ServiceReply;
 
 // Everything a handler may use; shared by all threads.
 struct ServiceContext {
@@ -34,6 +35,8 @@ struct ServiceContext {
     const LessonMedia *media = nullptr;
     QString baseUrl; // "http://127.0.0.1:<port>/"
     QString dataDir;
+    // Tests: sees every answer of the endpoint table (on the HTTP threads).
+    std::function<void(const ServiceReply &)> replyWatcher;
 
     QString url(const QString &path) const { return baseUrl + path; }
 };

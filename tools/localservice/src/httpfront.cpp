@@ -206,7 +206,10 @@ void HttpFront::serve(const Endpoint &endpoint, const httplib::Request &request,
         }
         service.json = document.object();
     }
-    answer(response, endpoint.handler(m_context, service));
+    const ServiceReply reply = endpoint.handler(m_context, service);
+    if (m_context.replyWatcher)
+        m_context.replyWatcher(reply);
+    answer(response, reply);
 }
 
 void HttpFront::mountFiles()

@@ -1,6 +1,7 @@
 #include "servicefixture.h"
 
 #include "httputil.h"
+#include "seededsecrets.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -28,8 +29,17 @@ bool ServiceFixture::start(QString *error)
     options.dataDir = m_dataDir;
     options.lesson = m_lesson;
     m_service = std::make_unique<localservice::LocalService>(options);
+    // What the service hands out (login, engine and report tokens, signatures) and
+    // the credentials of its data folder are secrets the client's logs never show.
+    m_service->context().replyWatcher = [](const localservice::ServiceReply &reply) {
+        SeededSecrets::observeBody(reply.body);
+    };
     if (!m_service->start(error))
         return false;
+    SeededSecrets::seed(QStringLiteral("appSecret"), m_service->secrets().appSecret());
+    SeededSecrets::seed(QStringLiteral("relay key"), QString::fromLatin1(m_service->key()));
+    for (const localservice::DemoStudent &student : m_service->data().students())
+        SeededSecrets::seed(QStringLiteral("password"), m_service->secrets().password(student.mobile));
     HttpUtil::getInstance()->setAppCredentials(m_service->secrets().appKey(), m_service->secrets().appSecret());
     return true;
 }

@@ -12,6 +12,7 @@
 #include "clientconfig.h"
 #include "clienthookdriver.h"
 #include "devtoolspage.h"
+#include "keptlogs.h"
 #include "servicefixture.h"
 
 #include <QDir>
@@ -222,6 +223,8 @@ void TestEndToEnd::cleanupTestCase()
     }
     m_page.reset();
     m_fixture.reset();
+    // The client's own logs, for the suite's secret scan.
+    KeptLogs::keep(m_dir.path());
 }
 
 void TestEndToEnd::cleanup()
