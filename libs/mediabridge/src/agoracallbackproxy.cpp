@@ -1,5 +1,6 @@
 #include "agoracallbackproxy.h"
 
+#include "eventobject.h"
 #include "exceptionlog.h"
 
 namespace mediabridge {
@@ -11,10 +12,15 @@ void AgoraCallbackProxy::handle(const char *name, Fill &&fill, Deliver &&deliver
     if (!callback)
         return;
     try {
-        Json event = Json::object();
-        event["sdkType"] = 2;
-        fill(event);
-        const std::string text = DumpJson(event);
+        ScratchString scratch;
+        std::string &text = scratch.get();
+        if (!WriteEventText(text, 2, fill)) {
+            text.clear();
+            Json event = Json::object();
+            event["sdkType"] = 2;
+            fill(event);
+            DumpJsonTo(event, text);
+        }
         deliver(callback, text.c_str());
     } catch (...) {
         LogStoppedException(nullptr, name, " failed");
@@ -24,7 +30,7 @@ void AgoraCallbackProxy::handle(const char *name, Fill &&fill, Deliver &&deliver
 void AgoraCallbackProxy::onWarning(int warn, const char *msg)
 {
     handle("AgoraCallbackProxy::onWarning",
-           [&](Json &e) {
+           [&](auto &e) {
                e["warningCode"] = warn;
                e["warningMsg"] = OrEmpty(msg);
            },
@@ -34,7 +40,7 @@ void AgoraCallbackProxy::onWarning(int warn, const char *msg)
 void AgoraCallbackProxy::onError(int err, const char *msg)
 {
     handle("AgoraCallbackProxy::onError",
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = err;
                e["errMsg"] = OrEmpty(msg);
            },
@@ -45,7 +51,7 @@ void AgoraCallbackProxy::onJoinChannelSuccess(const char *channel, agora::rtc::u
 {
     (void)channel;
     handle("AgoraCallbackProxy::onJoinChannelSuccess",
-           [&](Json &e) {
+           [&](auto &e) {
                e["result"] = 1;
                e["reJoin"] = 0;
                e["userId"] = uid;
@@ -58,7 +64,7 @@ void AgoraCallbackProxy::onRejoinChannelSuccess(const char *channel, agora::rtc:
 {
     (void)channel;
     handle("AgoraCallbackProxy::onRejoinChannelSuccess",
-           [&](Json &e) {
+           [&](auto &e) {
                e["result"] = 1;
                e["reJoin"] = 1;
                e["userId"] = uid;
@@ -70,7 +76,7 @@ void AgoraCallbackProxy::onRejoinChannelSuccess(const char *channel, agora::rtc:
 void AgoraCallbackProxy::onLeaveChannel(const agora::rtc::RtcStats &stats)
 {
     handle("AgoraCallbackProxy::onLeaveChannel",
-           [&](Json &e) {
+           [&](auto &e) {
                e["reason"] = 0;
                e["duration"] = stats.duration;
                e["txBytes"] = stats.txBytes;
@@ -102,7 +108,7 @@ void AgoraCallbackProxy::onLeaveChannel(const agora::rtc::RtcStats &stats)
 void AgoraCallbackProxy::onUserJoined(agora::rtc::uid_t uid, int elapsed)
 {
     handle("AgoraCallbackProxy::onUserJoined",
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = uid;
                e["elapsed"] = elapsed;
            },
@@ -112,7 +118,7 @@ void AgoraCallbackProxy::onUserJoined(agora::rtc::uid_t uid, int elapsed)
 void AgoraCallbackProxy::onUserOffline(agora::rtc::uid_t uid, int reason)
 {
     handle("AgoraCallbackProxy::onUserOffline",
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = uid;
                e["reason"] = reason;
            },

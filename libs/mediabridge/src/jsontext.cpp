@@ -131,17 +131,6 @@ struct ThreadWriter {
 
 namespace {
 
-// Text that nlohmann's writer would copy unchanged between quotes: printable ASCII
-// without a quote or a backslash.
-bool isPlainText(const std::string &text)
-{
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
-}
-
 template <typename Integer>
 void appendInteger(std::string &out, Integer value)
 {
@@ -173,7 +162,7 @@ void writeCompact(const Json &value, std::string &out, nlohmann::detail::seriali
             if (!first)
                 out += ',';
             first = false;
-            if (isPlainText(member.first)) {
+            if (IsPlainJsonText(member.first)) {
                 out += '"';
                 out += member.first;
                 out += '"';
@@ -200,7 +189,7 @@ void writeCompact(const Json &value, std::string &out, nlohmann::detail::seriali
     }
     case Json::value_t::string: {
         const std::string &text = value.get_ref<const std::string &>();
-        if (!isPlainText(text))
+        if (!IsPlainJsonText(text))
             break;
         out += '"';
         out += text;
@@ -225,20 +214,64 @@ void writeCompact(const Json &value, std::string &out, nlohmann::detail::seriali
     other.dump(value, false, false, 0);
 }
 
-} // namespace
-
-void DumpJsonTo(const Json &value, std::string &out)
+// Runs write(serializer) with the thread's serializer aimed at `out`.
+template <typename Write>
+void withSerializer(std::string &out, Write &&write)
 {
     if (t_writerGone) {
         nlohmann::detail::serializer<Json> own(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
                                                Json::error_handler_t::replace);
-        writeCompact(value, out, own);
+        write(own);
         return;
     }
     thread_local ThreadWriter writer;
     nlohmann::detail::serializer<Json> &serializer = writer.current();
     writer.adapter->target = &out;
-    writeCompact(value, out, serializer);
+    write(serializer);
+}
+
+} // namespace
+
+bool IsPlainJsonText(std::string_view text)
+{
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+void AppendJsonInteger(std::string &out, std::int64_t value)
+{
+    appendInteger(out, value);
+}
+
+void AppendJsonInteger(std::string &out, std::uint64_t value)
+{
+    appendInteger(out, value);
+}
+
+void AppendJsonText(std::string &out, std::string_view text)
+{
+    if (IsPlainJsonText(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    const Json value(std::string(text.data(), text.size()));
+    withSerializer(out, [&](nlohmann::detail::serializer<Json> &serializer) { serializer.dump(value, false, false, 0); });
+}
+
+void AppendJsonDouble(std::string &out, double value)
+{
+    const Json number(value);
+    withSerializer(out, [&](nlohmann::detail::serializer<Json> &serializer) { serializer.dump(number, false, false, 0); });
+}
+
+void DumpJsonTo(const Json &value, std::string &out)
+{
+    withSerializer(out, [&](nlohmann::detail::serializer<Json> &serializer) { writeCompact(value, out, serializer); });
 }
 
 namespace {

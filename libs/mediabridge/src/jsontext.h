@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mediabridge {
@@ -47,6 +48,15 @@ using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std:
 std::string DumpJson(const Json &value);
 // The same, appended to `out`.
 void DumpJsonTo(const Json &value, std::string &out);
+
+// Pieces of the same writer, for texts put together without a JSON object: text the
+// writer copies unchanged between quotes (printable ASCII, no quote, no backslash);
+// a number; a text quoted and escaped (invalid UTF-8 replaced); a fraction number.
+bool IsPlainJsonText(std::string_view text);
+void AppendJsonInteger(std::string &out, std::int64_t value);
+void AppendJsonInteger(std::string &out, std::uint64_t value);
+void AppendJsonText(std::string &out, std::string_view text);
+void AppendJsonDouble(std::string &out, double value);
 
 // A text buffer for the duration of one call: the thread's spare buffer when it is
 // free (so a busy engine thread does not allocate for every event), else its own.

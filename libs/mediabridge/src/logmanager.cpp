@@ -266,25 +266,19 @@ LogStream &LogStream::operator<<(double value)
     return *this;
 }
 
-LogEntry::LogEntry(const char *file, const char *function, int line, int level, bool showThread)
-    : m_level(level)
+namespace {
+
+// Room for a header besides its file and function names: prefix, time, thread, line.
+constexpr size_t kHeaderFixed = 10 + 19 + 9 + 24 + 4 + 12 + 3;
+
+// Puts a stream entry's header at `out` (room enough: kHeaderFixed and the names);
+// answers its end.
+char *putHeader(char *out, const char *file, size_t fileLength, const char *function, size_t functionLength,
+                int line, int level, bool showThread)
 {
-    // The header is put together in one buffer and appended once.
-    constexpr size_t kPrefixMax = 10, kTime = 19, kFixed = kPrefixMax + kTime + 9 + 24 + 4 + 12 + 3;
-    std::string &text = m_stream.text();
-    const size_t fileLength = file ? std::strlen(file) : 0;
-    const size_t functionLength = function ? std::strlen(function) : 0;
-    char stack[256];
-    std::string heap;
-    char *head = stack;
-    if (kFixed + fileLength + functionLength > sizeof stack) {
-        heap.resize(kFixed + fileLength + functionLength);
-        head = &heap[0];
-    }
-    char *out = head;
     const char *prefix = LogManager::Prefix(level);
     out = put(out, prefix, std::strlen(prefix));
-    out = put(out, timeText(LogManager::instance().Now()), kTime);
+    out = put(out, timeText(LogManager::instance().Now()), 19);
     if (showThread) {
         const ThreadIdText &id = threadIdText();
         out = put(out, "(thread: ", 9);
@@ -313,6 +307,56 @@ LogEntry::LogEntry(const char *file, const char *function, int line, int level, 
         *out++ = ':';
     }
     *out++ = '\n';
+    return out;
+}
+
+// A header's bytes: on the stack unless the names are long.
+class HeaderBuffer
+{
+public:
+    explicit HeaderBuffer(size_t room)
+    {
+        if (room > sizeof m_stack) {
+            m_heap.resize(room);
+            m_begin = &m_heap[0];
+        }
+    }
+    char *begin() { return m_begin; }
+
+private:
+    char m_stack[256];
+    std::string m_heap;
+    char *m_begin = m_stack;
+};
+
+} // namespace
+
+void LogManager::WriteLabeled(int level, const char *function, int line, std::string_view label, std::string_view text)
+{
+    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
+        || level > LogFatal || level < 0)
+        return;
+    // Header and label go in as the line's head: neither can carry a secret, and the
+    // text is screened alone.
+    const size_t functionLength = function ? std::strlen(function) : 0;
+    HeaderBuffer buffer(kHeaderFixed + functionLength + label.size());
+    char *head = buffer.begin();
+    char *out = putHeader(head, nullptr, 0, function, functionLength, line, level, true);
+    out = put(out, label.data(), label.size());
+    LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), std::string_view(head, size_t(out - head)),
+                                 text, kEntryEnd);
+}
+
+LogEntry::LogEntry(const char *file, const char *function, int line, int level, bool showThread)
+    : m_level(level)
+{
+    // The header is put together in one buffer and appended once.
+    const size_t fileLength = file ? std::strlen(file) : 0;
+    const size_t functionLength = function ? std::strlen(function) : 0;
+    HeaderBuffer buffer(kHeaderFixed + fileLength + functionLength);
+    char *head = buffer.begin();
+    char *out = putHeader(head, file, fileLength, function, functionLength, line, level, showThread);
+    std::string &text = m_stream.text();
     text.append(head, size_t(out - head));
     m_headerLength = text.size();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // A stream entry's text: its header (already carrying the level's prefix) and the
     // writer's text after it. Only the writer's text can carry a request's secrets.
     void WriteEntry(int level, const std::string &entry, size_t headerLength);
+
+    // A stream entry whose text is `label` followed by `text`, as MB_LOG(level, function)
+    // << label << text writes it (thread shown), without collecting it first: the
+    // event proxies write one for every event.
+    void WriteLabeled(int level, const char *function, int line, std::string_view label, std::string_view text);
 
     // Blocks until every entry queued before the call is in the file.
     void Flush();

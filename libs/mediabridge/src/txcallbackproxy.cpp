@@ -2,6 +2,8 @@
 
 #include "txcallbackproxy_p.h"
 
+#include <typeinfo>
+
 namespace mediabridge {
 
 TxCallbackProxy::~TxCallbackProxy()
@@ -12,6 +14,16 @@ TxCallbackProxy::~TxCallbackProxy()
 void TxCallbackProxy::setAvCallback(AvCallback *callback)
 {
     m_pAvCallback.store(callback, std::memory_order_release);
+}
+
+TxCallbackProxy::Amendment TxCallbackProxy::amendment() const
+{
+    const std::type_info &kind = typeid(*this);
+    if (kind == typeid(TxCallbackProxy))
+        return Amendment::None;
+    if (kind == typeid(TxSubCloudCallbackProxy))
+        return Amendment::SubCloudMark;
+    return Amendment::ByExtension;
 }
 
 #define MEDIABRIDGE_DEFINE_EXTEND(Name) \
@@ -37,7 +49,7 @@ void TxCallbackProxy::onError(int errCode, const char *errMsg, void *extraInfo)
 {
     (void)extraInfo;
     handle("TxCallbackProxy::onError", LogError, Order::DeliverFirst, &TxCallbackProxy::extendOnError,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -48,7 +60,7 @@ void TxCallbackProxy::onWarning(int warningCode, const char *warningMsg, void *e
 {
     (void)extraInfo;
     handle("TxCallbackProxy::onWarning", LogError, Order::DeliverFirst, &TxCallbackProxy::extendOnWarning,
-           [&](Json &e) {
+           [&](auto &e) {
                e["warningCode"] = warningCode;
                e["warningMsg"] = OrEmpty(warningMsg);
            },
@@ -58,21 +70,21 @@ void TxCallbackProxy::onWarning(int warningCode, const char *warningMsg, void *e
 void TxCallbackProxy::onEnterRoom(int result)
 {
     handle("TxCallbackProxy::onEnterRoom", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnEnterRoom,
-           [&](Json &e) { e["result"] = result; },
+           [&](auto &e) { e["result"] = result; },
            [](AvCallback *c, const char *t) { c->onEnterRoom(t); });
 }
 
 void TxCallbackProxy::onExitRoom(int reason)
 {
     handle("TxCallbackProxy::onExitRoom", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnExitRoom,
-           [&](Json &e) { e["reason"] = reason; },
+           [&](auto &e) { e["reason"] = reason; },
            [](AvCallback *c, const char *t) { c->onExitRoom(t); });
 }
 
 void TxCallbackProxy::onSwitchRole(int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onSwitchRole", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnSwitchRole,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -82,7 +94,7 @@ void TxCallbackProxy::onSwitchRole(int errCode, const char *errMsg)
 void TxCallbackProxy::onConnectOtherRoom(const char *userId, int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onConnectOtherRoom", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnConnectOtherRoom,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
@@ -94,7 +106,7 @@ void TxCallbackProxy::onDisconnectOtherRoom(int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onDisconnectOtherRoom", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnDisconnectOtherRoom,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -104,7 +116,7 @@ void TxCallbackProxy::onDisconnectOtherRoom(int errCode, const char *errMsg)
 void TxCallbackProxy::onRemoteUserEnterRoom(const char *userId)
 {
     handle("TxCallbackProxy::onRemoteUserEnterRoom", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnRemoteUserEnterRoom, [&](Json &e) { e["userId"] = OrEmpty(userId); },
+           &TxCallbackProxy::extendOnRemoteUserEnterRoom, [&](auto &e) { e["userId"] = OrEmpty(userId); },
            [](AvCallback *c, const char *t) { c->onRemoteUserEnterRoom(t); });
 }
 
@@ -112,7 +124,7 @@ void TxCallbackProxy::onRemoteUserLeaveRoom(const char *userId, int reason)
 {
     handle("TxCallbackProxy::onRemoteUserLeaveRoom", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnRemoteUserLeaveRoom,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["reason"] = reason;
            },
@@ -123,7 +135,7 @@ void TxCallbackProxy::onUserVideoAvailable(const char *userId, bool available)
 {
     handle("TxCallbackProxy::onUserVideoAvailable", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnUserVideoAvailable,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["available"] = available;
            },
@@ -134,7 +146,7 @@ void TxCallbackProxy::onUserSubStreamAvailable(const char *userId, bool availabl
 {
     handle("TxCallbackProxy::onUserSubStreamAvailable", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnUserSubStreamAvailable,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["available"] = available;
            },
@@ -145,7 +157,7 @@ void TxCallbackProxy::onUserAudioAvailable(const char *userId, bool available)
 {
     handle("TxCallbackProxy::onUserAudioAvailable", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnUserAudioAvailable,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["available"] = available;
            },
@@ -155,7 +167,7 @@ void TxCallbackProxy::onUserAudioAvailable(const char *userId, bool available)
 void TxCallbackProxy::onFirstVideoFrame(const char *userId, int streamType, int width, int height)
 {
     handle("TxCallbackProxy::onFirstVideoFrame", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnFirstVideoFrame,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["streamType"] = streamType;
                e["width"] = width;
@@ -167,21 +179,21 @@ void TxCallbackProxy::onFirstVideoFrame(const char *userId, int streamType, int 
 void TxCallbackProxy::onFirstAudioFrame(const char *userId)
 {
     handle("TxCallbackProxy::onFirstAudioFrame", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnFirstAudioFrame,
-           [&](Json &e) { e["userId"] = OrEmpty(userId); },
+           [&](auto &e) { e["userId"] = OrEmpty(userId); },
            [](AvCallback *c, const char *t) { c->onFirstAudioFrame(t); });
 }
 
 void TxCallbackProxy::onSendFirstLocalVideoFrame(int streamType)
 {
     handle("TxCallbackProxy::onSendFirstLocalVideoFrame", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnSendFirstLocalVideoFrame, [&](Json &e) { e["streamType"] = streamType; },
+           &TxCallbackProxy::extendOnSendFirstLocalVideoFrame, [&](auto &e) { e["streamType"] = streamType; },
            [](AvCallback *c, const char *t) { c->onSendFirstLocalVideoFrame(t); });
 }
 
 void TxCallbackProxy::onSendFirstLocalAudioFrame()
 {
     handle("TxCallbackProxy::onSendFirstLocalAudioFrame", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnSendFirstLocalAudioFrame, [](Json &) {},
+           &TxCallbackProxy::extendOnSendFirstLocalAudioFrame, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onSendFirstLocalAudioFrame(t); });
 }
 
@@ -189,17 +201,17 @@ void TxCallbackProxy::onNetworkQuality(trtc::TRTCQualityInfo localQuality, const
                                        uint32_t remoteQualityCount)
 {
     handle("TxCallbackProxy::onNetworkQuality", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnNetworkQuality,
-           [&](Json &e) {
+           [&](auto &e) {
                // Nested objects filled member by member: a brace list builds each pair as
                // an array first, and this event comes every few seconds per user.
-               Json &local = e["localQuality"];
+               auto &local = e["localQuality"];
                local["userId"] = OrEmpty(localQuality.userId);
                local["quality"] = localQuality.quality;
                if (remoteQuality) {
                    e["remoteQualityCount"] = remoteQualityCount;
                    // Only the first remote entry travels, as an object.
                    if (remoteQualityCount >= 1) {
-                       Json &remote = e["remoteQuality"];
+                       auto &remote = e["remoteQuality"];
                        remote["userId"] = OrEmpty(remoteQuality[0].userId);
                        remote["quality"] = remoteQuality[0].quality;
                    }
@@ -211,21 +223,21 @@ void TxCallbackProxy::onNetworkQuality(trtc::TRTCQualityInfo localQuality, const
 void TxCallbackProxy::onConnectionLost()
 {
     handle("TxCallbackProxy::onConnectionLost", LogError, Order::SystemCopyFirst,
-           &TxCallbackProxy::extendOnConnectionLost, [](Json &) {},
+           &TxCallbackProxy::extendOnConnectionLost, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onConnectionLost(t); });
 }
 
 void TxCallbackProxy::onTryToReconnect()
 {
     handle("TxCallbackProxy::onTryToReconnect", LogError, Order::SystemCopyFirst,
-           &TxCallbackProxy::extendOnTryToReconnect, [](Json &) {},
+           &TxCallbackProxy::extendOnTryToReconnect, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onTryToReconnect(t); });
 }
 
 void TxCallbackProxy::onConnectionRecovery()
 {
     handle("TxCallbackProxy::onConnectionRecovery", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnConnectionRecovery, [](Json &) {},
+           &TxCallbackProxy::extendOnConnectionRecovery, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onConnectionRecovery(t); });
 }
 
@@ -233,13 +245,14 @@ void TxCallbackProxy::onSpeedTest(const trtc::TRTCSpeedTestResult &currentResult
                                   uint32_t totalCount)
 {
     handle("TxCallbackProxy::onSpeedTest", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnSpeedTest,
-           [&](Json &e) {
+           [&](auto &e) {
                // Single-precision rates widened to double: 0.1f is written 0.10000000149011612.
-               e["currentResult"] = {{"ip", OrEmpty(currentResult.ip)},
-                                     {"quality", currentResult.quality},
-                                     {"upLostRate", static_cast<double>(currentResult.upLostRate)},
-                                     {"downLostRate", static_cast<double>(currentResult.downLostRate)},
-                                     {"rtt", currentResult.rtt}};
+               auto &result = e["currentResult"];
+               result["ip"] = OrEmpty(currentResult.ip);
+               result["quality"] = currentResult.quality;
+               result["upLostRate"] = static_cast<double>(currentResult.upLostRate);
+               result["downLostRate"] = static_cast<double>(currentResult.downLostRate);
+               result["rtt"] = currentResult.rtt;
                e["finishedCount"] = finishedCount;
                e["totalCount"] = totalCount;
            },
@@ -249,13 +262,13 @@ void TxCallbackProxy::onSpeedTest(const trtc::TRTCSpeedTestResult &currentResult
 void TxCallbackProxy::onCameraDidReady()
 {
     handle("TxCallbackProxy::onCameraDidReady", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnCameraDidReady,
-           [](Json &) {}, [](AvCallback *c, const char *t) { c->onCameraDidReady(t); });
+           [](auto &) {}, [](AvCallback *c, const char *t) { c->onCameraDidReady(t); });
 }
 
 void TxCallbackProxy::onMicDidReady()
 {
     handle("TxCallbackProxy::onMicDidReady", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnMicDidReady,
-           [](Json &) {}, [](AvCallback *c, const char *t) { c->onMicDidReady(t); });
+           [](auto &) {}, [](AvCallback *c, const char *t) { c->onMicDidReady(t); });
 }
 
 } // namespace mediabridge

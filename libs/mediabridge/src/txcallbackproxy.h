@@ -89,6 +89,13 @@ private:
         SystemCopyFirst, // log a copy in the system code page, then deliver
     };
     using Extend = void (TxCallbackProxy::*)(void *, Json *);
+    // What the extension operations of this proxy's kind do to an event's object.
+    enum class Amendment {
+        None,         // this class: nothing
+        SubCloudMark, // the sub-room proxy: "subCloud": true
+        ByExtension,  // any other kind: only its extensions know
+    };
+    Amendment amendment() const;
 
     // Answers whether a receiver was set (the event was handled, not just logged).
     template <typename Fill, typename Deliver>

@@ -9,7 +9,8 @@ namespace mediabridge {
 
 namespace {
 
-void putPayload(Json &e, const uint8_t *message, uint32_t messageSize)
+template <typename Event>
+void putPayload(Event &e, const uint8_t *message, uint32_t messageSize)
 {
     // The payload's exact bytes, zero bytes included; bytes that are not UTF-8 are
     // replaced when the text is written.
@@ -24,6 +25,7 @@ void putPayload(Json &e, const uint8_t *message, uint32_t messageSize)
 void TxCallbackProxy::onStatistics(const trtc::TRTCStatistics &statistics)
 {
     handle("TxCallbackProxy::onStatistics", LogVerbose, Order::LogFirst, &TxCallbackProxy::extendOnStatistics,
+           // Its arrays are built as a JSON object.
            [&](Json &e) {
                e["upLoss"] = statistics.upLoss;
                e["downLoss"] = statistics.downLoss;
@@ -72,13 +74,13 @@ void TxCallbackProxy::onUserVoiceVolume(const trtc::TRTCVolumeInfo *userVolumes,
                                         uint32_t totalVolume)
 {
     handle("TxCallbackProxy::onUserVoiceVolume", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnUserVoiceVolume,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userVolumesCount"] = userVolumesCount;
                e["totalVolume"] = totalVolume;
                // Only the first entry travels, as an object.
                // Member by member, as the network quality's: this one comes several times a second.
                if (userVolumes && userVolumesCount >= 1) {
-                   Json &first = e["userVolumes"];
+                   auto &first = e["userVolumes"];
                    first["userId"] = OrEmpty(userVolumes[0].userId);
                    first["volume"] = userVolumes[0].volume;
                }
@@ -89,7 +91,7 @@ void TxCallbackProxy::onUserVoiceVolume(const trtc::TRTCVolumeInfo *userVolumes,
 void TxCallbackProxy::onDeviceChange(const char *deviceId, int type, int state)
 {
     handle("TxCallbackProxy::onDeviceChange", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnDeviceChange,
-           [&](Json &e) {
+           [&](auto &e) {
                e["deviceId"] = OrEmpty(deviceId);
                e["type"] = type;
                e["state"] = state;
@@ -100,14 +102,14 @@ void TxCallbackProxy::onDeviceChange(const char *deviceId, int type, int state)
 void TxCallbackProxy::onTestMicVolume(uint32_t volume)
 {
     handle("TxCallbackProxy::onTestMicVolume", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnTestMicVolume,
-           [&](Json &e) { e["volume"] = volume; },
+           [&](auto &e) { e["volume"] = volume; },
            [](AvCallback *c, const char *t) { c->onTestMicVolume(t); });
 }
 
 void TxCallbackProxy::onTestSpeakerVolume(uint32_t volume)
 {
     handle("TxCallbackProxy::onTestSpeakerVolume", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnTestSpeakerVolume, [&](Json &e) { e["volume"] = volume; },
+           &TxCallbackProxy::extendOnTestSpeakerVolume, [&](auto &e) { e["volume"] = volume; },
            [](AvCallback *c, const char *t) { c->onTestSpeakerVolume(t); });
 }
 
@@ -115,7 +117,7 @@ void TxCallbackProxy::onAudioDeviceCaptureVolumeChanged(uint32_t volume, bool mu
 {
     handle("TxCallbackProxy::onAudioDeviceCaptureVolumeChanged", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnAudioDeviceCaptureVolumeChanged,
-           [&](Json &e) {
+           [&](auto &e) {
                e["volume"] = volume;
                e["muted"] = muted;
            },
@@ -126,7 +128,7 @@ void TxCallbackProxy::onAudioDevicePlayoutVolumeChanged(uint32_t volume, bool mu
 {
     handle("TxCallbackProxy::onAudioDevicePlayoutVolumeChanged", LogInfo, Order::LogFirst,
            &TxCallbackProxy::extendOnAudioDevicePlayoutVolumeChanged,
-           [&](Json &e) {
+           [&](auto &e) {
                e["volume"] = volume;
                e["muted"] = muted;
            },
@@ -138,7 +140,7 @@ void TxCallbackProxy::onRecvCustomCmdMsg(const char *userId, int32_t cmdID, uint
 {
     handle("TxCallbackProxy::onRecvCustomCmdMsg", LogInfo, Order::DeliverFirst,
            &TxCallbackProxy::extendOnRecvCustomCmdMsg,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["cmdID"] = cmdID;
                e["seq"] = seq;
@@ -151,7 +153,7 @@ void TxCallbackProxy::onMissCustomCmdMsg(const char *userId, int32_t cmdID, int3
 {
     handle("TxCallbackProxy::onMissCustomCmdMsg", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnMissCustomCmdMsg,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["cmdID"] = cmdID;
                e["errCode"] = errCode;
@@ -163,7 +165,7 @@ void TxCallbackProxy::onMissCustomCmdMsg(const char *userId, int32_t cmdID, int3
 void TxCallbackProxy::onRecvSEIMsg(const char *userId, const uint8_t *message, uint32_t messageSize)
 {
     handle("TxCallbackProxy::onRecvSEIMsg", LogInfo, Order::DeliverFirst, &TxCallbackProxy::extendOnRecvSEIMsg,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                putPayload(e, message, messageSize);
            },
@@ -190,7 +192,7 @@ void TxCallbackProxy::onStartPublishing(int errCode, const char *errMsg)
     const bool handled =
         handle("TxCallbackProxy::onStartPublishing", LevelOfCode(errCode), Order::LogFirst,
                &TxCallbackProxy::extendOnStartPublishing,
-               [&](Json &e) {
+               [&](auto &e) {
                    e["errCode"] = errCode;
                    e["errMsg"] = OrEmpty(errMsg);
                },
@@ -203,7 +205,7 @@ void TxCallbackProxy::onStopPublishing(int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onStopPublishing", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnStopPublishing,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -215,7 +217,7 @@ void TxCallbackProxy::onStartPublishCDNStream(int errCode, const char *errMsg)
     const bool handled =
         handle("TxCallbackProxy::onStartPublishCDNStream", LevelOfCode(errCode), Order::LogFirst,
                &TxCallbackProxy::extendOnStartPublishCDNStream,
-               [&](Json &e) {
+               [&](auto &e) {
                    e["errCode"] = errCode;
                    e["errMsg"] = OrEmpty(errMsg);
                },
@@ -228,7 +230,7 @@ void TxCallbackProxy::onStopPublishCDNStream(int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onStopPublishCDNStream", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnStopPublishCDNStream,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -239,7 +241,7 @@ void TxCallbackProxy::onSetMixTranscodingConfig(int errCode, const char *errMsg)
 {
     handle("TxCallbackProxy::onSetMixTranscodingConfig", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnSetMixTranscodingConfig,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["errMsg"] = OrEmpty(errMsg);
            },
@@ -249,35 +251,35 @@ void TxCallbackProxy::onSetMixTranscodingConfig(int errCode, const char *errMsg)
 void TxCallbackProxy::onScreenCaptureCovered()
 {
     handle("TxCallbackProxy::onScreenCaptureCovered", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnScreenCaptureCovered, [](Json &) {},
+           &TxCallbackProxy::extendOnScreenCaptureCovered, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onScreenCaptureCovered(t); });
 }
 
 void TxCallbackProxy::onScreenCaptureStarted()
 {
     handle("TxCallbackProxy::onScreenCaptureStarted", LogInfo, Order::LogFirst,
-           &TxCallbackProxy::extendOnScreenCaptureStarted, [](Json &) {},
+           &TxCallbackProxy::extendOnScreenCaptureStarted, [](auto &) {},
            [](AvCallback *c, const char *t) { c->onScreenCaptureStarted(t); });
 }
 
 void TxCallbackProxy::onScreenCapturePaused(int reason)
 {
     handle("TxCallbackProxy::onScreenCapturePaused", LevelOfCode(reason), Order::LogFirst,
-           &TxCallbackProxy::extendOnScreenCapturePaused, [&](Json &e) { e["reason"] = reason; },
+           &TxCallbackProxy::extendOnScreenCapturePaused, [&](auto &e) { e["reason"] = reason; },
            [](AvCallback *c, const char *t) { c->onScreenCapturePaused(t); });
 }
 
 void TxCallbackProxy::onScreenCaptureResumed(int reason)
 {
     handle("TxCallbackProxy::onScreenCaptureResumed", LevelOfCode(reason), Order::LogFirst,
-           &TxCallbackProxy::extendOnScreenCaptureResumed, [&](Json &e) { e["reason"] = reason; },
+           &TxCallbackProxy::extendOnScreenCaptureResumed, [&](auto &e) { e["reason"] = reason; },
            [](AvCallback *c, const char *t) { c->onScreenCaptureResumed(t); });
 }
 
 void TxCallbackProxy::onScreenCaptureStoped(int reason)
 {
     handle("TxCallbackProxy::onScreenCaptureStoped", LevelOfCode(reason), Order::LogFirst,
-           &TxCallbackProxy::extendOnScreenCaptureStoped, [&](Json &e) { e["reason"] = reason; },
+           &TxCallbackProxy::extendOnScreenCaptureStoped, [&](auto &e) { e["reason"] = reason; },
            [](AvCallback *c, const char *t) { c->onScreenCaptureStoped(t); });
 }
 
@@ -285,7 +287,7 @@ void TxCallbackProxy::onSnapshotComplete(const char *userId, int streamType, cha
                                          uint32_t width, uint32_t height, int format)
 {
     handle("TxCallbackProxy::onSnapshotComplete", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnSnapshotComplete,
-           [&](Json &e) {
+           [&](auto &e) {
                e["userId"] = OrEmpty(userId);
                e["streamType"] = streamType;
                e["length"] = length;
@@ -302,7 +304,7 @@ void TxCallbackProxy::onLocalRecordBegin(int errCode, const char *storagePath)
 {
     handle("TxCallbackProxy::onLocalRecordBegin", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnLocalRecordBegin,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["storagePath"] = OrEmpty(storagePath);
            },
@@ -312,7 +314,7 @@ void TxCallbackProxy::onLocalRecordBegin(int errCode, const char *storagePath)
 void TxCallbackProxy::onLocalRecording(int duration, const char *storagePath)
 {
     handle("TxCallbackProxy::onLocalRecording", LogInfo, Order::LogFirst, &TxCallbackProxy::extendOnLocalRecording,
-           [&](Json &e) {
+           [&](auto &e) {
                e["duration"] = duration;
                e["storagePath"] = OrEmpty(storagePath);
            },
@@ -323,7 +325,7 @@ void TxCallbackProxy::onLocalRecordComplete(int errCode, const char *storagePath
 {
     handle("TxCallbackProxy::onLocalRecordComplete", LevelOfCode(errCode), Order::LogFirst,
            &TxCallbackProxy::extendOnLocalRecordComplete,
-           [&](Json &e) {
+           [&](auto &e) {
                e["errCode"] = errCode;
                e["storagePath"] = OrEmpty(storagePath);
            },

@@ -1,6 +1,7 @@
 #pragma once
 // The handling steps shared by every callback of the TRTC event proxies.
 
+#include "eventobject.h"
 #include "exceptionlog.h"
 #include "logmanager.h"
 #include "txcallbackproxy.h"
@@ -46,14 +47,22 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
             MB_LOG(LogError, name) << " m_pAvCallback: " << static_cast<const void *>(callback);
             return false;
         }
-        Json event = Json::object();
-        const MemberRelease release(event);
-        event["sdkType"] = 1;
-        fill(event);
-        (this->*extend)(nullptr, &event);
         ScratchString scratch;
         std::string &text = scratch.get();
-        DumpJsonTo(event, text);
+        // The text straight from the members when no extension can change the object.
+        const Amendment amendment = this->amendment();
+        const bool written = amendment != Amendment::ByExtension
+            && WriteEventText(text, 1, fill,
+                              amendment == Amendment::SubCloudMark ? SubCloudMark::With : SubCloudMark::Without);
+        if (!written) {
+            text.clear();
+            Json event = Json::object();
+            const MemberRelease release(event);
+            event["sdkType"] = 1;
+            fill(event);
+            (this->*extend)(nullptr, &event);
+            DumpJsonTo(event, text);
+        }
 
         auto deliverText = [&] {
             try {
@@ -62,17 +71,21 @@ bool TxCallbackProxy::handle(const char *name, int level, Order order, Extend ex
                 LogStoppedException(nullptr, name, " receiver threw");
             }
         };
+        auto log = [&](const std::string &logged) {
+            if (LogManager::Enabled(level))
+                LogManager::instance().WriteLabeled(level, name, __LINE__, " params: ", logged);
+        };
         switch (order) {
         case Order::LogFirst:
-            MB_LOG(level, name) << " params: " << text;
+            log(text);
             deliverText();
             break;
         case Order::DeliverFirst:
             deliverText();
-            MB_LOG(level, name) << " params: " << ToSystemCodePage(text);
+            log(ToSystemCodePage(text));
             break;
         case Order::SystemCopyFirst:
-            MB_LOG(level, name) << " params: " << ToSystemCodePage(text);
+            log(ToSystemCodePage(text));
             deliverText();
             break;
         }

@@ -217,6 +217,18 @@ const QList<EventCase> &cases()
     return list;
 }
 
+// A proxy kind of someone else's: its extensions may change the object, so its texts
+// are written from the JSON object; where it changes nothing they are the same bytes.
+class AmendingProxy : public TxCallbackProxy
+{
+public:
+    void extendOnFirstAudioFrame(void *, Json *event) override
+    {
+        if (event)
+            (*event)["amended"] = true;
+    }
+};
+
 } // namespace
 
 class TestEvents : public QObject
@@ -283,6 +295,21 @@ private Q_SLOTS:
         QVERIFY(!logged.isEmpty());
         QCOMPARE(logged.last().level, QLatin1String(c.level));
         QCOMPARE(logged.last().text, QStringLiteral(" params: ") + QString::fromUtf8(c.text));
+    }
+
+    void otherProxyKindsWriteFromTheObject_data() { eventTexts_data(); }
+    void otherProxyKindsWriteFromTheObject()
+    {
+        QFETCH(int, index);
+        const EventCase &c = cases().at(index);
+        AmendingProxy proxy;
+        RecordingAvCallback receiver;
+        proxy.setAvCallback(&receiver);
+        c.fire(&proxy);
+        const auto events = receiver.events();
+        QCOMPARE(events.size(), 1);
+        const bool amended = qstrcmp(c.event, "FirstAudioFrame") == 0;
+        QCOMPARE(events.first().text, amended ? QByteArray(R"({"amended":true,"sdkType":1,"userId":"1001"})") : c.text);
     }
 
     void subRoomTextsAreMarked()

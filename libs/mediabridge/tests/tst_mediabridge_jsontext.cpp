@@ -2,6 +2,7 @@
 // what nlohmann's compact writer gives (with invalid UTF-8 replaced), for every kind of
 // value an event can hold.
 
+#include "eventobject.h"
 #include "jsontext.h"
 
 #include <QtTest>
@@ -11,6 +12,47 @@
 using namespace mediabridge;
 
 Q_DECLARE_METATYPE(mediabridge::Json)
+
+namespace {
+
+// Sets `source`'s members on `target` as a proxy handler would, last key first (so the
+// writer has to order them); false when `source` holds what EventObject does not.
+bool setMembers(EventValue &target, const Json &source)
+{
+    const auto &members = source.get_ref<const Json::object_t &>();
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        EventValue &value = target[it->first.c_str()];
+        const Json &v = it->second;
+        switch (v.type()) {
+        case Json::value_t::object:
+            if (v.empty() || !setMembers(value, v))
+                return false;
+            break;
+        case Json::value_t::string:
+            value = v.get_ref<const std::string &>();
+            break;
+        case Json::value_t::boolean:
+            value = v.get<bool>();
+            break;
+        case Json::value_t::number_integer:
+            value = v.get<std::int64_t>();
+            break;
+        case Json::value_t::number_unsigned:
+            value = v.get<std::uint64_t>();
+            break;
+        case Json::value_t::number_float:
+            value = v.get<double>();
+            break;
+        case Json::value_t::null:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 class TestJsonText : public QObject
 {
@@ -44,6 +86,61 @@ private Q_SLOTS:
         DumpJsonTo(value, text);
         QCOMPARE(QByteArray::fromStdString(text), QByteArray::fromStdString("prefix:" + expected));
         QCOMPARE(QByteArray::fromStdString(DumpJson(value)), QByteArray::fromStdString(expected));
+    }
+
+    void eventObjectWritesTheSameText_data() { writesWhatNlohmannWrites_data(); }
+    void eventObjectWritesTheSameText()
+    {
+        QFETCH(Json, value);
+        EventObject event;
+        if (!value.is_object() || !setMembers(event.root(), value))
+            QSKIP("arrays and empty objects are built as JSON objects");
+        QVERIFY(!event.overflowed());
+        std::string text = "prefix:";
+        event.writeTo(text);
+        QCOMPARE(QByteArray::fromStdString(text), QByteArray::fromStdString("prefix:" + DumpJson(value)));
+    }
+
+    void eventObjectKeepsTheLastValueOfAKey()
+    {
+        EventObject event;
+        event["b"] = 1;
+        event["a"]["x"] = 2;
+        event["b"] = "two";
+        event["a"]["x"] = false;
+        std::string text;
+        event.writeTo(text);
+        QCOMPARE(QByteArray::fromStdString(text), QByteArray(R"({"a":{"x":false},"b":"two"})"));
+    }
+
+    void eventObjectOverflowsRatherThanLoseAMember_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<bool>("memberOfANumber");
+        QTest::newRow("all fit") << 31 << false;
+        QTest::newRow("one too many") << 32 << false;
+        QTest::newRow("member of a number") << 1 << true;
+    }
+    void eventObjectOverflowsRatherThanLoseAMember()
+    {
+        QFETCH(int, members);
+        QFETCH(bool, memberOfANumber);
+        static const std::vector<std::string> keys = [] {
+            std::vector<std::string> made;
+            for (int i = 0; i < 40; ++i)
+                made.push_back("k" + std::to_string(i));
+            return made;
+        }();
+        EventObject event;
+        for (int i = 0; i < members; ++i)
+            event[keys[size_t(i)].c_str()] = i;
+        if (memberOfANumber)
+            event["k0"]["inner"] = 1;
+        const bool fits = members < 32 && !memberOfANumber;
+        QCOMPARE(event.overflowed(), !fits);
+        std::string text;
+        event.writeTo(text);
+        QCOMPARE(text.empty(), !fits);
     }
 };
 

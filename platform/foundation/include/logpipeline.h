@@ -27,11 +27,13 @@ public:
 // The one road from the producing threads to the log files (the run's log, Mediabridge's
 // log). A thread that logs formats and redacts its line and puts it into a queue of its
 // own: a bounded ring that only it writes and only the writer reads, so threads never
-// share a lock or wait for the disk. Each line takes the next number of one process-wide
-// sequence; the writer merges the queues by that number, so the files keep the order in
-// which the lines were posted, across threads too. The writer wakes on a short timer and
-// writes what it gathered in one call per file; it also writes everything at exit, on a
-// fatal signal and when asked (flush()).
+// share a lock, a counter or a wait for the disk. Each line is stamped with the
+// monotonic clock as it is queued; the writer merges the queues by stamp, taking a line
+// once the clock has moved a little past it, so a line posted after another (on the
+// same thread, or on a thread that saw the other posted) follows it in the file; lines
+// posted at the same moment on unrelated threads come in either order. The writer
+// wakes on a short timer and writes what it gathered in one call per file; it also
+// writes everything at exit, on a fatal signal and when asked (flush()).
 //
 // A full queue: a thread marked WhenFull::Drop (the engines' callback threads) drops the
 // line, counts it and goes on; the writer then reports the count in the sink's file.
@@ -71,6 +73,9 @@ public:
 
     // Lines dropped by full queues since the process started.
     uint64_t droppedLines() const;
+
+    // Whether the writer sleeps until the next line (after kIdleBeforeSleepMs without one).
+    bool writerSleeping() const;
 
     // Async-signal-safe: puts every queued line into its file. The pipeline's own fatal
     // signal handlers call it; so may a crash reporter before it copies the log.

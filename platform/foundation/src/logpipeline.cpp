@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,8 +36,10 @@ constexpr uint32_t kWrapMarker = 0xFFFFFFFFu;
 constexpr uint64_t kNone = ~uint64_t(0);
 // A fatal signal waits this long for a batch under way before it writes the rest itself.
 constexpr int kCrashWaitMs = 300;
-// flush() waits this long for a line whose number is taken but which is not queued yet.
-constexpr int kGapWaitMs = 1000;
+// A line is taken once the clock has gone this far past its stamp. Any line that
+// happened before it was in its queue before its stamp was read, so by then it is
+// seen too, whatever the cores' store buffers and clocks did meanwhile.
+constexpr uint64_t kSettleNs = 50000;
 
 const int kFlushSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGTERM, SIGINT};
 constexpr int kFlushSignalCount = sizeof(kFlushSignals) / sizeof(kFlushSignals[0]);
@@ -45,13 +48,25 @@ struct RecordHeader
 {
     uint32_t size; // bytes of the line that follows
     uint32_t sink;
-    uint64_t seq;
+    uint64_t stamp;
 };
 static_assert(sizeof(RecordHeader) == 16, "record header");
 
 size_t recordBytes(size_t payload)
 {
     return sizeof(RecordHeader) + ((payload + 7) & ~size_t(7));
+}
+
+// The order of lines across threads: the monotonic clock, one for all cores, read by
+// each thread on its own (a shared counter would bounce its cache line between the
+// engine threads with every line). A thread's own lines are queued in the order of
+// their stamps; a line posted after another thread's line (after seeing it posted)
+// reads the clock later, so it gets a later stamp.
+uint64_t orderStamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
 
 long currentTid()
@@ -105,7 +120,7 @@ struct alignas(64) Producer
 
 struct LargeLine
 {
-    uint64_t seq;
+    uint64_t stamp;
     uint32_t sink;
     std::string text;
 };
@@ -113,7 +128,7 @@ struct LargeLine
 // What the consumer knows of one source: the first line not yet taken.
 struct Front
 {
-    uint64_t seq = kNone;
+    uint64_t stamp = kNone;
     uint64_t at = 0;   // ring position of its header
     uint64_t head = 0; // the owner's head as last read
 };
@@ -124,8 +139,10 @@ __attribute__((tls_model("initial-exec"))) thread_local LogPipeline::WhenFull t_
 
 struct LogPipeline::Private
 {
-    alignas(64) std::atomic<uint64_t> seq{0};
     alignas(64) std::atomic<bool> sleeping{false};
+    // The writer announces its sleep with a fence on every thread of the process, so
+    // that posting threads need none (see post()); false where the kernel has none.
+    bool heavyFence = false;
     std::atomic<bool> anyDropped{false};
     std::atomic<bool> exiting{false};
     std::atomic<bool> crashing{false};
@@ -143,9 +160,10 @@ struct LogPipeline::Private
 
     // Consumer side: whoever holds `consumer` (the writer, a flush, a fatal signal).
     SpinLock consumer;
-    uint64_t nextSeq = 0;
     Front fronts[kMaxProducers + 1]; // the last one is the shared producer
     std::deque<LargeLine> largeTaken;
+    // Whether largeTaken held lines after the last drain: read without `consumer`.
+    std::atomic<bool> largeLeft{false};
     uint32_t touchedSinks = 0;
     uint64_t reportedDrops[kMaxSinks] = {};
 
@@ -166,10 +184,11 @@ struct LogPipeline::Private
     Producer *claimProducer();
     void wakeWriter();
     void writerLoop();
-    enum class Drain { Round, Flush, Crash };
-    size_t drain(Drain mode, uint64_t target);
+    enum class Drain { Settled, Crash };
+    size_t drain(Drain mode);
     void takeLarge();
     bool refreshEmptyFronts(int count);
+    bool anyQueued(); // lines not written yet; safe without `consumer`
     bool refreshFront(int index, Producer *p);
     void deliver(uint32_t sink, const char *data, size_t size, Drain mode);
     void commitSinks();
@@ -272,9 +291,7 @@ bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view he
         h += pad;
     }
     char *out = p->ring + (h & kRingMask);
-    RecordHeader header{uint32_t(payload), uint32_t(sink), 0};
-    // The number is taken only once the room is sure: numbers never go missing.
-    header.seq = seq.fetch_add(1, std::memory_order_seq_cst);
+    const RecordHeader header{uint32_t(payload), uint32_t(sink), orderStamp()};
     std::memcpy(out, &header, sizeof header);
     out += sizeof header;
     std::memcpy(out, head.data(), head.size());
@@ -294,8 +311,7 @@ bool LogPipeline::Private::pushRecord(Producer *p, int sink, std::string_view he
 void LogPipeline::Private::postLarge(int sink, std::string text)
 {
     largeLock.lock();
-    const uint64_t number = seq.fetch_add(1, std::memory_order_seq_cst);
-    large.push_back({number, uint32_t(sink), std::move(text)});
+    large.push_back({orderStamp(), uint32_t(sink), std::move(text)});
     largeLock.unlock();
     wakeWriter();
 }
@@ -319,12 +335,12 @@ bool LogPipeline::Private::refreshFront(int index, Producer *p)
             continue;
         }
         p->tail.store(t, std::memory_order_release);
-        f.seq = header.seq;
+        f.stamp = header.stamp;
         f.at = t;
         return true;
     }
     p->tail.store(t, std::memory_order_release);
-    f.seq = kNone;
+    f.stamp = kNone;
     return false;
 }
 
@@ -366,16 +382,30 @@ bool LogPipeline::Private::refreshEmptyFronts(int count)
 {
     bool more = false;
     for (int i = 0; i < count; ++i) {
-        if (fronts[i].seq == kNone)
+        if (fronts[i].stamp == kNone)
             more |= refreshFront(i, producerAt(i));
     }
-    if (fronts[kMaxProducers].seq == kNone)
+    if (fronts[kMaxProducers].stamp == kNone)
         more |= refreshFront(kMaxProducers, &shared);
     return more;
 }
 
-size_t LogPipeline::Private::drain(Drain mode, uint64_t target)
+bool LogPipeline::Private::anyQueued()
 {
+    const int count = producerCount.load(std::memory_order_acquire);
+    for (int i = 0; i <= count; ++i) {
+        Producer *p = i == count ? &shared : producerAt(i);
+        if (p->head.load(std::memory_order_acquire) != p->tail.load(std::memory_order_acquire))
+            return true;
+    }
+    return largeLeft.load(std::memory_order_acquire);
+}
+
+size_t LogPipeline::Private::drain(Drain mode)
+{
+    // Settled: the lines whose stamps the clock has left kSettleNs behind, in the order
+    // of their stamps; a later round takes the rest. A crash writes all it finds.
+    const uint64_t cutoff = mode == Drain::Crash ? kNone - 1 : orderStamp() - kSettleNs;
     if (mode != Drain::Crash)
         takeLarge();
     const int count = producerCount.load(std::memory_order_acquire);
@@ -383,86 +413,58 @@ size_t LogPipeline::Private::drain(Drain mode, uint64_t target)
         refreshFront(i, producerAt(i));
     refreshFront(kMaxProducers, &shared);
 
+    constexpr int kLargeSource = -2;
     size_t written = 0;
-    int current = -1;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point waitingSince;
-    bool waiting = false;
-    // A number taken but not queued yet: its line is a moment away. A round gives up
-    // soon and comes back; a flush waits longer; a crash writes what there is.
-    auto keepWaiting = [&] {
-        if (mode == Drain::Crash)
-            return false;
-        const auto now = Clock::now();
-        if (!waiting) {
-            waiting = true;
-            waitingSince = now;
-        }
-        const auto limit = mode == Drain::Flush ? std::chrono::milliseconds(kGapWaitMs) : std::chrono::milliseconds(1);
-        if (now - waitingSince >= limit)
-            return false;
-        takeLarge();
-        if (!refreshEmptyFronts(count))
-            std::this_thread::yield();
-        return true;
-    };
-
     for (;;) {
-        if (mode == Drain::Flush && nextSeq >= target)
-            break;
+        // The earliest front, and the stamp of the one after it: the earliest source
+        // runs on without another look until it passes that stamp.
         int best = -1;
-        uint64_t bestSeq = kNone;
-        if (current >= 0 && fronts[current].seq == nextSeq) {
-            best = current;
-            bestSeq = nextSeq;
-        } else {
-            for (int i = 0; i < count; ++i) {
-                if (fronts[i].seq < bestSeq) {
-                    bestSeq = fronts[i].seq;
-                    best = i;
-                }
+        uint64_t bestStamp = kNone;
+        uint64_t nextStamp = kNone;
+        auto consider = [&](int source, uint64_t stamp) {
+            if (stamp < bestStamp) {
+                nextStamp = bestStamp;
+                bestStamp = stamp;
+                best = source;
+            } else if (stamp < nextStamp) {
+                nextStamp = stamp;
             }
-            if (fronts[kMaxProducers].seq < bestSeq) {
-                bestSeq = fronts[kMaxProducers].seq;
-                best = kMaxProducers;
-            }
-        }
-        const bool largeFirst = !largeTaken.empty() && largeTaken.front().seq < bestSeq;
-        if (largeFirst)
-            bestSeq = largeTaken.front().seq;
+        };
+        for (int i = 0; i < count; ++i)
+            consider(i, fronts[i].stamp);
+        consider(kMaxProducers, fronts[kMaxProducers].stamp);
+        if (!largeTaken.empty())
+            consider(kLargeSource, largeTaken.front().stamp);
 
-        if (bestSeq == kNone) {
+        if (bestStamp > cutoff) {
+            // Queues seen empty may have lines now.
+            if (mode != Drain::Crash)
+                takeLarge();
             if (refreshEmptyFronts(count))
                 continue;
-            if (mode == Drain::Flush && keepWaiting())
-                continue;
             break;
         }
-        if (bestSeq > nextSeq && keepWaiting())
-            continue;
-        if (bestSeq > nextSeq && mode == Drain::Round)
-            break;
-        waiting = false;
-        if (largeFirst) {
+        if (best == kLargeSource) {
             const LargeLine &line = largeTaken.front();
             deliver(line.sink, line.text.data(), line.text.size(), mode);
             largeTaken.pop_front();
-            current = -1;
-        } else {
-            Producer *p = producerAt(best);
-            Front &f = fronts[best];
+            ++written;
+            continue;
+        }
+        Producer *p = producerAt(best);
+        Front &f = fronts[best];
+        const uint64_t runUntil = std::min(nextStamp, cutoff);
+        do {
             const char *record = p->ring + (f.at & kRingMask);
             RecordHeader header;
             std::memcpy(&header, record, sizeof header);
             deliver(header.sink, record + sizeof header, header.size, mode);
             p->tail.store(f.at + recordBytes(header.size), std::memory_order_release);
-            refreshFront(best, p);
-            current = best;
-        }
-        nextSeq = std::max(nextSeq, bestSeq + 1);
-        ++written;
+            ++written;
+        } while (refreshFront(best, p) && f.stamp <= runUntil);
     }
 
+    largeLeft.store(!largeTaken.empty(), std::memory_order_release);
     // At a crash the long lines not taken yet follow, if nobody is adding one.
     if (mode == Drain::Crash && largeLock.tryLock()) {
         for (const LargeLine &line : large)
@@ -521,7 +523,11 @@ void LogPipeline::Private::writerLoop()
                 // Announce the sleep, then look once more: a line posted meanwhile
                 // either sees the flag (and wakes us) or is seen here.
                 sleeping.store(true, std::memory_order_seq_cst);
-                const bool lineSince = seq.load(std::memory_order_seq_cst) != nextSeq;
+                if (heavyFence)
+                    syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+                // Not under `consumer`: a sink may log while a flush holds it, and
+                // that line may want wakeMutex, held here.
+                const bool lineSince = anyQueued();
                 if (!lineSince)
                     wakeCondition.wait_for(lock, std::chrono::seconds(5), [this] { return wake; });
                 sleeping.store(false, std::memory_order_relaxed);
@@ -531,7 +537,7 @@ void LogPipeline::Private::writerLoop()
             wake = false;
         }
         consumer.lock();
-        const size_t written = drain(Drain::Round, 0);
+        const size_t written = drain(Drain::Settled);
         commitSinks();
         reportDrops();
         const int count = producerCount.load(std::memory_order_acquire);
@@ -593,6 +599,7 @@ void LogPipeline::Private::installSignalHandlers()
 LogPipeline::LogPipeline()
     : d(new Private)
 {
+    d->heavyFence = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     d->shared.ring = static_cast<char *>(std::malloc(kQueueBytes));
     d->shared.owned.store(true);
     if (const char *audit = std::getenv("TAMSO_LOG_AUDIT_DIR"); audit && *audit) {
@@ -676,7 +683,14 @@ void LogPipeline::post(int sink, std::string_view head, std::string_view text, s
             return;
         }
     }
-    if (d->sleeping.load(std::memory_order_seq_cst))
+    // Either the writer about to sleep sees the line, or this sees it sleeping. A full
+    // fence here would wait for the line's stores to leave the core with every line;
+    // the writer's process-wide fence (membarrier) before it sleeps stands in for it.
+    if (d->heavyFence)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (d->sleeping.load(std::memory_order_relaxed))
         d->wakeWriter();
     if (d->exiting.load(std::memory_order_relaxed))
         flush();
@@ -684,9 +698,13 @@ void LogPipeline::post(int sink, std::string_view head, std::string_view text, s
 
 void LogPipeline::flush()
 {
-    const uint64_t target = d->seq.load(std::memory_order_seq_cst);
+    // Every line posted before this call has a stamp before `posted`: once the clock has
+    // left it kSettleNs behind, one settled drain takes them all.
+    const uint64_t posted = orderStamp();
+    while (orderStamp() - posted < kSettleNs)
+        std::this_thread::yield();
     d->consumer.lock();
-    d->drain(Private::Drain::Flush, target);
+    d->drain(Private::Drain::Settled);
     d->commitSinks();
     d->reportDrops();
     d->consumer.unlock();
@@ -709,6 +727,11 @@ uint64_t LogPipeline::droppedLines() const
     return total;
 }
 
+bool LogPipeline::writerSleeping() const
+{
+    return d->sleeping.load(std::memory_order_acquire);
+}
+
 void LogPipeline::flushAtCrash()
 {
     Private *d = g_private;
@@ -727,7 +750,7 @@ void LogPipeline::flushAtCrash()
             break;
         sleepMicroseconds(1000);
     }
-    d->drain(Private::Drain::Crash, 0);
+    d->drain(Private::Drain::Crash);
     if (held)
         d->consumer.unlock();
 }

@@ -79,6 +79,15 @@ void post(int sink, const std::string &text)
     LogPipeline::instance().post(sink, "> ", text, "\n");
 }
 
+// What a ping-pong of `rounds` turns leaves in the sink, turn after turn.
+QStringList pingPongLines(int rounds)
+{
+    QStringList lines;
+    for (int i = 0; i < rounds; ++i)
+        lines << QStringLiteral("> ping %1").arg(i) << QStringLiteral("> pong %1").arg(i);
+    return lines;
+}
+
 const char kChildSwitch[] = "--log-child";
 
 // The child: starts the run's log in `folder`, logs `perThread` lines from each of four
@@ -124,6 +133,8 @@ class TestLogPipeline : public QObject
 private Q_SLOTS:
     void linesKeepTheOrderTheyWerePostedIn();
     void aLineAfterAnotherThreadsLineFollowsIt();
+    void aLineAfterAQuickHandOffFollowsIt();
+    void aLineWakesTheSleepingWriter();
     void aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt();
     void otherThreadsWaitForRoomAndLoseNothing();
     void onlyTheTextIsMasked();
@@ -185,10 +196,47 @@ void TestLogPipeline::aLineAfterAnotherThreadsLineFollowsIt()
     ping.join();
     pong.join();
     LogPipeline::instance().flush();
-    const QStringList lines = sink.lines();
-    QCOMPARE(lines.size(), 2 * kRounds);
-    for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(lines.at(i), QStringLiteral("> %1 %2").arg(i % 2 ? "pong" : "ping").arg(i / 2));
+    QCOMPARE(sink.lines(), pingPongLines(kRounds));
+}
+
+void TestLogPipeline::aLineAfterAQuickHandOffFollowsIt()
+{
+    // The same through a flag that the other thread spins on: the turn passes in well
+    // under a microsecond, with no system call that would let the clock run on.
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    std::atomic<int> turn{0};
+    constexpr int kRounds = 5000;
+    auto player = [&](int me, const char *name) {
+        for (int i = 0; i < kRounds; ++i) {
+            // Yielding only after a while: both threads may share one busy core.
+            for (int spins = 0; turn.load(std::memory_order_acquire) != 2 * i + me; ++spins) {
+                if (spins > 2000)
+                    std::this_thread::yield();
+            }
+            post(scoped.id, std::string(name) + " " + std::to_string(i));
+            turn.store(2 * i + me + 1, std::memory_order_release);
+        }
+    };
+    std::thread ping(player, 0, "ping");
+    std::thread pong(player, 1, "pong");
+    ping.join();
+    pong.join();
+    LogPipeline::instance().flush();
+    QCOMPARE(sink.lines(), pingPongLines(kRounds));
+}
+
+void TestLogPipeline::aLineWakesTheSleepingWriter()
+{
+    MemorySink sink;
+    ScopedSink scoped(sink);
+    post(scoped.id, "before the sleep");
+    LogPipeline::instance().flush();
+    QTRY_VERIFY_WITH_TIMEOUT(LogPipeline::instance().writerSleeping(), LogPipeline::kIdleBeforeSleepMs + 10000);
+    // Posted without a flush: only the writer, woken by the line, puts it in the file,
+    // well before its sleep would have ended by itself (5 s).
+    std::thread([&] { post(scoped.id, "after the sleep"); }).join();
+    QTRY_COMPARE_WITH_TIMEOUT(sink.lines(), QStringList({"> before the sleep", "> after the sleep"}), 2000);
 }
 
 void TestLogPipeline::aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt()
