@@ -1,8 +1,8 @@
 #include "managerwindow.h"
 
-#include "jsonhandler.h"
 #include "loadingoverlay.h"
 #include "queryrouter.h"
+#include "replytext.h"
 #include "webquery.h"
 #include "winkeeperlogging.h"
 
@@ -39,7 +39,7 @@ void ManagerWindow::answerQuery(const WebQuery &query, bool &success, QString &r
     else
         parseRequest(query.request(), reply);
     success = reply.value(QStringLiteral("return")).toBool(false);
-    response = JsonHandler::Instance()->objectToString(reply);
+    response = ReplyText::write(reply);
 }
 
 void ManagerWindow::setMainWindow(QMainWindow *mainWindow)
