@@ -108,24 +108,31 @@ QCefViewPrivate::~QCefViewPrivate()
 QCefViewPrivate *QCefViewPrivate::owning(qint64 queryId)
 {
     for (QCefViewPrivate *view : liveViews()) {
-        if (view->pendingQueries.contains(queryId))
+        if (view->awaitsAnswer(queryId))
             return view;
     }
     return nullptr;
 }
 
+bool QCefViewPrivate::awaitsAnswer(qint64 queryId) const
+{
+    const auto it = pendingQueries.constFind(queryId);
+    return it != pendingQueries.constEnd() && !it->answered;
+}
+
 bool QCefViewPrivate::answer(const QCefQuery &query)
 {
     const auto it = pendingQueries.find(query.id());
-    if (it == pendingQueries.end())
+    if (it == pendingQueries.end() || it->answered)
         return false;
-    const QString key = it.value();
+    if (it->handlerRunning) {
+        it->inlineReply = QCefBridge::replyText(query.result(), query.response(), query.error());
+        it->answered = true;
+        return true;
+    }
+    const QString key = it->key;
     pendingQueries.erase(it);
-    const auto inlineAnswer = answeredInline.find(query.id());
-    if (inlineAnswer != answeredInline.end())
-        *inlineAnswer = QCefBridge::replyText(query.result(), query.response(), query.error());
-    else
-        bridge->reply(key, query.result(), query.response(), query.error());
+    bridge->reply(key, query.result(), query.response(), query.error());
     return true;
 }
 
@@ -133,8 +140,9 @@ QString QCefViewPrivate::onQuery(const QString &key, const QString &request)
 {
     // The origin comes from the browser side: the page cannot choose it.
     const QCefQuery query(request, nextQueryId(), page->url());
-    pendingQueries.insert(query.id(), key);
-    answeredInline.insert(query.id(), QString());
+    PendingQuery &pending = pendingQueries[query.id()];
+    pending.key = key;
+    pending.handlerRunning = true;
 
     const QString &name = query.webQuery().funcName();
     if (!QCefQueryPolicy::allows(name, query.origin())) {
@@ -146,7 +154,17 @@ QString QCefViewPrivate::onQuery(const QString &key, const QString &request)
     } else {
         q->onQCefQueryRequest(query);
     }
-    return answeredInline.take(query.id());
+    // The handler may have added queries meanwhile: the entry is looked up again.
+    const auto it = pendingQueries.find(query.id());
+    if (it == pendingQueries.end())
+        return QString();
+    if (it->answered) {
+        const QString reply = std::move(it->inlineReply);
+        pendingQueries.erase(it);
+        return reply;
+    }
+    it->handlerRunning = false;
+    return QString();
 }
 
 void QCefViewPrivate::onEngineLoadStarted()
@@ -365,7 +383,7 @@ bool QCefView::broadcastEvent(const QString &name, const QCefEvent &event)
 
 bool QCefView::responseQCefQuery(const QCefQuery &query)
 {
-    QCefViewPrivate *owner = d->pendingQueries.contains(query.id()) ? d.get()
+    QCefViewPrivate *owner = d->awaitsAnswer(query.id()) ? d.get()
                                                                     : QCefViewPrivate::owning(query.id());
     return owner && owner->answer(query);
 }

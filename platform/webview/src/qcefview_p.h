@@ -38,12 +38,19 @@ public:
     QUrl loadUrl;
     QPointer<QCefStatusProbe> probe;
 
-    // Queries waiting for their answer: id -> the page's key.
-    QHash<qint64, QString> pendingQueries;
-    // Queries whose handler is still running: an answer given meanwhile
-    // travels back as the return value of the page's call (its reply text;
-    // empty until then).
-    QHash<qint64, QString> answeredInline;
+    // A query from the page until its answer has gone back.
+    struct PendingQuery
+    {
+        QString key; // the page's
+        // While its handler runs, an answer travels back as the return value
+        // of the page's call: its reply text is kept here until then.
+        bool handlerRunning = false;
+        bool answered = false;
+        QString inlineReply;
+    };
+    QHash<qint64, PendingQuery> pendingQueries;
+
+    bool awaitsAnswer(qint64 queryId) const;
 
     static QCefViewPrivate *owning(qint64 queryId);
     bool answer(const QCefQuery &query);
