@@ -52,10 +52,20 @@ void appendUtf8(std::string &out, const QString &text)
 {
     const ushort *p = text.utf16();
     const int n = text.size();
+    out.reserve(out.size() + size_t(n));
     for (int i = 0; i < n; ++i) {
         uint c = p[i];
         if (c < 0x80) {
-            out += char(c);
+            // A run of ASCII, most of a line, goes in one append.
+            const size_t at = out.size();
+            int end = i + 1;
+            while (end < n && p[end] < 0x80)
+                ++end;
+            out.resize(at + size_t(end - i));
+            char *dst = &out[at];
+            for (int k = i; k < end; ++k)
+                *dst++ = char(p[k]);
+            i = end - 1;
             continue;
         }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {

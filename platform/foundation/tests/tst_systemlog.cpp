@@ -22,6 +22,8 @@ private slots:
     void harmlessTextIsKept_data();
     void harmlessTextIsKept();
     void registeredSecretIsMaskedAnywhere();
+    void textIsWrittenAsUtf8_data();
+    void textIsWrittenAsUtf8();
     void levelSettingFiltersBeforeArgumentsAreBuilt_data();
     void levelSettingFiltersBeforeArgumentsAreBuilt();
 };
@@ -119,6 +121,32 @@ void TestSystemLog::secretsAreMasked()
     const QString written = QString::fromUtf8(f.readAll());
     QVERIFY(!written.contains(secret));
     QVERIFY(written.contains(SystemLog::kMask));
+}
+
+void TestSystemLog::textIsWrittenAsUtf8_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ASCII") << "plain line" << "plain line";
+    QTest::newRow("mixed") << QStringLiteral("课程 lesson é € 中 end") << QStringLiteral("课程 lesson é € 中 end");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9F\x98\x80b") << QString::fromUtf8("a\xF0\x9F\x98\x80b");
+    QTest::newRow("lone surrogate") << QString("x") + QChar(0xD83D) + "y" << QString("x") + QChar(0xFFFD) + "y";
+    QTest::newRow("surrogate at the end") << QString("x") + QChar(0xDC00) << QString("x") + QChar(0xFFFD);
+}
+
+void TestSystemLog::textIsWrittenAsUtf8()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+
+    TempAppEnvironment env;
+    QVERIFY(SystemLog::Instance().InitLog());
+    qWarning().noquote() << line;
+    SystemLog::flush();
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY2(written.contains("[warning] " + expected + "\n"), qPrintable(written));
 }
 
 void TestSystemLog::harmlessTextIsKept_data()
