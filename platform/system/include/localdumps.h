@@ -18,6 +18,8 @@ public:
     // Writes the three values in the 64-bit view and then in the native view,
     // flushing after each. false when the values could not be stored.
     static bool write(const QString &executableName, const QString &dumpFolder);
+    // True when both views already hold the values write() would store.
+    static bool inPlace(const QString &executableName, const QString &dumpFolder);
 
     static int dumpCount(const QString &executableName);
     static QString dumpFolder(const QString &executableName);

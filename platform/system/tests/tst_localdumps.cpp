@@ -52,6 +52,19 @@ private slots:
         QVERIFY(LocalDumps::dumpFolder(QStringLiteral("Other.exe")).isEmpty());
     }
 
+    // A value missing from either view, or holding something else, means not in place.
+    void inPlaceOnlyWhenBothViewsHoldEveryValue()
+    {
+        const QString exe = QStringLiteral("Tamsodesk.exe");
+        QVERIFY(!LocalDumps::inPlace(exe, m_env->appDir()));
+        QVERIFY(LocalDumps::write(exe, m_env->appDir()));
+        QVERIFY(LocalDumps::inPlace(exe, m_env->appDir()));
+        QVERIFY(!LocalDumps::inPlace(exe, m_env->filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(SystemRegistry::setValue(SystemRegistry::Hive::LocalMachine, SystemRegistry::View::Registry64,
+                                         LocalDumps::keyPath(exe), QStringLiteral("DumpType"), 2));
+        QVERIFY(!LocalDumps::inPlace(exe, m_env->appDir()));
+    }
+
 private:
     QScopedPointer<TempAppEnvironment> m_env;
 };
