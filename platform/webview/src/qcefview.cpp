@@ -117,17 +117,16 @@ QCefViewPrivate *QCefViewPrivate::owning(qint64 queryId)
 bool QCefViewPrivate::awaitsAnswer(qint64 queryId) const
 {
     const auto it = pendingQueries.constFind(queryId);
-    return it != pendingQueries.constEnd() && !it->answered;
+    return it != pendingQueries.constEnd() && !it->answered();
 }
 
 bool QCefViewPrivate::answer(const QCefQuery &query)
 {
     const auto it = pendingQueries.find(query.id());
-    if (it == pendingQueries.end() || it->answered)
+    if (it == pendingQueries.end() || it->answered())
         return false;
     if (it->handlerRunning) {
         it->inlineReply = QCefBridge::replyText(query.result(), query.response(), query.error());
-        it->answered = true;
         return true;
     }
     const QString key = it->key;
@@ -158,7 +157,7 @@ QString QCefViewPrivate::onQuery(const QString &key, const QString &request)
     const auto it = pendingQueries.find(query.id());
     if (it == pendingQueries.end())
         return QString();
-    if (it->answered) {
+    if (it->answered()) {
         const QString reply = std::move(it->inlineReply);
         pendingQueries.erase(it);
         return reply;

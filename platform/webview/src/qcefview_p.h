@@ -43,10 +43,10 @@ public:
     {
         QString key; // the page's
         // While its handler runs, an answer travels back as the return value
-        // of the page's call: its reply text is kept here until then.
+        // of the page's call: its reply text (never null) is kept here until then.
         bool handlerRunning = false;
-        bool answered = false;
         QString inlineReply;
+        bool answered() const { return !inlineReply.isNull(); }
     };
     QHash<qint64, PendingQuery> pendingQueries;
 
