@@ -57,6 +57,12 @@ bool LogManager::Enabled(int level)
     return level >= instance().m_threshold.load(std::memory_order_relaxed) && level <= LogFatal;
 }
 
+bool LogManager::Accepts(int level) const
+{
+    return m_running.load(std::memory_order_acquire) && level >= m_threshold.load(std::memory_order_relaxed)
+        && level <= LogFatal && level >= 0;
+}
+
 void LogManager::MarkEngineThread()
 {
     thread_local bool marked = false;
@@ -68,8 +74,7 @@ void LogManager::MarkEngineThread()
 
 void LogManager::Write(int level, const std::string &text, bool withTime, bool withThreadId)
 {
-    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
-        || level > LogFatal || level < 0)
+    if (!Accepts(level))
         return;
     thread_local std::string header;
     header.assign(kPrefixes[level]);
@@ -87,8 +92,7 @@ void LogManager::Write(int level, const std::string &text, bool withTime, bool w
 
 void LogManager::WriteEntry(int level, const std::string &entry, size_t headerLength)
 {
-    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
-        || level > LogFatal || level < 0)
+    if (!Accepts(level))
         return;
     const std::string_view all(entry);
     LogPipeline::instance().post(m_sink.load(std::memory_order_relaxed), all.substr(0, headerLength),
@@ -333,8 +337,7 @@ private:
 
 void LogManager::WriteLabeled(int level, const char *function, int line, std::string_view label, std::string_view text)
 {
-    if (!m_running.load(std::memory_order_acquire) || level < m_threshold.load(std::memory_order_relaxed)
-        || level > LogFatal || level < 0)
+    if (!Accepts(level))
         return;
     // Header and label go in as the line's head: neither can carry a secret, and the
     // text is screened alone.

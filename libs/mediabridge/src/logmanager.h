@@ -72,6 +72,8 @@ private:
     ~LogManager() = delete; // lives until the process ends
     std::string Folder();
     std::function<void()> BeforeWriteHook();
+    // Running, and the level is a known one at or above the threshold.
+    bool Accepts(int level) const;
 
     std::atomic<int> m_threshold{kDefaultThreshold};
     std::atomic<bool> m_running{false};
