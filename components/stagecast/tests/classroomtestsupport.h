@@ -5,6 +5,8 @@
 // sounds, the simulated engines reset, and everything undone afterwards.
 
 #include "agorasimulator.h"
+#include "appdatamanager.h"
+#include "appproperties.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
 #include "configuremanager.h"
@@ -14,6 +16,7 @@
 #include "rtcmanager.h"
 #include "rtmmanager.h"
 #include "rtmsimulator.h"
+#include "testhttpserver.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
 #include "timsimulator.h"
@@ -88,4 +91,19 @@ inline QStringList commandsToTeacher()
         texts << message.value("message_elem_array").toArray().at(0).toObject().value("custom_elem_data").toString();
     }
     return texts;
+}
+
+// A signed-in student in room `liveRoomId`, the class's leave, report and user-info
+// addresses on `server`.
+inline void enterClassOn(const TestHttpServer &server, const QString &liveRoomId, qint64 tmId)
+{
+    AppProperties::leaveLiveUrl.set(server.url(QStringLiteral("/leave")).toString());
+    AppProperties::liveActionReport.set(server.url(QStringLiteral("/action")).toString());
+    AppProperties::liveProgressUrl.set(server.url(QStringLiteral("/progress")).toString());
+    AppProperties::userInfoUrl.set(server.url(QStringLiteral("/userinfo")).toString());
+    AppProperties::liveRoomId.set(liveRoomId);
+    AppProperties::userJoinLiveRoomId.set(QStringLiteral("join-88"));
+    UserInfo user;
+    user.tmId = tmId;
+    AppDataManager::getInstance()->setUserInfo(user);
 }

@@ -150,15 +150,7 @@ void TestThreeSplitLinkMic::init()
 {
     m_fixture = std::make_unique<ClassroomFixture>();
     AppProperties::signInUrl.set(m_server.url(QStringLiteral("/signin")).toString());
-    AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
-    AppProperties::liveActionReport.set(m_server.url(QStringLiteral("/action")).toString());
-    AppProperties::liveProgressUrl.set(m_server.url(QStringLiteral("/progress")).toString());
-    AppProperties::userInfoUrl.set(m_server.url(QStringLiteral("/userinfo")).toString());
-    AppProperties::liveRoomId.set(QStringLiteral("room 9&x"));
-    AppProperties::userJoinLiveRoomId.set(QStringLiteral("join-88"));
-    UserInfo user;
-    user.tmId = kTmId;
-    AppDataManager::getInstance()->setUserInfo(user);
+    enterClassOn(m_server, QStringLiteral("room 9&x"), kTmId);
     InteractionLiveManager::setSignInDelayForTest(3600 * 1000);
     m_fixture->mainWindow->show();
 }

@@ -78,15 +78,7 @@ private:
     }
     void setProperties()
     {
-        AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
-        AppProperties::liveActionReport.set(m_server.url(QStringLiteral("/action")).toString());
-        AppProperties::liveProgressUrl.set(m_server.url(QStringLiteral("/progress")).toString());
-        AppProperties::userInfoUrl.set(m_server.url(QStringLiteral("/userinfo")).toString());
-        AppProperties::liveRoomId.set(QStringLiteral("r-1"));
-        AppProperties::userJoinLiveRoomId.set(QStringLiteral("join-88"));
-        UserInfo user;
-        user.tmId = kTmId;
-        AppDataManager::getInstance()->setUserInfo(user);
+        enterClassOn(m_server, QStringLiteral("r-1"), kTmId);
     }
     // Names of the cells in list order, and where the visible ones stand.
     static QStringList names(const ThreeSplitScreenWidgetPlus &window)
