@@ -2,6 +2,7 @@
 // remove, clear, collapse, expand, adding while collapsed), the layout of its
 // column against the window's height, and the names and head photos it asks
 // the local test server for on either vendor.
+#include "headphotos.h"
 #include "interactionwidget.h"
 
 #include "appproperties.h"
@@ -30,42 +31,14 @@
 
 namespace {
 
+using HeadPhotos::filesUnder;
+using HeadPhotos::pngOf;
+using HeadPhotos::roundOf;
+using HeadPhotos::shownPhoto;
+
 const QRect kWindowGeometry(100, 50, 800, 1000);
 const QString kUserInfoPath = QStringLiteral("/user/info");
 const QString kUserInfo2Path = QStringLiteral("/user/info2");
-
-QByteArray pngOf(const QColor &colour)
-{
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QImage roundOf(const QByteArray &png)
-{
-    QPixmap picture;
-    picture.loadFromData(png);
-    return HeadPortraitUtil::pixmapToRound(picture, 30).toImage();
-}
-
-QImage shownPhoto(VideoLinkWheatWidget *cell)
-{
-    return cell->findChild<QLabel *>(QStringLiteral("labelHeadPhoto"))->pixmap(Qt::ReturnByValue).toImage();
-}
-
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // thumbnail list and its height, the cells' head photos (with the suffix swap
 // of a mislabelled file and the default photo) and microphone marks, the link
 // types, and where a game cell's name strip is laid.
+#include "headphotos.h"
 #include "interactionbackgroundwidget.h"
 #include "interactionthumbnail.h"
 #include "interactivegamevideodlg.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using HeadPhotos::roundOf;
+
 QByteArray encoded(const QColor &colour, const char *format)
 {
     QImage image(48, 48, QImage::Format_RGB32);
@@ -34,13 +37,6 @@ QByteArray encoded(const QColor &colour, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-QImage roundOf(const QByteArray &bytes)
-{
-    QPixmap picture;
-    picture.loadFromData(bytes);
-    return HeadPortraitUtil::pixmapToRound(picture, 30).toImage();
 }
 
 QImage defaultRound()

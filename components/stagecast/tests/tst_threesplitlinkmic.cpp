@@ -3,6 +3,7 @@
 // second add that only moves, full screen and back, and the two ways out of
 // the class by link-mic status, the student answering the box either way.
 
+#include "headphotos.h"
 #include "classroomtestsupport.h"
 
 #include "appdatamanager.h"
@@ -42,40 +43,12 @@
 
 namespace {
 
+using HeadPhotos::filesUnder;
+using HeadPhotos::pngOf;
+using HeadPhotos::roundOf;
+using HeadPhotos::shownPhoto;
+
 const qint64 kTmId = 4242;
-
-QByteArray pngOf(const QColor &colour)
-{
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QImage roundOf(const QByteArray &png)
-{
-    QPixmap picture;
-    picture.loadFromData(png);
-    return HeadPortraitUtil::pixmapToRound(picture, 30).toImage();
-}
-
-QImage shownPhoto(QWidget *cell)
-{
-    return cell->findChild<QLabel *>(QStringLiteral("labelHeadPhoto"))->pixmap(Qt::ReturnByValue).toImage();
-}
-
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 InteractionManager *interaction()
 {

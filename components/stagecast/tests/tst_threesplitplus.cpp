@@ -3,6 +3,7 @@
 // size, their names and photos, and the two ways out of the class by link-mic
 // status with the cancel text.
 
+#include "headphotos.h"
 #include "classroomtestsupport.h"
 
 #include "appdatamanager.h"
@@ -28,21 +29,13 @@
 
 namespace {
 
+using HeadPhotos::filesUnder;
+
 const qint64 kTmId = 4242;
 
 InteractionManager *interaction()
 {
     return RtcManager::getInstance()->getInteractionManager();
-}
-
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 } // namespace
