@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QJsonObject>
-#include <QUrl>
 
 void ClientStartup::applyDefaultFont()
 {
@@ -34,9 +33,7 @@ void ClientStartup::prepareEnvironment()
     config.applyUrlTable();
 
     HttpUtil *http = HttpUtil::getInstance();
-    const QString serviceHost = QUrl(config.getDoMainUrl()).host();
-    if (!serviceHost.isEmpty())
-        http->setServiceHosts({serviceHost});
+    http->setServiceAddress(config.getDoMainUrl());
     http->setAppCredentials(config.getAppKey(), config.getAppSecret());
 
     // Runs on one machine name a simulated cloud: the simulated engines join its relay.

@@ -72,7 +72,7 @@ void TestClientStartup::init()
 void TestClientStartup::cleanup()
 {
     HttpUtil::getInstance()->clearCredentials();
-    HttpUtil::getInstance()->setServiceHosts({});
+    HttpUtil::getInstance()->setServiceAddress(QString());
     m_server.close();
     m_env.reset();
 }

@@ -152,6 +152,7 @@ void TestTamsodesk::initTestCase()
     m_env.reset(new TempAppEnvironment);
     QVERIFY(m_env->isValid());
     QVERIFY(m_server.listen());
+    HttpUtil::getInstance()->setServiceAddress(m_server.baseUrl());
     for (const char *name : {"login", "target", "second"})
         m_server.setFileReply(QStringLiteral("/%1.html").arg(QLatin1String(name)), page(QLatin1String(name)),
                               "text/html; charset=utf-8");

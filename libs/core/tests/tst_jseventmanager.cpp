@@ -229,6 +229,7 @@ void TestJsEventManager::initTestCase()
     QVERIFY(m_env->isValid());
     m_server = new TestHttpServer(this);
     QVERIFY(m_server->listen());
+    HttpUtil::getInstance()->setServiceAddress(m_server->baseUrl());
     g_previousHandler = qInstallMessageHandler(collect);
 }
 

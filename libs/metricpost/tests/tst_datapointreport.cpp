@@ -74,6 +74,7 @@ void DataPointReportTest::init()
     QVERIFY(m_server->listen());
     m_server->setJsonReply(kPath, R"({"code":0,"message":"ok"})");
     qApp->setProperty("liveActionReport", m_server->url(kPath).toString());
+    HttpUtil::getInstance()->setServiceAddress(m_server->baseUrl());
     HttpUtil::getInstance()->setLoginToken(kToken);
     setClass(8589934593LL, 4294967297LL, 12884901890LL);
     m_log->clear();

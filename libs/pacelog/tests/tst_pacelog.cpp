@@ -103,6 +103,7 @@ void PacelogTest::init()
     QVERIFY(m_server->listen());
     m_server->setJsonReply(kTokenPath, tokenReply(kFirstToken));
     m_server->setJsonReply(kPostPath, postReply(kSecondToken));
+    HttpUtil::getInstance()->setServiceAddress(m_server->baseUrl());
     HttpUtil::getInstance()->setLoginToken(kLoginToken);
     m_pacelog = std::make_unique<Pacelog>(m_server->url(kPostPath).toString(), m_server->url(kTokenPath).toString());
     QVERIFY(!m_pacelog->parent());

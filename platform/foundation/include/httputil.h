@@ -83,8 +83,12 @@ public:
     void clearCredentials();
     bool hasLoginToken() const;
     bool hasAppCredentials() const;
-    // When set, credentials go only to these hosts (the service's own).
-    void setServiceHosts(const QStringList &hosts);
+    // Credentials go only to the service: a request carries them when its scheme,
+    // host and port are those of this address (the configured service domain). The
+    // address counts when it is https, or plain http to this machine (the local
+    // service); false, and no request carries credentials, for any other address.
+    // Empty (the start): none carries them.
+    bool setServiceAddress(const QString &serviceAddress);
 
     // Test hook and per-client setting; values below 1 restore the default.
     void setTimeoutMs(int timeoutMs);
@@ -189,8 +193,6 @@ private:
     bool prepare(const Request &request, Prepared &prepared, Response &response) const;
     QNetworkReply *send(const Prepared &prepared);
     Response finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut, qint64 elapsedMs);
-    // Only hosts named by setServiceHosts count: files elsewhere go without credentials.
-    bool isNamedServiceHost(const QString &url) const;
     // Synchronous live-class call: the body of a delivered reply, else nothing.
     QByteArray liveCall(Method method, const QString &url, const QByteArray &body = QByteArray());
     // Emits through emitter with a buffer that outlives queued receivers on this thread.
@@ -203,6 +205,6 @@ private:
     QString m_appKey;
     QString m_appSecret;
     QString m_loginToken;
-    QStringList m_serviceHosts;
+    QString m_serviceOrigin; // "scheme://host:port", empty when none counts
     int m_timeoutMs = kDefaultTimeoutMs;
 };

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMessageAuthenticationCode>
@@ -62,6 +63,29 @@ QByteArray requestTarget(const QUrl &url)
     else
         format |= QUrl::NormalizePathSegments;
     return copy.toEncoded(format);
+}
+
+// "scheme://host:port" of an http(s) address, the port filled in from the scheme;
+// empty for anything else.
+QString originOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    int defaultPort = -1;
+    if (scheme == QLatin1String("https"))
+        defaultPort = 443;
+    else if (scheme == QLatin1String("http"))
+        defaultPort = 80;
+    if (defaultPort < 0 || !url.isValid() || url.host().isEmpty())
+        return QString();
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(url.port(defaultPort));
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 bool isJson(const QByteArray &body)
@@ -171,14 +195,22 @@ bool HttpUtil::hasAppCredentials() const
     return !m_appKey.isEmpty() && !m_appSecret.isEmpty();
 }
 
-void HttpUtil::setServiceHosts(const QStringList &hosts)
+bool HttpUtil::setServiceAddress(const QString &serviceAddress)
 {
-    QWriteLocker locker(&m_lock);
-    m_serviceHosts.clear();
-    for (const QString &host : hosts) {
-        if (!host.trimmed().isEmpty())
-            m_serviceHosts.append(host.trimmed().toLower());
+    const QUrl url(serviceAddress.trimmed());
+    QString origin = originOf(url);
+    bool accepted = !origin.isEmpty() || serviceAddress.trimmed().isEmpty();
+    if (!accepted) {
+        qCWarning(lcFoundation) << "HttpUtil: the service's address is not an http(s) address; no request carries credentials";
+    } else if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !isLoopbackHost(url.host())) {
+        // Plain http is for a service on this machine; elsewhere the token would travel readable.
+        qCWarning(lcFoundation) << "HttpUtil: the service's address is plain http to another machine; no request carries credentials";
+        origin.clear();
+        accepted = false;
     }
+    QWriteLocker locker(&m_lock);
+    m_serviceOrigin = origin;
+    return accepted;
 }
 
 void HttpUtil::setTimeoutMs(int timeoutMs)
@@ -382,9 +414,7 @@ bool HttpUtil::prepare(const Request &request, Prepared &prepared, Response &res
 
     if (request.credentials == Credentials::Attach) {
         QReadLocker locker(&m_lock);
-        const bool trustedHost = m_serviceHosts.isEmpty()
-                                 || m_serviceHosts.contains(prepared.url.host().toLower());
-        if (trustedHost) {
+        if (!m_serviceOrigin.isEmpty() && originOf(prepared.url) == m_serviceOrigin) {
             if (!m_loginToken.isEmpty())
                 headers.append(Header("Authorization", "Bearer " + m_loginToken.toUtf8()));
             if (!m_appKey.isEmpty() && !m_appSecret.isEmpty()) {

@@ -54,19 +54,12 @@ void HttpUtil::downloadHeadPhoto(const QString &uid, const QString &url)
     Request request;
     request.url = url;
     request.expect = ReplyFormat::Any;
-    // Head photos mostly live on picture hosts: the service's credentials stay home.
-    request.credentials = isNamedServiceHost(url) ? Credentials::Attach : Credentials::Omit;
+    // Head photos mostly live on picture hosts: the service's credentials go only to
+    // the service's own address, as on every request.
     executeAsync(request, this, [this, uid](const Response &response) {
         if (!response.ok())
             return;
         const QByteArray photo = response.body;
         emit headPhoto(uid, &photo);
     });
-}
-
-bool HttpUtil::isNamedServiceHost(const QString &url) const
-{
-    const QString host = QUrl(url.trimmed()).host().toLower();
-    QReadLocker locker(&m_lock);
-    return !host.isEmpty() && m_serviceHosts.contains(host);
 }

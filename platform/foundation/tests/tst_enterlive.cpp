@@ -75,6 +75,7 @@ void EnterLiveTest::init()
     m_server = new TestHttpServer(this);
     QVERIFY(m_server->listen());
     HttpUtil::getInstance()->clearCredentials();
+    HttpUtil::getInstance()->setServiceAddress(m_server->baseUrl());
     qApp->setProperty("liveRoomId", QVariant());
 }
 

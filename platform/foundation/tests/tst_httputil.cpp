@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
@@ -66,7 +68,11 @@ private slots:
     void getIsSignedWithoutBody();
     void emptyPostSendsEmptyObject();
     void noCredentialsWhenNotSet();
-    void credentialsStayWithServiceHosts();
+    void credentialsGoOnlyToTheServiceAddress_data();
+    void credentialsGoOnlyToTheServiceAddress();
+    void serviceAddressIsHttpsOrThisMachine_data();
+    void serviceAddressIsHttpsOrThisMachine();
+    void credentialsStayWithTheServiceAsTokensChange();
     void omittedCredentials();
     void secretsNeverLogged();
     void asyncAnswersThroughCallbackAndSignal();
@@ -95,12 +101,14 @@ void HttpUtilTest::init()
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->listen());
     m_http->clearCredentials();
-    m_http->setServiceHosts({});
+    // The test's server plays the service.
+    QVERIFY(m_http->setServiceAddress(m_server->baseUrl()));
     m_http->setTimeoutMs(3000);
 }
 
 void HttpUtilTest::cleanup()
 {
+    m_http->setServiceAddress(QString());
     m_server.reset();
 }
 
@@ -317,19 +325,94 @@ void HttpUtilTest::noCredentialsWhenNotSet()
     QVERIFY(!m_http->hasAppCredentials());
 }
 
-void HttpUtilTest::credentialsStayWithServiceHosts()
+void HttpUtilTest::credentialsGoOnlyToTheServiceAddress_data()
+{
+    // {plain} and {tls}: the ports of the test's plain and TLS servers; {other}: a
+    // port neither listens on. The request goes to the plain or the TLS server.
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("overTls");
+    QTest::addColumn<bool>("credentials");
+    QTest::newRow("the service's own address (http on this machine)") << "http://127.0.0.1:{plain}/" << false << true;
+    QTest::newRow("the service's address with a path") << "http://127.0.0.1:{plain}/edulearn/api/" << false << true;
+    QTest::newRow("the service over https") << "https://127.0.0.1:{tls}/" << true << true;
+    QTest::newRow("the same host on another port") << "http://127.0.0.1:{other}/" << false << false;
+    QTest::newRow("https service, http request to its host and port") << "https://127.0.0.1:{plain}/" << false << false;
+    QTest::newRow("http service, https request to its host and port") << "http://127.0.0.1:{tls}/" << true << false;
+    QTest::newRow("https service on its default port, request on another") << "https://127.0.0.1/" << true << false;
+    QTest::newRow("another host") << "https://api.service.invalid/" << false << false;
+    QTest::newRow("another name of this machine") << "http://localhost:{plain}/" << false << false;
+    QTest::newRow("no configured service") << "" << false << false;
+}
+
+void HttpUtilTest::credentialsGoOnlyToTheServiceAddress()
+{
+    QFETCH(QString, service);
+    QFETCH(bool, overTls);
+    QFETCH(bool, credentials);
+    TestHttpServer tls;
+    QVERIFY(tls.listenTls());
+    // The TLS server's certificate is trusted as a real service's would be.
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.setCaCertificates(previous.caCertificates() + QSslCertificate::fromPath(tls.caCertificateFile()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_http->setLoginToken(kToken);
+    service.replace(QLatin1String("{plain}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{tls}"), QString::number(tls.port()))
+        .replace(QLatin1String("{other}"), QString::number(closedPort()));
+    m_http->setServiceAddress(service);
+    TestHttpServer &server = overTls ? tls : *m_server;
+    server.setJsonReply("/x", "{}");
+    QByteArray got;
+    const int result = m_http->get(server.url("/x").toString(), got);
+    QSslConfiguration::setDefaultConfiguration(previous);
+
+    QCOMPARE(result, int(HttpUtil::Ok));
+    const RecordedRequest request = server.lastRequest("/x");
+    for (const char *name : {"authorization", "x-app-key", "x-timestamp", "x-nonce", "x-signature"})
+        QVERIFY2(request.headers.contains(name) == credentials, name);
+}
+
+void HttpUtilTest::serviceAddressIsHttpsOrThisMachine_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("https") << "https://api.service.invalid/" << true;
+    QTest::newRow("https on its own port") << "https://api.service.invalid:8443/edulearn/" << true;
+    QTest::newRow("http to a loopback address") << "http://127.0.0.1:8080/" << true;
+    QTest::newRow("http to localhost") << "http://localhost:8080/" << true;
+    QTest::newRow("http to the IPv6 loopback") << "http://[::1]:8080/" << true;
+    QTest::newRow("none") << "" << true;
+    QTest::newRow("http to another machine") << "http://api.service.invalid/" << false;
+    QTest::newRow("http to a machine on the network") << "http://10.0.0.5:8080/" << false;
+    QTest::newRow("not http") << "ftp://api.service.invalid/" << false;
+    QTest::newRow("not an address") << "api.service.invalid" << false;
+}
+
+void HttpUtilTest::serviceAddressIsHttpsOrThisMachine()
+{
+    QFETCH(QString, service);
+    QFETCH(bool, accepted);
+    m_http->setAppCredentials(kAppKey, kAppSecret);
+    m_server->setJsonReply("/x", "{}");
+    QByteArray got;
+
+    QCOMPARE(m_http->setServiceAddress(service), accepted);
+    // No row names the test's server, which was the service before: a refused
+    // address leaves no service behind, so it gets nothing either.
+    QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
+    QVERIFY(!m_server->lastRequest("/x").headers.contains("x-signature"));
+}
+
+void HttpUtilTest::credentialsStayWithTheServiceAsTokensChange()
 {
     m_http->setAppCredentials(kAppKey, kAppSecret);
     m_http->setLoginToken(kToken);
     m_server->setJsonReply("/x", "{}");
     QByteArray got;
 
-    m_http->setServiceHosts({QStringLiteral("api.service.invalid")});
-    QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
-    QVERIFY(!m_server->lastRequest("/x").headers.contains("authorization"));
-    QVERIFY(!m_server->lastRequest("/x").headers.contains("x-signature"));
-
-    m_http->setServiceHosts({QStringLiteral("api.service.invalid"), QStringLiteral("127.0.0.1")});
     QCOMPARE(m_http->get(m_server->url("/x").toString(), got), int(HttpUtil::Ok));
     QCOMPARE(m_server->lastRequest("/x").header("authorization"), "Bearer " + kToken.toUtf8());
 

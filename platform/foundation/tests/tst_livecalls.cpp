@@ -107,7 +107,7 @@ void LiveCallsTest::init()
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->listen());
     http()->clearCredentials();
-    http()->setServiceHosts({});
+    http()->setServiceAddress(m_server->baseUrl());
     http()->setTimeoutMs(3000);
     http()->setLoginToken(kToken);
 }

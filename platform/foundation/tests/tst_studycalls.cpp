@@ -61,8 +61,8 @@ private slots:
     void userInfoBothFormsCarryTheirUid();
     void userInfoFailureSendsNoSignal();
     void headPhotoBytesStayValidForEveryReceiver();
-    void headPhotoCredentialsOnlyForNamedServiceHosts_data();
-    void headPhotoCredentialsOnlyForNamedServiceHosts();
+    void headPhotoCredentialsOnlyForTheServiceAddress_data();
+    void headPhotoCredentialsOnlyForTheServiceAddress();
 
     void parsers_data();
     void parsers();
@@ -84,14 +84,14 @@ void StudyCallsTest::init()
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->listen());
     http()->clearCredentials();
-    http()->setServiceHosts({});
+    http()->setServiceAddress(m_server->baseUrl());
     http()->setTimeoutMs(3000);
 }
 
 void StudyCallsTest::cleanup()
 {
     http()->clearCredentials();
-    http()->setServiceHosts({});
+    http()->setServiceAddress(QString());
     http()->setTimeoutMs(0);
     m_server.reset();
 }
@@ -290,23 +290,25 @@ void StudyCallsTest::headPhotoBytesStayValidForEveryReceiver()
     QCOMPARE(m_server->lastRequest(kPhotoPath).method, QByteArray("GET"));
 }
 
-void StudyCallsTest::headPhotoCredentialsOnlyForNamedServiceHosts_data()
+void StudyCallsTest::headPhotoCredentialsOnlyForTheServiceAddress_data()
 {
-    QTest::addColumn<QStringList>("serviceHosts");
+    // {port}: the test server's, which serves the photo.
+    QTest::addColumn<QString>("service");
     QTest::addColumn<bool>("credentials");
-    QTest::newRow("the service's host") << QStringList{QStringLiteral("127.0.0.1")} << true;
-    QTest::newRow("another host") << QStringList{QStringLiteral("api.tamso.example")} << false;
-    QTest::newRow("no hosts named yet") << QStringList() << false;
+    QTest::newRow("the service's address") << "http://127.0.0.1:{port}/" << true;
+    QTest::newRow("the service's host on another port") << "http://127.0.0.1:1/" << false;
+    QTest::newRow("another host") << "https://api.tamso.example/" << false;
+    QTest::newRow("no service set yet") << "" << false;
 }
 
-void StudyCallsTest::headPhotoCredentialsOnlyForNamedServiceHosts()
+void StudyCallsTest::headPhotoCredentialsOnlyForTheServiceAddress()
 {
-    QFETCH(QStringList, serviceHosts);
+    QFETCH(QString, service);
     QFETCH(bool, credentials);
     m_server->setFileReply(kPhotoPath, photoBytes(), "image/jpeg");
     http()->setLoginToken(kToken);
     http()->setAppCredentials(kAppKey, kAppSecret);
-    http()->setServiceHosts(serviceHosts);
+    http()->setServiceAddress(service.replace(QLatin1String("{port}"), QString::number(m_server->port())));
     QSignalSpy photos(http(), &HttpUtil::headPhoto);
     http()->downloadHeadPhoto(QStringLiteral("5001"), url(kPhotoPath));
     QVERIFY(photos.wait(5000));

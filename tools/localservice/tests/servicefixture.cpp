@@ -40,6 +40,7 @@ bool ServiceFixture::start(QString *error)
     SeededSecrets::seed(QStringLiteral("relay key"), QString::fromLatin1(m_service->key()));
     for (const localservice::DemoStudent &student : m_service->data().students())
         SeededSecrets::seed(QStringLiteral("password"), m_service->secrets().password(student.mobile));
+    HttpUtil::getInstance()->setServiceAddress(m_service->baseUrl());
     HttpUtil::getInstance()->setAppCredentials(m_service->secrets().appKey(), m_service->secrets().appSecret());
     return true;
 }
