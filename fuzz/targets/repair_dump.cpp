@@ -21,12 +21,13 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TempAppEnvironment folder;
     FUZZ_CHECK(folder.isValid(), "no application folder");
-    DatabaseRepair repair(folder.filePath(QStringLiteral("data")), folder.appDir());
+    DatabaseRepair repair(folder.filePath(QStringLiteral("data")));
+    const QString script = QStringLiteral("data/") + DatabaseRepair::scriptFileName();
     const QByteArray dump(reinterpret_cast<const char *>(data), int(size));
-    FUZZ_CHECK(folder.writeFile(DatabaseRepair::scriptFileName(), dump), "cannot write the dump");
+    FUZZ_CHECK(folder.writeFile(script, dump), "cannot write the dump");
 
     FUZZ_CHECK(repair.rewriteRepairScript(), "a readable dump was not rewritten");
-    const QByteArray rewritten = folder.readFile(DatabaseRepair::scriptFileName());
+    const QByteArray rewritten = folder.readFile(script);
     if (rewritten != dump) {
         // The line where they part is the last one, it rolled back and now commits.
         int same = 0;

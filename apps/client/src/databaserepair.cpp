@@ -18,6 +18,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct SqliteCloser
@@ -82,6 +86,17 @@ bool isCompleteDump(const QString &path)
     return begun && (last == "COMMIT;" || last.startsWith("ROLLBACK;"));
 }
 
+// An empty file only its owner may read or write.
+bool createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 QString DatabaseRepair::defaultFolder()
@@ -90,16 +105,15 @@ QString DatabaseRepair::defaultFolder()
     return PATH::Instance().dataDir();
 }
 
-DatabaseRepair::DatabaseRepair(const QString &databaseFolder, const QString &scriptFolder)
+DatabaseRepair::DatabaseRepair(const QString &databaseFolder)
     : m_folder(databaseFolder)
-    , m_scriptFolder(scriptFolder.isEmpty() ? QDir::currentPath() : scriptFolder)
 {
 }
 
 QString DatabaseRepair::databasePath() const { return QDir(m_folder).filePath(databaseFileName()); }
 QString DatabaseRepair::backupPath() const { return QDir(m_folder).filePath(backupFileName()); }
 QString DatabaseRepair::rebuiltPath() const { return QDir(m_folder).filePath(rebuiltFileName()); }
-QString DatabaseRepair::scriptPath() const { return QDir(m_scriptFolder).filePath(scriptFileName()); }
+QString DatabaseRepair::scriptPath() const { return QDir(m_folder).filePath(scriptFileName()); }
 
 QString DatabaseRepair::shellProgram() const
 {
@@ -248,7 +262,11 @@ bool DatabaseRepair::repair()
     const QString rebuilt = QFileInfo(rebuiltPath()).absoluteFilePath();
     const QString script = QFileInfo(scriptPath()).absoluteFilePath();
 
-    bool ok = runShell({database, QStringLiteral(".dump")}, QString(), script);
+    // Made empty and private before the shell fills it, so no other user ever reads it.
+    bool ok = createPrivateFile(script);
+    if (!ok)
+        fail(QStringLiteral("cannot make the repair script %1").arg(script));
+    ok = ok && runShell({database, QStringLiteral(".dump")}, QString(), script);
     if (ok && !isCompleteDump(script))
         ok = fail(QStringLiteral("the shell wrote no complete dump"));
     if (ok && !rewriteRepairScript())

@@ -4,6 +4,9 @@
 // shell when the quick check does not answer "ok". The damaged file is only
 // replaced by a rebuilt copy that is itself sound and holds every row that
 // could be read; otherwise it stays where it is. A backup is kept either way.
+// The shell's dump holds the user's data in the clear: it is written beside the
+// database, in the user's own data folder, readable by the user alone, and
+// removed once the repair is over.
 
 #include <QString>
 
@@ -28,10 +31,8 @@ public:
     // "Tamsodesk", so a renamed executable keeps its database (PATH::dataDir).
     static QString defaultFolder();
 
-    // databaseFolder holds the three database files, scriptFolder the dump
-    // script (the installed version's folder, i.e. the current directory).
-    explicit DatabaseRepair(const QString &databaseFolder = defaultFolder(),
-                            const QString &scriptFolder = QString());
+    // databaseFolder holds the three database files and, during a repair, the dump.
+    explicit DatabaseRepair(const QString &databaseFolder = defaultFolder());
 
     // true when the database passed the check; false when it did not, also
     // after a successful repair (lastOutcome() tells which).
@@ -70,7 +71,6 @@ private:
     bool fail(const QString &error);
 
     QString m_folder;
-    QString m_scriptFolder;
     QString m_shellProgram;
     int m_shellTimeoutMs = kShellTimeoutMs;
     Outcome m_outcome = Outcome::NotRun;

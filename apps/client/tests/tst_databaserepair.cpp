@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +77,12 @@ void overwritePages(const QString &path, int firstPage, int pageCount)
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 7919 + 13) & 0xff);
     file.write(junk);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -176,7 +183,7 @@ private slots:
         createClientDatabase(repair.databasePath(), 3000);
         overwritePages(repair.databasePath(), 40, 20);
         QVERIFY(exec(repair.rebuiltPath(), QStringLiteral("CREATE TABLE leftover(x); INSERT INTO leftover VALUES(1);")));
-        QVERIFY(m_env->writeFile(DatabaseRepair::scriptFileName(), "CREATE TABLE fromOldScript(x);\n"));
+        QVERIFY(writeFile(repair.scriptPath(), "CREATE TABLE fromOldScript(x);\n"));
         QFile oldBackup(repair.backupPath());
         QVERIFY(oldBackup.open(QIODevice::WriteOnly));
         oldBackup.write("old backup");
@@ -211,9 +218,44 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QByteArray, expected);
         DatabaseRepair repair(m_folder);
-        QVERIFY(m_env->writeFile(DatabaseRepair::scriptFileName(), script));
+        QVERIFY(writeFile(repair.scriptPath(), script));
         QVERIFY(repair.rewriteRepairScript());
-        QCOMPARE(m_env->readFile(DatabaseRepair::scriptFileName()), expected);
+        QFile rewritten(repair.scriptPath());
+        QVERIFY(rewritten.open(QIODevice::ReadOnly));
+        QCOMPARE(rewritten.readAll(), expected);
+    }
+
+    void dumpStaysPrivateInTheDataFolder()
+    {
+        // The shell stands behind a script that notes where its dump goes and
+        // where the replay reads it from, with the file's mode, then runs it.
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        QVERIFY(!sqlite.isEmpty());
+        const QString notes = m_env->filePath(QStringLiteral("shell-notes.txt"));
+        const QString shell = m_env->filePath(QStringLiteral("noting-sqlite3"));
+        QVERIFY(writeFile(shell, QStringLiteral("#!/bin/sh\n"
+                                                "for fd in 0 1; do\n"
+                                                "  target=$(readlink /proc/$$/fd/$fd)\n"
+                                                "  case \"$target\" in *.sql) echo \"$(stat -c %a \"$target\") $target\" >> '%1' ;; esac\n"
+                                                "done\n"
+                                                "exec '%2' \"$@\"\n")
+                                     .arg(notes, sqlite).toUtf8()));
+        QVERIFY(QFile::setPermissions(shell, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        DatabaseRepair repair(m_folder);
+        repair.setShellProgram(shell);
+        createClientDatabase(repair.databasePath(), 3000);
+        overwritePages(repair.databasePath(), 40, 20);
+        QVERIFY(!repair.checkClientDatabase());
+        QCOMPARE(repair.lastOutcome(), DatabaseRepair::Outcome::Repaired);
+
+        // Written by the dump, read by the replay: both the private file beside the database.
+        const QString expected = QStringLiteral("600 ")
+                                 + QDir(QFileInfo(m_folder).canonicalFilePath()).filePath(DatabaseRepair::scriptFileName());
+        QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("shell-notes.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({expected, expected}));
+        QVERIFY(!QFile::exists(QDir::current().filePath(DatabaseRepair::scriptFileName())));
+        QVERIFY(!QFile::exists(repair.scriptPath()));
     }
 
     void defaultFolderIsTheClientDataFolder()
