@@ -1,12 +1,10 @@
 #include "afterfirstpage.h"
 #include "clientstartup.h"
-#include "clienttesthook.h"
 #include "crashreporting.h"
 #include "databaserepair.h"
 #include "downloaddirectorymanager.h"
 #include "localdumpsetup.h"
 #include "modalbox.h"
-#include "modalboxlog.h"
 #include "singleinstanceguard.h"
 #include "tamsodesk.h"
 #include "utils.h"
@@ -20,8 +18,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ClientStartup::applyDefaultFont();
-    ModalBoxLog::installFromEnvironment();
-    ClientTestHook::installFromEnvironment();
 
     setupLocalDumps();
 

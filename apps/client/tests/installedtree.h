@@ -35,6 +35,8 @@ inline QString uniqueVersion(const QString &prefix)
 
 // Runs the build's own layout script: <root>/Launcher, <root>/config.ini,
 // <root>/<version>/Tamsodesk and its libraries, config/ and WebResources/.
+// The programs are their test variants, which answer boxes and press the
+// updater's buttons as the environment below says.
 inline bool layOut(const QString &root, const QString &version, QString *output = nullptr)
 {
     QProcess cmake;
@@ -42,7 +44,7 @@ inline bool layOut(const QString &root, const QString &version, QString *output 
     cmake.start(QStringLiteral(CMAKE_COMMAND_PATH),
                 {QStringLiteral("-DBIN_DIR=" BIN_DIR), QStringLiteral("-DOUT_DIR=") + root,
                  QStringLiteral("-DVERSION=") + version, QStringLiteral("-DCONFIG_DIR=" CLIENT_CONFIG_DIR),
-                 QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
+                 QStringLiteral("-DVARIANT=test"), QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
     const bool finished = cmake.waitForFinished(120000);
     if (output)
         *output = QString::fromLocal8Bit(cmake.readAll());

@@ -1,14 +1,11 @@
 // The start-up steps around the main window: the declined-update argument,
 // the environment's key pair as application properties and on service
-// requests only, the run's log, the version check, the box log of the real
-// program and the hidden video folder.
+// requests only, the run's log, the version check and the hidden video folder.
 
 #include "clientstartup.h"
 #include "configuremanager.h"
 #include "hiddenfolder.h"
 #include "httputil.h"
-#include "modalbox.h"
-#include "modalboxlog.h"
 #include "relaylink.h"
 #include "systemlog.h"
 #include "tempappenvironment.h"
@@ -17,8 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -47,8 +42,6 @@ private slots:
     void declinedUpdateIsRecordedBeforeTheCheck_data();
     void declinedUpdateIsRecordedBeforeTheCheck();
     void defaultFont();
-    void boxLogRecordsAndDismisses();
-    void boxLogNeedsTheVariable();
     void hideFolder_data();
     void hideFolder();
 
@@ -231,35 +224,6 @@ void TestClientStartup::defaultFont()
 {
     ClientStartup::applyDefaultFont();
     QCOMPARE(QApplication::font().family(), QStringLiteral("微软雅黑"));
-}
-
-void TestClientStartup::boxLogRecordsAndDismisses()
-{
-    const QString log = m_env->filePath(QStringLiteral("boxes.jsonl"));
-    qputenv(ModalBoxLog::kEnvironmentVariable, QFile::encodeName(log));
-    QVERIFY(ModalBoxLog::installFromEnvironment());
-    QCOMPARE(ModalBox::information(nullptr, QStringLiteral("Tamso"), QStringLiteral("运行中")), QMessageBox::Ok);
-    QCOMPARE(ModalBox::question(nullptr, QStringLiteral("提示"), QStringLiteral("退出?"),
-                                QMessageBox::Ok | QMessageBox::Cancel),
-             QMessageBox::Cancel);
-    QCOMPARE(ModalBox::question(nullptr, QStringLiteral("提示"), QStringLiteral("继续?")), QMessageBox::No);
-    ModalBox::clearAnswerer();
-    qunsetenv(ModalBoxLog::kEnvironmentVariable);
-
-    const QList<QByteArray> lines = m_env->readFile(QStringLiteral("boxes.jsonl")).trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
-    const QJsonObject first = QJsonDocument::fromJson(lines.at(0)).object();
-    QCOMPARE(first.value(QStringLiteral("title")).toString(), QStringLiteral("Tamso"));
-    QCOMPARE(first.value(QStringLiteral("text")).toString(), QStringLiteral("运行中"));
-    QCOMPARE(QJsonDocument::fromJson(lines.at(1)).object().value(QStringLiteral("text")).toString(),
-             QStringLiteral("退出?"));
-}
-
-void TestClientStartup::boxLogNeedsTheVariable()
-{
-    qunsetenv(ModalBoxLog::kEnvironmentVariable);
-    QVERIFY(!ModalBoxLog::installFromEnvironment());
-    QVERIFY(!ModalBox::hasAnswerer());
 }
 
 void TestClientStartup::hideFolder_data()

@@ -9,7 +9,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 
 namespace updater {
 
@@ -41,10 +40,6 @@ VersionUpdatingWidget::VersionUpdatingWidget(UpdateController *controller, QWidg
     // Names and versions come from the command line: text, never markup.
     for (QLabel *line : {label, label_2, label_4, label_13, label_19, label_21, label_23})
         line->setTextFormat(Qt::PlainText);
-
-    const QString presses = qEnvironmentVariable(kTestPressVariable);
-    if (!presses.isEmpty())
-        m_scriptedPresses = presses.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void VersionUpdatingWidget::setCardImage(const QString &image)
@@ -84,8 +79,6 @@ void VersionUpdatingWidget::showState(int state)
     stackedWidget->setCurrentIndex(state);
     qCDebug(lcUpdate) << "界面状态" << state;
     emit sigStateChanged(state);
-    if (!m_scriptedPresses.isEmpty())
-        QTimer::singleShot(0, this, &VersionUpdatingWidget::pressScriptedButton);
 }
 
 void VersionUpdatingWidget::refreshTexts()
@@ -205,18 +198,6 @@ void VersionUpdatingWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);
-}
-
-void VersionUpdatingWidget::pressScriptedButton()
-{
-    if (m_scriptedPresses.isEmpty())
-        return;
-    auto *button = findChild<QAbstractButton *>(m_scriptedPresses.first());
-    if (!button || !(button == pushButtonClose || stackedWidget->currentWidget()->isAncestorOf(button)))
-        return;
-    m_scriptedPresses.removeFirst();
-    qCDebug(lcUpdate).noquote() << "scripted press of" << button->objectName();
-    button->click();
 }
 
 } // namespace updater

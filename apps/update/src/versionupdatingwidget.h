@@ -4,16 +4,10 @@
 // update. The start chooses the first page, the controller the download,
 // finished and failure pages; every button either calls the controller or
 // ends the updater, restarting the product where the choice asks for it.
-//
-// For tests that run the real updater: the environment variable
-// TAMSO_TEST_UPDATE_PRESS lists button object names, separated by commas;
-// each is clicked in turn as soon as the page showing it (or, for the close
-// button, any page) is shown. Without the variable nothing is clicked.
 
 #include "ui_versionupdatingwidget.h"
 
 #include <QPoint>
-#include <QStringList>
 #include <QWidget>
 
 namespace updater {
@@ -33,8 +27,6 @@ public:
         StateLatest = 5,
         StateFailed = 6,
     };
-
-    static constexpr const char *kTestPressVariable = "TAMSO_TEST_UPDATE_PRESS";
 
     explicit VersionUpdatingWidget(UpdateController *controller, QWidget *parent = nullptr);
 
@@ -67,12 +59,10 @@ private:
     void setCardImage(const QString &image);
     void setCloseImage(const QString &image);
     void endUpdater();
-    void pressScriptedButton();
 
     UpdateController *m_controller = nullptr;
     QPoint m_dragOffset;
     bool m_pressed = false;
-    QStringList m_scriptedPresses;
 };
 
 } // namespace updater

@@ -5,6 +5,7 @@
 #include "messagehandler.h"
 #include "producttree.h"
 #include "producttreefixture.h"
+#include "scriptedpresses.h"
 #include "startarguments.h"
 #include "updatetestfiles.h"
 #include "versionupdatingwidget.h"
@@ -283,7 +284,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), m_private);
         environment.insert(QStringLiteral("PROBE_OUTPUT"), m_probeOutput);
-        environment.insert(QString::fromLatin1(VersionUpdatingWidget::kTestPressVariable), press);
+        environment.insert(QString::fromLatin1(ScriptedPresses::kEnvironmentVariable), press);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_tree->updaterDir());
         process.start(m_updater, args);

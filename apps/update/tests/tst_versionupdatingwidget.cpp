@@ -5,6 +5,7 @@
 #include "productrestart.h"
 #include "producttree.h"
 #include "producttreefixture.h"
+#include "scriptedpresses.h"
 #include "startarguments.h"
 #include "updatecontroller.h"
 #include "updatetestfiles.h"
@@ -298,12 +299,12 @@ private slots:
 
     void scriptedPresses()
     {
-        // What the real updater does with TAMSO_TEST_UPDATE_PRESS: each button
-        // in turn, once its page shows.
-        qputenv(VersionUpdatingWidget::kTestPressVariable, "pushButtonVersionCheck,pushButtonOK");
+        // What the updater's test variant does with TAMSO_TEST_UPDATE_PRESS: each
+        // button in turn, once its page shows.
         storeArguments(QStringLiteral("8.1.0"), QStringLiteral("8.1.0"), QString());
         UpdateController controller(m_http.get());
-        qunsetenv(VersionUpdatingWidget::kTestPressVariable);
+        ScriptedPresses presses(controller.getWidget(),
+                                {QStringLiteral("pushButtonVersionCheck"), QStringLiteral("pushButtonOK")});
         QSignalSpy ended(&controller, &UpdateController::sigEndUpdater);
         QSignalSpy states(controller.getWidget(), &VersionUpdatingWidget::sigStateChanged);
         controller.getWidget()->showState(VersionUpdatingWidget::StateCheck);

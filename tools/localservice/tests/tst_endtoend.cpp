@@ -165,8 +165,9 @@ void TestEndToEnd::initTestCase()
     QString error;
     QVERIFY2(m_fixture->start(&error), qPrintable(error));
 
-    // The installed product, laid out by the script the run command's tree comes from,
-    // under a version of its own so no other client's single-instance key meets it.
+    // The installed product, laid out by the script the run command's tree comes from
+    // (with the test variants of the programs, whose hook the test drives), under a
+    // version of its own so no other client's single-instance key meets it.
     const QString tree = m_dir.filePath(QStringLiteral("tree"));
     const QString version = QStringLiteral("9.9.") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QProcess layout;
@@ -174,7 +175,7 @@ void TestEndToEnd::initTestCase()
     layout.start(QStringLiteral(CMAKE_COMMAND_PATH),
                  {QStringLiteral("-DBIN_DIR=" BIN_DIR), QStringLiteral("-DOUT_DIR=") + tree,
                   QStringLiteral("-DVERSION=") + version, QStringLiteral("-DCONFIG_DIR=" CLIENT_CONFIG_DIR),
-                  QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
+                  QStringLiteral("-DVARIANT=test"), QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
     QVERIFY(layout.waitForFinished(120000));
     QVERIFY2(layout.exitCode() == 0, layout.readAll().constData());
     m_versionDir = tree + QLatin1Char('/') + version;
@@ -292,8 +293,12 @@ void TestEndToEnd::teacherVideoShowsInTheTeachersCell()
     const QString file = outputDir() + QStringLiteral("/teacher-video.png");
     QRect teacherCell;
     const auto painted = [&] {
-        const QJsonObject answer = m_hook.request(QStringLiteral("grab"), {{QStringLiteral("class"), QStringLiteral("ThreeSplitScreenWidget")},
-                                                                         {QStringLiteral("file"), file}});
+        const QJsonObject answer = m_hook.request(QStringLiteral("grab"), {{QStringLiteral("class"), QStringLiteral("ThreeSplitScreenWidget")}});
+        const QByteArray png = QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1());
+        QFile picture(file);
+        if (png.isEmpty() || !picture.open(QIODevice::WriteOnly | QIODevice::Truncate) || picture.write(png) != png.size())
+            return false;
+        picture.close();
         for (const QJsonValue &value : answer.value(QStringLiteral("videos")).toArray()) {
             const QJsonObject video = value.toObject();
             if (video.value(QStringLiteral("objectName")).toString() != QLatin1String("widgetTeacherVideo"))

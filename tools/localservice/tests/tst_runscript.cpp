@@ -1,7 +1,8 @@
 // scripts/run on a machine without a display: it starts the local service, points
-// the installed client at it, runs the client on a virtual display and takes a
-// picture once the service's login page shows; the picture shows that page and
-// nothing of the run stays behind.
+// the installed client (the test variants of the programs, whose boxes are
+// recorded) at it, runs the client on a virtual display and takes a picture once
+// the service's login page shows; the picture shows that page, no box was shown
+// and nothing of the run stays behind.
 
 #include "pagepicture.h"
 #include "tempappenvironment.h"
@@ -41,7 +42,8 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setWorkingDirectory(QStringLiteral(SOURCE_DIR));
-    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"), {QStringLiteral("--screenshot"), picture});
+    // The test variants answer the boxes; the product would leave one waiting for a person.
+    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"), {QStringLiteral("--test-variant"), QStringLiteral("--screenshot"), picture});
     QVERIFY(run.waitForFinished(240000));
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.right(2000).constData());

@@ -1,22 +1,22 @@
 #pragma once
 
-// For tests that run the real client program: with the environment variable
-// TAMSO_TEST_HOOK naming a local socket (an absolute path), the client listens
-// there, for its own user only, and a test drives its native windows through
-// it with one JSON object per line, {"id", "op", ...}, answered by
-// {"id", "ok", ...}:
+// Only in the test variant of the client (Tamsodesk_testvariant): with the
+// environment variable TAMSO_TEST_HOOK naming a local socket (an absolute
+// path), the client listens there, for its own user only, and a test drives
+// its native windows through it with one JSON object per line,
+// {"id", "op", ...}, answered by {"id", "ok", ...}:
 //   await   {"class", "visible"}  answers once a widget of that class is
 //                                 visible (or, with false, none is)
 //   click   {"class", "button"}   clicks the button of that object name in the
 //                                 visible widget of the class
-//   invoke  {"class", "method"}   calls a slot of the visible widget
 //   press   {"class", "rect"}     presses the left button in the middle of the
 //                                 rectangle the widget's property of that name gives
-//   grab    {"class", "file"}     saves a picture of it (PNG) and lists its
-//                                 areas that show simulated video
+//   grab    {"class"}             answers a picture of it ("png", base64) and
+//                                 lists its areas that show simulated video
 //   quit                          ends the event loop
-// The answer of click, invoke and press goes out first: what they start may run a
-// modal loop. Without the variable nothing changes.
+// The answer of click and press goes out first: what they start may run a
+// modal loop. The hook writes no file, and replaces nothing at its path but a
+// stale socket of its own user. Without the variable nothing changes.
 
 #include <QList>
 #include <QObject>

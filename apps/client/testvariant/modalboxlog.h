@@ -1,6 +1,7 @@
 #pragma once
 
-// For tests that run the real client program: with the environment variable
+// Only in the test variant of the client (Tamsodesk_testvariant), for tests
+// that run the real program: with the environment variable
 // TAMSO_TEST_MODALBOX_LOG naming a file, every box goes there as one JSON line
 // ({"title", "text"}) instead of waiting for a person, and is dismissed as
 // Escape would dismiss it. Without the variable nothing changes.

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,7 +58,18 @@ ClientTestHook::ClientTestHook(QObject *parent)
 
 bool ClientTestHook::listen(const QString &path)
 {
-    QLocalServer::removeServer(path);
+    // A socket left by an earlier run of this user's is cleared; any other file
+    // at the path stays as it is and the hook stays off.
+    struct stat status;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &status) == 0) {
+        if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid()) {
+            qCWarning(lcTamsodesk) << "test hook: the path is taken by something that is not this user's socket";
+            return false;
+        }
+        if (::unlink(encoded.constData()) != 0)
+            return false;
+    }
     return m_server->listen(path);
 }
 
@@ -136,16 +152,6 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         });
         return;
     }
-    if (op == QLatin1String("invoke")) {
-        const QByteArray method = request.value(QStringLiteral("method")).toString().toLatin1();
-        if (widget->metaObject()->indexOfMethod(method + "()") < 0) {
-            fail(QStringLiteral("no slot ") + QString::fromLatin1(method));
-            return;
-        }
-        answer(socket, id, {{QStringLiteral("ok"), true}});
-        QMetaObject::invokeMethod(widget, method.constData(), Qt::QueuedConnection);
-        return;
-    }
     if (op == QLatin1String("press")) {
         const QRect rect = widget->property(request.value(QStringLiteral("rect")).toString().toLatin1().constData()).toRect();
         if (rect.isEmpty()) {
@@ -165,7 +171,6 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         return;
     }
     if (op == QLatin1String("grab")) {
-        const QString file = request.value(QStringLiteral("file")).toString();
         // The engines draw into their windows whatever Qt's painting switch says;
         // the picture shows those windows as the screen would.
         QList<QWidget *> videoAreas;
@@ -179,8 +184,10 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         const QPixmap picture = widget->grab();
         for (QWidget *area : videoAreas)
             area->setUpdatesEnabled(false);
-        if (!QDir::isAbsolutePath(file) || !picture.save(file, "PNG")) {
-            fail(QStringLiteral("cannot write the picture"));
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+            fail(QStringLiteral("cannot make the picture"));
             return;
         }
         QJsonArray videos;
@@ -193,7 +200,8 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
                                       {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()},
                                       {QStringLiteral("width"), rect.width()}, {QStringLiteral("height"), rect.height()}});
         }
-        answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("videos"), videos}});
+        answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("videos"), videos},
+                            {QStringLiteral("png"), QString::fromLatin1(png.toBase64())}});
         return;
     }
     fail(QStringLiteral("unknown op"));
