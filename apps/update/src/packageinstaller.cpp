@@ -16,11 +16,20 @@ namespace updater {
 InstallResult PackageInstaller::install(const InstallRequest &request)
 {
     InstallResult result;
-    if (!PackageVerifier::verifyFile(request.packageFile, request.signature, request.publicKey, &result.error)) {
+    // Whatever the dialog's mode: an older package, even a signed one, would
+    // take the product back to that version's faults.
+    if (!isNewerVersion(request.offeredVersion, request.installedVersion)) {
+        result.error = QStringLiteral("offered version \"%1\" is not newer than the installed %2")
+                           .arg(request.offeredVersion, request.installedVersion);
         QFile::remove(request.packageFile);
         return result;
     }
-    qCDebug(lcUpdate) << "package signature verified";
+    if (!PackageVerifier::verifyPackage(request.packageFile, request.offeredVersion, request.signature,
+                                        request.publicKey, &result.error)) {
+        QFile::remove(request.packageFile);
+        return result;
+    }
+    qCDebug(lcUpdate) << "package signature verified for version" << request.offeredVersion;
     switch (request.kind) {
     case PackageKind::Installer: {
         QFile installer(request.packageFile);

@@ -1,11 +1,12 @@
 #pragma once
 
 // Installs a downloaded package, off the GUI thread. Nothing happens to the
-// product before the package's signature is proven. An archive becomes the
-// offered version's folder beside the current one (staged, checked, moved
-// into place) and then config.ini names it; any failure leaves the product as
-// it was. An installer package is only verified and made executable here:
-// the caller starts it.
+// product before the offered version is known to be newer than the installed
+// one and the package's signature is proven for that version. An archive
+// becomes the offered version's folder beside the current one (staged,
+// checked, moved into place) and then config.ini names it; any failure
+// leaves the product as it was. An installer package is only verified and
+// made executable here: the caller starts it.
 
 #include "packagename.h"
 
@@ -21,6 +22,7 @@ struct InstallRequest
     QByteArray signature;
     QString publicKey;
     QString offeredVersion;
+    QString installedVersion;
     QString updaterDir;
 };
 
