@@ -8,6 +8,7 @@
 #include "versioncompare.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,34 @@ InstallResult PackageInstaller::install(const InstallRequest &request)
     return result;
 }
 
+void PackageInstaller::makeProgramsExecutable(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QFileInfo info = files.fileInfo();
+        // Links are left alone: their targets are files of the package, seen on their own.
+        if (info.isSymLink() || info.isExecutable())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray start = file.read(4);
+        file.close();
+        if (!start.startsWith("\x7f" "ELF") && !start.startsWith("#!"))
+            continue;
+        QFileDevice::Permissions permissions = info.permissions();
+        if (permissions & QFileDevice::ReadOwner)
+            permissions |= QFileDevice::ExeOwner;
+        if (permissions & QFileDevice::ReadGroup)
+            permissions |= QFileDevice::ExeGroup;
+        if (permissions & QFileDevice::ReadOther)
+            permissions |= QFileDevice::ExeOther;
+        if (!file.setPermissions(permissions))
+            qCWarning(lcUpdate).noquote() << "cannot make" << path << "executable";
+    }
+}
+
 bool PackageInstaller::installArchive(const InstallRequest &request, QString *error)
 {
     const ProductTree tree(request.updaterDir);
@@ -83,9 +112,17 @@ bool PackageInstaller::installArchive(const InstallRequest &request, QString *er
         DirUtil::removeDir(staging);
         return false;
     }
+    makeProgramsExecutable(staging);
     const QString program = tree.launcherEntry().name;
-    if (!QFileInfo(staging + QLatin1Char('/') + program).isFile()) {
+    const QFileInfo programFile(staging + QLatin1Char('/') + program);
+    if (!programFile.isFile()) {
         *error = QStringLiteral("the package has no %1").arg(program);
+        DirUtil::removeDir(staging);
+        return false;
+    }
+    // The launcher would only fail to start it.
+    if (!programFile.isExecutable()) {
+        *error = QStringLiteral("%1 of the package is not a program that can run").arg(program);
         DirUtil::removeDir(staging);
         return false;
     }

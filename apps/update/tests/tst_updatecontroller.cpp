@@ -72,15 +72,21 @@ private slots:
     void goodPackageIsInstalledAndTheProductRestarts_data()
     {
         QTest::addColumn<PackageBuilder::Format>("format");
-        QTest::newRow("zip") << PackageBuilder::Zip;
-        QTest::newRow("7z") << PackageBuilder::SevenZip;
-        QTest::newRow("rar") << PackageBuilder::Rar;
+        QTest::addColumn<int>("programMode");
+        QTest::newRow("zip") << PackageBuilder::Zip << 0755;
+        QTest::newRow("7z") << PackageBuilder::SevenZip << 0755;
+        QTest::newRow("rar") << PackageBuilder::Rar << 0755;
+        // As archives made where files have no modes unpack.
+        QTest::newRow("zip, program without execute bits") << PackageBuilder::Zip << 0600;
     }
     void goodPackageIsInstalledAndTheProductRestarts()
     {
         QFETCH(PackageBuilder::Format, format);
+        QFETCH(int, programMode);
         createTree();
-        const QByteArray package = PackageBuilder::build(format, newVersion(kOffered, QStringLiteral(PROBE_PATH), 2500000));
+        QList<PackageEntry> entries = newVersion(kOffered, QStringLiteral(PROBE_PATH), 2500000);
+        entries.first().mode = programMode;
+        const QByteArray package = PackageBuilder::build(format, entries);
         QVERIFY(!package.isEmpty());
         const QString name = QStringLiteral("/pkg/Tamso_8.1.0.") + PackageBuilder::extension(format);
         servePackage(name, package, m_signer.signPackage(package, kOffered));
@@ -157,7 +163,7 @@ private slots:
               "offered version is no number", "offered version is the running one",
               "config.ini names another folder", "package name refused", "damaged archive",
               "old package offered as a newer version", "signature over the package alone",
-              "offered version is older than the running one"})
+              "offered version is older than the running one", "program cannot run"})
             QTest::newRow(failure) << QString::fromLatin1(failure);
     }
     void failedUpdateLeavesTheProductAsItWas()
@@ -185,6 +191,8 @@ private slots:
         QList<PackageEntry> entries = newVersion(olderPackage ? older : kOffered, QStringLiteral(PROBE_PATH));
         if (failure == QLatin1String("no program in the package"))
             entries.removeFirst();
+        if (failure == QLatin1String("program cannot run"))
+            entries.first() = PackageEntry::file("Tamsodesk", "no program, and no execute bit\n", 0644);
         QByteArray package = PackageBuilder::build(PackageBuilder::Zip, entries);
         if (failure == QLatin1String("damaged archive"))
             package.truncate(package.size() / 2);
