@@ -2,35 +2,32 @@
 
 #include <QSettings>
 
+#include <unistd.h>
+
+QString SingleInstanceGuard::keyFor(const QString &version)
+{
+    return QStringLiteral("TamsoVantorStudents_") + version + QLatin1Char('_') + QString::number(::getuid());
+}
+
 QString SingleInstanceGuard::readInstalledVersion(const QString &configIni)
 {
     return QSettings(configIni, QSettings::IniFormat).value(QStringLiteral("AppInfo/version")).toString();
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &version)
+    : m_lock(keyFor(version))
 {
-    m_memory.setKey(keyFor(version));
 }
 
 SingleInstanceGuard::Claim SingleInstanceGuard::claim()
 {
-    if (m_memory.isAttached())
+    switch (m_lock.tryLock()) {
+    case InstanceLock::Result::Acquired:
         return Claim::Claimed;
-
-    {
-        // A segment whose owner died stays behind with nobody attached: attaching
-        // and detaching once removes it, and leaves a live owner's segment alone.
-        QSharedMemory stale(m_memory.key());
-        if (stale.attach())
-            stale.detach();
-    }
-
-    if (m_memory.attach(QSharedMemory::ReadWrite)) {
-        m_memory.detach();
+    case InstanceLock::Result::HeldElsewhere:
         return Claim::AlreadyRunning;
+    case InstanceLock::Result::Failed:
+        break;
     }
-    if (m_memory.create(1, QSharedMemory::ReadWrite))
-        return Claim::Claimed;
-    // Another start won the race between our attach and create.
-    return m_memory.error() == QSharedMemory::AlreadyExists ? Claim::AlreadyRunning : Claim::CreateFailed;
+    return Claim::CreateFailed;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// One client per installed version: a one-byte shared-memory segment keyed by
-// the version. A segment left behind by a client that crashed or was killed
-// does not block the next start.
+// One client per installed version and user: the instance mark (the system
+// layer's InstanceLock) is keyed by the version and the user's id, so another
+// user's client on the same machine never blocks this one. A mark left by a
+// client that crashed or was killed does not block the next start.
 
-#include <QSharedMemory>
+#include "instancelock.h"
+
 #include <QString>
 
 class SingleInstanceGuard
@@ -16,7 +18,8 @@ public:
         CreateFailed,
     };
 
-    static QString keyFor(const QString &version) { return QStringLiteral("TamsoVantorStudents_") + version; }
+    // "TamsoVantorStudents_" + version, then "_" and the user's id.
+    static QString keyFor(const QString &version);
     // "AppInfo/version" of the client's "config/config.ini"; empty when missing.
     static QString readInstalledVersion(const QString &configIni = QStringLiteral("config/config.ini"));
 
@@ -26,11 +29,11 @@ public:
 
     explicit SingleInstanceGuard(const QString &version);
 
-    // Holds the segment from a successful claim until destruction.
+    // Holds the mark from a successful claim until destruction.
     Claim claim();
-    QString key() const { return m_memory.key(); }
-    QString errorString() const { return m_memory.errorString(); }
+    QString key() const { return m_lock.key(); }
+    QString errorString() const { return m_lock.errorString(); }
 
 private:
-    QSharedMemory m_memory;
+    InstanceLock m_lock;
 };

@@ -140,9 +140,9 @@ inline bool killAll(const QString &executable, int timeoutMs = 10000)
     return true;
 }
 
-// Clears the single-instance segment that killed clients of the version left
-// behind. A client that has just died may still count as attached for a
-// moment, so the claim is repeated until it passes.
+// Clears the single-instance mark that killed clients of the version left
+// behind. A client that has just died may still hold it for a moment, so the
+// claim is repeated until it passes.
 inline bool releaseInstanceKey(const QString &version, int timeoutMs = 10000)
 {
     QElapsedTimer timer;

@@ -82,7 +82,7 @@ private slots:
         const QByteArray package = PackageBuilder::build(PackageBuilder::Zip, newVersion(kOffered, QStringLiteral(PROBE_PATH)));
         QVERIFY(!package.isEmpty());
         m_cdn.setFileReply(kPackagePath, package);
-        m_cdn.setFileReply(kPackagePath + QStringLiteral(".sig"), m_signer.sign(package));
+        m_cdn.setFileReply(kPackagePath + QStringLiteral(".sig"), m_signer.signPackage(package, kOffered));
         serveOffer(m_cdn.url(kPackagePath).toString());
 
         QCOMPARE(VersionsManager::getInstance()->checkVersionPlus(), VersionsManager::CheckResult::UpdaterStarted);

@@ -1,9 +1,13 @@
+#include "otheruser.h"
 #include "singleinstanceguard.h"
 #include "tempappenvironment.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestSingleInstanceGuard : public QObject
 {
@@ -18,7 +22,7 @@ private slots:
         QCOMPARE(first.claim(), SingleInstanceGuard::Claim::Claimed);
         SingleInstanceGuard second(m_version);
         QCOMPARE(second.claim(), SingleInstanceGuard::Claim::AlreadyRunning);
-        QCOMPARE(first.key(), QStringLiteral("TamsoVantorStudents_") + m_version);
+        QCOMPARE(first.key(), QStringLiteral("TamsoVantorStudents_%1_%2").arg(m_version).arg(::getuid()));
     }
 
     void anotherVersionIsNotBlocked()
@@ -51,11 +55,48 @@ private slots:
             QCOMPARE(second.claim(), SingleInstanceGuard::Claim::AlreadyRunning);
         }
 
-        holder.kill(); // no clean-up runs: the segment stays behind
+        holder.kill(); // no clean-up runs: its mark stays behind
         QVERIFY(holder.waitForFinished(10000));
 
         SingleInstanceGuard next(m_version);
         QCOMPARE(next.claim(), SingleInstanceGuard::Claim::Claimed);
+    }
+
+    void anotherUsersClientDoesNotBlockThisOne_data()
+    {
+        QTest::addColumn<bool>("otherFirst");
+        QTest::newRow("the other user started first") << true;
+        QTest::newRow("this user started first") << false;
+    }
+    void anotherUsersClientDoesNotBlockThisOne()
+    {
+        QFETCH(bool, otherFirst);
+        if (!OtherUser::available())
+            QSKIP("starting a program as another user needs root and setpriv");
+        // Both users' marks are in one temporary folder, as in /tmp.
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const OtherUser other(shared.path());
+
+        SingleInstanceGuard mine(m_version);
+        if (!otherFirst)
+            QCOMPARE(mine.claim(), SingleInstanceGuard::Claim::Claimed);
+        QProcess holder;
+        other.start(holder, QStringLiteral(HOLDER_PATH), {m_version});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("claimed"));
+        if (otherFirst)
+            QCOMPARE(mine.claim(), SingleInstanceGuard::Claim::Claimed);
+        // Each user's own second start is still refused.
+        SingleInstanceGuard again(m_version);
+        QCOMPARE(again.claim(), SingleInstanceGuard::Claim::AlreadyRunning);
+        QProcess otherAgain;
+        other.start(otherAgain, QStringLiteral(HOLDER_PATH), {m_version});
+        QVERIFY(otherAgain.waitForFinished(10000));
+        QCOMPARE(otherAgain.readAllStandardOutput().trimmed(), QByteArray("refused"));
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
     }
 
     void versionComesFromConfigIni()

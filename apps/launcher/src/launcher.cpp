@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 Launcher::Launcher(const QString &launcherFolder)
     : m_folder(launcherFolder)
@@ -35,7 +36,13 @@ int Launcher::launchClient(const QStringList &arguments)
 {
     const LauncherConfig config = readConfig(QDir(m_folder).filePath(configFileName()));
     const QString program = programPath(config);
-    m_lastStartResult = ProcessLauncher::shellExecute(QStringLiteral("open"), program, arguments, workingFolder(config));
+    const QFileInfo programFile(program);
+    // The desktop would open a file that cannot run with some viewer and call
+    // that a start: the client only ever starts as a program.
+    if (programFile.exists() && !(programFile.isFile() && programFile.isExecutable()))
+        m_lastStartResult = ProcessLauncher::BadFormat;
+    else
+        m_lastStartResult = ProcessLauncher::shellExecute(QStringLiteral("open"), program, arguments, workingFolder(config));
     qCInfo(lcLauncher) << "start of" << program << ":" << ProcessLauncher::resultText(m_lastStartResult);
     // A refused elevation prompt is the user's choice, not a broken installation.
     if (!ProcessLauncher::succeeded(m_lastStartResult) && m_lastStartResult != ProcessLauncher::AccessDenied)

@@ -3,7 +3,8 @@
 // Starts the installed client version named in "config.ini" next to the
 // launcher: section [version], keys path, version and name, and hands it the
 // launcher's own arguments. A start that
-// fails (other than a refused elevation) tells the user to reinstall.
+// fails (other than a refused elevation) tells the user to reinstall; a
+// program file that cannot run is such a failure, never opened as a document.
 
 #include "launcherconfig.h"
 

@@ -2,9 +2,20 @@
 #include "modalboxrecorder.h"
 #include "tempappenvironment.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+// Stands in for the desktop's opener of files.
+class DesktopOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class TestLauncher : public QObject
 {
@@ -118,6 +129,42 @@ private slots:
         Launcher launcher(m_env->filePath(QStringLiteral("launcher")));
         QCOMPARE(launcher.launchClient(), 0);
         QVERIFY(launcher.lastStartResult() < 32);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("错误"));
+        QCOMPARE(boxes.last().text, QStringLiteral("启动失败，去官网重新下载安装或联系客服！"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QVERIFY(!QFile::exists(m_output));
+    }
+
+    void programThatCannotRunIsAFailedStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("program without its execute bit") << "no execute bit";
+        QTest::newRow("a document") << "document";
+        QTest::newRow("a folder") << "folder";
+    }
+    void programThatCannotRunIsAFailedStart()
+    {
+        QFETCH(QString, kind);
+        const QString program = m_env->filePath(QStringLiteral("1.2.3/Tamsodesk"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(program));
+        } else {
+            installClient(QStringLiteral("1.2.3"), QStringLiteral("Tamsodesk"));
+            if (kind == QLatin1String("document"))
+                QVERIFY(m_env->writeFile(QStringLiteral("1.2.3/Tamsodesk"), "not a program\n"));
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        }
+        writeConfig(m_env->appDir() + QLatin1Char('/'), QStringLiteral("1.2.3"), QStringLiteral("Tamsodesk"));
+        ModalBoxRecorder boxes;
+        DesktopOpener opener;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+
+        Launcher launcher(m_env->filePath(QStringLiteral("launcher")));
+        QCOMPARE(launcher.launchClient(), 0);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(launcher.lastStartResult() < 32);
+        QCOMPARE(opener.opened, QList<QUrl>());
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("错误"));
         QCOMPARE(boxes.last().text, QStringLiteral("启动失败，去官网重新下载安装或联系客服！"));

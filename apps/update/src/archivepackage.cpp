@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <archive.h>
@@ -78,32 +80,137 @@ QStringList partsOf(const QString &path)
     return path.split(separators, Qt::SkipEmptyParts);
 }
 
-QString checkEntry(struct archive_entry *entry)
+// A path inside the package as its parts, without "." parts, joined by "/".
+QString packagePath(const QStringList &parts)
 {
-    const QString name = entryName(entry);
-    if (!ArchivePackage::isSafeName(name))
-        return QStringLiteral("unsafe entry name \"%1\"").arg(name);
-    const char *hardlink = archive_entry_hardlink(entry);
-    if (hardlink || archive_entry_hardlink_utf8(entry)) {
-        const QString target = text(archive_entry_hardlink_utf8(entry), hardlink);
-        if (!ArchivePackage::isSafeName(target))
-            return QStringLiteral("entry \"%1\" links to \"%2\" outside the package").arg(name, target);
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (part != QLatin1String("."))
+            kept << part;
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+// The entries read so far, as the folder they unpack into will hold them.
+// Judged one by one, each name and link target can look harmless while a
+// chain does not: "a/up -> .." then "escape -> a/up/../..". So no entry may
+// lie behind a link, and every link is followed through the links of the
+// package the way the file system will follow them.
+class EntryCheck
+{
+public:
+    QString admit(struct archive_entry *entry)
+    {
+        const QString name = entryName(entry);
+        if (!ArchivePackage::isSafeName(name))
+            return QStringLiteral("unsafe entry name \"%1\"").arg(name);
+        const QString path = packagePath(partsOf(name));
+        if (path.isEmpty())
+            return QStringLiteral("unsafe entry name \"%1\"").arg(name);
+        if (const QString link = linkOnTheWay(path); !link.isEmpty())
+            return QStringLiteral("entry \"%1\" lies behind the link \"%2\"").arg(name, link);
+        if (m_links.contains(path))
+            return QStringLiteral("entry \"%1\" replaces a link of the package").arg(name);
+
+        const char *hardlink = archive_entry_hardlink(entry);
+        if (hardlink || archive_entry_hardlink_utf8(entry)) {
+            const QString target = text(archive_entry_hardlink_utf8(entry), hardlink);
+            // A hard link to a symbolic one would be that link again, elsewhere.
+            const QString targetPath = packagePath(partsOf(target));
+            if (!ArchivePackage::isSafeName(target) || targetPath.isEmpty())
+                return QStringLiteral("entry \"%1\" links to \"%2\" outside the package").arg(name, target);
+            if (!linkOnTheWay(targetPath).isEmpty() || m_links.contains(targetPath))
+                return QStringLiteral("entry \"%1\" links to \"%2\" through a link").arg(name, target);
+        } else {
+            switch (archive_entry_filetype(entry)) {
+            case AE_IFREG:
+            case AE_IFDIR:
+                break;
+            case AE_IFLNK: {
+                const QString why =
+                    admitLink(name, path, text(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry)));
+                if (!why.isEmpty())
+                    return why;
+                break;
+            }
+            default:
+                return QStringLiteral("entry \"%1\" is neither a file, a folder nor a link").arg(name);
+            }
+        }
+        m_names.insert(path);
+        QStringList folder = path.split(QLatin1Char('/'));
+        for (folder.removeLast(); !folder.isEmpty(); folder.removeLast())
+            m_folders.insert(folder.join(QLatin1Char('/')));
         return QString();
     }
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFREG:
-    case AE_IFDIR:
-        return QString();
-    case AE_IFLNK: {
-        const QString target = text(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+
+private:
+    // Enough for any real chain of links; a loop runs into it.
+    static constexpr int kMaxLinkHops = 40;
+
+    QString admitLink(const QString &name, const QString &path, const QString &target)
+    {
         if (!ArchivePackage::isSafeLinkTarget(name, target))
             return QStringLiteral("entry \"%1\" links to \"%2\" outside the package").arg(name, target);
+        // A link must not stand where a file or folder of the package already is.
+        if (m_names.contains(path) || m_folders.contains(path))
+            return QStringLiteral("link \"%1\" replaces an entry of the package").arg(name);
+        m_links.insert(path, target);
+        // This link can also change where an earlier one leads.
+        for (auto link = m_links.cbegin(); link != m_links.cend(); ++link) {
+            if (!staysInside(link.key(), link.value()))
+                return QStringLiteral("link \"%1\" leads out of the package, or round in a loop, through "
+                                      "the links beside it")
+                    .arg(link.key());
+        }
         return QString();
     }
-    default:
-        return QStringLiteral("entry \"%1\" is neither a file, a folder nor a link").arg(name);
+
+    // The first link the path passes through on its way (not the path itself).
+    QString linkOnTheWay(const QString &path) const
+    {
+        QStringList folder = path.split(QLatin1Char('/'));
+        for (folder.removeLast(); !folder.isEmpty(); folder.removeLast()) {
+            if (m_links.contains(folder.join(QLatin1Char('/'))))
+                return folder.join(QLatin1Char('/'));
+        }
+        return QString();
     }
-}
+
+    // Follows the target from the link's folder, part by part; a part that is
+    // a link of the package continues from that link's folder with its target.
+    bool staysInside(const QString &linkPath, const QString &target) const
+    {
+        QStringList folder = linkPath.split(QLatin1Char('/'));
+        folder.removeLast();
+        QStringList pending = partsOf(target);
+        int hops = 0;
+        while (!pending.isEmpty()) {
+            const QString part = pending.takeFirst();
+            if (part == QLatin1String("."))
+                continue;
+            if (part == QLatin1String("..")) {
+                if (folder.isEmpty())
+                    return false;
+                folder.removeLast();
+                continue;
+            }
+            folder << part;
+            const auto link = m_links.constFind(folder.join(QLatin1Char('/')));
+            if (link == m_links.cend())
+                continue;
+            if (++hops > kMaxLinkHops || isRooted(link.value()))
+                return false;
+            folder.removeLast();
+            pending = partsOf(link.value()) + pending;
+        }
+        return true;
+    }
+
+    QHash<QString, QString> m_links; // path in the package -> target as written
+    QSet<QString> m_names;
+    QSet<QString> m_folders;
+};
 
 using EntryHandler = std::function<bool(struct archive *reader, struct archive_entry *entry, QString *error)>;
 
@@ -115,6 +222,7 @@ bool walkEntries(const QString &file, const EntryHandler &handle, int *entries, 
     const Reader reader = openReader(file, error);
     if (!reader)
         return false;
+    EntryCheck check;
     struct archive_entry *entry = nullptr;
     for (;;) {
         const int result = archive_read_next_header(reader.get(), &entry);
@@ -124,7 +232,7 @@ bool walkEntries(const QString &file, const EntryHandler &handle, int *entries, 
             *error = libraryError(QStringLiteral("damaged archive"), reader.get());
             return false;
         }
-        *error = checkEntry(entry);
+        *error = check.admit(entry);
         if (!error->isEmpty() || !handle(reader.get(), entry, error))
             return false;
         ++*entries;

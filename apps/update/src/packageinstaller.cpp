@@ -8,6 +8,7 @@
 #include "versioncompare.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,11 +17,20 @@ namespace updater {
 InstallResult PackageInstaller::install(const InstallRequest &request)
 {
     InstallResult result;
-    if (!PackageVerifier::verifyFile(request.packageFile, request.signature, request.publicKey, &result.error)) {
+    // Whatever the dialog's mode: an older package, even a signed one, would
+    // take the product back to that version's faults.
+    if (!isNewerVersion(request.offeredVersion, request.installedVersion)) {
+        result.error = QStringLiteral("offered version \"%1\" is not newer than the installed %2")
+                           .arg(request.offeredVersion, request.installedVersion);
         QFile::remove(request.packageFile);
         return result;
     }
-    qCDebug(lcUpdate) << "package signature verified";
+    if (!PackageVerifier::verifyPackage(request.packageFile, request.offeredVersion, request.signature,
+                                        request.publicKey, &result.error)) {
+        QFile::remove(request.packageFile);
+        return result;
+    }
+    qCDebug(lcUpdate) << "package signature verified for version" << request.offeredVersion;
     switch (request.kind) {
     case PackageKind::Installer: {
         QFile installer(request.packageFile);
@@ -41,6 +51,34 @@ InstallResult PackageInstaller::install(const InstallRequest &request)
         break;
     }
     return result;
+}
+
+void PackageInstaller::makeProgramsExecutable(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QFileInfo info = files.fileInfo();
+        // Links are left alone: their targets are files of the package, seen on their own.
+        if (info.isSymLink() || info.isExecutable())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray start = file.read(4);
+        file.close();
+        if (!start.startsWith("\x7f" "ELF") && !start.startsWith("#!"))
+            continue;
+        QFileDevice::Permissions permissions = info.permissions();
+        if (permissions & QFileDevice::ReadOwner)
+            permissions |= QFileDevice::ExeOwner;
+        if (permissions & QFileDevice::ReadGroup)
+            permissions |= QFileDevice::ExeGroup;
+        if (permissions & QFileDevice::ReadOther)
+            permissions |= QFileDevice::ExeOther;
+        if (!file.setPermissions(permissions))
+            qCWarning(lcUpdate).noquote() << "cannot make" << path << "executable";
+    }
 }
 
 bool PackageInstaller::installArchive(const InstallRequest &request, QString *error)
@@ -74,9 +112,17 @@ bool PackageInstaller::installArchive(const InstallRequest &request, QString *er
         DirUtil::removeDir(staging);
         return false;
     }
+    makeProgramsExecutable(staging);
     const QString program = tree.launcherEntry().name;
-    if (!QFileInfo(staging + QLatin1Char('/') + program).isFile()) {
+    const QFileInfo programFile(staging + QLatin1Char('/') + program);
+    if (!programFile.isFile()) {
         *error = QStringLiteral("the package has no %1").arg(program);
+        DirUtil::removeDir(staging);
+        return false;
+    }
+    // The launcher would only fail to start it.
+    if (!programFile.isExecutable()) {
+        *error = QStringLiteral("%1 of the package is not a program that can run").arg(program);
         DirUtil::removeDir(staging);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "packageverifier.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -54,8 +55,13 @@ bool PackageVerifier::isUsableKey(const QString &publicKey)
     return readKey(publicKey) != nullptr;
 }
 
-bool PackageVerifier::verifyFile(const QString &file, const QByteArray &signature, const QString &publicKey,
-                                 QString *error)
+QByteArray PackageVerifier::signedText(const QString &version, const QByteArray &sha256Hex)
+{
+    return QByteArrayLiteral("tamso-update-package\n") + version.toUtf8() + '\n' + sha256Hex + '\n';
+}
+
+bool PackageVerifier::verifyPackage(const QString &file, const QString &version, const QByteArray &signature,
+                                    const QString &publicKey, QString *error)
 {
     const Key key = readKey(publicKey);
     if (!key) {
@@ -66,27 +72,33 @@ bool PackageVerifier::verifyFile(const QString &file, const QByteArray &signatur
         *error = QStringLiteral("signature of %1 bytes, not %2").arg(signature.size()).arg(kSignatureBytes);
         return false;
     }
+    // A line break in the version would let one signed text read as another.
+    if (version.isEmpty() || version.contains(QLatin1Char('\n')) || version.contains(QLatin1Char('\r'))) {
+        *error = QStringLiteral("no version to check the signature for");
+        return false;
+    }
     QFile package(file);
     if (!package.open(QIODevice::ReadOnly) || package.size() <= 0) {
         *error = QStringLiteral("cannot read %1").arg(file);
         return false;
     }
-    // Ed25519 signs the message whole; a mapping keeps it out of the heap.
-    const uchar *bytes = package.map(0, package.size());
-    if (!bytes) {
-        *error = QStringLiteral("cannot map %1").arg(file);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!digest.addData(&package)) {
+        *error = QStringLiteral("cannot read %1").arg(file);
         return false;
     }
+    const QByteArray text = signedText(version, digest.result().toHex());
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     const bool verified = context
                           && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
                           && EVP_DigestVerify(context.get(),
                                               reinterpret_cast<const unsigned char *>(signature.constData()),
-                                              size_t(signature.size()), bytes, size_t(package.size()))
+                                              size_t(signature.size()),
+                                              reinterpret_cast<const unsigned char *>(text.constData()),
+                                              size_t(text.size()))
                                  == 1;
-    package.unmap(const_cast<uchar *>(bytes));
     if (!verified)
-        *error = QStringLiteral("the signature does not match %1").arg(file);
+        *error = QStringLiteral("the signature does not match %1 as version %2").arg(file, version);
     return verified;
 }
 

@@ -5,6 +5,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <unistd.h>
+
 namespace updater {
 
 namespace {
@@ -20,47 +22,39 @@ QString socketName(QString name)
 
 } // namespace
 
+QString SingleApplication::forThisUser(const QString &name)
+{
+    return name + QLatin1Char('_') + QString::number(::getuid());
+}
+
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &uniqueKey, const QString &serverName)
     : QApplication(argc, argv)
-    , m_uniqueKey(uniqueKey)
-    , m_serverName(socketName(serverName))
+    , m_uniqueKey(forThisUser(uniqueKey))
+    , m_serverName(forThisUser(socketName(serverName)))
+    , m_instanceLock(m_uniqueKey)
 {
-    m_sharedMemory.setKey(m_uniqueKey);
-    {
-        // A segment whose owner died stays behind with nobody attached:
-        // attaching and detaching once removes it and leaves a live one alone.
-        QSharedMemory stale(m_uniqueKey);
-        if (stale.attach())
-            stale.detach();
-    }
-    if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
+    switch (m_instanceLock.tryLock()) {
+    case InstanceLock::Result::HeldElsewhere:
         m_isRunning = true;
         return;
-    }
-    if (!m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
-        if (m_sharedMemory.error() == QSharedMemory::AlreadyExists) {
-            // Another start won the race between our attach and create.
-            m_isRunning = true;
-            return;
-        }
-        qCDebug(lcUpdate) << "Unable to create single instance.";
+    case InstanceLock::Result::Failed:
+        qCDebug(lcUpdate).noquote() << "Unable to create single instance:" << m_instanceLock.errorString();
+        break;
+    case InstanceLock::Result::Acquired:
+        break;
     }
 
     m_localServer = new QLocalServer(this);
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &SingleApplication::onReceiveMessage);
     // The socket file of an updater that crashed is still there; we hold the
-    // segment now, so it cannot be a live one.
+    // mark now, so it cannot be a live one.
     QLocalServer::removeServer(m_serverName);
     if (!m_localServer->listen(m_serverName))
         qCDebug(lcUpdate) << "local server not listening:" << m_localServer->errorString();
 }
 
-SingleApplication::~SingleApplication()
-{
-    if (m_sharedMemory.isAttached())
-        m_sharedMemory.detach();
-}
+SingleApplication::~SingleApplication() = default;
 
 bool SingleApplication::sendMessage(const QString &message)
 {

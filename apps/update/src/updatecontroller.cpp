@@ -135,6 +135,7 @@ void UpdateController::installPackage(const QByteArray &signature)
     request.signature = signature;
     request.publicKey = m_configuration.publicKey;
     request.offeredVersion = qApp->property("versionCode").toString();
+    request.installedVersion = qApp->property("nativeVersion").toString();
     request.updaterDir = ProductTree::updaterDir();
     if (request.kind == PackageKind::Installer)
         qCDebug(lcUpdate).noquote() << "启动安装包的地址:" << request.packageFile;

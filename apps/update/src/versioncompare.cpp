@@ -26,4 +26,9 @@ bool isDottedVersion(const QString &version)
     return pattern.match(version).hasMatch();
 }
 
+bool isNewerVersion(const QString &offered, const QString &installed)
+{
+    return isDottedVersion(offered) && isDottedVersion(installed) && compareVersions(offered, installed) > 0;
+}
+
 } // namespace updater

@@ -130,6 +130,21 @@ private slots:
                 << format << QList<PackageEntry>{PackageEntry::link("lib/up", "../../outside")};
             QTest::newRow(kind + ": absolute link")
                 << format << QList<PackageEntry>{PackageEntry::link("etc", "/etc")};
+            // Each target stays inside on its own; followed through the other link, one leaves.
+            QTest::newRow(kind + ": chain of links")
+                << format << QList<PackageEntry>{PackageEntry::link("a/up", ".."), PackageEntry::link("escape", "a/up/../..")};
+            QTest::newRow(kind + ": chain of links, the later one turning the earlier")
+                << format << QList<PackageEntry>{PackageEntry::link("escape", "a/up/../.."), PackageEntry::link("a/up", "..")};
+            QTest::newRow(kind + ": chain of three links")
+                << format
+                << QList<PackageEntry>{PackageEntry::link("x/here", "."), PackageEntry::link("x/y/up", "../here"),
+                                       PackageEntry::link("out", "x/y/up/../..")};
+            QTest::newRow(kind + ": links in a loop")
+                << format << QList<PackageEntry>{PackageEntry::link("p", "q"), PackageEntry::link("q", "p")};
+            QTest::newRow(kind + ": entry behind an earlier link")
+                << format << QList<PackageEntry>{PackageEntry::link("lib", "."), PackageEntry::file("lib/evil", "x")};
+            QTest::newRow(kind + ": link where a folder of the package is")
+                << format << QList<PackageEntry>{PackageEntry::file("d/kept", "x"), PackageEntry::link("d", "x")};
         }
         // The RAR writer takes any bytes as a name.
         QTest::newRow("rar: empty name") << PackageBuilder::Rar << QList<PackageEntry>{PackageEntry::file("", "x")};
@@ -169,7 +184,8 @@ private slots:
         const QString file = writePackage(dir, PackageBuilder::Rar,
                                           {PackageEntry::link("lib", "."), PackageEntry::file("lib/x", "x")});
         QString error;
-        QVERIFY(ArchivePackage(file).checkEntries(&error));
+        QVERIFY(!ArchivePackage(file).checkEntries(&error));
+        QVERIFY(error.contains(QStringLiteral("behind the link")));
         const QString target = dir.filePath(QStringLiteral("staging"));
         QVERIFY(QDir().mkpath(target));
         QVERIFY(!ArchivePackage(file).extractTo(target, &error));

@@ -72,18 +72,24 @@ private slots:
     void goodPackageIsInstalledAndTheProductRestarts_data()
     {
         QTest::addColumn<PackageBuilder::Format>("format");
-        QTest::newRow("zip") << PackageBuilder::Zip;
-        QTest::newRow("7z") << PackageBuilder::SevenZip;
-        QTest::newRow("rar") << PackageBuilder::Rar;
+        QTest::addColumn<int>("programMode");
+        QTest::newRow("zip") << PackageBuilder::Zip << 0755;
+        QTest::newRow("7z") << PackageBuilder::SevenZip << 0755;
+        QTest::newRow("rar") << PackageBuilder::Rar << 0755;
+        // As archives made where files have no modes unpack.
+        QTest::newRow("zip, program without execute bits") << PackageBuilder::Zip << 0600;
     }
     void goodPackageIsInstalledAndTheProductRestarts()
     {
         QFETCH(PackageBuilder::Format, format);
+        QFETCH(int, programMode);
         createTree();
-        const QByteArray package = PackageBuilder::build(format, newVersion(kOffered, QStringLiteral(PROBE_PATH), 2500000));
+        QList<PackageEntry> entries = newVersion(kOffered, QStringLiteral(PROBE_PATH), 2500000);
+        entries.first().mode = programMode;
+        const QByteArray package = PackageBuilder::build(format, entries);
         QVERIFY(!package.isEmpty());
         const QString name = QStringLiteral("/pkg/Tamso_8.1.0.") + PackageBuilder::extension(format);
-        servePackage(name, package, m_signer.sign(package));
+        servePackage(name, package, m_signer.signPackage(package, kOffered));
         ScriptedReply trickle;
         trickle.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
         trickle.body = package;
@@ -139,7 +145,7 @@ private slots:
         QVERIFY(m_tree->addVersion(kOffered));
         QVERIFY(QFile(m_tree->versionDir(kOffered) + QStringLiteral("/stale.txt")).open(QIODevice::WriteOnly));
         const QByteArray package = PackageBuilder::build(PackageBuilder::Zip, newVersion(kOffered, QStringLiteral(PROBE_PATH)));
-        servePackage(QStringLiteral("/Tamso.zip"), package, m_signer.sign(package));
+        servePackage(QStringLiteral("/Tamso.zip"), package, m_signer.signPackage(package, kOffered));
         QVERIFY(runUpdate(m_server->url(QStringLiteral("/Tamso.zip")).toString()));
         QVERIFY(!QFile::exists(m_tree->versionDir(kOffered) + QStringLiteral("/stale.txt")));
         QVERIFY(QFile::exists(m_tree->versionDir(kOffered) + QStringLiteral("/libcore.so")));
@@ -155,7 +161,9 @@ private slots:
               "package 404", "redirect", "dropped body", "short body", "empty body",
               "stalled body", "untrusted server", "no public key", "no program in the package",
               "offered version is no number", "offered version is the running one",
-              "config.ini names another folder", "package name refused", "damaged archive"})
+              "config.ini names another folder", "package name refused", "damaged archive",
+              "old package offered as a newer version", "signature over the package alone",
+              "offered version is older than the running one", "program cannot run"})
             QTest::newRow(failure) << QString::fromLatin1(failure);
     }
     void failedUpdateLeavesTheProductAsItWas()
@@ -176,17 +184,25 @@ private slots:
                           .arg(m_env->appDir(), kInstalled).toUtf8());
         }
 
-        QList<PackageEntry> entries = newVersion(kOffered, QStringLiteral(PROBE_PATH));
+        // An earlier release, signed as what it is.
+        const QString older = QStringLiteral("7.9.0");
+        const bool olderPackage = failure == QLatin1String("old package offered as a newer version")
+                                  || failure == QLatin1String("offered version is older than the running one");
+        QList<PackageEntry> entries = newVersion(olderPackage ? older : kOffered, QStringLiteral(PROBE_PATH));
         if (failure == QLatin1String("no program in the package"))
             entries.removeFirst();
+        if (failure == QLatin1String("program cannot run"))
+            entries.first() = PackageEntry::file("Tamsodesk", "no program, and no execute bit\n", 0644);
         QByteArray package = PackageBuilder::build(PackageBuilder::Zip, entries);
         if (failure == QLatin1String("damaged archive"))
             package.truncate(package.size() / 2);
-        QByteArray signature = m_signer.sign(package);
+        QByteArray signature = m_signer.signPackage(package, olderPackage ? older : kOffered);
         if (failure == QLatin1String("bad signature"))
-            signature = m_signer.sign(package + "x");
+            signature = m_signer.signPackage(package + "x", kOffered);
         if (failure == QLatin1String("signature of another key"))
-            signature = PackageSigner().sign(package);
+            signature = PackageSigner().signPackage(package, kOffered);
+        if (failure == QLatin1String("signature over the package alone"))
+            signature = m_signer.sign(package);
         if (failure == QLatin1String("signature too long"))
             signature += QByteArray(8000, 's');
         servePackage(name, package, signature);
@@ -237,6 +253,8 @@ private slots:
             offered = QStringLiteral("../8.1.0");
         if (failure == QLatin1String("offered version is the running one"))
             offered = kInstalled;
+        if (failure == QLatin1String("offered version is older than the running one"))
+            offered = older;
 
         // A file of the package's name from an earlier run must not survive
         // either (a refused name names no file of ours).
@@ -288,7 +306,7 @@ private slots:
             PackageBuilder::build(format, newVersion(kOffered, QStringLiteral(PROBE_PATH)) << bad);
         QVERIFY(!package.isEmpty());
         const QString name = QStringLiteral("/Tamso_8.1.0.") + PackageBuilder::extension(format);
-        servePackage(name, package, m_signer.sign(package)); // signed: the publisher's own mistake
+        servePackage(name, package, m_signer.signPackage(package, kOffered)); // signed: the publisher's own mistake
         const auto before = m_tree->snapshot();
 
         QVERIFY(!runUpdate(m_server->url(name).toString()));
@@ -341,7 +359,7 @@ private slots:
     {
         createTree();
         const QByteArray installer = fileBytes(QStringLiteral(PROBE_PATH));
-        servePackage(QStringLiteral("/pkg/setup.run"), installer, m_signer.sign(installer));
+        servePackage(QStringLiteral("/pkg/setup.run"), installer, m_signer.signPackage(installer, kOffered));
         const auto before = m_tree->snapshot();
 
         start(m_server->url(QStringLiteral("/pkg/setup.run?channel=1")).toString());
@@ -359,7 +377,7 @@ private slots:
     {
         createTree();
         const QByteArray installer = fileBytes(QStringLiteral(PROBE_PATH));
-        servePackage(QStringLiteral("/pkg/setup.run"), installer, PackageSigner().sign(installer));
+        servePackage(QStringLiteral("/pkg/setup.run"), installer, PackageSigner().signPackage(installer, kOffered));
         QVERIFY(!runUpdate(m_server->url(QStringLiteral("/pkg/setup.run")).toString()));
         QVERIFY(!QFile::exists(m_tree->updaterDir() + QStringLiteral("/setup.run")));
         QVERIFY(!QFile::exists(m_probeOutput));

@@ -5,8 +5,11 @@
 #include "packagesigner.h"
 #include "packageverifier.h"
 #include "updatecontroller.h"
+#include "updatetestfiles.h"
 #include "versioncompare.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +44,29 @@ private slots:
         QFETCH(QString, offered);
         QFETCH(bool, latest);
         QCOMPARE(UpdateController::isLatestVersion(installed, offered), latest);
+    }
+
+    void onlyNewerVersionsAreInstalled_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("newer") << "8.1.0" << "8.0.0" << true;
+        QTest::newRow("newer by a part more") << "8.0.0.1" << "8.0.0" << true;
+        QTest::newRow("10 after 9") << "1.10" << "1.9" << true;
+        QTest::newRow("the same") << "8.0.0" << "8.0.0" << false;
+        QTest::newRow("the same with a zero more") << "8.0.0.0" << "8.0.0" << false;
+        QTest::newRow("older") << "7.9.9" << "8.0.0" << false;
+        QTest::newRow("offered is no version") << "9.x" << "8.0.0" << false;
+        QTest::newRow("installed is no version") << "8.1.0" << "" << false;
+        QTest::newRow("offered empty") << "" << "8.0.0" << false;
+    }
+    void onlyNewerVersionsAreInstalled()
+    {
+        QFETCH(QString, offered);
+        QFETCH(QString, installed);
+        QFETCH(bool, newer);
+        QCOMPARE(isNewerVersion(offered, installed), newer);
     }
 
     void dottedVersions_data()
@@ -134,6 +160,10 @@ private slots:
         QTest::newRow("key is no key") << "garbage key" << false;
         QTest::newRow("key of another kind") << "rsa key" << false;
         QTest::newRow("empty package") << "empty" << false;
+        QTest::newRow("signed as an older version") << "older version" << false;
+        QTest::newRow("signed as the version with more parts") << "longer version" << false;
+        QTest::newRow("signed over the package alone") << "bytes alone" << false;
+        QTest::newRow("no version to check") << "no version" << false;
     }
     void signatures()
     {
@@ -146,7 +176,8 @@ private slots:
         QByteArray package(300000, '\0');
         for (int i = 0; i < package.size(); ++i)
             package[i] = char(i * 7);
-        QByteArray signature = signer.sign(package);
+        QString version = QStringLiteral("8.1.0");
+        QByteArray signature = signer.signPackage(package, version);
         QCOMPARE(signature.size(), PackageVerifier::kSignatureBytes);
         QString key = signer.publicKey();
 
@@ -170,14 +201,62 @@ private slots:
             key = PackageSigner::otherKindPublicKey();
         else if (change == QLatin1String("empty"))
             package.clear();
+        else if (change == QLatin1String("older version"))
+            signature = signer.signPackage(package, QStringLiteral("8.0.9"));
+        else if (change == QLatin1String("longer version"))
+            signature = signer.signPackage(package, QStringLiteral("8.1.0.0"));
+        else if (change == QLatin1String("bytes alone"))
+            signature = signer.sign(package);
+        else if (change == QLatin1String("no version"))
+            version.clear();
 
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(package);
         out.close();
         QString error;
-        QCOMPARE(PackageVerifier::verifyFile(file, signature, key, &error), verified);
+        QCOMPARE(PackageVerifier::verifyPackage(file, version, signature, key, &error), verified);
         QCOMPARE(error.isEmpty(), verified);
+    }
+
+    void releaseCommandsSignWhatTheUpdaterChecks()
+    {
+        // The commands docs/service-api.md gives for signing a release, word for word.
+        const char *commands = R"sh(
+printf 'tamso-update-package\n%s\n%s\n' "$VERSION" "$(sha256sum "$PACKAGE" | cut -d' ' -f1)" > "$PACKAGE.signed"
+openssl pkeyutl -sign -rawin -inkey release.key -in "$PACKAGE.signed" -out "$PACKAGE.sig"
+)sh";
+        for (const char *tool : {"sh", "openssl", "sha256sum", "cut"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("the release commands need sh, openssl, sha256sum and cut");
+        }
+        PackageSigner signer;
+        QTemporaryDir dir;
+        QVERIFY(UpdateTestFiles::writeFile(dir.filePath(QStringLiteral("release.key")), signer.privateKeyPem()));
+        QByteArray package(200000, '\0');
+        for (int i = 0; i < package.size(); ++i)
+            package[i] = char(i * 13 + (i >> 8));
+        const QString file = dir.filePath(QStringLiteral("Tamso_8.1.0.zip"));
+        QVERIFY(UpdateTestFiles::writeFile(file, package));
+
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VERSION"), QStringLiteral("8.1.0"));
+        environment.insert(QStringLiteral("PACKAGE"), QStringLiteral("Tamso_8.1.0.zip"));
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(dir.path());
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-e"), QStringLiteral("-c"), QString::fromLatin1(commands)});
+        QVERIFY(shell.waitForFinished(30000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+
+        QFile signatureFile(file + QStringLiteral(".sig"));
+        QVERIFY(signatureFile.open(QIODevice::ReadOnly));
+        const QByteArray signature = signatureFile.readAll();
+        QCOMPARE(signature, signer.signPackage(package, QStringLiteral("8.1.0"))); // Ed25519 signs deterministically
+        QString error;
+        QVERIFY2(PackageVerifier::verifyPackage(file, QStringLiteral("8.1.0"), signature, signer.publicKey(), &error),
+                 qPrintable(error));
+        QVERIFY(!PackageVerifier::verifyPackage(file, QStringLiteral("8.2.0"), signature, signer.publicKey(), &error));
     }
 
     void shippedConfigurationNamesTheReleaseKeyOnly()

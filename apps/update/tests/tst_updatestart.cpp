@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSharedMemory>
 #include <QtTest>
 
 #include <memory>
@@ -49,21 +48,15 @@ private slots:
         QVERIFY(m_tree->create(QStringLiteral("8.0.0"), programs, QString()));
         m_updater = m_tree->updaterDir() + QStringLiteral("/update");
         QVERIFY(QFile::copy(QStringLiteral(UPDATE_PATH), m_updater));
-        // The single-instance segment and socket live in the temporary
-        // folder: a private one keeps this test apart from any other updater.
+        // The single-instance mark and socket live in the temporary folder:
+        // a private one keeps this test apart from any other updater.
         m_private = m_tree->scratch(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(m_private));
         m_probeOutput = m_tree->scratch(QStringLiteral("probe.txt"));
     }
     void cleanup()
     {
-        // What a killed updater left behind goes with it.
-        const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_private));
-        QSharedMemory stale(QStringLiteral("update"));
-        if (stale.attach())
-            stale.detach();
-        qputenv("TMPDIR", previous);
+        // What a killed updater left behind (its mark, its socket) goes with the tree.
         m_tree.reset();
     }
 

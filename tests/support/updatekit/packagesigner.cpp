@@ -1,5 +1,7 @@
 #include "packagesigner.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -62,6 +64,17 @@ QString PackageSigner::publicKeyPem() const
     return pem;
 }
 
+QByteArray PackageSigner::privateKeyPem() const
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, m_key->key, nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    const QByteArray pem(data, int(size));
+    BIO_free(bio);
+    return pem;
+}
+
 QByteArray PackageSigner::sign(const QByteArray &bytes) const
 {
     QByteArray signature(64, '\0');
@@ -74,4 +87,15 @@ QByteArray PackageSigner::sign(const QByteArray &bytes) const
                                  == 1;
     EVP_MD_CTX_free(context);
     return signedOk ? signature.left(int(length)) : QByteArray();
+}
+
+QByteArray PackageSigner::releaseText(const QByteArray &package, const QString &version)
+{
+    return "tamso-update-package\n" + version.toUtf8() + "\n"
+           + QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\n";
+}
+
+QByteArray PackageSigner::signPackage(const QByteArray &package, const QString &version) const
+{
+    return sign(releaseText(package, version));
 }

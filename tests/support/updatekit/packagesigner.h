@@ -19,10 +19,17 @@ public:
     // body of its PEM form.
     QString publicKey() const;
     QString publicKeyPem() const;
+    // The private key in PEM form, as the release command reads it.
+    QByteArray privateKeyPem() const;
     // A public key that is not an Ed25519 one (EC P-256), in the same form.
     static QString otherKindPublicKey();
     // The 64-byte detached signature of the bytes.
     QByteArray sign(const QByteArray &bytes) const;
+    // A release's signature: the package as the given version, over the text
+    // the release command signs ("tamso-update-package", the version and the
+    // package's SHA-256 in hex, one line each).
+    QByteArray signPackage(const QByteArray &package, const QString &version) const;
+    static QByteArray releaseText(const QByteArray &package, const QString &version);
 
 private:
     struct Key;
