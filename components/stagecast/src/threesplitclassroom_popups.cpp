@@ -217,7 +217,9 @@ void ThreeSplitClassroom::showPraiseWidget()
 
 void ThreeSplitClassroom::showRedEnvelopeWidget(int seconds)
 {
+    // One widget per envelope, freed when it closes (drawn or run out).
     auto *envelope = new RedEnvelopeWidget(this, seconds, QString());
+    envelope->setAttribute(Qt::WA_DeleteOnClose);
     envelope->show();
 }
 

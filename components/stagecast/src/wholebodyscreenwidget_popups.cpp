@@ -171,12 +171,14 @@ void WholeBodyScreenWidget::showPraiseWidget()
     m_praiseDialog->show();
 }
 
-// Both delete themselves when they close.
+// Both are freed when they close.
 void WholeBodyScreenWidget::showRedEnvelopeWidget(int seconds)
 {
     if (!isVisible())
         return;
-    (new RedEnvelopeWidget(this, seconds, QString()))->show();
+    auto *envelope = new RedEnvelopeWidget(this, seconds, QString());
+    envelope->setAttribute(Qt::WA_DeleteOnClose);
+    envelope->show();
 }
 
 void WholeBodyScreenWidget::showRedEnvelopeRainWidget(int seconds)
