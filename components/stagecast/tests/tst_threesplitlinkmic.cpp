@@ -1,7 +1,8 @@
 // The three-split window's link-mic side as a class goes: the pop-ups placed
 // by the layout, the game cells on their grid with their names and photos, a
-// second add that only moves, full screen and back, and the two ways out of
-// the class by link-mic status, the student answering the box either way.
+// second add that only moves, no photo larger than a photo may be, full
+// screen and back, and the two ways out of the class by link-mic status, the
+// student answering the box either way.
 
 #include "headphotos.h"
 #include "classroomtestsupport.h"
@@ -11,6 +12,7 @@
 #include "canclehandsupwidget.h"
 #include "hangupwidget.h"
 #include "headportraitutil.h"
+#include "httputil.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -77,6 +79,7 @@ private slots:
     void gameCellGrid();
     void gameCellsOnTheWindow();
     void reAddedUidOnlyMoves();
+    void oversizedPhotoIsNotKept();
     void pullCellAsksForTheUserAndShowsThePhoto_data();
     void pullCellAsksForTheUserAndShowsThePhoto();
     void userInfoIgnoredWithoutAGame();
@@ -135,7 +138,7 @@ void TestThreeSplitLinkMic::cleanup()
     AppDataManager::getInstance()->setUserInfo(UserInfo());
     m_fixture.reset();
     m_server.clearRequests();
-    for (const QString &path : {QStringLiteral("/userinfo"), QStringLiteral("/p.png")})
+    for (const QString &path : {QStringLiteral("/userinfo"), QStringLiteral("/p.png"), QStringLiteral("/big.png")})
         m_server.removeReply(path);
 }
 
@@ -335,6 +338,33 @@ void TestThreeSplitLinkMic::reAddedUidOnlyMoves()
     QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(m_server.requestCount(QStringLiteral("/userinfo")), 1);
+}
+
+// The far side names the photo's address: a photo larger than a head photo
+// may be is not read to its end, not kept, and the cell keeps its default.
+void TestThreeSplitLinkMic::oversizedPhotoIsNotKept()
+{
+    ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
+    // A picture that reads well, followed by more than the cap allows.
+    const QByteArray big = pngOf(Qt::blue) + QByteArray(int(HttpUtil::kMaxHeadPhotoBytes), '\0');
+    m_server.setFileReply(QStringLiteral("/big.png"), big, "image/png");
+    AppProperties::avatar.set(m_server.url(QStringLiteral("/big.png")).toString());
+    QSignalSpy finished(HttpUtil::getInstance(), &HttpUtil::requestFinished);
+
+    window->openPushStreamWnd(4);
+    InteractiveGameVideoDlg *cell = window->gameCells().value(0);
+    QVERIFY(cell);
+    const QImage untouched = shownPhoto(cell);
+    QTRY_VERIFY([&] {
+        for (const QList<QVariant> &reply : qAsConst(finished)) {
+            if (reply.at(1).toInt() != HttpUtil::Ok || reply.at(2).toByteArray() == big)
+                return true;
+        }
+        return false;
+    }());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(shownPhoto(cell), untouched);
+    QVERIFY(filesUnder(m_fixture->env.appDir() + QStringLiteral("/tmp")).isEmpty());
 }
 
 void TestThreeSplitLinkMic::pullCellAsksForTheUserAndShowsThePhoto_data()
