@@ -848,15 +848,15 @@ void TestLocalService::helloTimerStopsWithItsLink()
 {
     QFETCH(bool, refused);
     localservice::RelayServer &relay = m_fixture->service().relay();
-    const QList<QWebSocket *> before = relay.findChildren<QWebSocket *>();
     QWebSocket peer;
     QSignalSpy opened(&peer, &QWebSocket::connected);
     peer.open(QUrl(m_fixture->service().relayUrl()));
     QVERIFY(opened.wait(5000));
+    // The relay's end of this connection: its peer is this socket's port.
     QPointer<QWebSocket> link;
     QTRY_VERIFY([&] {
         for (QWebSocket *socket : relay.findChildren<QWebSocket *>()) {
-            if (!before.contains(socket))
+            if (socket->peerPort() == peer.localPort() && socket->state() == QAbstractSocket::ConnectedState)
                 link = socket;
         }
         return !link.isNull();
