@@ -30,8 +30,9 @@ QUIZPANEL_EXPORT QString withSwappedSuffix(const QString &path);
 
 // The file under folder that a user's downloaded photo is written to: the uid
 // itself when it is a plain name (letters, digits, '_' and '-', at most 64),
-// else a hash of it, with the suffix "jpg". Empty when the result would not lie
-// directly inside folder.
+// else "h." and a hash of it (a '.' no plain name has, so a plain uid never
+// names another uid's photo), with the suffix "jpg". Empty when the result
+// would not lie directly inside folder.
 QUIZPANEL_EXPORT QString fileFor(const QString &folder, const QString &uid);
 
 // "tmp" of the application folder, where the cells' photos are kept.

@@ -15,7 +15,7 @@ class RedEnvelopeWidget;
 // The red envelope the teacher hands out: a darkened screen with the
 // envelope, an optional caption written on it and an "open" button below.
 // Pressing the open button forgets the envelope in the interaction state,
-// announces the draw, posts it and hides; left alone, the widget hides when
+// announces the draw, posts it and closes; left alone, the widget closes when
 // its countdown has run out (N seconds close after N + 1 ticks). Hidden, both
 // its timers stop; shown again, both start from the beginning. It reads the
 // application properties "redEnvelopeId", "liveRoomId", "answerScene" and

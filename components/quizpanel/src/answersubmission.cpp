@@ -84,17 +84,23 @@ void send(const std::optional<QString> &select, ReplyLog log)
     if (select)
         AppProperties::select.set(*select);
 
-    const QByteArray reply = HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), requestBody());
+    // The question is answered before the request leaves: the wait below runs
+    // queued classroom events, and the teacher's end of this question must not
+    // post an empty answer beside this one, nor a question arriving meanwhile
+    // find itself closed by this one.
+    const QString problemId = AppProperties::problemId.get();
+    const QByteArray body = requestBody();
+    AppProperties::PROBLEM_START.set(false);
+
+    const QByteArray reply = HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);
     if (log == ReplyLog::Write)
         qCDebug(lcQuizpanel).noquote() << QStringLiteral("answer return :") + QString::fromUtf8(reply);
     if (reply.isEmpty())
-        qCWarning(lcQuizpanel) << "answer request failed: no coins stored for question"
-                               << AppProperties::problemId.get();
+        qCWarning(lcQuizpanel) << "answer request failed: no coins stored for question" << problemId;
 
     QMap<QString, QVariant> values;
     JsonUtil::answer(&reply, &values);
     StudyManager::getInstance()->setAcquireCoin(values.value(QStringLiteral("acquireCoin")).toInt());
-    AppProperties::PROBLEM_START.set(false);
 }
 
 void uncheck(std::initializer_list<QAbstractButton *> buttons)

@@ -41,7 +41,8 @@ std::optional<QString> trueFalseCode(const QString &answer);
 QByteArray requestBody();
 
 // Runs after the dialog has closed with its verdict. "select" is written
-// only when given.
+// only when given. The question is closed ("PROBLEM_START" false) before the
+// request goes out; the coins are stored when its reply is in.
 void send(const std::optional<QString> &select, ReplyLog log);
 
 // Unchecks the buttons, exclusive ones included.

@@ -31,7 +31,7 @@ QPixmap loadAsNamed(const QString &path)
         reader.setAutoDetectImageFormat(false);
         reader.setDecideFormatFromContent(false);
     }
-    return QPixmap::fromImage(reader.read());
+    return QPixmap::fromImage(HeadPortraitUtil::readPhoto(reader));
 }
 
 } // namespace
@@ -79,8 +79,9 @@ QString fileFor(const QString &folder, const QString &uid)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     QString name = uid;
+    // The '.' keeps the two name spaces apart: no plain name holds one.
     if (uid.size() > kMaxPlainNameLength || !plain.match(uid).hasMatch())
-        name = QStringLiteral("h-")
+        name = QStringLiteral("h.")
             + QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
     const QDir dir(folder);
     const QString path = QDir::cleanPath(dir.absoluteFilePath(name + QStringLiteral(".jpg")));

@@ -173,7 +173,8 @@ void RedEnvelopeWidget::draw()
     RtcManager::getInstance()->getInteractionManager()->removeRedEnvelopeId(id);
     emit separateRedEnvelopeFinish(id);
     HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
-    hide();
+    // Closed like a run-out countdown, so an owner that frees it on close does.
+    close();
 }
 
 void RedEnvelopeWidget::paintEvent(QPaintEvent *event)

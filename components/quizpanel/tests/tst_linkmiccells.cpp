@@ -1,6 +1,7 @@
 // The small widgets of link-mic and game cells: name labels and strips, the
 // thumbnail list and its height, the cells' head photos (with the suffix swap
-// of a mislabelled file and the default photo) and microphone marks, the link
+// of a mislabelled file, the default photo for an unreadable or oversized
+// picture, and file names no two uids share) and microphone marks, the link
 // types, and where a game cell's name strip is laid.
 #include "headphotos.h"
 #include "interactionbackgroundwidget.h"
@@ -18,7 +19,9 @@
 #include "tempappenvironment.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -36,6 +39,18 @@ QByteArray encoded(const QColor &colour, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// A picture of a few hundred bytes that announces more pixels than a head photo may have.
+QByteArray oversizedPicture()
+{
+    QImage image(HeadPortraitUtil::kMaxPhotoSide + 1, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -82,6 +97,8 @@ private slots:
     void headPhotoSuffixSwap();
     void swapTouchesOnlyTheFileSuffix_data();
     void swapTouchesOnlyTheFileSuffix();
+    void plainAndHashedPhotoNamesNeverMeet_data();
+    void plainAndHashedPhotoNamesNeverMeet();
     void gameCellForwardsToItsContent();
     void gameStripIsLaidOverTheCellsLowerEdge();
     void emptyBackgroundWindow();
@@ -303,6 +320,8 @@ void TestLinkMicCells::headPhotoSuffixSwap_data()
     QTest::newRow("jpg holding junk") << "a.jpg" << QByteArray("junk") << "a.png" << false;
     QTest::newRow("missing file") << "gone.jpg" << QByteArray() << QString() << false;
     QTest::newRow("no suffix, a picture") << "photo" << png << "photo" << true;
+    // Unread, like junk: the default photo.
+    QTest::newRow("png too large to read") << "wide.png" << oversizedPicture() << "wide.jpg" << false;
 }
 
 void TestLinkMicCells::headPhotoSuffixSwap()
@@ -349,6 +368,34 @@ void TestLinkMicCells::swapTouchesOnlyTheFileSuffix()
     QFETCH(QString, path);
     QFETCH(QString, swapped);
     QCOMPARE(HeadPhoto::withSwappedSuffix(path), swapped);
+}
+
+void TestLinkMicCells::plainAndHashedPhotoNamesNeverMeet_data()
+{
+    QTest::addColumn<QString>("uid");  // a uid whose photo gets a hashed name
+    QTest::newRow("delimiters") << "5 5&live_room_id=x#y";
+    QTest::newRow("climbing out") << "../../evil/x";
+    QTest::newRow("too long") << QString(65, QLatin1Char('a'));
+    QTest::newRow("non-Latin") << QStringLiteral("王小二");
+}
+
+// Another user who picks the hashed name as a uid does not get, nor replace,
+// the first user's photo.
+void TestLinkMicCells::plainAndHashedPhotoNamesNeverMeet()
+{
+    QFETCH(QString, uid);
+    const QString folder = QStringLiteral("/photos");
+    const QString hashed = HeadPhoto::fileFor(folder, uid);
+    QVERIFY(!hashed.isEmpty());
+    const QString hex = QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
+    QVERIFY(hashed.contains(hex));
+    for (const QString &chosen : {QFileInfo(hashed).completeBaseName(), QStringLiteral("h-") + hex,
+                                  QStringLiteral("h.") + hex, QStringLiteral("h_") + hex, hex}) {
+        const QString other = HeadPhoto::fileFor(folder, chosen);
+        QVERIFY2(other != hashed, qPrintable(chosen));
+    }
+    // Plain uids keep their own names.
+    QCOMPARE(HeadPhoto::fileFor(folder, QStringLiteral("rtc_55-a")), QStringLiteral("/photos/rtc_55-a.jpg"));
 }
 
 void TestLinkMicCells::gameCellForwardsToItsContent()

@@ -1,8 +1,13 @@
 #include "questioncards.h"
 
+#include <QDialog>
+#include <QVariant>
+
 namespace {
 
 const int kCardBottomGap = 100;
+const char kRunningProperty[] = "questionCardRunning";
+const char kLetGoProperty[] = "questionCardLetGo";
 
 } // namespace
 
@@ -20,6 +25,30 @@ QString judgeWord(const QString &answer)
     if (answer == QLatin1String("F"))
         return QStringLiteral("错");
     return QString();
+}
+
+int run(QDialog *card)
+{
+    const QPointer<QDialog> guard(card);
+    card->setProperty(kRunningProperty, true);
+    const int result = card->exec();
+    // Deleted while it ran (the question ended), or let go to a later question.
+    if (guard) {
+        guard->setProperty(kRunningProperty, QVariant());
+        if (guard->property(kLetGoProperty).toBool())
+            delete guard.data();
+    }
+    return result;
+}
+
+bool isRunning(const QDialog *card)
+{
+    return card && card->property(kRunningProperty).toBool();
+}
+
+void letGo(QDialog *card)
+{
+    card->setProperty(kLetGoProperty, true);
 }
 
 } // namespace QuestionCards

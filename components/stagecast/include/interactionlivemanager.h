@@ -178,7 +178,9 @@ public:
     // Handlers of the vendor events.
     // Class phases and room events.
     void beginClass();
-    void userOffline(QVariantMap *event, QMap<QString, QVariant> &replies);
+    // The lecturer's or counselor's leaving asks the service for the room's or
+    // class's status and acts on the answer when it comes; the window goes on meanwhile.
+    void userOffline(QVariantMap *event);
     void userJoined(QVariantMap *event);
     void lastmileQuality(QVariantMap *event);
     void networkQuality(QVariantMap *event);
@@ -295,8 +297,15 @@ private:
     void finishDeferredSwitch();
 
     // Class phases (interactionlivemanager_phases.cpp).
+    using StatusReader = std::function<void(const QByteArray *reply, QMap<QString, QVariant> *status)>;
+    using StatusHandler = std::function<void(const QMap<QString, QVariant> &status)>;
+    // GETs url without waiting and hands what read made of the reply (of
+    // nothing, when the exchange failed) to then, unless the class has changed.
+    void askStatus(const QString &url, StatusReader read, StatusHandler then);
+    void requestClassStatus(StatusHandler then);
+    void lecturerLeft(const QMap<QString, QVariant> &roomStatus);
+    void counselorLeft(const QMap<QString, QVariant> &classStatus);
     void classOverSteps();
-    QMap<QString, QVariant> requestClassStatus();
     void moveToCounselor();
     void onCounselorWaitOver();
     void onClassStatusRetry();

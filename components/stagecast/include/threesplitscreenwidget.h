@@ -94,6 +94,9 @@ public:
     void closePushStreamWnd();
     void openPullStreamWnd(int position, const QString &userId);
     void closeAllVideoWnd();
+    // At most one cell per place on the grid: the game's messages name the
+    // users, and a cell more than that is refused.
+    static constexpr int kMaxGameCells = Position8 + 1;
     // A second add for the same uid only shows and moves its cell.
     void addInteractiveGameVideoWidget(PeopleType type, const QString &uid, const QString &name,
                                        const QString &portrait, VideoPosition position);

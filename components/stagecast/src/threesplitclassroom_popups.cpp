@@ -63,7 +63,7 @@ int ThreeSplitClassroom::runCard(QDialog *card)
     card->move(QuestionCards::position(ClassroomScreen::geometry(), card->size()));
     // The card posts the student's answer itself; the stop-answer may delete
     // it while it waits, so nothing of it is read afterwards.
-    return card->exec();
+    return QuestionCards::run(card);
 }
 
 void ThreeSplitClassroom::afterCard(int result, const QString &mistakeText)
@@ -90,6 +90,7 @@ void ThreeSplitClassroom::afterCard(int result, const QString &mistakeText)
 void ThreeSplitClassroom::showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_choiceDialog);
     if (!m_choiceDialog)
         m_choiceDialog = new ChoiceQuestionDialog(this);
     ChoiceQuestionDialog *card = m_choiceDialog;
@@ -105,6 +106,7 @@ void ThreeSplitClassroom::showChoiceDialog(QStringList &options, QStringList &an
 void ThreeSplitClassroom::showChoiceDialogPlus(QStringList &options, QStringList &answers)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_choiceDialogPlus);
     if (!m_choiceDialogPlus)
         m_choiceDialogPlus = new ChoiceQuestionDialogPlus(this, options.size(), options);
     const QPointer<ChoiceQuestionDialogPlus> card = m_choiceDialogPlus;
@@ -122,6 +124,7 @@ void ThreeSplitClassroom::showChoiceDialogPlus(QStringList &options, QStringList
 void ThreeSplitClassroom::showJudgeDialog(QStringList &answers)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_judgeDialog);
     if (!m_judgeDialog)
         m_judgeDialog = new JudgeDialog(this);
     JudgeDialog *card = m_judgeDialog;
@@ -134,6 +137,7 @@ void ThreeSplitClassroom::showJudgeDialog(QStringList &answers)
 void ThreeSplitClassroom::showWhetherDialog(QStringList &)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_whetherDialog);
     if (!m_whetherDialog)
         m_whetherDialog = new WhetherCardDialog(this);
     WhetherCardDialog *card = m_whetherDialog;
@@ -213,7 +217,9 @@ void ThreeSplitClassroom::showPraiseWidget()
 
 void ThreeSplitClassroom::showRedEnvelopeWidget(int seconds)
 {
+    // One widget per envelope, freed when it closes (drawn or run out).
     auto *envelope = new RedEnvelopeWidget(this, seconds, QString());
+    envelope->setAttribute(Qt::WA_DeleteOnClose);
     envelope->show();
 }
 

@@ -95,6 +95,9 @@ void ThreeSplitScreenWidget::openPushStreamWnd(int position)
 {
     addInteractiveGameVideoWidget(PeopleTypeSelf, ownKey(), QStringLiteral("我"), AppProperties::avatar.get(),
                                   VideoPosition(position));
+    // No cell to show it in (all taken): the student's video stays home.
+    if (!getCurrentInteractiveGameVideoWidget(ownKey()))
+        return;
     m_publishing = true;
     setClientRoleForGame(false, interaction()->getMediaType() != MediaTypeAudio);
 }
@@ -130,6 +133,10 @@ void ThreeSplitScreenWidget::addInteractiveGameVideoWidget(PeopleType type, cons
         cell->show();
         moveGameVideoWnd(cell, position);
         m_titleBar->raise();
+        return;
+    }
+    if (m_gameCells.size() >= kMaxGameCells) {
+        qCWarning(lcStagecast) << "game video cell refused: all" << kMaxGameCells << "cells are taken";
         return;
     }
 

@@ -97,29 +97,34 @@ void WholeBodyScreenWidget::answerOutcome(int result, const QString &answerText)
 void WholeBodyScreenWidget::showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_choiceQuestionDialog);
     if (!m_choiceQuestionDialog)
         m_choiceQuestionDialog = new ChoiceQuestionDialog(this);
-    m_choiceQuestionDialog->setProperty("result", answers);
-    m_choiceQuestionDialog->setStage(ConfigureManager::Instance().getStage());
-    m_choiceQuestionDialog->setOptionCount(options.size());
-    m_choiceQuestionDialog->setOptions(options);
-    m_choiceQuestionDialog->setChoiceMode(mode);
-    placeQuestion(m_choiceQuestionDialog);
-    const int result = m_choiceQuestionDialog->exec();
+    ChoiceQuestionDialog *card = m_choiceQuestionDialog;
+    card->setProperty("result", answers);
+    card->setStage(ConfigureManager::Instance().getStage());
+    card->setOptionCount(options.size());
+    card->setOptions(options);
+    card->setChoiceMode(mode);
+    placeQuestion(card);
+    const int result = QuestionCards::run(card);
     answerOutcome(result, answers.join(QString()));
 }
 
 void WholeBodyScreenWidget::showChoiceDialogPlus(QStringList &options, QStringList &answers)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_choiceQuestionDialogPlus);
     if (!m_choiceQuestionDialogPlus)
         m_choiceQuestionDialogPlus = new ChoiceQuestionDialogPlus(this, options.size(), options);
-    m_choiceQuestionDialogPlus->setProperty("result", answers);
-    placeQuestion(m_choiceQuestionDialogPlus);
-    const int result = m_choiceQuestionDialogPlus->exec();
+    const QPointer<ChoiceQuestionDialogPlus> card = m_choiceQuestionDialogPlus;
+    card->setProperty("result", answers);
+    placeQuestion(card);
+    const int result = QuestionCards::run(card);
     answerOutcome(result, answers.join(QString()));
-    if (m_choiceQuestionDialogPlus) {
-        delete m_choiceQuestionDialogPlus.data();
+    // One card per question; a card that a later question took over stays.
+    if (card && m_choiceQuestionDialogPlus == card) {
+        delete card.data();
         m_choiceQuestionDialogPlus = nullptr;
     }
 }
@@ -127,11 +132,13 @@ void WholeBodyScreenWidget::showChoiceDialogPlus(QStringList &options, QStringLi
 void WholeBodyScreenWidget::showJudgeDialog(QStringList &answers)
 {
     hideDialogs();
+    QuestionCards::letGoIfRunning(m_judgeDialog);
     if (!m_judgeDialog)
         m_judgeDialog = new JudgeDialog(this);
-    m_judgeDialog->setProperty("result", answers);
-    placeQuestion(m_judgeDialog);
-    const int result = m_judgeDialog->exec();
+    JudgeDialog *card = m_judgeDialog;
+    card->setProperty("result", answers);
+    placeQuestion(card);
+    const int result = QuestionCards::run(card);
     // Null for another answer: the mistake dialog keeps its previous one.
     answerOutcome(result, QuestionCards::judgeWord(answers.value(0)));
 }
@@ -164,12 +171,14 @@ void WholeBodyScreenWidget::showPraiseWidget()
     m_praiseDialog->show();
 }
 
-// Both delete themselves when they close.
+// Both are freed when they close.
 void WholeBodyScreenWidget::showRedEnvelopeWidget(int seconds)
 {
     if (!isVisible())
         return;
-    (new RedEnvelopeWidget(this, seconds, QString()))->show();
+    auto *envelope = new RedEnvelopeWidget(this, seconds, QString());
+    envelope->setAttribute(Qt::WA_DeleteOnClose);
+    envelope->show();
 }
 
 void WholeBodyScreenWidget::showRedEnvelopeRainWidget(int seconds)

@@ -1,6 +1,7 @@
 // The class's phases as the driver follows them on Agora: the class status
 // table (begin, lecturer gone with the room status, counselor gone in a
-// head-teacher class) with its requests and channel leave; the head-teacher
+// head-teacher class) with its requests and channel leave, the status asked
+// without holding the window and its answer kept to its own class; the head-teacher
 // road into the assistant's room with the shortened counselor wait and the
 // single class-status retry; students joining and leaving; network quality,
 // CPU load, last-mile results and a lost connection.
@@ -8,6 +9,7 @@
 #include "agorartcinfo.h"
 #include "devicedetectionwidget.h"
 #include "drivertestsupport.h"
+#include "httputil.h"
 #include "interactionwidget.h"
 #include "modalbox.h"
 #include "rtcinfomanager.h"
@@ -46,6 +48,9 @@ private slots:
 
     void classStatusTable_data();
     void classStatusTable();
+    void statusIsAskedWithoutWaiting_data();
+    void statusIsAskedWithoutWaiting();
+    void lateStatusOfAnotherClassIsDropped();
     void headTeacherMovesToTheCounselor_data();
     void headTeacherMovesToTheCounselor();
     void classStatusRetriesOnce_data();
@@ -61,6 +66,9 @@ private slots:
 
 private:
     void record();
+    // The status requests go out without waiting: true once the reply with
+    // these bytes (its n-th when they repeat) has been handed to the driver.
+    bool replyHandled(const QByteArray &body, int occurrence = 1);
     int leaves() const
     {
         return agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size();
@@ -74,6 +82,7 @@ private:
 
     TestHttpServer m_server;
     std::unique_ptr<DriverClass> m_class;
+    std::unique_ptr<QSignalSpy> m_finished;
     QStringList m_operations;
 };
 
@@ -110,6 +119,22 @@ void TestClassPhases::record()
     m_server.clearRequests();
     m_operations.clear();
     m_class->live()->setForwardHookForTest([this](QWidget *, const QString &operation) { m_operations << operation; });
+    m_finished = std::make_unique<QSignalSpy>(HttpUtil::getInstance(), &HttpUtil::requestFinished);
+}
+
+bool TestClassPhases::replyHandled(const QByteArray &body, int occurrence)
+{
+    const bool came = QTest::qWaitFor(
+        [&] {
+            int seen = 0;
+            for (const QList<QVariant> &finished : qAsConst(*m_finished))
+                seen += finished.at(2).toByteArray() == body ? 1 : 0;
+            return seen >= occurrence;
+        },
+        5000);
+    // A callback queued behind the signal runs too; no timer is let through.
+    QCoreApplication::sendPostedEvents();
+    return came;
 }
 
 // ---- the class status ----
@@ -184,6 +209,9 @@ void TestClassPhases::classStatusTable()
         m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kCounselor}});
         break;
     }
+    const bool asks = phase == Phase::LecturerGone || (phase == Phase::CounselorGone && headTeacher);
+    if (asks)
+        QVERIFY(replyHandled(statusReply));
     DriverClass::settle();
 
     QCOMPARE(int(m_class->live()->getClassStatus()), to);
@@ -201,6 +229,69 @@ void TestClassPhases::classStatusTable()
         QCOMPARE(m_operations.isEmpty(), from == 1);
         QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeTeacher));
     }
+}
+
+void TestClassPhases::statusIsAskedWithoutWaiting_data()
+{
+    QTest::addColumn<int>("uid");
+    QTest::addColumn<bool>("headTeacher");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("lecturer gone: room status") << kLecturer << false << "/room-status";
+    QTest::newRow("lecturer gone, head-teacher class: class status") << kLecturer << true << "/class-status";
+    QTest::newRow("counselor gone: class status") << kCounselor << true << "/class-status";
+}
+
+// A slow service holds nothing: the handler returns before the answer, and
+// the answer does what it did.
+void TestClassPhases::statusIsAskedWithoutWaiting()
+{
+    QFETCH(int, uid);
+    QFETCH(bool, headTeacher);
+    QFETCH(QString, path);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->live()->setClassStatus(ClassStatusLecture);
+    AppProperties::lessonCategory.set(headTeacher ? QStringLiteral("head_teacher") : QString());
+    const QByteArray answer = path == QLatin1String("/room-status") ? QByteArray(R"({"rpco":0,"rpbd":2})")
+                                                                    : kHandedOverAfterClass;
+    m_server.setReply(path, scriptedReply(200, answer, 400));
+    record();
+
+    m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", uid}});
+    // Returned at once: nothing of the answer is in yet.
+    QCOMPARE(int(m_class->live()->getClassStatus()), int(ClassStatusLecture));
+    QVERIFY(m_operations.isEmpty());
+    QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeTeacher));
+
+    QVERIFY(replyHandled(answer));
+    QCOMPARE(m_server.requestCount(path), 1);
+    if (uid == kLecturer && headTeacher) {
+        QCOMPARE(m_operations, (QStringList{"InteractionWidget::clear", "switchChannel"}));
+        QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeAssistant));
+    } else {
+        QCOMPARE(int(m_class->live()->getClassStatus()), int(ClassStatusOver));
+        QVERIFY(m_operations.contains(QStringLiteral("closeAllVideoWnd")));
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/can-assessment")), 1);
+        QCOMPARE(leaves(), 1);
+    }
+}
+
+// An answer that comes after the student moved to another class is not about it.
+void TestClassPhases::lateStatusOfAnotherClassIsDropped()
+{
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->live()->setClassStatus(ClassStatusLecture);
+    const QByteArray over = R"({"rpco":0,"rpbd":2})";
+    m_server.setReply(QStringLiteral("/room-status"), scriptedReply(200, over, 200));
+    record();
+
+    m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    AppProperties::liveRoomId.set(QStringLiteral("another room"));
+    QVERIFY(replyHandled(over));
+    DriverClass::settle();
+    QCOMPARE(int(m_class->live()->getClassStatus()), int(ClassStatusLecture));
+    QVERIFY(m_operations.isEmpty());
+    QCOMPARE(leaves(), 0);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/can-assessment")), 0);
 }
 
 // ---- the head-teacher road ----
@@ -226,6 +317,7 @@ void TestClassPhases::headTeacherMovesToTheCounselor()
     record();
 
     m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    QVERIFY(replyHandled(R"({"rpco":0,"pushStreamStatus":"sub_class_manager"})"));
     QCOMPARE(m_operations, (QStringList{"InteractionWidget::clear", "switchChannel"}));
     QVERIFY(!m_class->live()->getThreeSplitScreenWidget()->getInteractionWidget()->getCurrentWidget("6006"));
     QCOMPARE(int(m_class->rtc()->getTeacherType()), int(TeacherTypeAssistant));
@@ -269,20 +361,25 @@ void TestClassPhases::classStatusRetriesOnce()
 {
     QFETCH(QByteArray, second);
     QFETCH(bool, moves);
-    InteractionLiveManager::setClassStatusRetryForTest(50);
+    // Long, and run out by hand below: the retry goes when the test says.
+    InteractionLiveManager::setClassStatusRetryForTest(60000);
     InteractionLiveManager::setCounselorWaitForTest(50);
     m_class->openClassroom(LiveModeThreeSplitStrip);
     AppProperties::lessonCategory.set(QStringLiteral("head_teacher"));
     m_server.setJsonReply(QStringLiteral("/class-status"), second);
-    m_server.queueReply(QStringLiteral("/class-status"), scriptedReply(200, R"({"rpco":0,"pushStreamStatus":"teacher"})"));
+    const QByteArray first = R"({"rpco":0,"pushStreamStatus":"teacher"})";
+    m_server.queueReply(QStringLiteral("/class-status"), scriptedReply(200, first));
     record();
 
     m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    QVERIFY(replyHandled(first));
     QVERIFY(m_operations.isEmpty());
     QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 1);
     QVERIFY(timer("classStatusRetryTimer")->isActive());
     QVERIFY(!timer("counselorWaitTimer")->isActive());
-    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
+    timer("classStatusRetryTimer")->start(0);
+    QVERIFY(replyHandled(second, second == first ? 2 : 1));
+    QCOMPARE(m_server.requestCount(QStringLiteral("/class-status")), 2);
     DriverClass::settle();
     QCOMPARE(m_operations.contains(QStringLiteral("switchChannel")), moves);
     QCOMPARE(int(m_class->rtc()->getTeacherType()), int(moves ? TeacherTypeAssistant : TeacherTypeTeacher));

@@ -1,13 +1,17 @@
 // The praise dialog's cycle and the red-envelope rain: countdowns, restarts,
-// envelopes freed as they land, the draw posted once, and the small overlay
-// classes beside them.
+// envelopes freed as they land, the draw posted once, the classrooms' red
+// envelopes freed as they close, and the small overlay classes beside them.
 #include "appproperties.h"
 #include "classroomtestsupport.h"
+#include "interactionlivemanager.h"
 #include "lineedit.h"
 #include "praisedialog.h"
 #include "raindroplabel.h"
 #include "redenveloperainwidget.h"
+#include "redenvelopewidget.h"
 #include "testhttpserver.h"
+#include "threesplitscreenwidget.h"
+#include "wholebodyscreenwidget.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMovie>
@@ -49,6 +53,8 @@ private slots:
     void pressDrawsOnceAndCloses_data();
     void pressDrawsOnceAndCloses();
     void stopEndsTheWavesOnly();
+    void classroomEnvelopesAreFreedWhenTheyClose_data();
+    void classroomEnvelopesAreFreedWhenTheyClose();
     void lineEditTellsFocusChanges();
 
 private:
@@ -62,6 +68,7 @@ void TestPraiseAndRain::init()
 
 void TestPraiseAndRain::cleanup()
 {
+    InteractionLiveManager::freeSingleton();
     m_fixture.reset();
 }
 
@@ -211,6 +218,59 @@ void TestPraiseAndRain::stopEndsTheWavesOnly()
     QVERIFY(rain);
     QCOMPARE(envelopes(rain), 15);
     QTRY_VERIFY(!rain);  // the countdown still closes it on time
+}
+
+void TestPraiseAndRain::classroomEnvelopesAreFreedWhenTheyClose_data()
+{
+    QTest::addColumn<bool>("wholeBody");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("three-split, drawn") << false << true;
+    QTest::newRow("three-split, run out") << false << false;
+    QTest::newRow("whole-body, drawn") << true << true;
+    QTest::newRow("whole-body, run out") << true << false;
+}
+
+// Ten envelopes in a class leave no widget behind: each is freed when it
+// closes, drawn by the student or run out.
+void TestPraiseAndRain::classroomEnvelopesAreFreedWhenTheyClose()
+{
+    QFETCH(bool, wholeBody);
+    QFETCH(bool, drawn);
+    PopupTiming::setIntervalMs(PopupTiming::Interval::CountdownStep, 3600 * 1000);
+    PopupTiming::setIntervalMs(PopupTiming::Interval::RedEnvelopeAnimation, 3600 * 1000);
+    AppProperties::redEnvelopeUrl.set(QString());  // the draws go nowhere
+    InteractionLiveManager *live = InteractionLiveManager::getInstance();
+    QWidget *window = nullptr;
+    if (wholeBody) {
+        live->showWholeBodyScreenWidget();
+        window = live->getWholeBodyScreenWidget();
+    } else {
+        live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+        window = live->getThreeSplitScreenWidget();
+    }
+    QVERIFY(window && window->isVisible());
+
+    for (int i = 0; i < 10; ++i) {
+        const QList<RedEnvelopeWidget *> before = window->findChildren<RedEnvelopeWidget *>();
+        if (wholeBody)
+            live->getWholeBodyScreenWidget()->showRedEnvelopeWidget(drawn ? 10 : 0);
+        else
+            live->getThreeSplitScreenWidget()->showRedEnvelopeWidget(drawn ? 10 : 0);
+        QPointer<RedEnvelopeWidget> envelope;
+        for (RedEnvelopeWidget *shown : window->findChildren<RedEnvelopeWidget *>()) {
+            if (!before.contains(shown))
+                envelope = shown;
+        }
+        QVERIFY(envelope && envelope->isVisible());
+        if (drawn) {
+            envelope->grab();  // painted once: the open button has its place
+            QTest::mouseClick(envelope.data(), Qt::LeftButton, Qt::NoModifier, envelope->openButtonRect().center());
+        } else {
+            envelope->OnClockTimeOut();  // a countdown of no seconds closes at its first tick
+        }
+        QVERIFY(!envelope || !envelope->isVisible());
+    }
+    QTRY_COMPARE(window->findChildren<RedEnvelopeWidget *>().size(), 0);
 }
 
 void TestPraiseAndRain::lineEditTellsFocusChanges()

@@ -1,21 +1,26 @@
 // The teacher's questions as a class sees them: the card of each question type
-// on the window of each layout, the chat ban from start to end, and the empty
+// on the window of each layout, the chat ban from start to end, the empty
 // answer the driver posts for a question the student left open, once, with
-// the answering time of this question only.
+// the answering time of this question only, and one answer per question while
+// the student's answer is still on its way.
 
 #include "classroomtestsupport.h"
 
 #include "appproperties.h"
 #include "interactionlivemanager.h"
+#include "modalbox.h"
 #include "stopanswerdialog.h"
 #include "testhttpserver.h"
 #include "threesplitscreenwidget.h"
 #include "wholebodyscreenwidget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +46,19 @@ QList<int> chatBans(const QSignalSpy &events)
     return bans;
 }
 
+// The question card a student sees now, if any.
+QDialog *shownCard()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        static const QStringList cards{"ChoiceQuestionDialog", "ChoiceQuestionDialogPlus", "JudgeDialog",
+                                       "WhetherCardDialog"};
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isVisible() && cards.contains(QString::fromLatin1(dialog->metaObject()->className())))
+            return dialog;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestQuestions : public QObject
@@ -59,6 +77,8 @@ private slots:
     void oneEmptyAnswerPerOpenQuestion_data();
     void oneEmptyAnswerPerOpenQuestion();
     void noEmptyAnswerOnceAnswered();
+    void oneAnswerPerQuestionWhileAnAnswerIsOnItsWay_data();
+    void oneAnswerPerQuestionWhileAnAnswerIsOnItsWay();
     void unparsedQuestionStillBansAndCounts();
 
 private:
@@ -90,7 +110,6 @@ private:
 void TestQuestions::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setJsonReply(QStringLiteral("/answer"), R"({"code":0})");
     m_server.setJsonReply(QStringLiteral("/signin"), R"({"code":0})");
     m_server.setJsonReply(QStringLiteral("/leave"), R"({"code":0})");
     m_server.setJsonReply(QStringLiteral("/action"), R"({"code":0})");
@@ -99,6 +118,7 @@ void TestQuestions::initTestCase()
 void TestQuestions::init()
 {
     m_fixture = std::make_unique<ClassroomFixture>();
+    m_server.setJsonReply(QStringLiteral("/answer"), R"({"code":0})");
     AppProperties::answerUrl.set(m_server.url(QStringLiteral("/answer")).toString());
     AppProperties::signInUrl.set(m_server.url(QStringLiteral("/signin")).toString());
     AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
@@ -271,6 +291,93 @@ void TestQuestions::noEmptyAnswerOnceAnswered()
     QCOMPARE(m_server.requestCount(QStringLiteral("/answer")), 1);
     QCOMPARE(m_forwards, QStringList{"threeSplit.showChoiceDialog"});
     QVERIFY(!live()->getThreeSplitScreenWidget()->stopAnswerDialog()->isVisible());
+}
+
+void TestQuestions::oneAnswerPerQuestionWhileAnAnswerIsOnItsWay_data()
+{
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<QString>("nextType");
+    QTest::addColumn<QString>("nextCard");
+    QTest::addColumn<bool>("firstFreed");  // else kept for the next question of its kind
+    QTest::newRow("three-split, the next a choice too") << 4 << "0" << "ChoiceQuestionDialog" << true;
+    QTest::newRow("three-split, the next true/false") << 4 << "2" << "JudgeDialog" << false;
+    QTest::newRow("whole-body, the next a choice too") << 6 << "1" << "ChoiceQuestionDialog" << true;
+    QTest::newRow("whole-body, the next option buttons") << 6 << "3" << "ChoiceQuestionDialogPlus" << false;
+}
+
+// The student answers and the service is slow: while the answer waits, the
+// teacher ends the question and opens the next one. The end posts nothing for
+// the answered question, the next question shows its own card, and its own end
+// posts its empty answer: one answer per question.
+void TestQuestions::oneAnswerPerQuestionWhileAnAnswerIsOnItsWay()
+{
+    QFETCH(int, liveMode);
+    QFETCH(QString, nextType);
+    QFETCH(QString, nextCard);
+    QFETCH(bool, firstFreed);
+    openBothWindows();
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    // The cards run their own modal loops here, as in class.
+    ModalBox::clearAnswerer();
+    m_server.setReply(QStringLiteral("/answer"), scriptedReply(200, R"({"code":0,"data":{"acquireCoin":3}})", 300));
+
+    // Once the answer has reached the service, the end and the next question
+    // arrive, and the student looks at the next card and leaves it.
+    QObject scope;
+    QPointer<QDialog> firstCard;
+    QString seenNext;
+    bool nextWasAnotherCard = false;
+    connect(&m_server, &TestHttpServer::requestReceived, &scope, [&](const RecordedRequest &request) {
+        if (request.path != QLatin1String("/answer") || m_server.requestCount(QStringLiteral("/answer")) != 1)
+            return;
+        QMetaObject::invokeMethod(&scope, [&] { live()->endAnswerProblem(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&scope, [&] { live()->startAnswerProblem(question(nextType, QStringLiteral("p-2"))); },
+                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&scope, [&] {
+            QDialog *card = shownCard();
+            if (!card)
+                return;
+            seenNext = QString::fromLatin1(card->metaObject()->className());
+            nextWasAnotherCard = card != firstCard;
+            card->reject();
+        }, Qt::QueuedConnection);
+    });
+    // The student picks A and submits as soon as the first card shows.
+    QTimer student;
+    student.setInterval(0);
+    connect(&student, &QTimer::timeout, &scope, [&] {
+        QDialog *card = shownCard();
+        if (!card)
+            return;
+        student.stop();
+        firstCard = card;
+        card->findChild<QAbstractButton *>(QStringLiteral("pushButton"))->click();
+        card->findChild<QAbstractButton *>(QStringLiteral("pushButtonSubmit"))->click();
+    });
+    student.start();
+
+    live()->startAnswerProblem(question(QStringLiteral("0"), QStringLiteral("p-1")));
+
+    QCOMPARE(seenNext, nextCard);
+    QVERIFY(nextWasAnotherCard);
+    // The card the next question took over is freed once its answer was in.
+    QCOMPARE(firstCard.isNull(), firstFreed);
+    QVERIFY(!firstCard || !firstCard->isVisible());
+    QCOMPARE(AppProperties::problemId.get(), QStringLiteral("p-2"));
+    QCOMPARE(AppProperties::PROBLEM_START.get(), true);
+    live()->endAnswerProblem();
+    live()->endAnswerProblem();
+
+    const QList<RecordedRequest> answers = m_server.requests(QStringLiteral("/answer"));
+    QStringList posted;
+    for (const RecordedRequest &answer : answers) {
+        const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+        posted << body.value("problemId").toString() + QLatin1Char('=') + body.value("select").toString();
+    }
+    QCOMPARE(posted, (QStringList{"p-1=1", "p-2=0"}));
+    QWidget *window = liveMode == 6 ? static_cast<QWidget *>(live()->getWholeBodyScreenWidget())
+                                    : static_cast<QWidget *>(live()->getThreeSplitScreenWidget());
+    QVERIFY(window->findChild<StopAnswerDialog *>()->isVisible());
 }
 
 void TestQuestions::unparsedQuestionStillBansAndCounts()

@@ -1,7 +1,8 @@
 // The three-split window's link-mic side as a class goes: the pop-ups placed
 // by the layout, the game cells on their grid with their names and photos, a
-// second add that only moves, full screen and back, and the two ways out of
-// the class by link-mic status, the student answering the box either way.
+// second add that only moves, no more cells than places and no photo larger
+// than a photo may be, full screen and back, and the two ways out of the class
+// by link-mic status, the student answering the box either way.
 
 #include "headphotos.h"
 #include "classroomtestsupport.h"
@@ -11,6 +12,7 @@
 #include "canclehandsupwidget.h"
 #include "hangupwidget.h"
 #include "headportraitutil.h"
+#include "httputil.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -77,6 +79,8 @@ private slots:
     void gameCellGrid();
     void gameCellsOnTheWindow();
     void reAddedUidOnlyMoves();
+    void noMoreGameCellsThanPlaces();
+    void oversizedPhotoIsNotKept();
     void pullCellAsksForTheUserAndShowsThePhoto_data();
     void pullCellAsksForTheUserAndShowsThePhoto();
     void userInfoIgnoredWithoutAGame();
@@ -135,7 +139,7 @@ void TestThreeSplitLinkMic::cleanup()
     AppDataManager::getInstance()->setUserInfo(UserInfo());
     m_fixture.reset();
     m_server.clearRequests();
-    for (const QString &path : {QStringLiteral("/userinfo"), QStringLiteral("/p.png")})
+    for (const QString &path : {QStringLiteral("/userinfo"), QStringLiteral("/p.png"), QStringLiteral("/big.png")})
         m_server.removeReply(path);
 }
 
@@ -335,6 +339,61 @@ void TestThreeSplitLinkMic::reAddedUidOnlyMoves()
     QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(m_server.requestCount(QStringLiteral("/userinfo")), 1);
+}
+
+// However many users a game names, one cell per place on the grid; a user
+// already shown still moves, and a place freed takes a new user.
+void TestThreeSplitLinkMic::noMoreGameCellsThanPlaces()
+{
+    ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
+    for (int i = 0; i < 40; ++i)
+        window->addInteractiveGameVideoWidget(PeopleTypeOther, QStringLiteral("u%1").arg(i), QStringLiteral("n"),
+                                              QString(), ThreeSplitScreenWidget::VideoPosition(i % 9));
+    QCOMPARE(window->gameCells().size(), ThreeSplitScreenWidget::kMaxGameCells);
+    QCOMPARE(ThreeSplitScreenWidget::kMaxGameCells, 9);
+    QCOMPARE(window->gameCells().last()->objectName(), QStringLiteral("u8"));
+    QCOMPARE(window->findChildren<InteractiveGameVideoDlg *>().size(), 9);
+
+    window->addInteractiveGameVideoWidget(PeopleTypeOther, QStringLiteral("u3"), QStringLiteral("n"), QString(),
+                                          ThreeSplitScreenWidget::Position0);
+    QCOMPARE(window->gameVideoWindows().value(0), QStringLiteral("u3"));
+    // The student's own cell has no place either: nothing is published.
+    window->openPushStreamWnd(4);
+    QVERIFY(!window->isPublishing());
+    QVERIFY(!window->getCurrentInteractiveGameVideoWidget(QString::number(kTmId)));
+
+    window->removeInteractiveGameVideoWidget(QStringLiteral("u5"));
+    window->openPushStreamWnd(5);
+    QVERIFY(window->isPublishing());
+    QCOMPARE(window->gameCells().size(), 9);
+    QVERIFY(window->getCurrentInteractiveGameVideoWidget(QString::number(kTmId)));
+}
+
+// The far side names the photo's address: a photo larger than a head photo
+// may be is not read to its end, not kept, and the cell keeps its default.
+void TestThreeSplitLinkMic::oversizedPhotoIsNotKept()
+{
+    ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
+    // A picture that reads well, followed by more than the cap allows.
+    const QByteArray big = pngOf(Qt::blue) + QByteArray(int(HttpUtil::kMaxHeadPhotoBytes), '\0');
+    m_server.setFileReply(QStringLiteral("/big.png"), big, "image/png");
+    AppProperties::avatar.set(m_server.url(QStringLiteral("/big.png")).toString());
+    QSignalSpy finished(HttpUtil::getInstance(), &HttpUtil::requestFinished);
+
+    window->openPushStreamWnd(4);
+    InteractiveGameVideoDlg *cell = window->gameCells().value(0);
+    QVERIFY(cell);
+    const QImage untouched = shownPhoto(cell);
+    QTRY_VERIFY([&] {
+        for (const QList<QVariant> &reply : qAsConst(finished)) {
+            if (reply.at(1).toInt() != HttpUtil::Ok || reply.at(2).toByteArray() == big)
+                return true;
+        }
+        return false;
+    }());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(shownPhoto(cell), untouched);
+    QVERIFY(filesUnder(m_fixture->env.appDir() + QStringLiteral("/tmp")).isEmpty());
 }
 
 void TestThreeSplitLinkMic::pullCellAsksForTheUserAndShowsThePhoto_data()

@@ -2,6 +2,8 @@
 
 #include "headportraitutil.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -63,10 +65,13 @@ QString VideoInteractionItem::shownName() const
 
 void VideoInteractionItem::setHeadPhoto(const QByteArray &picture)
 {
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(picture))
+    QBuffer buffer;
+    buffer.setData(picture);
+    QImageReader reader(&buffer);
+    const QImage image = HeadPortraitUtil::readPhoto(reader);
+    if (image.isNull())
         return;
-    m_photo->setPixmap(HeadPortraitUtil::pixmapToRound(pixmap, kPhotoRadius));
+    m_photo->setPixmap(HeadPortraitUtil::pixmapToRound(QPixmap::fromImage(image), kPhotoRadius));
     m_hasPhoto = true;
 }
 

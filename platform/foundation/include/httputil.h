@@ -36,6 +36,7 @@ public:
         HttpStatusError = 3, // HTTP status 300 or more (redirects leaving the origin are not followed)
         InvalidJson = 4,     // a reply that must be a JSON object or array is not
         InvalidUrl = 5,      // empty, relative, or not http/https
+        TooLarge = 6,        // the reply passed the request's maxReplyBytes; stopped there
     };
     Q_ENUM(Result)
 
@@ -56,6 +57,7 @@ public:
         Credentials credentials = Credentials::Attach;
         QList<Header> headers;   // extra headers
         int timeoutMs = 0;       // 0: the client's timeout
+        qint64 maxReplyBytes = 0; // 0: any size; else a longer reply is stopped and fails
     };
 
     struct Response
@@ -71,6 +73,8 @@ public:
     using Callback = std::function<void(const Response &)>;
 
     static constexpr int kDefaultTimeoutMs = 10000;
+    // A head photo or avatar larger than this is not downloaded.
+    static constexpr qint64 kMaxHeadPhotoBytes = 2 * 1024 * 1024;
 
     static HttpUtil *getInstance();
     static HttpUtil *Instance() { return getInstance(); }
@@ -121,7 +125,7 @@ public:
     void drawRedEnvelope(const QString &url, const QByteArray &body);   // finishDrawRedEnvelope
     void getUserInfo(const QString &uid, const QString &url);           // userInfo (GET)
     void getUserInfo(const QString &uid, const QString &url, const QByteArray &body); // userInfo (POST)
-    void downloadHeadPhoto(const QString &uid, const QString &url);     // headPhoto
+    void downloadHeadPhoto(const QString &uid, const QString &url);     // headPhoto, at most kMaxHeadPhotoBytes
 
     // The live class (docs/service-api.md, "The live class"). Synchronous, on
     // the caller's thread: the reply body, or nothing when the exchange failed.

@@ -1,7 +1,17 @@
 #include "headportraitutil.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+
+QImage HeadPortraitUtil::readPhoto(QImageReader &reader)
+{
+    // Read from the header only; formats that cannot tell are read as they are.
+    const QSize announced = reader.size();
+    if (announced.width() > kMaxPhotoSide || announced.height() > kMaxPhotoSide)
+        return QImage();
+    return reader.read();
+}
 
 QPixmap HeadPortraitUtil::pixmapToRound(const QPixmap &picture, int radius)
 {

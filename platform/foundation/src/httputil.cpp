@@ -29,6 +29,8 @@
 namespace {
 
 const QByteArray kJsonContentType = "application/json; charset=utf-8";
+// Set on a reply stopped for passing its request's byte cap.
+const char kTooLargeProperty[] = "tamsoReplyTooLarge";
 
 QAtomicInteger<quint64> g_nextRequestId(1);
 
@@ -113,6 +115,7 @@ struct HttpUtil::Prepared
     bool hasBody = false;
     ReplyFormat expect = ReplyFormat::Json;
     int timeoutMs = kDefaultTimeoutMs;
+    qint64 maxReplyBytes = 0;
     QList<Header> headers;
 };
 
@@ -388,6 +391,7 @@ bool HttpUtil::prepare(const Request &request, Prepared &prepared, Response &res
     prepared.url = QUrl(request.url.trimmed());
     prepared.expect = request.expect;
     prepared.timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : timeoutMs();
+    prepared.maxReplyBytes = qMax<qint64>(0, request.maxReplyBytes);
 
     const QString scheme = prepared.url.scheme().toLower();
     if (!prepared.url.isValid() || prepared.url.host().isEmpty()
@@ -445,9 +449,26 @@ QNetworkReply *HttpUtil::send(const Prepared &prepared)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     QNetworkAccessManager *manager = managerForThisThread();
-    if (prepared.verb == "GET" && !prepared.hasBody)
-        return manager->get(request);
-    return manager->sendCustomRequest(request, prepared.verb, prepared.body);
+    QNetworkReply *reply = prepared.verb == "GET" && !prepared.hasBody
+        ? manager->get(request)
+        : manager->sendCustomRequest(request, prepared.verb, prepared.body);
+    if (prepared.maxReplyBytes > 0) {
+        // Stopped as soon as the announced or the received size passes the
+        // cap, so no more than the cap and one read are ever held.
+        const qint64 cap = prepared.maxReplyBytes;
+        auto stopAbove = [reply, cap](qint64 bytes) {
+            if (bytes <= cap || reply->property(kTooLargeProperty).toBool())
+                return;
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopAbove] {
+            stopAbove(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [stopAbove](qint64 received, qint64 total) { stopAbove(qMax(received, total)); });
+    }
+    return reply;
 }
 
 HttpUtil::Response HttpUtil::finish(const Prepared &prepared, QNetworkReply *reply, bool timedOut,
@@ -457,7 +478,10 @@ HttpUtil::Response HttpUtil::finish(const Prepared &prepared, QNetworkReply *rep
     response.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
 
-    if (timedOut) {
+    if (reply->property(kTooLargeProperty).toBool()) {
+        response.result = TooLarge;
+        response.error = QStringLiteral("reply larger than %1 bytes").arg(prepared.maxReplyBytes);
+    } else if (timedOut) {
         response.result = TimedOut;
         response.error = QStringLiteral("no complete reply within %1 ms").arg(prepared.timeoutMs);
     } else if (response.httpStatus >= 300) {
@@ -476,7 +500,7 @@ HttpUtil::Response HttpUtil::finish(const Prepared &prepared, QNetworkReply *rep
             response.result = Ok;
         }
     }
-    if (response.result != TimedOut && response.result != NetworkError) {
+    if (response.result != TimedOut && response.result != NetworkError && response.result != TooLarge) {
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append(pair);
     }

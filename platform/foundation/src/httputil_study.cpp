@@ -54,6 +54,8 @@ void HttpUtil::downloadHeadPhoto(const QString &uid, const QString &url)
     Request request;
     request.url = url;
     request.expect = ReplyFormat::Any;
+    // The far side names the address: a picture that big is no head photo.
+    request.maxReplyBytes = kMaxHeadPhotoBytes;
     // Head photos mostly live on picture hosts: the service's credentials go only to
     // the service's own address, as on every request.
     executeAsync(request, this, [this, uid](const Response &response) {

@@ -55,7 +55,7 @@ struct ServiceRequest {
     QByteArray body;
     QJsonObject json;                     // the body as an object (empty when it is none)
     QByteArray contentType;
-    const DemoStudent *student = nullptr; // from the bearer token, when known
+    const DemoStudent *student = nullptr; // from the bearer token, when known; never null on Page and Student endpoints
     QString loginToken;                   // the bearer token (never logged)
     QList<UploadedPart> parts;            // a multipart body's parts
 

@@ -79,6 +79,24 @@ void serveFile(httplib::Response &response, const QString &path, const char *con
 
 } // namespace
 
+bool HttpFront::isLoopbackHost(const QByteArray &host, quint16 port)
+{
+    const QByteArray name = host.trimmed().toLower();
+    const QByteArray withPort = ':' + QByteArray::number(port);
+    for (const char *loopback : {"localhost", "127.0.0.1", "[::1]"}) {
+        const QByteArray wanted(loopback);
+        // The port is left out only where it is the default one.
+        if (name == wanted + withPort || (port == 80 && name == wanted))
+            return true;
+    }
+    return false;
+}
+
+Refusal HttpFront::misdirected()
+{
+    return {421, 42101, QStringLiteral("the Host header does not name this service")};
+}
+
 HttpFront::HttpFront(ServiceContext &context, RequestGuard &guard, const QString &pagesDir)
     : m_context(context)
     , m_guard(guard)
@@ -114,6 +132,15 @@ bool HttpFront::bind(quint16 port, QString *error)
                                                                               ? QStringLiteral("no such endpoint")
                                                                               : QStringLiteral("bad request")}},
                                             response.status));
+    });
+    // A page of another site whose name was made to point at 127.0.0.1 sends
+    // its own name: only this machine's loopback names reach the service.
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (isLoopbackHost(QByteArray::fromStdString(request.get_header_value("Host")), m_port))
+            return httplib::Server::HandlerResponse::Unhandled;
+        qCWarning(lcLocalservice).noquote() << "localservice: refused" << logged(request) << "- not a loopback Host";
+        answer(response, ServiceReply::refusal(misdirected()));
+        return httplib::Server::HandlerResponse::Handled;
     });
     mountEndpoints();
     mountFiles();
@@ -190,6 +217,14 @@ void HttpFront::serve(const Endpoint &endpoint, const httplib::Request &request,
     service.body = in.body;
     service.contentType = in.headers.value("content-type");
     service.student = m_context.data->studentById(verdict.tmId);
+    // A stored login whose student has left the demo data since: known to the
+    // records, not to the service. Such a login is signed out.
+    const bool needsStudent = endpoint.access == Access::Student || endpoint.access == Access::Page;
+    if (needsStudent && !service.student) {
+        qCWarning(lcLocalservice).noquote() << "localservice: refused" << logged(request) << "- the login's student is gone";
+        answer(response, ServiceReply::refusal(RequestGuard::unknownToken()));
+        return;
+    }
     service.loginToken = bearer(in);
     for (const auto &file : request.files) {
         service.parts.append({QString::fromStdString(file.second.name), QString::fromStdString(file.second.filename),

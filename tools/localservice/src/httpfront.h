@@ -1,8 +1,9 @@
 #pragma once
-// The HTTP side of the service on loopback: the endpoint table behind the
-// request guard, the service's pages, generated pictures, uploads and the
-// recorded lesson (with Range support). Runs on cpp-httplib's own threads; bad
-// requests get an error answer and a log line, never a crash.
+// The HTTP side of the service on loopback: every request's Host checked, the
+// endpoint table behind the request guard, the service's pages, generated
+// pictures, uploads and the recorded lesson (with Range support). Runs on
+// cpp-httplib's own threads; bad requests get an error answer and a log line,
+// never a crash.
 
 #include "endpoint.h"
 #include "requestguard.h"
@@ -35,6 +36,11 @@ public:
     void run();
     void stop();
     quint16 port() const { return m_port; }
+
+    // A Host header naming this machine's loopback (localhost, 127.0.0.1 or
+    // [::1]) with the service's port; every other request is refused with misdirected().
+    static bool isLoopbackHost(const QByteArray &host, quint16 port);
+    static Refusal misdirected();
 
     // Answers one request of the table as the server would (also used by benchmarks).
     void serve(const Endpoint &endpoint, const httplib::Request &request, httplib::Response &response);

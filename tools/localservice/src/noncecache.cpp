@@ -8,20 +8,18 @@ NonceCache::NonceCache(qint64 windowMs, int capacity)
 {
 }
 
-bool NonceCache::claim(const QByteArray &nonce, qint64 nowMs)
+NonceCache::Claim NonceCache::claim(const QByteArray &nonce, qint64 nowMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     expire(nowMs);
     if (m_seen.contains(nonce))
-        return false;
-    // Full: the oldest go first; they are the nearest to expiring anyway.
-    while (int(m_order.size()) >= m_capacity) {
-        m_seen.remove(m_order.front().second);
-        m_order.pop_front();
-    }
+        return Claim::Replayed;
+    // Every nonce kept is still inside its window: none may be forgotten.
+    if (int(m_order.size()) >= m_capacity)
+        return Claim::Full;
     m_seen.insert(nonce, nowMs);
     m_order.emplace_back(nowMs, nonce);
-    return true;
+    return Claim::Accepted;
 }
 
 int NonceCache::size() const

@@ -1,7 +1,9 @@
 #pragma once
 // The nonces of signed requests seen within the timestamp window: a nonce is
 // accepted once. Older entries expire with the window (a request that old is
-// refused by its timestamp anyway); the cache is bounded. Any thread.
+// refused by its timestamp anyway); the cache is bounded, and when it is full
+// of nonces still inside their window a new one is refused rather than one of
+// them forgotten (a forgotten nonce could be replayed). Any thread.
 
 #include <QByteArray>
 #include <QHash>
@@ -15,10 +17,14 @@ namespace localservice {
 class NonceCache
 {
 public:
-    explicit NonceCache(qint64 windowMs, int capacity = 200000);
+    static constexpr int kDefaultCapacity = 200000;
 
-    // False when the nonce was seen within the window.
-    bool claim(const QByteArray &nonce, qint64 nowMs);
+    explicit NonceCache(qint64 windowMs, int capacity = kDefaultCapacity);
+
+    enum class Claim { Accepted, Replayed, Full };
+    // Replayed when the nonce was seen within the window, Full when no more
+    // can be kept until older ones expire.
+    Claim claim(const QByteArray &nonce, qint64 nowMs);
     int size() const;
 
 private:

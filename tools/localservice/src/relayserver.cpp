@@ -254,6 +254,8 @@ void RelayServer::onConsoleAction(Link *link, const QJsonObject &message)
 
 void RelayServer::refuse(Link *link, const QString &reason)
 {
+    // Closing: a peer slow to answer the close must not be refused again.
+    link->helloTimer->stop();
     qCWarning(lcLocalservice).noquote() << "relay: link" << link->id << "refused:" << reason;
     send(link, {{QStringLiteral("op"), QStringLiteral("refused")}, {QStringLiteral("reason"), reason}});
     link->socket->close(QWebSocketProtocol::CloseCode(kRefusedCloseCode), reason);
@@ -268,6 +270,8 @@ void RelayServer::answerError(Link *link, const QString &reason)
 
 void RelayServer::onClosed(Link *link)
 {
+    // The timer goes with the socket, later; the link goes now.
+    link->helloTimer->stop();
     m_links.removeOne(link);
     if (link->welcomed)
         qCInfo(lcLocalservice).noquote() << "relay: link" << link->id << link->vendor << link->instance << "left";

@@ -36,10 +36,10 @@ Refusal refusal(int httpStatus, int code, const char *message)
 
 } // namespace
 
-RequestGuard::RequestGuard(const DemoSecrets &secrets, const Records &records)
+RequestGuard::RequestGuard(const DemoSecrets &secrets, const Records &records, int nonceCapacity)
     : m_secrets(secrets)
     , m_records(records)
-    , m_nonces(kTimestampWindowMs)
+    , m_nonces(kTimestampWindowMs, nonceCapacity)
     , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
@@ -122,11 +122,17 @@ bool RequestGuard::checkSignature(const IncomingRequest &request, Refusal &refus
         return false;
     }
     // Only a genuine request spends its nonce.
-    if (!m_nonces.claim(nonce, nowMs)) {
+    switch (m_nonces.claim(nonce, nowMs)) {
+    case NonceCache::Claim::Accepted:
+        return true;
+    case NonceCache::Claim::Replayed:
         refused = refusal(403, 40304, "nonce already used");
         return false;
+    case NonceCache::Claim::Full:
+        refused = refusal(429, 42901, "too many signed requests within the window");
+        return false;
     }
-    return true;
+    return false;
 }
 
 } // namespace localservice

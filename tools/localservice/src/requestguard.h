@@ -46,7 +46,8 @@ public:
     // Within this distance from the service's clock a timestamp is accepted.
     static constexpr qint64 kTimestampWindowMs = 5 * 60 * 1000;
 
-    RequestGuard(const DemoSecrets &secrets, const Records &records);
+    RequestGuard(const DemoSecrets &secrets, const Records &records,
+                 int nonceCapacity = NonceCache::kDefaultCapacity);
 
     struct Verdict {
         bool accepted = false; // refused until proven otherwise

@@ -1,16 +1,20 @@
-// The local service over real HTTP on a free port: the request form it enforces,
+// The local service over real HTTP on a free port: the request form it enforces
+// (loopback Host, signature, nonce, a login whose student is still known),
 // every configured endpoint answering in the shape the client's own parsers read,
 // the records of what students send, bad input answered, the pages, the recorded
-// lesson with Range support, and the relay's key.
+// lesson with Range support, and the relay's key and hello timer.
 
 #include "clientconfig.h"
 #include "creditbehavior.h"
 #include "configuremanager.h"
 #include "handlers.h"
+#include "httpfront.h"
 #include "httputil.h"
 #include "jsonutil.h"
 #include "lessonmedia.h"
+#include "noncecache.h"
 #include "relayserver.h"
+#include "requestguard.h"
 #include "servicefixture.h"
 #include "tempappenvironment.h"
 #include "versionsmanager.h"
@@ -24,7 +28,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -90,6 +96,14 @@ private slots:
     void requestForm_data();
     void requestForm();
     void replayedNonceIsRefused();
+    void fullNonceCacheRefusesInsteadOfForgetting();
+    void guardRefusesWhileItsNoncesAreAllInTheirWindow();
+    void onlyLoopbackHostsAreServed_data();
+    void onlyLoopbackHostsAreServed();
+    void loopbackHostTable_data();
+    void loopbackHostTable();
+    void loginOfAStudentNoLongerKnownIsRefused_data();
+    void loginOfAStudentNoLongerKnownIsRefused();
     void enterLiveAsTheOpenerReadsIt();
     void clientWithoutLoginTokenIsRefused();
     void replyShapes_data();
@@ -105,6 +119,8 @@ private slots:
     void pagesAreServed();
     void courseDownloadServedWithRanges();
     void relayAcceptsOnlyTheRunKey();
+    void helloTimerStopsWithItsLink_data();
+    void helloTimerStopsWithItsLink();
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
@@ -240,6 +256,150 @@ void TestLocalService::replayedNonceIsRefused()
     const ServiceFixture::Reply replayed = m_fixture->raw("GET", QString::fromLatin1(target.mid(1)), QByteArray(), headers);
     QCOMPARE(replayed.status, 403);
     QCOMPARE(replayed.json().value(QStringLiteral("code")).toInt(), 40304);
+}
+
+// Full of nonces still inside their window, the cache refuses a new one: a
+// forgotten nonce could be replayed. Once the old ones are out of the window,
+// new nonces are taken again.
+void TestLocalService::fullNonceCacheRefusesInsteadOfForgetting()
+{
+    using Claim = localservice::NonceCache::Claim;
+    const qint64 windowMs = 1000;
+    localservice::NonceCache cache(windowMs, 3);
+    QCOMPARE(cache.claim("a", 0), Claim::Accepted);
+    QCOMPARE(cache.claim("b", 10), Claim::Accepted);
+    QCOMPARE(cache.claim("c", 20), Claim::Accepted);
+    QCOMPARE(cache.claim("d", 30), Claim::Full);
+    // "a" is still remembered: its request cannot come again.
+    QCOMPARE(cache.claim("a", 40), Claim::Replayed);
+    QCOMPARE(cache.size(), 3);
+    // A request signed at 0 may arrive until 2 windows later; after that "a" may go.
+    QCOMPARE(cache.claim("d", 2 * windowMs), Claim::Full);
+    QCOMPARE(cache.claim("d", 2 * windowMs + 1), Claim::Accepted);
+    // Full again ("b", "c", "d") until "b" is out of its window too.
+    QCOMPARE(cache.claim("a", 2 * windowMs + 10), Claim::Full);
+    QCOMPARE(cache.claim("a", 2 * windowMs + 11), Claim::Accepted);
+}
+
+void TestLocalService::guardRefusesWhileItsNoncesAreAllInTheirWindow()
+{
+    localservice::RequestGuard guard(m_fixture->service().secrets(), m_fixture->service().records(), 2);
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    guard.setClock([&now] { return now; });
+    const QByteArray target = "/version/v1/fetch";
+    auto request = [&](const QByteArray &nonce) {
+        localservice::IncomingRequest in;
+        in.method = "GET";
+        in.target = target;
+        for (const auto &header : m_fixture->signedHeaders("GET", target, QByteArray(), now, nonce))
+            in.headers.insert(header.first.toLower(), header.second);
+        return guard.check(localservice::Access::Signed, in);
+    };
+    QVERIFY(request("n1").accepted);
+    QVERIFY(request("n2").accepted);
+    const localservice::RequestGuard::Verdict full = request("n3");
+    QVERIFY(!full.accepted);
+    QCOMPARE(full.refusal.httpStatus, 429);
+    QCOMPARE(full.refusal.code, 42901);
+    QCOMPARE(request("n1").refusal.code, 40304);
+    now += 2 * localservice::RequestGuard::kTimestampWindowMs + 1;
+    QVERIFY(request("n3").accepted);
+}
+
+void TestLocalService::onlyLoopbackHostsAreServed_data()
+{
+    QTest::addColumn<QString>("host");  // "PORT": the service's port
+    QTest::addColumn<int>("status");
+    QTest::newRow("127.0.0.1") << "127.0.0.1:PORT" << 200;
+    QTest::newRow("localhost") << "localhost:PORT" << 200;
+    QTest::newRow("LOCALHOST") << "LOCALHOST:PORT" << 200;
+    QTest::newRow("[::1]") << "[::1]:PORT" << 200;
+    QTest::newRow("a rebound name") << "tutor.example:PORT" << 421;
+    QTest::newRow("a name ending in localhost") << "evil.localhost:PORT" << 421;
+    QTest::newRow("loopback, another port") << "127.0.0.1:1" << 421;
+    QTest::newRow("loopback, no port") << "127.0.0.1" << 421;
+    QTest::newRow("another address") << "10.0.0.1:PORT" << 421;
+}
+
+// A page of another site whose name was pointed at this machine reaches
+// neither the pages nor the API: its requests carry its own name.
+void TestLocalService::onlyLoopbackHostsAreServed()
+{
+    QFETCH(QString, host);
+    QFETCH(int, status);
+    const QByteArray hostHeader = QString(host).replace(QStringLiteral("PORT"), QString::number(m_fixture->service().port())).toLatin1();
+    for (const char *path : {"page/login.html", "page/api/accounts"}) {
+        const ServiceFixture::Reply reply = m_fixture->raw("GET", QString::fromLatin1(path), QByteArray(), {{"Host", hostHeader}});
+        QVERIFY2(reply.status == status, path);
+        if (status == 421) {
+            QCOMPARE(reply.json().value(QStringLiteral("code")).toInt(), 42101);
+            QVERIFY(!reply.body.contains("mobile"));
+        }
+    }
+}
+
+void TestLocalService::loopbackHostTable_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("loopback");
+    QTest::newRow("127.0.0.1 with the port") << QByteArray("127.0.0.1:8080") << 8080 << true;
+    QTest::newRow("[::1] with the port") << QByteArray("[::1]:8080") << 8080 << true;
+    QTest::newRow("padded") << QByteArray(" localhost:8080 ") << 8080 << true;
+    QTest::newRow("empty") << QByteArray() << 8080 << false;
+    QTest::newRow("port 80 left out") << QByteArray("localhost") << 80 << true;
+    QTest::newRow("port 80 given") << QByteArray("localhost:80") << 80 << true;
+    QTest::newRow("port left out") << QByteArray("localhost") << 8080 << false;
+    QTest::newRow("longer port") << QByteArray("localhost:80800") << 8080 << false;
+    QTest::newRow("user part") << QByteArray("a@127.0.0.1:8080") << 8080 << false;
+    QTest::newRow("[::1] unbracketed") << QByteArray("::1:8080") << 8080 << false;
+    QTest::newRow("0.0.0.0") << QByteArray("0.0.0.0:8080") << 8080 << false;
+}
+
+void TestLocalService::loopbackHostTable()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    QFETCH(bool, loopback);
+    QCOMPARE(localservice::HttpFront::isLoopbackHost(host, quint16(port)), loopback);
+}
+
+void TestLocalService::loginOfAStudentNoLongerKnownIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("signedRequest");
+    QTest::newRow("course page") << QByteArray("GET") << "page/api/courses" << QByteArray() << false;
+    QTest::newRow("chat page") << QByteArray("POST") << "page/api/chat/send"
+                               << QByteArray(R"({"liveRoomId":"8001","text":"hi"})") << false;
+    QTest::newRow("enter a live room") << QByteArray("POST") << "edulearn/live/room/student/join"
+                                       << QByteArray(R"({"liveRoomId":"8001"})") << true;
+}
+
+// A login stored in the records while the student was in the data, and the
+// student gone from the data since: the service answers 401, it does not fall over.
+void TestLocalService::loginOfAStudentNoLongerKnownIsRefused()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, signedRequest);
+    const QString token = QStringLiteral("stored-login-of-a-student-gone");
+    const qint64 goneTmId = 20239999999LL;
+    QVERIFY(!m_fixture->service().data().studentById(goneTmId));
+    m_fixture->service().records().addSession(token, goneTmId);
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                 {"Authorization", "Bearer " + token.toUtf8()}};
+    if (signedRequest)
+        headers = m_fixture->signedHeaders(method, "/" + path.toUtf8(), body, QDateTime::currentMSecsSinceEpoch(), nonce(), token);
+
+    const ServiceFixture::Reply reply = m_fixture->raw(method, path, body, headers);
+    m_fixture->service().records().removeSession(token);
+    QCOMPARE(reply.status, 401);
+    QCOMPARE(reply.json().value(QStringLiteral("code")).toInt(), 40102);
+    // Still serving.
+    QCOMPARE(m_fixture->raw("GET", QStringLiteral("page/api/accounts"), QByteArray(), {}).status, 200);
 }
 
 void TestLocalService::enterLiveAsTheOpenerReadsIt()
@@ -673,6 +833,61 @@ void TestLocalService::relayAcceptsOnlyTheRunKey()
                  .value(QStringLiteral("op")).toString(), QStringLiteral("error"));
     QCOMPARE(right.state(), QAbstractSocket::ConnectedState);
     QTRY_COMPARE(m_fixture->service().relay().links().size(), 1);
+}
+
+void TestLocalService::helloTimerStopsWithItsLink_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the peer leaves before its hello") << false;
+    QTest::newRow("refused for a wrong key") << true;
+}
+
+// A link that closes, or is being closed, has no hello timer left to fire
+// on it: the timer's socket goes later than the link.
+void TestLocalService::helloTimerStopsWithItsLink()
+{
+    QFETCH(bool, refused);
+    localservice::RelayServer &relay = m_fixture->service().relay();
+    QWebSocket peer;
+    QSignalSpy opened(&peer, &QWebSocket::connected);
+    peer.open(QUrl(m_fixture->service().relayUrl()));
+    QVERIFY(opened.wait(5000));
+    // The relay's end of this connection: its peer is this socket's port.
+    QPointer<QWebSocket> link;
+    QTRY_VERIFY([&] {
+        for (QWebSocket *socket : relay.findChildren<QWebSocket *>()) {
+            if (socket->peerPort() == peer.localPort() && socket->state() == QAbstractSocket::ConnectedState)
+                link = socket;
+        }
+        return !link.isNull();
+    }());
+    auto helloTimerRuns = [&] {
+        for (QTimer *timer : link->findChildren<QTimer *>()) {
+            if (timer->isActive() && timer->interval() == localservice::RelayServer::kHelloTimeoutMs)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(helloTimerRuns());
+
+    // Looked at right after the relay handled it, before the socket goes.
+    QObject scope;
+    int looked = 0;
+    bool stillRunning = true;
+    auto look = [&] {
+        ++looked;
+        stillRunning = link && helloTimerRuns();
+    };
+    if (refused)
+        connect(&relay, &localservice::RelayServer::linkRefused, &scope, look);
+    else
+        connect(link.data(), &QWebSocket::disconnected, &scope, look);
+    if (refused)
+        peer.sendTextMessage(QStringLiteral(R"({"op":"hello","key":"guess","vendor":"trtc","instance":"x"})"));
+    else
+        peer.close();
+    QTRY_COMPARE(looked, 1);
+    QVERIFY(!stillRunning);
 }
 
 QTEST_MAIN(TestLocalService)

@@ -23,7 +23,6 @@ struct InteractionLiveManager::DispatchContext
     QVariantMap *event;
     LiveMode liveMode;
     QWidget *window; // the classroom window of the layout (Tencent only)
-    QMap<QString, QVariant> replies; // filled by the server-reply parsers (Agora only)
     QByteArray jsonBytes;
 };
 
@@ -69,7 +68,7 @@ const std::vector<InteractionLiveManager::DispatchEntry> &InteractionLiveManager
         {"lastmileQuality", [](C &c) { c.driver->lastmileQuality(c.event); }},
         {"networkQuality", [](C &c) { c.driver->networkQuality(c.event); }},
         {"userJoined", [](C &c) { c.driver->userJoined(c.event); }},
-        {"userOffline", [](C &c) { c.driver->userOffline(c.event, c.replies); }},
+        {"userOffline", [](C &c) { c.driver->userOffline(c.event); }},
         {"remoteVideoStateChanged", [](C &c) { c.driver->remoteVideoStateChanged(c.event); }},
         {"muteInteractiveVideo", [](C &c) { c.driver->muteInteractiveVideo(c.event); }},
         {"networkDisconnected", [](C &c) { c.driver->networkDisconnected(); }},
@@ -146,7 +145,7 @@ void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<Disp
         return;
     // Deleted once the handler returned, whatever it did.
     const std::unique_ptr<QVariantMap> owned(event);
-    DispatchContext context{this, event, liveMode, window, {}, event->value(QStringLiteral("jsonBytes")).toByteArray()};
+    DispatchContext context{this, event, liveMode, window, event->value(QStringLiteral("jsonBytes")).toByteArray()};
     const QString type = event->value(QStringLiteral("type")).toString();
 
     if (isLinkMicType(type))

@@ -122,13 +122,29 @@ void InteractionLiveManager::classOverSteps()
     changePptVideoBackground(RoomStatusClassOver);
 }
 
-QMap<QString, QVariant> InteractionLiveManager::requestClassStatus()
+void InteractionLiveManager::askStatus(const QString &url, StatusReader read, StatusHandler then)
 {
-    const QByteArray reply = HttpUtil::getInstance()->getClassStatus(AppProperties::classStatusUrl.get());
-    qCDebug(lcStagecast).noquote() << "请求课程状态结果:" << QString::fromUtf8(reply);
-    QMap<QString, QVariant> status;
-    JsonUtil::getClassStatus(&reply, &status);
-    return status;
+    // Asked without waiting: a slow service must not hold the window. The
+    // answer counts only for the class it was asked for.
+    const QString liveRoomId = AppProperties::liveRoomId.get();
+    HttpUtil::getInstance()->getAsync(url, this, [liveRoomId, read, then](const HttpUtil::Response &response) {
+        if (AppProperties::liveRoomId.get() != liveRoomId)
+            return;
+        const QByteArray reply = response.ok() ? response.body : QByteArray();
+        QMap<QString, QVariant> status;
+        read(&reply, &status);
+        then(status);
+    });
+}
+
+void InteractionLiveManager::requestClassStatus(StatusHandler then)
+{
+    askStatus(AppProperties::classStatusUrl.get(),
+              [](const QByteArray *reply, QMap<QString, QVariant> *status) {
+                  qCDebug(lcStagecast).noquote() << "请求课程状态结果:" << QString::fromUtf8(*reply);
+                  JsonUtil::getClassStatus(reply, status);
+              },
+              std::move(then));
 }
 
 void InteractionLiveManager::moveToCounselor()
@@ -158,64 +174,44 @@ void InteractionLiveManager::onCounselorWaitOver()
 void InteractionLiveManager::onClassStatusRetry()
 {
     // The one retry: neither a further retry nor a counselor wait.
-    if (requestClassStatus().value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver))
-        moveToCounselor();
+    requestClassStatus([this](const QMap<QString, QVariant> &status) {
+        if (status.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver))
+            moveToCounselor();
+    });
 }
 
-void InteractionLiveManager::userOffline(QVariantMap *event, QMap<QString, QVariant> &replies)
+void InteractionLiveManager::userOffline(QVariantMap *event)
 {
     traceHandler("userOffline");
     const int uid = event->value(QStringLiteral("uid")).toInt();
     qCDebug(lcStagecast) << "用户(" << uid << ")已经离线" << uid;
     const LiveMode mode = m_classManager->getLiveMode();
     AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
-    CSeatlink *engine = m_rtcManager->getStudentLive();
 
     if (rooms->isLectureMainStream(uid)) {
         qCDebug(lcStagecast) << "主讲已离线";
         if (!isHeadTeacherClass()) {
-            const QByteArray reply = HttpUtil::getInstance()->getRoomStatus(HttpUtil::appendQuery(
-                AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}));
-            JsonUtil::getRoomStatus(&reply, &replies);
-            if (replies.value(QStringLiteral("rpbd")).toInt() != RoomStatusClassOver || !isThreeSplit(mode))
-                return;
-            classOverSteps();
-            if (m_classStatus != ClassStatusLecture)
-                return;
-            m_classStatus = ClassStatusOver;
-            sendCanAssessment();
-            m_rtcManager->hangUp();
-            removeAllVideoWidget();
-            if (engine)
-                engine->rtcLeaveChannel();
+            askStatus(HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(),
+                                            {{QStringLiteral("lesson_id"), lessonId()}}),
+                      &JsonUtil::getRoomStatus,
+                      [this](const QMap<QString, QVariant> &status) { lecturerLeft(status); });
             return;
         }
-        replies = requestClassStatus();
-        if (replies.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)) {
-            moveToCounselor();
-            m_counselorWaitTimer->start(g_counselorWaitMs);
-        } else {
-            m_classStatusRetryTimer->start(g_classStatusRetryMs);
-        }
+        requestClassStatus([this](const QMap<QString, QVariant> &status) {
+            if (status.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)) {
+                moveToCounselor();
+                m_counselorWaitTimer->start(g_counselorWaitMs);
+            } else {
+                m_classStatusRetryTimer->start(g_classStatusRetryMs);
+            }
+        });
         return;
     }
 
     if (rooms->isCounselorMainStream(uid)) {
         if (!isHeadTeacherClass())
             return;
-        replies = requestClassStatus();
-        const bool over = replies.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)
-                          && replies.value(QStringLiteral("lessonTimeStatus")).toString() == QLatin1String("after_class")
-                          && replies.value(QStringLiteral("subClassStatus")).toString() == QLatin1String("init");
-        if (!over || mode != LiveModeThreeSplitStrip)
-            return;
-        classOverSteps();
-        if (m_classStatus != ClassStatusLecture)
-            return;
-        m_classStatus = ClassStatusOver;
-        if (engine)
-            engine->rtcLeaveChannel();
-        sendCanAssessment();
+        requestClassStatus([this](const QMap<QString, QVariant> &status) { counselorLeft(status); });
         return;
     }
 
@@ -229,6 +225,38 @@ void InteractionLiveManager::userOffline(QVariantMap *event, QMap<QString, QVari
         return;
     }
     removeCell(mode, key);
+}
+
+void InteractionLiveManager::lecturerLeft(const QMap<QString, QVariant> &roomStatus)
+{
+    if (roomStatus.value(QStringLiteral("rpbd")).toInt() != RoomStatusClassOver
+        || !isThreeSplit(m_classManager->getLiveMode()))
+        return;
+    classOverSteps();
+    if (m_classStatus != ClassStatusLecture)
+        return;
+    m_classStatus = ClassStatusOver;
+    sendCanAssessment();
+    m_rtcManager->hangUp();
+    removeAllVideoWidget();
+    if (CSeatlink *engine = m_rtcManager->getStudentLive())
+        engine->rtcLeaveChannel();
+}
+
+void InteractionLiveManager::counselorLeft(const QMap<QString, QVariant> &classStatus)
+{
+    const bool over = classStatus.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)
+                      && classStatus.value(QStringLiteral("lessonTimeStatus")).toString() == QLatin1String("after_class")
+                      && classStatus.value(QStringLiteral("subClassStatus")).toString() == QLatin1String("init");
+    if (!over || m_classManager->getLiveMode() != LiveModeThreeSplitStrip)
+        return;
+    classOverSteps();
+    if (m_classStatus != ClassStatusLecture)
+        return;
+    m_classStatus = ClassStatusOver;
+    if (CSeatlink *engine = m_rtcManager->getStudentLive())
+        engine->rtcLeaveChannel();
+    sendCanAssessment();
 }
 
 void InteractionLiveManager::userJoined(QVariantMap *event)

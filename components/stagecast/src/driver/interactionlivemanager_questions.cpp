@@ -120,7 +120,9 @@ void InteractionLiveManager::endAnswerProblem()
     // Closed already: answered by the student, or ended before.
     if (!AppProperties::PROBLEM_START.get())
         return;
+    // Closed, and its empty answer taken, before anything that could wait.
     AppProperties::PROBLEM_START.set(false);
+    const QByteArray body = emptyAnswerBody();
 
     if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
         traceForward(m_wholeBodyScreenWidget, "showStopAnswerDialog");
@@ -130,5 +132,5 @@ void InteractionLiveManager::endAnswerProblem()
         m_threeSplitScreenWidget->showStopAnswerDialog();
     }
     // The reply says nothing the student needs; a failed post is not repeated.
-    HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), emptyAnswerBody());
+    HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);
 }
