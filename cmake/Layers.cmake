@@ -248,10 +248,24 @@ function(tamso_write_layer_map)
 endfunction()
 
 # Stops the configure step when a program or library would hold two copies of a
-# library's code (its test build and the shared library): each copy would have its
-# own singletons.
+# library's code (its test build and the shared library, or a static part of it that
+# another target links in, TAMSO_STATIC_PART_OF): each copy would have its own
+# singletons.
 function(tamso_check_single_copies)
   _tamso_all_targets(${CMAKE_SOURCE_DIR} targets)
+  # The targets that link a static part of a library other than that library itself.
+  set(part_users)
+  foreach(t ${targets})
+    _tamso_direct_links(${t} direct)
+    foreach(part ${direct})
+      get_target_property(owner ${part} TAMSO_STATIC_PART_OF)
+      if(owner AND NOT t STREQUAL owner)
+        list(APPEND part_users ${t})
+        set(part_of_${t} ${part})
+        set(owner_of_${t} ${owner})
+      endif()
+    endforeach()
+  endforeach()
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
@@ -263,6 +277,11 @@ function(tamso_check_single_copies)
       if(of AND of IN_LIST closure)
         message(FATAL_ERROR "${target} links both ${of} and its test build (through ${t}): "
                             "link ${of}_testbuild alone, or ${of} alone.")
+      endif()
+    endforeach()
+    foreach(t ${target} ${closure})
+      if(t IN_LIST part_users AND (owner_of_${t} STREQUAL target OR owner_of_${t} IN_LIST closure))
+        message(FATAL_ERROR "${target} holds ${part_of_${t}} twice: in ${owner_of_${t}} and linked in by ${t}.")
       endif()
     endforeach()
   endforeach()

@@ -3,20 +3,28 @@
 // rest of the line is. A further writer is one entry of writers().
 
 #include "mediabridge.h"
+#include "qcefsetting.h"
+#include "qcefview.h"
 #include "querylogtext.h"
+#include "redactiontable.h"
 #include "secretmatcher.h"
 #include "systemlog.h"
 #include "tempappenvironment.h"
+#include "testhttpserver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -42,11 +50,19 @@ QByteArray folderText(const QString &folder)
     return text;
 }
 
+bool folderHas(const QString &folder, const QString &text)
+{
+    return QTest::qWaitFor([&] { return QString::fromUtf8(folderText(folder)).contains(text); }, 5000);
+}
+
 const QVector<LogWriter> &writers()
 {
     static QString mediabridgeFolder;
     static int mediabridgeMarks = 0;
     static QString queryLogPath;
+    static QString pageLogFolder;
+    static std::unique_ptr<TestHttpServer> pageServer;
+    static std::unique_ptr<QCefView> pageView;
     static const QVector<LogWriter> list{
         {"run log",
          [](const QString &folder) { return SystemLog::Instance().InitLog(folder); },
@@ -87,11 +103,33 @@ const QVector<LogWriter> &writers()
              return file.write(QueryLogText::redacted(line).toUtf8() + '\n') > 0;
          },
          [] {}},
+        // The browser's log, as a page's console message reaches it: a line is a
+        // message the page logs.
+        {"browser-page log",
+         [](const QString &folder) {
+             pageLogFolder = folder;
+             QCefSetting::setLogfile(folder + QStringLiteral("/cef.log"));
+             pageServer = std::make_unique<TestHttpServer>();
+             pageServer->setFileReply(QStringLiteral("/page.html"), "<!DOCTYPE html><title>log</title>", "text/html");
+             if (!pageServer->listen())
+                 return false;
+             pageView = std::make_unique<QCefView>();
+             pageView->navigateToUrl(pageServer->url(QStringLiteral("/page.html")).toString());
+             return QTest::qWaitFor([] { return pageView->page()->title() == QLatin1String("log"); }, 30000);
+         },
+         [](const QString &line) {
+             const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{line}).toJson(QJsonDocument::Compact));
+             pageView->page()->runJavaScript(QStringLiteral("console.error(%1[0])").arg(literal));
+             return folderHas(pageLogFolder, RedactionTable::tagOf(line));
+         },
+         [] {
+             pageView.reset();
+             pageServer.reset();
+             QCefSetting::setLogfile(QString());
+         }},
     };
     return list;
 }
-
-const char kRegisteredToken[] = "Reg1stered/Login+Token=";
 
 } // namespace
 
@@ -113,7 +151,8 @@ private:
 void TestLogRedaction::initTestCase()
 {
     QVERIFY(m_env.isValid());
-    SecretMatcher::registerSecret(QLatin1String(kRegisteredToken));
+    SecretMatcher::registerSecret(QLatin1String(RedactionTable::kRegisteredToken));
+    SecretMatcher::registerSecret(QLatin1String(RedactionTable::kLongerRegisteredToken));
     for (const LogWriter &writer : writers()) {
         const QString folder = m_env.filePath(QStringLiteral("log/%1").arg(m_folders.size()));
         QVERIFY(QDir().mkpath(folder));
@@ -126,7 +165,8 @@ void TestLogRedaction::cleanupTestCase()
 {
     for (const LogWriter &writer : writers())
         writer.stop();
-    SecretMatcher::unregisterSecret(QLatin1String(kRegisteredToken));
+    SecretMatcher::unregisterSecret(QLatin1String(RedactionTable::kRegisteredToken));
+    SecretMatcher::unregisterSecret(QLatin1String(RedactionTable::kLongerRegisteredToken));
 }
 
 void TestLogRedaction::noWriterWritesASecret_data()
@@ -135,38 +175,11 @@ void TestLogRedaction::noWriterWritesASecret_data()
     QTest::addColumn<QString>("secret");
     QTest::addColumn<QString>("line");
 
-    // (secret, sample line); every line carries the tag "row<n>x" that must reach the file.
-    QVector<QPair<QString, QString>> table;
-    const char *const keys[] = {
-        "lgtk", "token", "rtcToken", "rtcTokenSec", "rtmToken", "rtmTokenSec", "reportToken",
-        "appSecret", "userSig", "tencentUserSig", "privateMapKey", "password", "sig", "sign",
-        "signature", "authorization", "tencentSign", "tencentIMSig", "appId", "tencentSdkAppId",
-        "tencentIMAppId",
-    };
-    for (const char *key : keys) {
-        const QString value = QStringLiteral("V4lue-of-%1").arg(QLatin1String(key));
-        table.append({value, QStringLiteral(R"({"%1":"%2","lessonId":7,"tag":"@"})").arg(key, value)});
-        table.append({value, QStringLiteral(R"({"jsonBytes":"{\"%1\":\"%2\",\"a\":1}","tag":"@"})").arg(key, value)});
-        table.append({value, QStringLiteral("GET https://svc.example/x?lessonId=3&%1=%2&tag=@").arg(key, value)});
-        table.append({value, QStringLiteral("%1: %2 tag @").arg(key, value)});
-    }
-    table.append({QStringLiteral("9876543210"), QStringLiteral(R"({"tencentSdkAppId": 9876543210, "tag":"@"})")});
-    table.append({QStringLiteral("SIGVALUE"), QStringLiteral(R"({"user\u0053ig":"SIGVALUE","tag":"@"})")});
-    table.append({QStringLiteral("SIGVALUE"), QStringLiteral(R"({"userSig":"SIGVALUE)")});
-    table.append({QStringLiteral("eyJhbGciOi.payload.sig"), QStringLiteral("Authorization: Bearer eyJhbGciOi.payload.sig @")});
-    table.append({QLatin1String(kRegisteredToken), QStringLiteral("free text with %1 @").arg(kRegisteredToken)});
-    table.append({QString::fromLatin1(QUrl::toPercentEncoding(kRegisteredToken)),
-                  QStringLiteral("https://chat.example/?t=%1&tag=@")
-                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(kRegisteredToken)))});
-
+    const QVector<QPair<QString, QString>> table = RedactionTable::rows();
     for (int w = 0; w < writers().size(); ++w) {
         for (int row = 0; row < table.size(); ++row) {
-            QString line = table.at(row).second;
-            // The cut-short text has no room for a tag after it: it goes in front.
-            const QString tag = QStringLiteral("row%1x").arg(row);
-            line = line.contains(QLatin1Char('@')) ? line.replace(QLatin1Char('@'), tag) : tag + QLatin1Char(' ') + line;
             QTest::addRow("%s: %s", writers().at(w).name, qPrintable(table.at(row).second))
-                << w << table.at(row).first << line;
+                << w << table.at(row).first << RedactionTable::taggedLine(row, table.at(row).second);
         }
     }
 }
@@ -178,10 +191,16 @@ void TestLogRedaction::noWriterWritesASecret()
     QFETCH(QString, line);
     QVERIFY(writers().at(writer).write(line));
     const QString written = QString::fromUtf8(folderText(m_folders.at(writer)));
-    const QString tag = QRegularExpression(QStringLiteral("row\\d+x")).match(line).captured();
-    QVERIFY2(written.contains(tag), qPrintable(line));
+    QVERIFY2(written.contains(RedactionTable::tagOf(line)), qPrintable(line));
     QVERIFY2(!written.contains(secret), qPrintable(written.right(400)));
 }
 
-QTEST_GUILESS_MAIN(TestLogRedaction)
+int main(int argc, char **argv)
+{
+    // The browser's log needs a page, and so the widgets' application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestLogRedaction test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logredaction.moc"

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     font.setPixelSize(14);
     QApplication::setFont(font);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/new/prefix1/resource/image/update.png")));
-    qCDebug(lcUpdate) << "主程序传递的参数" << QCoreApplication::arguments();
+    qCDebug(lcUpdate) << "主程序传递的参数" << MessageHandler::loggableArguments(QCoreApplication::arguments());
 
     StartArguments::setDefaults();
     const QStringList arguments = QCoreApplication::arguments();
@@ -55,6 +55,6 @@ int main(int argc, char *argv[])
     widget->refreshTexts();
     widget->showState(state);
     widget->show();
-    qCDebug(lcUpdate) << "主程序传递的参数列表：" << arguments;
+    qCDebug(lcUpdate) << "主程序传递的参数列表：" << MessageHandler::loggableArguments(arguments);
     return app.exec();
 }

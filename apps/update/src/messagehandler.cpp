@@ -1,6 +1,7 @@
 #include "messagehandler.h"
 
 #include "producttree.h"
+#include "secretmatcher.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 
 namespace updater {
 
@@ -49,10 +51,23 @@ QString MessageHandler::formatLine(QtMsgType type, const QMessageLogContext &con
     return QStringLiteral("%1 %2 %3 %4").arg(levelWord(type), source, time, message);
 }
 
-void MessageHandler::outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+QStringList MessageHandler::loggableArguments(const QStringList &arguments)
+{
+    QStringList shown;
+    shown.reserve(arguments.size());
+    for (const QString &argument : arguments) {
+        const QUrl url(argument);
+        const bool address = !url.scheme().isEmpty() && !url.host().isEmpty();
+        shown << (address ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment) : argument);
+    }
+    return shown;
+}
+
+void MessageHandler::outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // Messages logged while we write go to Qt's own output, not back here.
     const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    const QString message = SecretMatcher::redact(text);
     // A fatal message ends the process in Qt's output, so it reaches the file first.
     if (type != QtDebugMsg && type != QtFatalMsg)
         qt_message_output(type, context, message);

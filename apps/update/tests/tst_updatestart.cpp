@@ -271,6 +271,43 @@ private slots:
         QVERIFY(lines.at(1).startsWith(QLatin1String("warning: ")));
     }
 
+    void theLogShowsNoQueryOfTheAddress()
+    {
+        // The package address's query can carry a token; the log shows the address
+        // without it, and masks what looks like a secret anywhere else.
+        QStringList args = arguments(QStringLiteral("install"));
+        args[1] = QStringLiteral("https://user:Pa55@cdn.tamso.example/pkg/Tamso_8.1.0.zip"
+                                 "?auth_key=QueryT0ken&expires=1700000000#Fr4gment");
+        args[7] = QStringLiteral("notes sign=N0tesSign");
+        QProcess updater;
+        run(updater, args, QString());
+        QVERIFY(updater.waitForFinished(kRunTimeoutMs));
+        QCOMPARE(updater.exitCode(), int(StartArguments::UnknownMode));
+        const QString log = logText();
+        QVERIFY2(log.contains(QStringLiteral("\"https://cdn.tamso.example/pkg/Tamso_8.1.0.zip\"")), qPrintable(log));
+        for (const char *hidden : {"QueryT0ken", "1700000000", "Fr4gment", "Pa55", "N0tesSign"})
+            QVERIFY2(!log.contains(QLatin1String(hidden)), qPrintable(log));
+        QVERIFY(!updater.readAllStandardError().contains("QueryT0ken"));
+    }
+
+    void loggableArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("address with query") << QStringList{"3", "https://h.example/a/p.zip?t=x&s=y", "check"}
+                                            << QStringList{"3", "https://h.example/a/p.zip", "check"};
+        QTest::newRow("user and fragment") << QStringList{"http://u:p@h.example/p.zip#f"}
+                                           << QStringList{"http://h.example/p.zip"};
+        QTest::newRow("not addresses") << QStringList{"/opt/tamso/temp/update", "8.1.0", "Tamso学生端", "a=b?c"}
+                                       << QStringList{"/opt/tamso/temp/update", "8.1.0", "Tamso学生端", "a=b?c"};
+    }
+    void loggableArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, shown);
+        QCOMPARE(MessageHandler::loggableArguments(args), shown);
+    }
+
 private:
     void run(QProcess &process, const QStringList &args, const QString &press)
     {

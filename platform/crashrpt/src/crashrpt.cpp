@@ -1,6 +1,7 @@
 #include "crashrpt.h"
 
 #include "crashrptlogging.h"
+#include "logpipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -193,8 +195,11 @@ void writeReport(const Snapshot &snapshot, int signalNumber)
 
 void onFatalSignal(int signalNumber, siginfo_t *, void *)
 {
+    const int savedErrno = errno;
     // A second fault while reporting goes straight to the default action.
     if (!g_handling.exchange(true)) {
+        // The log's last lines are still queued: into the file before it is copied.
+        LogPipeline::flushAtCrash();
         if (const Snapshot *snapshot = g_snapshot.load())
             writeReport(*snapshot, signalNumber);
     }
@@ -206,6 +211,7 @@ void onFatalSignal(int signalNumber, siginfo_t *, void *)
         }
     }
     ::raise(signalNumber);
+    errno = savedErrno;
 }
 
 // --- normal-thread side ----------------------------------------------------

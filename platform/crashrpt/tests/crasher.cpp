@@ -1,7 +1,11 @@
 // Installs the reporter like the client does and then dies of a signal.
 // crasher <report folder> <log file> <mobile> <signal number>
+// crasher <report folder> <log folder> <mobile> <signal number> <lines>
+//   the second form starts the run's log in the folder first, as the client does, and
+//   logs that many lines just before it dies.
 
 #include "crashrpt.h"
+#include "systemlog.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +23,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc < 5)
         return 2;
+    const int lines = argc > 5 ? std::atoi(argv[5]) : 0;
+    QString logFile = QString::fromLocal8Bit(argv[2]);
+    if (lines > 0) {
+        if (!SystemLog::Instance().InitLog(logFile))
+            return 5;
+        logFile = SystemLog::Instance().logFilePath();
+    }
     crashrpt::InstallInfo info;
     info.appName = QStringLiteral("Tamsodesk");
     info.appVersion = QStringLiteral("1.2.3");
@@ -26,8 +37,10 @@ int main(int argc, char *argv[])
     info.reportFolder = QString::fromLocal8Bit(argv[1]);
     if (crashrpt::install(info) != 0)
         return 3;
-    crashrpt::addFile(QString::fromLocal8Bit(argv[2]), QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);
+    crashrpt::addFile(logFile, QString(), QStringLiteral("Log File"), crashrpt::CopyAtCrash);
     crashrpt::addProperty(QStringLiteral("mobile"), QString::fromLocal8Bit(argv[3]));
+    for (int i = 0; i < lines; ++i)
+        qWarning("line %d of %d", i + 1, lines);
 
     const int signalNumber = std::atoi(argv[4]);
     if (signalNumber == SIGSEGV) {

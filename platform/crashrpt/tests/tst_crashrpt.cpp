@@ -3,6 +3,7 @@
 #include "testhttpserver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,33 @@ private slots:
         QFile copy(reports.first() + QStringLiteral("/files/") + file.value(QStringLiteral("name")).toString());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), kLogContent);
+    }
+
+    void theReportHoldsTheLastLinesLogged()
+    {
+        // The run's log queues its lines for its writer thread: 2,000 lines logged just
+        // before the fault are still queued when the reporter copies the file.
+        constexpr int kLines = 2000;
+        const QString logFolder = m_env->filePath(QStringLiteral("runlog"));
+        QProcess crasher;
+        crasher.start(QStringLiteral(CRASHER_PATH), {m_reports, logFolder, QStringLiteral("13800138000"),
+                                                     QString::number(SIGSEGV), QString::number(kLines)});
+        QVERIFY(crasher.waitForFinished(30000));
+        QCOMPARE(crasher.exitStatus(), QProcess::CrashExit);
+
+        const QStringList reports = crashrpt::pendingReports(m_reports);
+        QCOMPARE(reports.size(), 1);
+        const QDir files(reports.first() + QStringLiteral("/files"));
+        const QStringList copies = files.entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(files.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(copy.readAll())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .filter(QStringLiteral("] line "));
+        QCOMPARE(lines.size(), kLines);
+        for (int i = 0; i < kLines; ++i)
+            QVERIFY2(lines.at(i).contains(QStringLiteral("] line %1 of %2").arg(i + 1).arg(kLines)), qPrintable(lines.at(i)));
     }
 
     void pendingReportIsUploadedAtNextStart()

@@ -33,7 +33,9 @@ public:
 // same thread, or on a thread that saw the other posted) follows it in the file; lines
 // posted at the same moment on unrelated threads come in either order. The writer
 // wakes on a short timer and writes what it gathered in one call per file; it also
-// writes everything at exit, on a fatal signal and when asked (flush()).
+// writes everything at exit, on a fatal signal and when asked (flush()). Each thread
+// that logs gets a stack of its own for the signal handlers, so a thread that overflowed
+// its stack still has its lines, and every other thread's, written.
 //
 // A full queue: a thread marked WhenFull::Drop (the engines' callback threads) drops the
 // line, counts it and goes on; the writer then reports the count in the sink's file.
@@ -77,8 +79,10 @@ public:
     // Whether the writer sleeps until the next line (after kIdleBeforeSleepMs without one).
     bool writerSleeping() const;
 
-    // Async-signal-safe: puts every queued line into its file. The pipeline's own fatal
-    // signal handlers call it; so may a crash reporter before it copies the log.
+    // Async-signal-safe: puts every queued line into its file, with no allocation, no
+    // free and errno as it found it. The pipeline's own fatal signal handlers call it;
+    // so does a crash reporter before it copies the log. It may run again later (the
+    // process went on), and a second thread's call waits for the one under way.
     static void flushAtCrash();
 
     struct Private; // the implementation, named here for its signal handlers

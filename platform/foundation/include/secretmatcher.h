@@ -21,8 +21,12 @@
 // signature, authorization, tencentSign, tencentIMSig and the application ids appId,
 // tencentSdkAppId, tencentIMAppId. Their values are masked in JSON members ("key": value,
 // whatever the value), in JSON carried inside a JSON string (\"key\":\"value\"), and in
-// key=value / key: value text. Bearer credentials are masked, and so is every value
-// registered at run time, wherever it appears (also percent-encoded).
+// key=value / key: value text (the value quoted or not, the key alone or in single
+// quotes, key%3Dvalue in an encoded query). Bearer credentials and the credentials of an
+// authorization header are masked, and so is every value registered at run time,
+// wherever it appears (also percent-encoded), the longest first.
+//
+// Compiled into the foundation and, from the same objects, into the updater.
 //
 // The expressions are built once; every function may be called from any thread.
 class FOUNDATION_EXPORT SecretMatcher

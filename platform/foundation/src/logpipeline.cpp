@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <linux/membarrier.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ constexpr uint32_t kWrapMarker = 0xFFFFFFFFu;
 constexpr uint64_t kNone = ~uint64_t(0);
 // A fatal signal waits this long for a batch under way before it writes the rest itself.
 constexpr int kCrashWaitMs = 300;
+// Each logging thread's stack for the fatal-signal handlers (the crash reporter's too).
+constexpr size_t kSignalStackBytes = 64 * 1024;
 // A line is taken once the clock has gone this far past its stamp. Any line that
 // happened before it was in its queue before its stamp was read, so by then it is
 // seen too, whatever the cores' store buffers and clocks did meanwhile.
@@ -145,7 +149,10 @@ struct LogPipeline::Private
     bool heavyFence = false;
     std::atomic<bool> anyDropped{false};
     std::atomic<bool> exiting{false};
-    std::atomic<bool> crashing{false};
+    // The thread writing at a fatal signal, 0 when none: one at a time, and a fault
+    // inside that flush does not start it again. Cleared after it, for a process that
+    // goes on (a reporter that flushed before copying the file, a handled signal).
+    std::atomic<long> crashFlushThread{0};
 
     std::atomic<LogSink *> sinks[kMaxSinks] = {};
     std::mutex sinkMutex;
@@ -162,6 +169,11 @@ struct LogPipeline::Private
     SpinLock consumer;
     Front fronts[kMaxProducers + 1]; // the last one is the shared producer
     std::deque<LargeLine> largeTaken;
+    // Long lines a fatal-signal flush already wrote: the first of largeTaken, and the
+    // first of `large` (under largeLock). A crash frees nothing, so they stay in their
+    // lists until a later drain takes them out, unwritten, in case the process goes on.
+    size_t largeTakenWrittenAtCrash = 0;
+    size_t largeWrittenAtCrash = 0;
     // Whether largeTaken held lines after the last drain: read without `consumer`.
     std::atomic<bool> largeLeft{false};
     uint32_t touchedSinks = 0;
@@ -204,17 +216,67 @@ namespace {
 LogPipeline *g_pipeline = nullptr;
 LogPipeline::Private *g_private = nullptr;
 
+// A stack of the thread's own for signal handlers (each thread has its own setting).
+// Without one, a thread that overflowed its stack has no room to run the fatal-signal
+// handlers: the kernel ends the process with nothing flushed.
+class SignalStack
+{
+public:
+    ~SignalStack() { release(); }
+
+    // Gives the thread a stack unless it has one (the crash reporter's, say).
+    void ensure()
+    {
+        stack_t current{};
+        if (m_memory || ::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+            return;
+        void *memory = ::mmap(nullptr, kSignalStackBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = kSignalStackBytes;
+        if (::sigaltstack(&stack, nullptr) != 0) {
+            ::munmap(memory, kSignalStackBytes);
+            return;
+        }
+        m_memory = memory;
+    }
+
+    // As the thread ends: the stack is switched off (unless another took its place)
+    // before its memory goes.
+    void release()
+    {
+        if (!m_memory)
+            return;
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        ::munmap(m_memory, kSignalStackBytes);
+        m_memory = nullptr;
+    }
+
+private:
+    void *m_memory = nullptr;
+};
+
 // The calling thread's queue; given back for another thread when the thread ends.
 struct ProducerHandle
 {
     Producer *producer = nullptr;
     bool ended = false;
+    SignalStack signalStack;
     ~ProducerHandle()
     {
         ended = true;
         if (producer)
             producer->owned.store(false, std::memory_order_release);
         producer = nullptr;
+        signalStack.release();
     }
 };
 
@@ -372,9 +434,10 @@ void LogPipeline::Private::deliver(uint32_t sinkIndex, const char *data, size_t 
 void LogPipeline::Private::takeLarge()
 {
     largeLock.lock();
-    for (auto &line : large)
-        largeTaken.push_back(std::move(line));
+    for (size_t i = largeWrittenAtCrash; i < large.size(); ++i)
+        largeTaken.push_back(std::move(large[i]));
     large.clear();
+    largeWrittenAtCrash = 0;
     largeLock.unlock();
 }
 
@@ -406,8 +469,12 @@ size_t LogPipeline::Private::drain(Drain mode)
     // Settled: the lines whose stamps the clock has left kSettleNs behind, in the order
     // of their stamps; a later round takes the rest. A crash writes all it finds.
     const uint64_t cutoff = mode == Drain::Crash ? kNone - 1 : orderStamp() - kSettleNs;
-    if (mode != Drain::Crash)
+    if (mode != Drain::Crash) {
+        // What a fatal-signal flush wrote and left in place goes now, unwritten.
+        largeTaken.erase(largeTaken.begin(), largeTaken.begin() + ptrdiff_t(largeTakenWrittenAtCrash));
+        largeTakenWrittenAtCrash = 0;
         takeLarge();
+    }
     const int count = producerCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
         refreshFront(i, producerAt(i));
@@ -433,8 +500,9 @@ size_t LogPipeline::Private::drain(Drain mode)
         for (int i = 0; i < count; ++i)
             consider(i, fronts[i].stamp);
         consider(kMaxProducers, fronts[kMaxProducers].stamp);
-        if (!largeTaken.empty())
-            consider(kLargeSource, largeTaken.front().stamp);
+        // A crash leaves the long lines it writes in their list: nothing is freed there.
+        if (largeTakenWrittenAtCrash < largeTaken.size())
+            consider(kLargeSource, largeTaken[largeTakenWrittenAtCrash].stamp);
 
         if (bestStamp > cutoff) {
             // Queues seen empty may have lines now.
@@ -445,9 +513,12 @@ size_t LogPipeline::Private::drain(Drain mode)
             break;
         }
         if (best == kLargeSource) {
-            const LargeLine &line = largeTaken.front();
+            const LargeLine &line = largeTaken[largeTakenWrittenAtCrash];
             deliver(line.sink, line.text.data(), line.text.size(), mode);
-            largeTaken.pop_front();
+            if (mode == Drain::Crash)
+                ++largeTakenWrittenAtCrash;
+            else
+                largeTaken.pop_front();
             ++written;
             continue;
         }
@@ -464,11 +535,13 @@ size_t LogPipeline::Private::drain(Drain mode)
         } while (refreshFront(best, p) && f.stamp <= runUntil);
     }
 
-    largeLeft.store(!largeTaken.empty(), std::memory_order_release);
+    largeLeft.store(largeTakenWrittenAtCrash < largeTaken.size(), std::memory_order_release);
     // At a crash the long lines not taken yet follow, if nobody is adding one.
     if (mode == Drain::Crash && largeLock.tryLock()) {
-        for (const LargeLine &line : large)
+        for (; largeWrittenAtCrash < large.size(); ++largeWrittenAtCrash) {
+            const LargeLine &line = large[largeWrittenAtCrash];
             deliver(line.sink, line.text.data(), line.text.size(), mode);
+        }
         largeLock.unlock();
     }
     return written;
@@ -552,6 +625,8 @@ namespace {
 
 void onFlushSignal(int signalNumber, siginfo_t *, void *)
 {
+    // The interrupted code may read errno next (a handler before ours may return).
+    const int savedErrno = errno;
     LogPipeline::flushAtCrash();
     LogPipeline::Private *d = g_private;
     for (int i = 0; i < kFlushSignalCount; ++i) {
@@ -563,6 +638,7 @@ void onFlushSignal(int signalNumber, siginfo_t *, void *)
     // Blocked while this handler runs: the previous handler (or the default action)
     // takes it as soon as we return.
     ::raise(signalNumber);
+    errno = savedErrno;
 }
 
 void flushAtExit()
@@ -663,8 +739,10 @@ void LogPipeline::post(int sink, std::string_view head, std::string_view text, s
         d->postLarge(sink, std::move(line));
     } else {
         ProducerHandle &handle = t_producer;
-        if (!handle.producer && !handle.ended)
+        if (!handle.producer && !handle.ended) {
             handle.producer = d->claimProducer();
+            handle.signalStack.ensure();
+        }
         Producer *p = handle.producer;
         const bool mayWait = t_whenFull == WhenFull::Wait;
         bool queued;
@@ -735,11 +813,25 @@ bool LogPipeline::writerSleeping() const
 void LogPipeline::flushAtCrash()
 {
     Private *d = g_private;
-    if (!d || d->crashing.exchange(true))
+    if (!d)
         return;
+    const int savedErrno = errno;
+    const long self = currentTid();
+    // One flush at a time. A fault inside it (this thread again) goes on unwritten; a
+    // fatal signal on another thread waits for the flush under way, then writes what
+    // was posted since.
+    for (int waitedMs = 0;; ++waitedMs) {
+        long expected = 0;
+        if (d->crashFlushThread.compare_exchange_strong(expected, self, std::memory_order_acq_rel))
+            break;
+        if (expected == self || waitedMs >= kCrashWaitMs) {
+            errno = savedErrno;
+            return;
+        }
+        sleepMicroseconds(1000);
+    }
     // A batch under way on another thread ends in a moment; a stuck one (or this very
     // thread, crashed inside the writer) is not waited for.
-    const long self = currentTid();
     bool held = false;
     for (int waitedMs = 0; waitedMs < kCrashWaitMs; ++waitedMs) {
         if (d->consumer.tryLock()) {
@@ -753,4 +845,6 @@ void LogPipeline::flushAtCrash()
     d->drain(Private::Drain::Crash);
     if (held)
         d->consumer.unlock();
+    d->crashFlushThread.store(0, std::memory_order_release);
+    errno = savedErrno;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <emmintrin.h>
 #include <cstdint>
@@ -59,11 +60,25 @@ struct Patterns
         escapedBare = QRegularExpression(
             QStringLiteral("(\\\\+\"%1\\\\+\"\\s*:\\s*)(?![\\s\\\\\"])[^,}\\]\\s\\\\\"]+").arg(key), options);
         bearer = QRegularExpression(QStringLiteral("(bearer\\s+)[A-Za-z0-9._~+/=-]+"), options);
-        // key=value (query strings, forms) and key: value / key = value
-        assignment = QRegularExpression(
-            QStringLiteral("(?<![A-Za-z0-9_\"\\\\])(%1\\s*[:=]\\s*)(?![\\s\"'\\\\])[^\\s&,;\"'}\\]]+").arg(key),
+        // The key of a key=value or key: value text, alone or in single quotes (as a
+        // script or a dictionary prints it); also key%3Dvalue, a query inside a query
+        // (the key then follows an encoded character).
+        const QString assigned =
+            QStringLiteral("(?:(?<![A-Za-z0-9_\\\\])|(?<=%[0-9A-Fa-f]{2}))(('?)%1\\2\\s*(?:[:=]|%3[dD])\\s*)")
+                .arg(key);
+        // An authorization header's credentials after its scheme word (Basic, Digest...).
+        credentials = QRegularExpression(
+            QStringLiteral("(authorization'?\\s*(?:[:=]|%3[dD])\\s*[A-Za-z][A-Za-z0-9_-]*\\s+)[^\\s,;\"'}\\]]+"),
             options);
-        for (QRegularExpression *pattern : {&wholeKey, &jsonMember, &escapedString, &escapedBare, &bearer, &assignment})
+        // key: "value" / key='value': the whole quoted text
+        quotedAssignment = QRegularExpression(
+            assigned + QStringLiteral("([\"'])(?:(?!\\3)[^\\\\\\n]|\\\\.)*"), options);
+        // key=value (query strings, forms) and key: value / key = value; a value ends
+        // where a query inside a query goes on (%26) too
+        assignment = QRegularExpression(
+            assigned + QStringLiteral("(?![\\s\"'\\\\])(?:[^\\s&,;\"'}\\]%]|%(?!26))+"), options);
+        for (QRegularExpression *pattern : {&wholeKey, &jsonMember, &escapedString, &escapedBare, &bearer,
+                                            &credentials, &quotedAssignment, &assignment})
             pattern->optimize();
     }
 
@@ -72,6 +87,8 @@ struct Patterns
     QRegularExpression escapedString;
     QRegularExpression escapedBare;
     QRegularExpression bearer;
+    QRegularExpression credentials;
+    QRegularExpression quotedAssignment;
     QRegularExpression assignment;
 };
 
@@ -119,6 +136,10 @@ const RegisteredCopy &registeredCopy()
             if (!it.value().isEmpty())
                 copy.texts << it.value();
         }
+        // Longest first: a value that holds a shorter registered one is masked whole,
+        // not cut into a mask and the rest of it.
+        std::stable_sort(copy.texts.begin(), copy.texts.end(),
+                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
         for (const QString &text : qAsConst(copy.texts))
             copy.utf8 << text.toUtf8();
         copy.version = r.version.load(std::memory_order_acquire);
@@ -453,6 +474,8 @@ QString SecretMatcher::redact(const QString &text)
     out.replace(p.escapedString, QStringLiteral("\\1") + mask());
     out.replace(p.escapedBare, QStringLiteral("\\1") + mask());
     out.replace(p.bearer, QStringLiteral("\\1") + mask());
+    out.replace(p.credentials, QStringLiteral("\\1") + mask());
+    out.replace(p.quotedAssignment, QStringLiteral("\\1\\3") + mask());
     out.replace(p.assignment, QStringLiteral("\\1") + mask());
     // Only a \u escape can spell a key's letters; other texts are not read as JSON.
     return out.contains(QLatin1String("\\u")) ? unescapedKeysMasked(out) : out;

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,6 +70,18 @@ public:
     QSemaphore commitReleased;
 };
 
+// A sink whose writes at a crash fail, as on a full disk: the failed write sets errno.
+class FailingSink : public MemorySink
+{
+public:
+    void appendAtCrash(const char *data, size_t size) override
+    {
+        MemorySink::appendAtCrash(data, size);
+        const ssize_t ignored = ::write(-1, data, size);
+        (void)ignored;
+    }
+};
+
 struct ScopedSink
 {
     explicit ScopedSink(MemorySink &sink) : id(LogPipeline::instance().addSink(&sink)) {}
@@ -79,6 +94,30 @@ void post(int sink, const std::string &text)
     LogPipeline::instance().post(sink, "> ", text, "\n");
 }
 
+// Holds the writer in the commit of a file of its own, as a disk that does not answer
+// would, until release() or the end of the scope.
+class HeldWriter
+{
+public:
+    HeldWriter() : m_scope(m_sink) {}
+    ~HeldWriter() { release(); }
+    bool hold()
+    {
+        m_sink.holdCommit = true;
+        post(m_scope.id, "the line that holds the writer");
+        return m_sink.commitEntered.tryAcquire(1, 10000);
+    }
+    void release()
+    {
+        if (m_sink.holdCommit.exchange(false))
+            m_sink.commitReleased.release();
+    }
+
+private:
+    MemorySink m_sink;
+    ScopedSink m_scope;
+};
+
 // What a ping-pong of `rounds` turns leaves in the sink, turn after turn.
 QStringList pingPongLines(int rounds)
 {
@@ -90,6 +129,35 @@ QStringList pingPongLines(int rounds)
 
 const char kChildSwitch[] = "--log-child";
 
+// Each frame takes a kilobyte of the stack, so a small stack overflows in a moment.
+volatile int g_depthLimit = INT_MAX;
+__attribute__((noinline)) int overflowStack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    frame[sizeof frame - 1] = char(depth);
+    if (depth >= g_depthLimit)
+        return frame[0];
+    return overflowStack(depth + 1) + frame[sizeof frame - 1];
+}
+
+// A thread of its own (a small stack, with a wide guard below it) that logs a line and
+// then overflows its stack.
+void overflowOnAnotherThread()
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_setguardsize(&attributes, 64 * 1024);
+    pthread_t thread;
+    pthread_create(&thread, &attributes, [](void *) -> void * {
+        qWarning("line of the overflowing thread");
+        overflowStack(0);
+        return nullptr;
+    }, nullptr);
+    pthread_join(thread, nullptr);
+}
+
 // The child: starts the run's log in `folder`, logs `perThread` lines from each of four
 // threads and one from the main thread, says so on stdout, then ends as `how` says.
 int runChild(const QString &how, const QString &folder, int perThread)
@@ -99,6 +167,9 @@ int runChild(const QString &how, const QString &folder, int perThread)
     setrlimit(RLIMIT_CORE, &none);
     if (!SystemLog::Instance().InitLog(folder))
         return 2;
+    // A crash reporter flushed for a signal the process went on from.
+    if (how == QLatin1String("flush, then segv"))
+        LogPipeline::flushAtCrash();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, perThread] {
@@ -111,8 +182,10 @@ int runChild(const QString &how, const QString &folder, int perThread)
     qWarning("last line before the end");
     std::printf("logged\n");
     std::fflush(stdout);
-    if (how == QLatin1String("segv"))
+    if (how == QLatin1String("segv") || how == QLatin1String("flush, then segv"))
         std::raise(SIGSEGV);
+    else if (how == QLatin1String("overflow"))
+        overflowOnAnotherThread();
     else if (how == QLatin1String("abort"))
         std::abort();
     else if (how == QLatin1String("fatal"))
@@ -139,6 +212,7 @@ private Q_SLOTS:
     void otherThreadsWaitForRoomAndLoseNothing();
     void onlyTheTextIsMasked();
     void longLinesKeepTheirPlace();
+    void aFlushAtCrashMayComeAgainAndKeepsErrno();
     void everyLineIsInTheFileWhenTheProcessEnds_data();
     void everyLineIsInTheFileWhenTheProcessEnds();
 };
@@ -241,14 +315,11 @@ void TestLogPipeline::aLineWakesTheSleepingWriter()
 
 void TestLogPipeline::aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt()
 {
-    MemorySink held;
     MemorySink sink;
-    ScopedSink heldScope(held);
     ScopedSink scoped(sink);
     // The writer is stuck on the disk of another file.
-    held.holdCommit = true;
-    post(heldScope.id, "the line that holds the writer");
-    QVERIFY(held.commitEntered.tryAcquire(1, 10000));
+    HeldWriter held;
+    QVERIFY(held.hold());
 
     const std::string text(1000, 'x');
     const int posted = int(LogPipeline::kQueueBytes / 1000) * 3;
@@ -262,8 +333,7 @@ void TestLogPipeline::aFullQueueDropsOnlyOnThreadsMarkedSoAndCountsIt()
     const uint64_t dropped = LogPipeline::instance().droppedLines() - droppedBefore;
     QVERIFY(dropped > 0);
 
-    held.holdCommit = false;
-    held.commitReleased.release();
+    held.release();
     LogPipeline::instance().flush();
     const QStringList lines = sink.lines();
     QCOMPARE(uint64_t(lines.size() - 1), uint64_t(posted) - dropped);
@@ -317,12 +387,46 @@ void TestLogPipeline::longLinesKeepTheirPlace()
     QCOMPARE(lines.at(2), QStringLiteral("> after"));
 }
 
+void TestLogPipeline::aFlushAtCrashMayComeAgainAndKeepsErrno()
+{
+    FailingSink sink;
+    ScopedSink scoped(sink);
+    // The writer is stuck on the disk of another file: only the crash flush writes.
+    HeldWriter held;
+    QVERIFY(held.hold());
+
+    const std::string rounds[] = {"before the first crash flush", "before the second crash flush"};
+    // Long lines take a road of their own past the queues.
+    const std::string longLine(LogPipeline::kQueueBytes / 2, 'L');
+    for (const std::string &line : rounds) {
+        post(scoped.id, line);
+        if (&line == &rounds[1])
+            post(scoped.id, longLine);
+        errno = ERANGE;
+        LogPipeline::flushAtCrash();
+        // The interrupted code finds errno as it left it, though a write failed.
+        QCOMPARE(errno, ERANGE);
+        QVERIFY2(sink.lines().contains(QStringLiteral("> ") + QString::fromStdString(line)), line.c_str());
+    }
+
+    held.release();
+    LogPipeline::instance().flush();
+    // What the crash flushes wrote, the writer does not write again.
+    const QStringList lines = sink.lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("> before the first crash flush"));
+    QCOMPARE(lines.at(1), QStringLiteral("> before the second crash flush"));
+    QCOMPARE(lines.at(2).size(), int(longLine.size()) + 2);
+}
+
 void TestLogPipeline::everyLineIsInTheFileWhenTheProcessEnds_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("killWith");
     QTest::addColumn<int>("perThread");
     QTest::newRow("SIGSEGV raised") << "segv" << 0 << 5000;
+    QTest::newRow("SIGSEGV after a crash flush the process went on from") << "flush, then segv" << 0 << 5000;
+    QTest::newRow("stack overflow on another thread") << "overflow" << 0 << 5000;
     QTest::newRow("abort") << "abort" << 0 << 5000;
     QTest::newRow("qFatal") << "fatal" << 0 << 5000;
     QTest::newRow("killed with SIGSEGV") << "wait" << int(SIGSEGV) << 5000;
@@ -381,6 +485,8 @@ void TestLogPipeline::everyLineIsInTheFileWhenTheProcessEnds()
     for (int t = 0; t < 4; ++t)
         QCOMPARE(next[t], perThread);
     QVERIFY2(last >= 0, "the last line is missing");
+    if (how == QLatin1String("overflow"))
+        QVERIFY(lines.last().endsWith(QLatin1String("[warning] line of the overflowing thread")));
     if (how == QLatin1String("fatal"))
         QVERIFY(lines.last().endsWith(QLatin1String("[fatal] fatal line")));
 }

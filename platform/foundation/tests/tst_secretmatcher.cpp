@@ -20,6 +20,7 @@ private slots:
     void jsonIsMaskedInPlace();
     void keysWrittenWithEscapes();
     void registeredValues();
+    void aLongerRegisteredValueIsMaskedWhole();
 };
 
 void TestSecretMatcher::secretKeys_data()
@@ -66,6 +67,22 @@ void TestSecretMatcher::everyValueKindIsMaskedWhole_data()
                                          << R"({"jsonBytes":"{\"rtmToken\":\"***\",\"a\":1}"})";
     QTest::newRow("bearer") << "Authorization: Bearer abc.def.ghi" << "Authorization: *** ***";
     QTest::newRow("bearer alone") << "header Bearer abc.def.ghi end" << "header Bearer *** end";
+    // Lines as the browser's pages and the updater write them.
+    QTest::newRow("sign=") << "x?sign=S1&y=2" << "x?sign=***&y=2";
+    QTest::newRow("signature: double-quoted") << R"(signature: "S1 S2" end)" << R"(signature: "***" end)";
+    QTest::newRow("sign= single-quoted") << "sign='S1' end" << "sign='***' end";
+    QTest::newRow("script object") << "{sign: 'S1', roomId: 5}" << "{sign: '***', roomId: 5}";
+    QTest::newRow("dictionary") << "{'tencentIMSig': 'S1', 'appId': 1400, 'roomId': 5}"
+                                << "{'tencentIMSig': '***', 'appId': ***, 'roomId': 5}";
+    QTest::newRow("escaped tencentIMSig") << R"({"j":"{\"tencentIMSig\":\"S1\"}"})" << R"({"j":"{\"tencentIMSig\":\"***\"}"})";
+    QTest::newRow("twice escaped signature") << R"(\\\"signature\\\":\\\"S1\\\")" << R"(\\\"signature\\\":\\\"***\\\")";
+    QTest::newRow("a query in a JSON text") << R"({"body":"sign=S1&roomId=5"})" << R"({"body":"sign=***&roomId=5"})";
+    QTest::newRow("a query in a query") << "u=https%3A%2F%2Fs%2Fx%3Fsignature%3DS1%26r%3D5"
+                                        << "u=https%3A%2F%2Fs%2Fx%3Fsignature%3D***%26r%3D5";
+    QTest::newRow("Basic credentials") << "Authorization: Basic dXNlcjpwYXNz end" << "Authorization: *** *** end";
+    QTest::newRow("bearer in a console line") << "console p.html:3: got Bearer eyJ.x.y" << "console p.html:3: got Bearer ***";
+    // Words that only start or end like a key stay.
+    QTest::newRow("design, signal") << "design: 'flat' signal='up'" << "design: 'flat' signal='up'";
 }
 
 void TestSecretMatcher::everyValueKindIsMaskedWhole()
@@ -132,6 +149,26 @@ void TestSecretMatcher::registeredValues()
     // Too short to register: it would mask ordinary words.
     SecretMatcher::registerSecret(QStringLiteral("the"));
     QCOMPARE(SecretMatcher::redact(QStringLiteral("the end")), QStringLiteral("the end"));
+}
+
+void TestSecretMatcher::aLongerRegisteredValueIsMaskedWhole()
+{
+    // Pairs of values, one inside the other: whichever the matcher met first, the
+    // longer is masked whole, not cut into a mask and its ends.
+    QStringList values;
+    QString line;
+    for (int i = 0; i < 8; ++i) {
+        const QString inner = QStringLiteral("Inner%1-token").arg(i);
+        const QString outer = QStringLiteral("head%1-").arg(i) + inner + QStringLiteral("-tail");
+        values << inner << outer;
+        line += QStringLiteral(" %1 %2").arg(outer, inner);
+    }
+    for (const QString &value : values)
+        SecretMatcher::registerSecret(value);
+    const QString masked = SecretMatcher::redact(line);
+    for (const QString &value : values)
+        SecretMatcher::unregisterSecret(value);
+    QCOMPARE(masked, QStringLiteral(" *** ***").repeated(8));
 }
 
 QTEST_GUILESS_MAIN(TestSecretMatcher)

@@ -44,8 +44,8 @@ public:
     RelayLink(const RelayLink &) = delete;
     RelayLink &operator=(const RelayLink &) = delete;
 
-    // One thing the engine was asked to do. Arguments named like secrets (user
-    // signatures, tokens, keys, application ids) never leave the process.
+    // One thing the engine was asked to do. Arguments under secret keys (user
+    // signatures, tokens, private map keys, application ids) never leave the process.
     void send(const QString &method, const QVariantMap &args);
 
     QString vendor() const { return m_vendor; }
@@ -53,7 +53,8 @@ public:
     // The relay accepted the link's key.
     bool isWelcomed() const;
 
-    // Argument names that are dropped before a call leaves the process.
+    // Argument names that are dropped before a call leaves the process: the secret
+    // keys of the log's SecretMatcher.
     static bool isSecretArgument(const QString &name);
 
 private:

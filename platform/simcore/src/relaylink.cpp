@@ -1,6 +1,7 @@
 #include "relaylink.h"
 
 #include "relayconnection.h"
+#include "secretmatcher.h"
 #include "simcorelogging.h"
 
 #include <QByteArray>
@@ -117,10 +118,7 @@ bool RelayLink::isWelcomed() const
 
 bool RelayLink::isSecretArgument(const QString &name)
 {
-    const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String("sig")) || lower.contains(QLatin1String("signature"))
-           || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("secret"))
-           || lower.endsWith(QLatin1String("key")) || lower.endsWith(QLatin1String("appid"));
+    return SecretMatcher::isSecretKey(name);
 }
 
 } // namespace simcore

@@ -20,8 +20,10 @@ public:
 
     // File that receives the browser's log lines (load results, refused
     // queries, downloads, page console messages above info level), with
-    // addresses cut before their query and secret-looking values masked;
-    // empty writes none. Read at every line, so it may change at any time.
+    // addresses cut before their query and secrets masked as the run's log
+    // masks them; empty writes none. It may change at any time: the lines
+    // logged before are in the previous file when this returns. From 10 MiB
+    // on the file is moved aside to "<name>.1.log" and begun anew.
     static void setLogfile(const QString &path);
     static QString logfile();
 

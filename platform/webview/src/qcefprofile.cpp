@@ -1,17 +1,15 @@
 #include "qcefprofile.h"
 
 #include "qcefdownloadjob.h"
+#include "qceflog.h"
 #include "qcefpage.h"
 #include "qcefsetting.h"
 #include "qcefview.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadItem>
@@ -20,15 +18,6 @@
 QPointer<QCefProfile> QCefProfile::s_instance;
 
 namespace {
-
-// Page console lines may carry login data; their values never reach the log.
-QString redacted(QString line)
-{
-    static const QRegularExpression secret(
-        QStringLiteral("((?:lgtk|token|usersig|privatemapkey|secret|password)[\"']?\\s*[:=]\\s*[\"']?)[^\"'&\\s,;}]+"),
-        QRegularExpression::CaseInsensitiveOption);
-    return line.replace(secret, QStringLiteral("\\1***"));
-}
 
 // Mirrors what the browser's cookie store reports, so that the status probe
 // asks the server as the page's user.
@@ -114,16 +103,7 @@ QString QCefProfile::stagingDirectory()
 
 void QCefProfile::log(const QString &line)
 {
-    const QString path = QCefSetting::logfile();
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8());
-    file.write(" ");
-    file.write(redacted(line).toUtf8());
-    file.write("\n");
+    QCefLog::write(line);
 }
 
 QString QCefProfile::loggable(const QUrl &url)

@@ -16,7 +16,7 @@ class QWebEngineProfile;
 
 // The browser profile every view shares, built from QCefSetting on first use,
 // with what hangs off it: download routing, the status probe's network access
-// (mirroring the browser's cookies) and the log file.
+// (mirroring the browser's cookies).
 class QCefProfile : public QObject
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
     QString userAgent() const;
     QString stagingDirectory();
 
+    // One line of the browser's log (QCefLog): masked, never waiting for the disk.
     void log(const QString &line);
     // An address as it may appear in the log: no user, query or fragment,
     // where tokens travel.

@@ -1,5 +1,7 @@
 #include "qcefsetting.h"
 
+#include "qceflog.h"
+
 namespace {
 struct Settings
 {
@@ -21,7 +23,11 @@ void QCefSetting::setUserAgent(const QString &userAgent) { settings().userAgent 
 QString QCefSetting::userAgent() { return settings().userAgent; }
 void QCefSetting::setCachePath(const QString &path) { settings().cachePath = path; }
 QString QCefSetting::cachePath() { return settings().cachePath; }
-void QCefSetting::setLogfile(const QString &path) { settings().logfile = path; }
+void QCefSetting::setLogfile(const QString &path)
+{
+    settings().logfile = path;
+    QCefLog::setPath(path);
+}
 QString QCefSetting::logfile() { return settings().logfile; }
 void QCefSetting::setDownloadStagingPath(const QString &path) { settings().stagingPath = path; }
 QString QCefSetting::downloadStagingPath() { return settings().stagingPath; }
