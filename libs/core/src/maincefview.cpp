@@ -6,8 +6,8 @@
 #include "mycefdialoghandler.h"
 #include "mycefdownloadhandler.h"
 #include "mycefkeyboardhandler.h"
+#include "path.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QUrl>
@@ -90,7 +90,7 @@ MyCefDownloadHandler *MainCefView::getDownloadHandler() const
 
 QString MainCefView::localPagePath(const QString &fileName)
 {
-    return QDir::currentPath() + QStringLiteral("/WebResources/") + fileName;
+    return PATH::Instance().appDir() + QStringLiteral("/WebResources/") + fileName;
 }
 
 int MainCefView::loadErrorCount()

@@ -310,7 +310,7 @@ void TestQueryRoad::trustTable()
     QFETCH(bool, answered);
 
     const QUrl page = originKind == QLatin1String("client page")
-                          ? QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/WebResources/page.html"))
+                          ? QUrl::fromLocalFile(m_env->filePath(QStringLiteral("WebResources/page.html")))
                       : originKind == QLatin1String("service")    ? m_service.url(QStringLiteral("/page.html"))
                       : originKind == QLatin1String("login host") ? m_login.url(QStringLiteral("/page.html"))
                       : originKind == QLatin1String("game host")  ? m_game.url(QStringLiteral("/page.html"))
