@@ -216,10 +216,12 @@ void TestMainCefView::policyNames_data()
 
     for (const char *name : {"DB.exec", "DB.open", "FILE.readFile", "FILE.writeINI", "APP.quit",
                              "APP.DownloadControl", "LOGIN.getLoginData", "LOGIN.setLoginData", "getUserInfo",
-                             "GAME.appInfo", "GAME.REQUEST"})
+                             "GAME.appInfo", "GAME.REQUEST", "INFO.deviceInfo", "MYCOURSE.lookLiveVideo3",
+                             "COMMON.getVideoData", "COMMON.getPdfData", "COMMON.deleteFile", "COMMON.openVideo",
+                             "SWITCH_LINE", "MICROPHONE_SINGLE_AGREE", "STUDENT_COCOS_NATIVE_MESSAGE"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"INFO.deviceInfo", "MYCOURSE.lookLiveVideo3", "STUDENT_COCOS_MESSAGE", "COMMON.openUrl",
-                             "getUserInfoX", "PROBLEM_START", ""})
+    for (const char *name : {"STUDENT_COCOS_MESSAGE", "COMMON.openUrl", "INFO.appInfo", "getUserInfoX",
+                             "PROBLEM_START", ""})
         QTest::newRow(*name ? name : "empty") << QString::fromLatin1(name) << false;
 }
 
