@@ -156,7 +156,8 @@ void MainCefView::onLoadError(int errorCode, const QString &errorMsg, const QStr
 void MainCefView::onQCefUrlRequest(const QString &url)
 {
     qCDebug(lcCore) << " onQCefUrlRequest => " << url;
-    navigateToUrl(url);
+    // The page asked: only where it may lead this view, the rest goes to the system's browser.
+    followPageRequest(url);
 }
 
 void MainCefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
