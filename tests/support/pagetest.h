@@ -94,6 +94,28 @@ inline QJsonObject ask(QCefView &view, const QString &request, bool &ok)
     return QJsonDocument::fromJson(answer.value(QStringLiteral("response")).toString().toUtf8()).object();
 }
 
+// The widget the engine renders the page into, which takes real input; null
+// until the view has shown a page.
+inline QWidget *renderWidget(QCefView &view)
+{
+    for (QWidget *child : view.findChildren<QWidget *>()) {
+        if (QByteArray(child->metaObject()->className()).contains("RenderWidgetHostView"))
+            return child;
+    }
+    return nullptr;
+}
+
+// A real click at that point of the shown view: the engine opens windows,
+// file choosers and lets a frame lead the top only on one.
+inline bool click(QCefView &view, const QPoint &point)
+{
+    QWidget *target = renderWidget(view);
+    if (!view.isVisible() || !target)
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+}
+
 inline int run(int argc, char **argv, QObject *test)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -33,7 +33,8 @@ void CefView::onLoadEnd(int httpStatusCode)
 void CefView::onQCefUrlRequest(const QString &url)
 {
     qCDebug(lcQuizpanel) << " onQCefUrlRequest => " << url;
-    navigateToUrl(url);
+    // The page asked: only where it may lead this view, the rest goes to the system's browser.
+    followPageRequest(url);
 }
 
 void CefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,

@@ -2,8 +2,10 @@
 // through the window registry and the messages it pushes to the page.
 
 #include "cefview.h"
+#include "desktopcatcher.h"
 #include "managerwindow.h"
 #include "pagetest.h"
+#include "qcefquerypolicy.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>
@@ -40,19 +42,26 @@ private slots:
     void queryRoad_data();
     void queryRoad();
     void pushedMessages();
+    void urlRequestNavigatesSameView_data();
     void urlRequestNavigatesSameView();
 
 private:
     bool load(WatchedCefView &view, const QString &url);
 
     TestHttpServer m_server;
+    TestHttpServer m_other;
     QStringList m_firstStageNames;
 };
 
 void TestCefView::initTestCase()
 {
     QVERIFY(m_server.listen());
+    QVERIFY(m_other.listen());
     m_server.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
+    // The first server stands for the configured service.
+    QCefTrustedOrigins trusted;
+    trusted.addHost(QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    QCefTrustedOrigins::setCurrent(trusted);
     ScriptedReply missing;
     missing.status = 404;
     missing.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html"));
@@ -91,6 +100,7 @@ void TestCefView::cleanupTestCase()
 {
     ManagerWindow::Instance().setParseRequest(nullptr);
     ManagerWindow::Instance().setParseRequestInvokeC(nullptr);
+    QCefTrustedOrigins::setCurrent(QCefTrustedOrigins());
 }
 
 bool TestCefView::load(WatchedCefView &view, const QString &url)
@@ -186,15 +196,32 @@ void TestCefView::pushedMessages()
                           {QStringLiteral("body"), QStringLiteral(R"({"type":"UPDATE_TOTAL_RANK"})")}}));
 }
 
+void TestCefView::urlRequestNavigatesSameView_data()
+{
+    QTest::addColumn<bool>("trustedPage");
+    QTest::newRow("a trusted page: this view") << true;
+    QTest::newRow("another page: the system's browser") << false;
+}
+
 void TestCefView::urlRequestNavigatesSameView()
 {
+    QFETCH(bool, trustedPage);
+    DesktopCatcher desktop;
     WatchedCefView view;
     const int windows = QApplication::topLevelWidgets().size();
     const int before = view.loads;
-    view.onQCefUrlRequest(m_server.url(QStringLiteral("/page.html")).toString());
-    QTRY_VERIFY_WITH_TIMEOUT(view.loads > before, 30000);
-    QCOMPARE(view.currentUrl(), m_server.url(QStringLiteral("/page.html")));
-    QCOMPARE(view.getCefLoadHttpStatusCode(), 200);
+    const QUrl address = (trustedPage ? m_server : m_other).url(QStringLiteral("/page.html"));
+    view.onQCefUrlRequest(address.toString());
+    if (trustedPage) {
+        QTRY_VERIFY_WITH_TIMEOUT(view.loads > before, 30000);
+        QCOMPARE(view.currentUrl(), address);
+        QCOMPARE(view.getCefLoadHttpStatusCode(), 200);
+        QVERIFY(desktop.opened.isEmpty());
+    } else {
+        QTRY_COMPARE(desktop.opened, QList<QUrl>{address});
+        QCOMPARE(view.loads, before);
+        QVERIFY(view.currentUrl().isEmpty());
+    }
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 

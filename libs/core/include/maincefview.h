@@ -29,7 +29,7 @@ public:
 
     MyCefDownloadHandler *getDownloadHandler() const;
 
-    // A local page shipped with the client, under the current directory.
+    // A local page shipped with the client, under the application folder.
     static QString localPagePath(const QString &fileName);
     // Load errors of this run, over every view. The first kErrorPageLimit - 1
     // of them show the error page.

@@ -4,7 +4,6 @@
 #include "path.h"
 #include "querycommands.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -39,8 +38,8 @@ bool CoreQueryPolicy::isPrivileged(const QString &funcName)
 QCefTrustedOrigins CoreQueryPolicy::trustedOrigins()
 {
     QCefTrustedOrigins trusted;
-    // The shipped local pages, wherever the client resolves them.
-    trusted.addLocalRoot(QDir::currentPath() + QStringLiteral("/WebResources"));
+    // The shipped local pages, in the application folder only: the working
+    // folder is whatever the client was started from.
     trusted.addLocalRoot(PATH::Instance().appDir() + QStringLiteral("/WebResources"));
 
     ConfigureManager &config = ConfigureManager::Instance();

@@ -6,8 +6,8 @@
 #include "mycefdialoghandler.h"
 #include "mycefdownloadhandler.h"
 #include "mycefkeyboardhandler.h"
+#include "path.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QUrl>
@@ -90,7 +90,7 @@ MyCefDownloadHandler *MainCefView::getDownloadHandler() const
 
 QString MainCefView::localPagePath(const QString &fileName)
 {
-    return QDir::currentPath() + QStringLiteral("/WebResources/") + fileName;
+    return PATH::Instance().appDir() + QStringLiteral("/WebResources/") + fileName;
 }
 
 int MainCefView::loadErrorCount()
@@ -156,7 +156,8 @@ void MainCefView::onLoadError(int errorCode, const QString &errorMsg, const QStr
 void MainCefView::onQCefUrlRequest(const QString &url)
 {
     qCDebug(lcCore) << " onQCefUrlRequest => " << url;
-    navigateToUrl(url);
+    // The page asked: only where it may lead this view, the rest goes to the system's browser.
+    followPageRequest(url);
 }
 
 void MainCefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,

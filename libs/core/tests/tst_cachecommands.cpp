@@ -1,9 +1,10 @@
 // COMMON. cache and file commands: the cache lists, the desktop handlers for
-// handouts and addresses, deleting a cached file with exactly its rows, the
-// cache expiry and the known name without an answer.
+// handouts and addresses, deleting a cached file with exactly the signed-in
+// student's rows, the cache expiry and the known name without an answer.
 
 #include "commandtest.h"
 #include "dbmanager.h"
+#include "desktopcatcher.h"
 #include "managerlibs.h"
 #include "path.h"
 #include "sqlitedb.h"
@@ -11,7 +12,6 @@
 #include "toast.h"
 #include "userdatautil.h"
 
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,37 +51,23 @@ QStringList filePaths()
 
 } // namespace
 
-// Stands in for the desktop: records what would have been opened.
-class DesktopRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 class TestCacheCommands : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        for (const char *scheme : {"file", "http", "https", "ftp", "javascript"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_desktop, "open");
+        m_desktop = std::make_unique<DesktopCatcher>(
+            QStringList{"file", "http", "https", "ftp", "javascript"});
     }
-    void cleanupTestCase()
-    {
-        for (const char *scheme : {"file", "http", "https", "ftp", "javascript"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
+    void cleanupTestCase() { m_desktop.reset(); }
     void init()
     {
         m_env = std::make_unique<TempAppEnvironment>();
         QVERIFY(m_env->isValid());
         QVERIFY(DBManager::initDB());
         UserDataUtil::getInstance()->setUserId(qint64(501));
-        m_desktop.opened.clear();
+        m_desktop->opened.clear();
     }
     void cleanup()
     {
@@ -99,6 +85,9 @@ private slots:
     void openUrl_data();
     void openUrl();
     void deleteFileRemovesExactlyItsOwnRow();
+    void deleteFileActsOnTheStudentsRowsOnly_data();
+    void deleteFileActsOnTheStudentsRowsOnly();
+    void nobodySignedInHasNoCache();
     void deleteFileKeepsRowsWhenTheFileStays();
     void deleteFileOfAFileAlreadyGone();
     void deleteFileRefusesFilesTheCacheDoesNotKnow();
@@ -109,7 +98,7 @@ private slots:
 
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
-    DesktopRecorder m_desktop;
+    std::unique_ptr<DesktopCatcher> m_desktop;
 };
 
 void TestCacheCommands::refusals_data()
@@ -141,7 +130,7 @@ void TestCacheCommands::refusals()
     QVERIFY(answer.secondResult);
     QCOMPARE(answer.reply.value("return"), QJsonValue(false));
     QCOMPARE(answer.reply.value("message").toString(), message);
-    QVERIFY(m_desktop.opened.isEmpty());
+    QVERIFY(m_desktop->opened.isEmpty());
 }
 
 void TestCacheCommands::cacheLists_data()
@@ -225,10 +214,10 @@ void TestCacheCommands::openPdf()
     const Answer answer = send("COMMON.openPdf", QJsonArray{path});
     QCOMPARE(answer.reply.value("return"), QJsonValue(opened));
     QCOMPARE(answer.reply.value("message").toString(), QString());
-    QCOMPARE(m_desktop.opened.size(), opened ? 1 : 0);
+    QCOMPARE(m_desktop->opened.size(), opened ? 1 : 0);
     // The desktop gets the handout itself, never a link to it.
     if (opened)
-        QCOMPARE(m_desktop.opened.first(), QUrl::fromLocalFile(QFileInfo(m_env->filePath(file)).canonicalFilePath()));
+        QCOMPARE(m_desktop->opened.first(), QUrl::fromLocalFile(QFileInfo(m_env->filePath(file)).canonicalFilePath()));
 }
 
 void TestCacheCommands::openUrl_data()
@@ -253,7 +242,7 @@ void TestCacheCommands::openUrl()
     const Answer answer = send("COMMON.openUrl", QJsonArray{address});
     QCOMPARE(answer.reply.value("return"), QJsonValue(opened));
     QCOMPARE(answer.reply.value("message").toString(), QString());
-    QCOMPARE(m_desktop.opened.size(), opened ? 1 : 0);
+    QCOMPARE(m_desktop->opened.size(), opened ? 1 : 0);
 }
 
 void TestCacheCommands::deleteFileRemovesExactlyItsOwnRow()
@@ -267,7 +256,6 @@ void TestCacheCommands::deleteFileRemovesExactlyItsOwnRow()
         QVERIFY(file.open(QIODevice::WriteOnly));
         addRow(1, 3, "r", path);
     }
-    addRow(1, 3, "r", target, 777);   // another student's row of the same file goes with it
 
     const Answer answer = send("COMMON.deleteFile", QJsonArray{target});
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
@@ -281,6 +269,63 @@ void TestCacheCommands::deleteFileRemovesExactlyItsOwnRow()
     QCOMPARE(send("COMMON.deleteFile", QJsonArray{m_env->filePath("cache/%")}).reply.value("return"),
              QJsonValue(true));
     QCOMPARE(filePaths(), (QStringList{longer, deeper}));
+}
+
+void TestCacheCommands::deleteFileActsOnTheStudentsRowsOnly_data()
+{
+    QTest::addColumn<QList<qint64>>("students"); // whose rows name the file
+    QTest::addColumn<bool>("deleted");           // the answer
+    QTest::addColumn<bool>("fileKept");
+    QTest::addColumn<QList<qint64>>("rowsLeft");
+    QTest::newRow("another student's file") << QList<qint64>{777} << false << true << QList<qint64>{777};
+    QTest::newRow("shared with another student") << QList<qint64>{501, 777} << true << true << QList<qint64>{777};
+    QTest::newRow("the student's own") << QList<qint64>{501, 501} << true << false << QList<qint64>{};
+    QTest::newRow("a row without a student") << QList<qint64>{0} << false << true << QList<qint64>{0};
+}
+
+void TestCacheCommands::deleteFileActsOnTheStudentsRowsOnly()
+{
+    QFETCH(QList<qint64>, students);
+    QFETCH(bool, deleted);
+    QFETCH(bool, fileKept);
+    QFETCH(QList<qint64>, rowsLeft);
+    QVERIFY(m_env->writeFile("cache/视频/b.mp4", "video"));
+    const QString path = m_env->filePath("cache/视频/b.mp4");
+    for (qint64 student : students)
+        addRow(1, 3, "b", path, student);
+
+    const Answer answer = send("COMMON.deleteFile", QJsonArray{path});
+    QCOMPARE(answer.reply.value("return"), QJsonValue(deleted));
+    if (!deleted)
+        QVERIFY(answer.reply.value("message").toString().startsWith("not a cached file"));
+    QCOMPARE(QFile::exists(path), fileKept);
+    QList<QVariantMap> rows;
+    QString error;
+    QVERIFY(db().queryRows(PATH::Instance().db(), QStringLiteral("SELECT tmId FROM datacache ORDER BY id"), {}, rows,
+                           error));
+    QList<qint64> left;
+    for (const QVariantMap &row : rows)
+        left << row.value("tmId").toLongLong();
+    QCOMPARE(left, rowsLeft);
+}
+
+void TestCacheCommands::nobodySignedInHasNoCache()
+{
+    UserDataUtil::getInstance()->setUserId(QStringLiteral("default"));
+    QVERIFY(m_env->writeFile("cache/c.mp4", "video"));
+    addRow(1, 3, "v0", m_env->filePath("cache/c.mp4"), 0);
+    addRow(2, 3, "p0", "/c/p0.pdf", 0);
+    for (const char *name : {"COMMON.getVideoData", "COMMON.getPdfData"}) {
+        const Answer answer = send(name, QJsonArray{0});
+        QCOMPARE(answer.reply.value("return"), QJsonValue(true));
+        const QJsonDocument list = QJsonDocument::fromJson(answer.reply.value("data").toString().toUtf8());
+        QVERIFY(list.isArray());
+        QVERIFY(list.array().isEmpty());
+    }
+    QCOMPARE(send("COMMON.deleteFile", QJsonArray{m_env->filePath("cache/c.mp4")}).reply.value("return"),
+             QJsonValue(false));
+    QVERIFY(m_env->exists("cache/c.mp4"));
+    QVERIFY(!send("COMMON.updateCacheExpireTime", array(R"(["v0",1800000000])")).success());
 }
 
 void TestCacheCommands::deleteFileKeepsRowsWhenTheFileStays()

@@ -12,8 +12,10 @@
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using Stage = QueryCommands::Stage;
 
@@ -33,6 +35,7 @@ private slots:
     void policyNames_data();
     void policyNames();
     void urlRequestNavigatesSameView();
+    void localPagesOfTheApplicationFolderOnly();
     void failedLoadShowsErrorPage();
     void errorPageLimit();
 
@@ -213,10 +216,12 @@ void TestMainCefView::policyNames_data()
 
     for (const char *name : {"DB.exec", "DB.open", "FILE.readFile", "FILE.writeINI", "APP.quit",
                              "APP.DownloadControl", "LOGIN.getLoginData", "LOGIN.setLoginData", "getUserInfo",
-                             "GAME.appInfo", "GAME.REQUEST"})
+                             "GAME.appInfo", "GAME.REQUEST", "INFO.deviceInfo", "MYCOURSE.lookLiveVideo3",
+                             "COMMON.getVideoData", "COMMON.getPdfData", "COMMON.deleteFile", "COMMON.openVideo",
+                             "SWITCH_LINE", "MICROPHONE_SINGLE_AGREE", "STUDENT_COCOS_NATIVE_MESSAGE"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"INFO.deviceInfo", "MYCOURSE.lookLiveVideo3", "STUDENT_COCOS_MESSAGE", "COMMON.openUrl",
-                             "getUserInfoX", "PROBLEM_START", ""})
+    for (const char *name : {"STUDENT_COCOS_MESSAGE", "COMMON.openUrl", "INFO.appInfo", "getUserInfoX",
+                             "PROBLEM_START", ""})
         QTest::newRow(*name ? name : "empty") << QString::fromLatin1(name) << false;
 }
 
@@ -238,6 +243,28 @@ void TestMainCefView::urlRequestNavigatesSameView()
     QCOMPARE(view.currentUrl(), m_trusted.url(QStringLiteral("/page.html")));
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(before.contains(widget), qPrintable(widget->metaObject()->className()));
+}
+
+void TestMainCefView::localPagesOfTheApplicationFolderOnly()
+{
+    // Started from another folder that has pages of its own.
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("WebResources")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    CoreQueryPolicy::install();
+    const OriginKinds fromWorkingFolder = QCefTrustedOrigins::current().kindsOf(
+        QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("WebResources/page.html"))));
+    const OriginKinds fromApplication = QCefTrustedOrigins::current().kindsOf(
+        QUrl::fromLocalFile(m_env->filePath(QStringLiteral("WebResources/page.html"))));
+    const QString errorPage = MainCefView::localPagePath(QStringLiteral("error.html"));
+    QDir::setCurrent(previous);
+    CoreQueryPolicy::install();
+
+    QCOMPARE(fromWorkingFolder, OriginKinds(OriginKind::OtherPage));
+    QCOMPARE(fromApplication, OriginKinds(OriginKind::ClientPage));
+    QCOMPARE(errorPage, m_env->filePath(QStringLiteral("WebResources/error.html")));
 }
 
 void TestMainCefView::failedLoadShowsErrorPage()

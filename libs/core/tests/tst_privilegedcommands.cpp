@@ -48,7 +48,7 @@ void TestPrivilegedCommands::initTestCase()
     QVERIFY(m_service.listen());
     QVERIFY(m_stranger.listen());
     m_stranger.setFileReply(QStringLiteral("/page.html"), PageTest::page(), "text/html; charset=utf-8");
-    // The client's own pages live in WebResources of its working folder.
+    // The client's own pages live in WebResources of its application folder.
     QVERIFY(m_env->writeFile(QStringLiteral("WebResources/privileged.html"), PageTest::page()));
 
     QVERIFY(CommandTest::trustService(m_service.baseUrl()));
@@ -77,7 +77,7 @@ QJsonObject TestPrivilegedCommands::ask(const QString &funcName, const QJsonArra
 
 void TestPrivilegedCommands::trustedLocalPage()
 {
-    QVERIFY(load(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/WebResources/privileged.html"))));
+    QVERIFY(load(QUrl::fromLocalFile(m_env->filePath(QStringLiteral("WebResources/privileged.html")))));
     bool ok = false;
     // The pages' paths are relative to the folder the client keeps for them.
     QJsonObject reply = ask("DB.open", QJsonArray{"page.db"}, ok);

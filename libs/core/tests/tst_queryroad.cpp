@@ -57,6 +57,8 @@ private slots:
     void oneRoadThroughEveryView();
     void trustTable_data();
     void trustTable();
+    void roomsAndPlayersForServicePages_data();
+    void roomsAndPlayersForServicePages();
 
 private:
     QCefView *view(const QString &kind);
@@ -289,9 +291,23 @@ void TestQueryRoad::trustTable_data()
         {"GAME.REQUEST", QStringLiteral("GAME.REQUEST"), QJsonArray{roomDataRequest}, Reach::GamePages},
         {"game relays", QStringLiteral("COCOS_MICROPHONE_END_ALL"), QJsonArray(), Reach::EveryPage},
         {"INFO.", QStringLiteral("INFO.appInfo"), QJsonArray(), Reach::EveryPage},
-        {"MYCOURSE.", QStringLiteral("MYCOURSE.lookVideo"), QJsonArray(), Reach::EveryPage},
         {"COMMON.", QStringLiteral("COMMON.getSkin"), QJsonArray(), Reach::EveryPage},
         {"classroom", QStringLiteral("joinInfo"), QJsonArray(), Reach::EveryPage},
+        // What reaches the student's files, rooms, camera or device id. Each
+        // stops at its parameters where a page may call it.
+        {"COMMON.getVideoData", QStringLiteral("COMMON.getVideoData"), QJsonArray{QStringLiteral("x")},
+         Reach::ServicePages},
+        {"COMMON.getPdfData", QStringLiteral("COMMON.getPdfData"), QJsonArray{QStringLiteral("x")},
+         Reach::ServicePages},
+        {"COMMON.deleteFile", QStringLiteral("COMMON.deleteFile"), QJsonArray(), Reach::ServicePages},
+        {"MYCOURSE.lookVideo", QStringLiteral("MYCOURSE.lookVideo"), QJsonArray(), Reach::ServicePages},
+        {"MYCOURSE.lookLiveVideo2", QStringLiteral("MYCOURSE.lookLiveVideo2"), QJsonArray(), Reach::ServicePages},
+        {"COMMON.openVideo", QStringLiteral("COMMON.openVideo"), QJsonArray(), Reach::ServicePages},
+        {"SWITCH_LINE", QStringLiteral("SWITCH_LINE"), QJsonArray(), Reach::ServicePages},
+        {"MICROPHONE_SINGLE_AGREE", QStringLiteral("MICROPHONE_SINGLE_AGREE"), QJsonArray(), Reach::ServicePages},
+        {"STUDENT_COCOS_NATIVE_MESSAGE", QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), QJsonArray(),
+         Reach::ServicePages},
+        {"INFO.deviceInfo", QStringLiteral("INFO.deviceInfo"), QJsonArray(), Reach::ServicePages},
     };
     // Grouped by origin, so the page loads once per kind.
     for (const QString &origin : kOriginKinds) {
@@ -310,7 +326,7 @@ void TestQueryRoad::trustTable()
     QFETCH(bool, answered);
 
     const QUrl page = originKind == QLatin1String("client page")
-                          ? QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/WebResources/page.html"))
+                          ? QUrl::fromLocalFile(m_env->filePath(QStringLiteral("WebResources/page.html")))
                       : originKind == QLatin1String("service")    ? m_service.url(QStringLiteral("/page.html"))
                       : originKind == QLatin1String("login host") ? m_login.url(QStringLiteral("/page.html"))
                       : originKind == QLatin1String("game host")  ? m_game.url(QStringLiteral("/page.html"))
@@ -336,6 +352,26 @@ void TestQueryRoad::trustTable()
                      .value(QStringLiteral("returnData")).toObject(),
                  CommandTest::object(kRoomData));
     }
+}
+
+// Every command that enters a room or opens a player with the student's
+// credentials, as registered (the table above asks one of them through pages).
+void TestQueryRoad::roomsAndPlayersForServicePages_data()
+{
+    QTest::addColumn<QString>("funcName");
+    for (const char *name : {"MYCOURSE.lookLiveVideo2", "MYCOURSE.lookVideo", "MYCOURSE.lookVideoMark",
+                             "MYCOURSE.lookLiveVideo3", "MYCOURSE.lookPlayBack3", "MYCOURSE.lookPlayBack3Mark",
+                             "MYCOURSE.lookWholeBodyLive", "MYCOURSE.lookWholeBodyPlayback",
+                             "MYCOURSE.lookWholeBodyPlaybackMark", "COMMON.openVideo", "SWITCH_LINE",
+                             "MICROPHONE_SINGLE_AGREE"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestQueryRoad::roomsAndPlayersForServicePages()
+{
+    QFETCH(QString, funcName);
+    QCOMPARE(QueryCommands::instance().trustOf(funcName).kinds(),
+             OriginKinds(OriginKind::ClientPage | OriginKind::Service | OriginKind::LoginHost));
 }
 
 int main(int argc, char **argv)

@@ -51,6 +51,7 @@ private slots:
     void pathsLeavingThePagesFolder();
     void databaseReachesNoOtherFile_data();
     void databaseReachesNoOtherFile();
+    void databaseCanBeCompacted();
     void windowCommands();
     void downloadControl_data();
     void downloadControl();
@@ -312,6 +313,20 @@ void TestStorageCommands::databaseReachesNoOtherFile()
     const Answer answer = send("DB.exec", QJsonArray{handle, statement.arg(other)});
     QCOMPARE(answer.reply.value("return"), QJsonValue(false));
     QVERIFY(!QFile::exists(other));
+    QVERIFY(send("DB.close", QJsonArray{handle}).success());
+}
+
+void TestStorageCommands::databaseCanBeCompacted()
+{
+    const int handle = send("DB.open", QJsonArray{"own.db"}).reply.value("data").toInt();
+    QVERIFY(handle > 0);
+    QVERIFY(send("DB.exec", QJsonArray{handle, "CREATE TABLE IF NOT EXISTS t (x)"}).success());
+    QVERIFY(send("DB.exec", QJsonArray{handle, "INSERT INTO t VALUES ('kept')"}).success());
+    QVERIFY(send("DB.exec", QJsonArray{handle, "DELETE FROM t WHERE x <> 'kept'"}).success());
+    const Answer answer = send("DB.exec", QJsonArray{handle, "VACUUM"});
+    QVERIFY2(answer.success(), qPrintable(answer.reply.value("message").toString()));
+    const Answer rows = send("DB.query", QJsonArray{handle, "SELECT x FROM t"});
+    QCOMPARE(QJsonDocument::fromJson(rows.reply.value("data").toString().toUtf8()).array(), array(R"([{"x":"kept"}])"));
     QVERIFY(send("DB.close", QJsonArray{handle}).success());
 }
 

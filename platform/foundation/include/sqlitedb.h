@@ -54,8 +54,9 @@ public:
     // What a connection may reach besides its own file.
     enum class Reach {
         AnyFile,
-        // ATTACH DATABASE and VACUUM INTO (which attaches) are refused: statements that
-        // come from elsewhere stay in the file they were given.
+        // ATTACH DATABASE and VACUUM INTO (which attaches its target) are refused:
+        // statements that come from elsewhere stay in the file they were given. A plain
+        // VACUUM works.
         OwnFileOnly,
     };
 

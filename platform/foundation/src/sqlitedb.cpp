@@ -25,6 +25,16 @@ struct StmtFinalizer
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+// Refuses every ATTACH but the private temporary database that a plain
+// VACUUM attaches (an empty file name). VACUUM INTO attaches its target by
+// name and is refused with it; a name that is no plain text is refused too.
+int ownFileOnly(void *, int action, const char *fileName, const char *, const char *, const char *)
+{
+    if (action != SQLITE_ATTACH)
+        return SQLITE_OK;
+    return fileName && fileName[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
+}
+
 QString lastError(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -244,8 +254,11 @@ int SqliteDB::open(const QString &path, QString &error, Reach reach)
     DbPtr db = openDatabase(path, error);
     if (!db)
         return 0;
-    if (reach == Reach::OwnFileOnly)
-        sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
+    if (reach == Reach::OwnFileOnly) {
+        sqlite3_set_authorizer(db.get(), ownFileOnly, nullptr);
+        // The one that VACUUM needs.
+        sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 1);
+    }
     QMutexLocker lock(&m_mutex);
     const int handle = m_nextHandle++;
     auto connection = std::make_unique<Connection>();

@@ -28,6 +28,8 @@ private slots:
     void openRefusesWhatIsNoDatabase_data();
     void openRefusesWhatIsNoDatabase();
     void closeByHandleAndByPath();
+    void ownFileOnly_data();
+    void ownFileOnly();
 
 private:
     QString dbPath() const { return m_dir->filePath("test.db"); }
@@ -269,6 +271,45 @@ void TestSqliteDB::closeByHandleAndByPath()
     QVERIFY(!m_db->isOpen(b));
     QVERIFY(m_db->isOpen(other));
     QVERIFY(!m_db->close(dbPath()));
+}
+
+// A connection that may reach only its own file still compacts it.
+void TestSqliteDB::ownFileOnly_data()
+{
+    QTest::addColumn<QString>("statement"); // %1: another file
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("vacuum") << "VACUUM" << QVariantList() << true;
+    QTest::newRow("vacuum main") << "VACUUM main" << QVariantList() << true;
+    QTest::newRow("vacuum into") << "VACUUM INTO '%1'" << QVariantList() << false;
+    QTest::newRow("vacuum into a bound name") << "VACUUM INTO ?" << QVariantList{QStringLiteral("%1")} << false;
+    QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other" << QVariantList() << false;
+    QTest::newRow("attach a bound name") << "ATTACH ? AS other" << QVariantList{QStringLiteral("%1")} << false;
+    QTest::newRow("attach a made-up name") << "ATTACH '%1' || '' AS other" << QVariantList() << false;
+}
+
+void TestSqliteDB::ownFileOnly()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, allowed);
+    const QString other = m_dir->filePath("other.db");
+    for (QVariant &value : values)
+        value = value.toString().arg(other);
+
+    QString error;
+    const int handle = m_db->open(dbPath(), error, SqliteDB::Reach::OwnFileOnly);
+    QVERIFY2(handle > 0, qPrintable(error));
+    QVERIFY2(m_db->exec(handle, QStringLiteral("CREATE TABLE t (v TEXT)"), error), qPrintable(error));
+    QVERIFY2(m_db->exec(handle, QStringLiteral("INSERT INTO t VALUES ('kept')"), error), qPrintable(error));
+
+    error.clear();
+    QCOMPARE(m_db->exec(handle, statement.arg(other), values, error), allowed);
+    QCOMPARE(error.isEmpty(), allowed);
+    QVERIFY(!QFile::exists(other));
+    QString rows;
+    QVERIFY2(m_db->query(handle, QStringLiteral("SELECT v FROM t"), rows, error), qPrintable(error));
+    QCOMPARE(QJsonDocument::fromJson(rows.toUtf8()).array(), QJsonArray({QJsonObject{{"v", "kept"}}}));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteDB)

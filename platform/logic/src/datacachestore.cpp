@@ -70,6 +70,11 @@ bool tableExists(const QString &table, bool &exists, QString &error)
 bool list(FileType type, int productId, QJsonArray &entries, QString &error)
 {
     const qint64 tmId = ConfigureManager::Instance().getTmId();
+    // Nobody signed in has no rows, whatever rows without a student hold.
+    if (tmId <= 0) {
+        entries = QJsonArray();
+        return true;
+    }
     QString sql = QStringLiteral("SELECT id, type, tmId, productId, lessonId, classId, progress, filePath, data, "
                                  "goodsType, resourceId, resourceName, resourceType, fileSize, downloadUrl, "
                                  "expireTime FROM datacache WHERE tmId = ? AND type = ?");
@@ -93,6 +98,10 @@ bool list(FileType type, int productId, QJsonArray &entries, QString &error)
 bool updateExpireTime(const QString &resourceId, int expireTime, QString &error)
 {
     const qint64 tmId = ConfigureManager::Instance().getTmId();
+    if (tmId <= 0) {
+        error = QStringLiteral("no cached file of this resource");
+        return false;
+    }
     QList<QVariantMap> rows;
     if (!db().queryRows(PATH::Instance().db(),
                         QStringLiteral("SELECT COUNT(*) AS n FROM datacache WHERE tmId = ? AND resourceId = ?"),

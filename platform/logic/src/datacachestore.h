@@ -10,8 +10,8 @@ namespace DataCacheStore {
 
 enum FileType { Video = 1, Handout = 2 };
 
-// The signed-in student's rows of that file type, oldest first; productId
-// above 0 keeps that product's rows only.
+// The signed-in student's rows of that file type, oldest first (none when
+// nobody is signed in); productId above 0 keeps that product's rows only.
 bool list(FileType type, int productId, QJsonArray &entries, QString &error);
 
 // Sets expireTime of the student's rows of that resource; false when the

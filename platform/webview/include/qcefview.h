@@ -26,6 +26,17 @@ class QCefViewPrivate;
 //   window.QCefClient.invokeMethod(method, ...args)
 // Queries made before the bridge is ready wait and then go in order.
 //
+// Navigation: what the embedding code loads (navigateToUrl, reload, history)
+// may go anywhere, its server's redirects included; the query policy answers
+// the page it lands on as that page's origin. A navigation the page starts
+// itself (link, script, meta refresh, form, a redirect after one of these, a
+// new window) takes the main frame only to a trusted origin (the client's own
+// pages among them, QCefTrustedOrigins::current) or to the origin of the
+// address the embedding code last chose for this view. Any other http(s)
+// address opens in the system's browser (QDesktopServices), anything else is
+// refused; both are logged. Frames inside a page are not judged: they carry
+// no bridge. A page opens a window only on the user's click.
+//
 // Notifications run on the GUI thread. For every load:
 //   onLoadingStateChanged(true, ..) -> onLoadStart() ->
 //   onLoadEnd(status) or onLoadError(code, text, url) -> onLoadingStateChanged(false, ..)
@@ -46,6 +57,11 @@ public:
     void navigateToUrl(const QString &url);
     // Shows the HTML text as a page of the given base address.
     void navigateToString(const QString &html, const QString &baseUrl = QString());
+    // Goes where the page asked to go (a new window, onQCefUrlRequest) when
+    // the page may lead this view there; otherwise opens the address in the
+    // system's browser or refuses it, as for the page's own navigations.
+    // True when the view goes there.
+    bool followPageRequest(const QString &url);
     void browserReload();
     void reload() { browserReload(); }
     void browserStopLoad();
@@ -84,7 +100,9 @@ public:
     virtual void onLoadStart();
     virtual void onLoadEnd(int httpStatusCode);
     virtual void onLoadError(int errorCode, const QString &errorMsg, const QString &failedUrl);
-    // A page asked for a new window or popup; the view opens none itself.
+    // A page asked for a new window or popup to an address it may lead this
+    // view to (others went to the system's browser or were refused); the view
+    // opens no window itself.
     virtual void onQCefUrlRequest(const QString &url);
     // A query that passed the query policy. The base answers it as a failure
     // (nobody handles it); a subclass answers with responseQCefQuery.

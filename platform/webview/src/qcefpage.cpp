@@ -33,6 +33,11 @@ QCefPage::QCefPage(QWebEngineProfile *profile, QCefView *view, QObject *parent)
 {
 }
 
+bool QCefPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    return !onNavigationRequest || onNavigationRequest(url, type, isMainFrame);
+}
+
 QWebEnginePage *QCefPage::createWindow(WebWindowType)
 {
     // No second window: the view decides what a popup's address means.

@@ -7,8 +7,9 @@
 
 class QCefView;
 
-// The engine page behind a view: new windows become URL requests, file
-// dialogs go to the view's dialog handler, console lines to the log.
+// The engine page behind a view: new windows become URL requests, every
+// navigation is put to the view before it starts, file dialogs go to the
+// view's dialog handler, console lines to the log.
 class QCefPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -20,8 +21,11 @@ public:
 
     // Called with the address of every new-window or popup navigation.
     std::function<void(const QUrl &)> onUrlRequest;
+    // Decides whether a navigation of this page starts; every one does without it.
+    std::function<bool(const QUrl &, NavigationType, bool isMainFrame)> onNavigationRequest;
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;

@@ -27,6 +27,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 int nextBrowserId()
@@ -166,8 +168,32 @@ QString QCefViewPrivate::onQuery(const QString &key, const QString &request)
     return QString();
 }
 
+bool QCefViewPrivate::acceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
+{
+    // Frames carry no bridge: the page holding them decided to show them.
+    if (!isMainFrame)
+        return true;
+    const QCefNavigationGuard::Verdict verdict =
+        navigationGuard.judge(url, type, page->history()->currentItem().lastVisited());
+    QCefNavigationGuard::handOff(browserId, url, verdict);
+    navigationRefused = verdict != QCefNavigationGuard::Verdict::Follow;
+    return !navigationRefused;
+}
+
+void QCefViewPrivate::onNewWindowRequest(const QUrl &url)
+{
+    const QCefNavigationGuard::Verdict verdict = navigationGuard.judgePageAddress(url);
+    QCefNavigationGuard::handOff(browserId, url, verdict);
+    if (verdict == QCefNavigationGuard::Verdict::Follow)
+        q->onQCefUrlRequest(url.toString());
+}
+
 void QCefViewPrivate::onEngineLoadStarted()
 {
+    if (navigationRefused && !loading) {
+        refusedLoadRunning = true;
+        return;
+    }
     finishPendingLoad();
     loading = true;
     stopRequested = false;
@@ -178,6 +204,15 @@ void QCefViewPrivate::onEngineLoadStarted()
 
 void QCefViewPrivate::onEngineLoadFinished(bool ok)
 {
+    const bool refused = std::exchange(navigationRefused, false);
+    if (std::exchange(refusedLoadRunning, false))
+        return;
+    if (refused && !ok && loading) {
+        // A redirect of the page's own load was refused: the page shown stays, loaded.
+        loadUrl = page->url();
+        endWithStatus(200);
+        return;
+    }
     if (!loading) {
         // Keep the order start -> end even when the engine skipped the start.
         loading = true;
@@ -306,8 +341,12 @@ QCefView::QCefView(QWidget *parent)
     d->webView = new QWebEngineView(this);
     d->webView->installEventFilter(d.get());
     d->page = new QCefPage(profile->profile(), this, d->webView);
-    d->page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    d->page->onUrlRequest = [this](const QUrl &url) { onQCefUrlRequest(url.toString()); };
+    // A page opens a window only on the user's click, as in any browser.
+    d->page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    d->page->onUrlRequest = [this](const QUrl &url) { d->onNewWindowRequest(url); };
+    d->page->onNavigationRequest = [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return d->acceptNavigation(url, type, isMainFrame);
+    };
     d->page->scripts().insert(pageApiScript());
 
     d->bridge = new QCefBridge(
@@ -322,6 +361,7 @@ QCefView::QCefView(QWidget *parent)
     d->webView->setPage(d->page);
 
     QObject::connect(d->page, &QWebEnginePage::loadStarted, d.get(), [this] { d->onEngineLoadStarted(); });
+    QObject::connect(d->page, &QWebEnginePage::urlChanged, d.get(), [this] { d->navigationGuard.committed(); });
     QObject::connect(d->page, &QWebEnginePage::loadFinished, d.get(),
                      [this](bool ok) { d->onEngineLoadFinished(ok); });
 
@@ -343,15 +383,33 @@ QCefView::~QCefView()
 
 void QCefView::navigateToUrl(const QString &url)
 {
+    d->navigationGuard.clientStarts();
     d->page->load(addressFromText(url));
 }
 
 void QCefView::navigateToString(const QString &html, const QString &baseUrl)
 {
+    d->navigationGuard.clientStarts();
     d->page->setHtml(html, QUrl(baseUrl));
 }
 
-void QCefView::browserReload() { d->page->triggerAction(QWebEnginePage::Reload); }
+bool QCefView::followPageRequest(const QString &url)
+{
+    const QUrl address(url);
+    const QCefNavigationGuard::Verdict verdict = d->navigationGuard.judgePageAddress(address);
+    QCefNavigationGuard::handOff(d->browserId, address, verdict);
+    if (verdict != QCefNavigationGuard::Verdict::Follow)
+        return false;
+    d->navigationGuard.pageStarts();
+    d->page->load(address);
+    return true;
+}
+
+void QCefView::browserReload()
+{
+    d->navigationGuard.clientStarts();
+    d->page->triggerAction(QWebEnginePage::Reload);
+}
 
 void QCefView::browserStopLoad()
 {
@@ -362,8 +420,18 @@ void QCefView::browserStopLoad()
 
 bool QCefView::browserCanGoBack() const { return d->page->history()->canGoBack(); }
 bool QCefView::browserCanGoForward() const { return d->page->history()->canGoForward(); }
-void QCefView::browserGoBack() { d->page->triggerAction(QWebEnginePage::Back); }
-void QCefView::browserGoForward() { d->page->triggerAction(QWebEnginePage::Forward); }
+void QCefView::browserGoBack()
+{
+    d->navigationGuard.clientStarts();
+    d->page->triggerAction(QWebEnginePage::Back);
+}
+
+void QCefView::browserGoForward()
+{
+    d->navigationGuard.clientStarts();
+    d->page->triggerAction(QWebEnginePage::Forward);
+}
+
 bool QCefView::browserIsLoading() const { return d->loading; }
 QUrl QCefView::currentUrl() const { return d->page->url(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qcefnavigationguard.h"
 #include "qcefview.h"
 
 #include <QHash>
@@ -30,11 +31,17 @@ public:
     CefDownloadHandler *downloadHandler = nullptr;
     CefKeyboardHandler *keyboardHandler = nullptr;
     int browserId = 0;
+    QCefNavigationGuard navigationGuard;
 
     // One load at a time, from onLoadStart to its end notification.
     bool loading = false;
     bool stopRequested = false;
     bool pendingSuccess = false;
+    // The engine reports a load for a navigation the guard refused (a start,
+    // then a failure) although the page shown never changed: the view tells
+    // nobody of it.
+    bool navigationRefused = false;
+    bool refusedLoadRunning = false;
     QUrl loadUrl;
     QPointer<QCefStatusProbe> probe;
 
@@ -64,5 +71,7 @@ public:
     void endWithError(int errorCode);
     void finishPendingLoad();
     QString onQuery(const QString &key, const QString &request);
+    bool acceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    void onNewWindowRequest(const QUrl &url);
     void watchKeys(QObject *object);
 };

@@ -1,5 +1,6 @@
 #include "cefdialoghandler.h"
 #include "cefkeyboardhandler.h"
+#include "pagetest.h"
 #include "qcefquerypolicy.h"
 #include "qcefsetting.h"
 #include "qcefview.h"
@@ -466,17 +467,26 @@ private slots:
 
     void popupsBecomeUrlRequests()
     {
-        m_server.setFileReply("/opener.html", page("", "<a id=\"link\" target=\"_blank\" href=\"/target.html?x=1\">go</a>"),
+        // The first click opens a window by script, the second follows a link into a new one.
+        m_server.setFileReply("/opener.html",
+                              page("window.clicks = 0;",
+                                   "<a id=\"link\" target=\"_blank\" href=\"/target.html?x=1\" "
+                                   "style=\"position:fixed;left:0;top:0;width:100%;height:100%\" "
+                                   "onclick=\"if (++clicks === 1) { window.open('/popup.html'); return false; }\">"
+                                   "go</a>"),
                               "text/html");
         RecordingView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.loadAndWait(m_server.url("/opener.html").toString()));
         QSignalSpy requested(&view, &RecordingView::urlRequested);
+        QTRY_VERIFY(PageTest::renderWidget(view));
 
-        view.eval(QStringLiteral("window.open('%1'); 1").arg(m_server.url("/popup.html").toString()));
+        QVERIFY(PageTest::click(view, QPoint(100, 100)));
         QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 10000);
         QCOMPARE(view.urlRequests.last(), m_server.url("/popup.html").toString());
 
-        view.eval(QStringLiteral("document.getElementById('link').click(); 1"));
+        QVERIFY(PageTest::click(view, QPoint(100, 100)));
         QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 2, 10000);
         QCOMPARE(view.urlRequests.last(), m_server.url("/target.html?x=1").toString());
 
@@ -508,8 +518,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.loadAndWait(m_server.url("/keys.html").toString()));
-        QTRY_VERIFY(findRenderWidget(view));
-        QWidget *target = findRenderWidget(view);
+        QTRY_VERIFY(PageTest::renderWidget(view));
+        QWidget *target = PageTest::renderWidget(view);
         target->setFocus();
 
         QTest::keyClick(target, Qt::Key_A);
@@ -544,10 +554,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.loadAndWait(m_server.url("/pick.html").toString()));
-        QTRY_VERIFY(findRenderWidget(view));
-        QWidget *target = findRenderWidget(view);
+        QTRY_VERIFY(PageTest::renderWidget(view));
         // A file chooser opens only on a real click.
-        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(PageTest::click(view, QPoint(100, 100)));
         QVERIFY(view.waitFor(QStringLiteral("picked === 'chosen.txt'")));
         QCOMPARE(picker.calls, 1);
     }
@@ -595,15 +604,6 @@ private slots:
     }
 
 private:
-    static QWidget *findRenderWidget(QCefView &view)
-    {
-        for (QWidget *child : view.findChildren<QWidget *>()) {
-            if (QByteArray(child->metaObject()->className()).contains("RenderWidgetHostView"))
-                return child;
-        }
-        return nullptr;
-    }
-
     TestHttpServer m_server;
     TestHttpServer m_other;
     QTemporaryDir m_dir;

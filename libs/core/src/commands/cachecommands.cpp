@@ -3,6 +3,7 @@
 
 #include "commandfamilies.h"
 #include "commandsupport.h"
+#include "configuremanager.h"
 #include "confinedfolder.h"
 #include "coursecacheplace.h"
 #include "filemanager.h"
@@ -81,9 +82,10 @@ bool openUrl(Call &call)
     return true;
 }
 
-// The file goes first, then exactly its own rows: a file that cannot be
-// deleted keeps its rows, and no path widens to other rows. Only a file the
-// cache knows can be deleted this way.
+// The file goes first, then exactly the signed-in student's rows of it: a
+// file that cannot be deleted keeps its rows, and no path widens to other
+// rows. Only a file the cache knows for this student can be deleted this way;
+// a file that another student's rows still name stays on disk for them.
 bool deleteFile(Call &call)
 {
     QString path;
@@ -91,14 +93,20 @@ bool deleteFile(Call &call)
         return true;
     SqliteDB &database = *ManagerLibs::Instance().getSqliteDB();
     const QString db = PATH::Instance().db();
+    const qint64 student = ConfigureManager::Instance().getTmId();
 
     QList<QVariantMap> rows;
-    if (!database.queryRows(db, QStringLiteral("SELECT COUNT(*) AS n FROM datacache WHERE filePath = ?"), {path},
-                            rows, call.errorText)) {
+    if (!database.queryRows(db,
+                            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(tmId = ?), 0) AS own "
+                                           "FROM datacache WHERE filePath = ?"),
+                            {student, path}, rows, call.errorText)) {
         fail(call, call.errorText);
         return true;
     }
-    if (rows.isEmpty() || rows.first().value(QStringLiteral("n")).toLongLong() == 0) {
+    const qint64 all = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toLongLong();
+    const qint64 own = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("own")).toLongLong();
+    // Nobody signed in has no rows.
+    if (student <= 0 || own == 0) {
         fail(call, QStringLiteral("not a cached file: %1").arg(path));
         return true;
     }
@@ -106,11 +114,13 @@ bool deleteFile(Call &call)
     FileManager &files = *ManagerLibs::Instance().getFileManager();
     // A file that is gone already only leaves its rows to remove.
     const QFileInfo entry(FileManager::resolve(path));
-    if ((entry.exists() || entry.isSymLink()) && !files.deleteFile(path, call.errorText)) {
+    const bool sharedWithOthers = all > own;
+    if (!sharedWithOthers && (entry.exists() || entry.isSymLink()) && !files.deleteFile(path, call.errorText)) {
         fail(call, call.errorText);
         return true;
     }
-    if (database.exec(db, QStringLiteral("DELETE FROM datacache WHERE filePath = ?"), {path}, call.errorText))
+    if (database.exec(db, QStringLiteral("DELETE FROM datacache WHERE filePath = ? AND tmId = ?"), {path, student},
+                      call.errorText))
         answer(call, true);
     else
         fail(call, call.errorText);
@@ -140,11 +150,13 @@ void registerCache(QueryCommands &commands)
 {
     const auto second = QueryCommands::Stage::Second;
     const QueryTrust anyPage = QueryTrust::anyPage();
-    commands.registerCommand(second, QStringLiteral("COMMON.getVideoData"), anyPage, getVideoData);
-    commands.registerCommand(second, QStringLiteral("COMMON.getPdfData"), anyPage, getPdfData);
+    // The student's cached files, their paths and addresses.
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(second, QStringLiteral("COMMON.getVideoData"), trusted, getVideoData);
+    commands.registerCommand(second, QStringLiteral("COMMON.getPdfData"), trusted, getPdfData);
     commands.registerCommand(second, QStringLiteral("COMMON.openPdf"), anyPage, openPdf);
     commands.registerCommand(second, QStringLiteral("COMMON.openUrl"), anyPage, openUrl);
-    commands.registerCommand(second, QStringLiteral("COMMON.deleteFile"), anyPage, deleteFile);
+    commands.registerCommand(second, QStringLiteral("COMMON.deleteFile"), trusted, deleteFile);
     commands.registerCommand(second, QStringLiteral("COMMON.updateCacheExpireTime"), anyPage, updateCacheExpireTime);
     commands.registerCommand(second, QStringLiteral("COMMON.getSkin"), anyPage, getSkin);
 }

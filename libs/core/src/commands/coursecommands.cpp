@@ -150,28 +150,30 @@ namespace CommandFamilies {
 void registerCourse(QueryCommands &commands)
 {
     const auto second = QueryCommands::Stage::Second;
-    const QueryTrust anyPage = QueryTrust::anyPage();
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo2"), anyPage, lookLiveVideo2);
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideo"), anyPage,
+    // Each enters a room or opens a player with the student's credentials:
+    // the client's and the service's pages only.
+    const QueryTrust trusted = servicePages();
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo2"), trusted, lookLiveVideo2);
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideo"), trusted,
                            [](Call &call) { return lookVideo(call, false); });
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideoMark"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookVideoMark"), trusted,
                            [](Call &call) { return lookVideo(call, true); });
-    commands.registerCommand(second, QStringLiteral("COMMON.openVideo"), anyPage, openVideo);
+    commands.registerCommand(second, QStringLiteral("COMMON.openVideo"), trusted, openVideo);
 
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo3"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookLiveVideo3"), trusted,
                            toOpener(QStringLiteral("m_chatCefView"), true));
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3"), trusted,
                            toOpener(QStringLiteral("m_cefView"), true));
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3Mark"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookPlayBack3Mark"), trusted,
                            toOpener(QStringLiteral("m_cefView"), true));
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyLive"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyLive"), trusted,
                            toOpener(QStringLiteral("wholeBodyScreenWeb"), false));
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlayback"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlayback"), trusted,
                            toOpener(QStringLiteral("m_cefView"), false));
-    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"), anyPage,
+    commands.registerCommand(second, QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"), trusted,
                            toOpener(QStringLiteral("m_cefView"), false));
-    commands.registerCommand(second, QStringLiteral("MICROPHONE_SINGLE_AGREE"), anyPage, toOpener(QString(), false));
-    commands.registerCommand(second, QStringLiteral("SWITCH_LINE"), anyPage, switchLine);
+    commands.registerCommand(second, QStringLiteral("MICROPHONE_SINGLE_AGREE"), trusted, toOpener(QString(), false));
+    commands.registerCommand(second, QStringLiteral("SWITCH_LINE"), trusted, switchLine);
 }
 
 } // namespace CommandFamilies

@@ -163,7 +163,10 @@ void registerGame(QueryCommands &commands)
     commands.registerCommand(second, QStringLiteral("GAME.appInfo"), games, appInfo);
     commands.registerCommand(second, QStringLiteral("GAME.REQUEST"), games, gameRequest);
     commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_MESSAGE"), everyPage, cocosMessage);
-    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), everyPage, cocosNativeMessage);
+    // Its "CAMERA_AGREE" turns on the student's camera and microphone: the
+    // chat page of the service only, never the game host.
+    commands.registerCommand(second, QStringLiteral("STUDENT_COCOS_NATIVE_MESSAGE"), servicePages(),
+                             cocosNativeMessage);
     commands.registerCommand(second, QStringLiteral("COCOS_MICROPHONE_END_ALL"), everyPage, microphoneEndAll);
 }
 

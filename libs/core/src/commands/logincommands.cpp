@@ -142,7 +142,8 @@ void registerLogin(QueryCommands &commands)
     commands.registerCommand(second, QStringLiteral("LOGIN.quitLogin"), trusted, quitLogin);
     commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitLogin"), trusted, forceQuitLogin);
     commands.registerCommand(second, QStringLiteral("LOGIN.forceQuitPlayer"), trusted, forceQuitPlayer);
-    commands.registerCommand(second, QStringLiteral("INFO.deviceInfo"), everyPage, deviceInfo);
+    // The device id follows the student across accounts.
+    commands.registerCommand(second, QStringLiteral("INFO.deviceInfo"), trusted, deviceInfo);
     commands.registerCommand(second, QStringLiteral("INFO.appInfo"), everyPage, appInfo);
     commands.registerCommand(second, QStringLiteral("getUserInfo"), trusted, getUserInfo);
 }
