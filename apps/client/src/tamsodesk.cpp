@@ -193,8 +193,6 @@ void Tamsodesk::handleCustomEvent(QEvent *event)
 
 void Tamsodesk::handleCloseRequest(QEvent *event)
 {
-    LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile);
-    qCInfo(lcTamsodesk) << "Upload log";
     event->ignore();
     quitApp();
 }
@@ -214,6 +212,10 @@ bool Tamsodesk::quitApp()
     const int result = ModalBox::exec(&box);
     const int button = answeredByHook ? result : int(box.standardButton(box.clickedButton()));
     if (button == QMessageBox::Ok) {
+        // Only a confirmed quit hands the run's logs to the sender: a cancelled
+        // prompt sends nothing.
+        if (LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile))
+            qCInfo(lcTamsodesk) << "Upload log";
         RtcManager::getInstance()->destroyAgoraRtc();
         hide();
         QCoreApplication::exit(0);

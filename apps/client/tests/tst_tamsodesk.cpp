@@ -13,6 +13,7 @@
 #include "customevent.h"
 #include "httputil.h"
 #include "login.h"
+#include "logcapture.h"
 #include "loguploadstarter.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -112,7 +113,7 @@ private slots:
     void windowStateReachesFirstClassroomWindow();
     void logSenderStartsOnlyWithNumberAndFolder_data();
     void logSenderStartsOnlyWithNumberAndFolder();
-    void closeStartsLogSenderAndAsks();
+    void closeAsksAndCancelSendsNoLogs();
     void quitConfirmedEndsTheLoopWithZero();
     void initFailureNoticeThenQuit();
 
@@ -527,7 +528,7 @@ void TestTamsodesk::logSenderStartsOnlyWithNumberAndFolder()
     qunsetenv("PROBE_OUTPUT");
 }
 
-void TestTamsodesk::closeStartsLogSenderAndAsks()
+void TestTamsodesk::closeAsksAndCancelSendsNoLogs()
 {
     QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("log"))));
     QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
@@ -543,6 +544,7 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
 
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Cancel);
+    LogCapture log("tamso.tamsodesk");
     QVERIFY(!m_window->close());
     qunsetenv("PROBE_OUTPUT");
 
@@ -555,14 +557,11 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
     QVERIFY(box.buttons.contains(QStringLiteral("确定")));
     QVERIFY(box.buttons.contains(QStringLiteral("取消")));
 
-    // Cancelled: the window and the engines stay.
+    // Cancelled: the window and the engines stay, and no log leaves.
     QVERIFY(m_window->isVisible());
     QVERIFY(RtcManager::getInstance()->getStudentLive());
     QVERIFY(AgoraSimulator::instance()->engine());
-    // The logs went out anyway, with the number and the folder.
-    QTRY_VERIFY(QFile::exists(output));
-    QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
-             (QStringList{m_env->appDir(), QStringLiteral("13912345678"), m_env->filePath(QStringLiteral("log"))}));
+    QVERIFY(!log.lines().contains(QStringLiteral("Upload log")));
 
     // quitApp itself always answers true.
     boxes.answerNext(QMessageBox::Cancel);
@@ -579,12 +578,27 @@ void TestTamsodesk::quitConfirmedEndsTheLoopWithZero()
     QVERIFY(RtcManager::getInstance()->getStudentLive());
     const QString engine = AgoraSimulator::instance()->engine()->tag();
     AgoraSimulator::instance()->clearCalls();
+    QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("log"))));
+    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
+    QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))));
+    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
+    QFile::remove(output);
+    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
+    setMobile(QStringLiteral("13912345678"));
+    LogCapture log("tamso.tamsodesk");
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Ok);
     QTimer::singleShot(0, m_window.get(), [this]() { m_window->close(); });
     QCOMPARE(runEventLoopUntilExit(), 0);
+    qunsetenv("PROBE_OUTPUT");
+    setMobile(QString());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(!m_window->isVisible());
+    // Confirmed: the logs go out, with the number and the folder.
+    QVERIFY(log.lines().contains(QStringLiteral("Upload log")));
+    QTRY_VERIFY(QFile::exists(output));
+    QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
+             (QStringList{m_env->appDir(), QStringLiteral("13912345678"), m_env->filePath(QStringLiteral("log"))}));
     // The Agora engine object is gone, its engines released.
     QVERIFY(!RtcManager::getInstance()->getStudentLive());
     QVERIFY(!AgoraSimulator::instance()->engine());
