@@ -140,6 +140,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeClassroom() override { onClose(); }
 
 private:
     void buildTitleBarRow();

@@ -34,6 +34,7 @@
 #include "watermarktip.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPushButton>
@@ -50,6 +51,8 @@ const int kExitButtonSize = 40;
 const int kExitButtonRightMargin = 30;
 const int kExitButtonBottomMargin = 10;
 const int kLinkCellCount = 4;
+// The title bar's and the hover toolbar's height.
+const int kBarHeight = 60;
 
 InteractionManager *interaction()
 {
@@ -79,8 +82,10 @@ void ThreeSplitClassroom::applyRegions(const ThreeSplitLayout &layout, QLayout *
     }
     m_teacherArea->setFixedWidth(layout.teacher.width());
     m_teacherArea->setFixedHeight(layout.teacher.height());
-    // The chat page lies over the placeholder, outside the form's layouts.
-    m_chatView->setFixedSize(layout.chat.size());
+    // The chat page lies over the placeholder, outside the form's layouts, and
+    // ends above the hover toolbar, which would cover its input.
+    const int toolBarTop = ClassroomScreen::geometry().height() - kBarHeight;
+    m_chatView->setFixedSize(layout.chat.width(), qMin(layout.chat.height(), toolBarTop - layout.chat.top()));
     m_chatView->move(layout.chat.topLeft());
     formLayout->activate();
     AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
@@ -329,8 +334,12 @@ QWidget *ThreeSplitClassroom::coursewareView() const
 
 void ThreeSplitClassroom::showToolBar()
 {
-    m_titleBar->show();
-    m_toolBar->show();
+    // Windows of their own over this one: raised so that they stand above it
+    // also where no window manager keeps a window's companions on top.
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleBar), static_cast<QWidget *>(m_toolBar)}) {
+        bar->show();
+        bar->raise();
+    }
 }
 
 void ThreeSplitClassroom::hideToolBar()
@@ -373,9 +382,26 @@ bool ThreeSplitClassroom::eventFilter(QObject *watched, QEvent *event)
 void ThreeSplitClassroom::showEvent(QShowEvent *event)
 {
     WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    showToolBar();
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
+    // The show event comes before this window is mapped: bars mapped now would
+    // lie under it (below it in the X server's order, and a window manager
+    // takes them for companions of a window it does not know yet).
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible() && !(m_exitOverlay && m_exitOverlay->isVisible()))
+            showToolBar();
+    }, Qt::QueuedConnection);
+}
+
+void ThreeSplitClassroom::closeEvent(QCloseEvent *event)
+{
+    // A close from outside (the window manager's close, Alt+F4) takes the
+    // class's own way out; the window hides only when that road hides it.
+    event->ignore();
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            closeClassroom();
+    }, Qt::QueuedConnection);
 }
 
 void ThreeSplitClassroom::hideEvent(QHideEvent *event)

@@ -37,9 +37,12 @@ bool isLecturer(const QJsonObject &message)
 
 } // namespace
 
+// Outside the window manager's care: a managed layer gets a frame of the
+// manager's own, which takes the clicks the layer lets through and covers the
+// question cards and red envelopes shown over the class.
 DanmuLive::DanmuLive(const QRect &rect, QWidget *window, QAbstractButton *settingsButton)
     : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                          | Qt::WindowDoesNotAcceptFocus)
+                          | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
     , m_window(window)
     , m_settingsButton(settingsButton)
     , m_rect(rect)
