@@ -174,20 +174,7 @@ void InteractionLiveManager::userOffline(QVariantMap *event, QMap<QString, QVari
     if (rooms->isLectureMainStream(uid)) {
         qCDebug(lcStagecast) << "主讲已离线";
         if (!isHeadTeacherClass()) {
-            const QByteArray reply = HttpUtil::getInstance()->getRoomStatus(HttpUtil::appendQuery(
-                AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}));
-            JsonUtil::getRoomStatus(&reply, &replies);
-            if (replies.value(QStringLiteral("rpbd")).toInt() != RoomStatusClassOver || !isThreeSplit(mode))
-                return;
-            classOverSteps();
-            if (m_classStatus != ClassStatusLecture)
-                return;
-            m_classStatus = ClassStatusOver;
-            sendCanAssessment();
-            m_rtcManager->hangUp();
-            removeAllVideoWidget();
-            if (engine)
-                engine->rtcLeaveChannel();
+            endClassIfOver(replies);
             return;
         }
         replies = requestClassStatus();
@@ -324,4 +311,34 @@ void InteractionLiveManager::networkDisconnected()
         qCDebug(lcStagecast) << "InteractionLiveManager::networkDisconnected"
                              << "调用函数 setPptWidgetUpdateEnable:";
     }
+}
+
+// ---- the end of the class ----
+
+void InteractionLiveManager::endClassIfOver(QMap<QString, QVariant> &replies)
+{
+    const QByteArray reply = HttpUtil::getInstance()->getRoomStatus(HttpUtil::appendQuery(
+        AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}));
+    JsonUtil::getRoomStatus(&reply, &replies);
+    if (replies.value(QStringLiteral("rpbd")).toInt() == RoomStatusClassOver)
+        endClass();
+}
+
+void InteractionLiveManager::endClass()
+{
+    classOverSteps();
+    // The teacher's last frames go; the areas show their own backgrounds.
+    stopTeacherVideo();
+    // Once per class entry, for a student in the classroom: also one who came
+    // in after the lecture began (or came back) saw no beginning of it.
+    if (m_classStatus == ClassStatusOver || !shownClassroom())
+        return;
+    m_classStatus = ClassStatusOver;
+    sendCanAssessment();
+    m_rtcManager->hangUp();
+    removeAllVideoWidget();
+    if (CSeatlink *engine = m_rtcManager->getStudentLive())
+        engine->rtcLeaveChannel();
+    // Nothing more of this class to report.
+    endLiveReport();
 }
