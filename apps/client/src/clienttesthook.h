@@ -14,6 +14,9 @@
 //                                 rectangle the widget's property of that name gives
 //   grab    {"class", "file"}     saves a picture of it (PNG) and lists its
 //                                 areas that show simulated video
+//   locate  {"class", "button"?, "rect"?}  its place on the screen (x, y,
+//                                 width, height), or that of its button, or of
+//                                 the rectangle its property of that name gives
 //   quit                          ends the event loop
 // The answer of click, invoke and press goes out first: what they start may run a
 // modal loop. Without the variable nothing changes.
