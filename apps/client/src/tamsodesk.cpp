@@ -7,6 +7,7 @@
 #include "customevent.h"
 #include "dbmanager.h"
 #include "hiddenfolder.h"
+#include "interactionlivemanager.h"
 #include "loguploadstarter.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -216,6 +217,9 @@ bool Tamsodesk::quitApp()
         // prompt sends nothing.
         if (LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile))
             qCInfo(lcTamsodesk) << "Upload log";
+        // A class still open is left as a forced leave leaves it: the leave
+        // request, the end of its reporting, the room.
+        InteractionLiveManager::getInstance()->logout();
         RtcManager::getInstance()->destroyAgoraRtc();
         hide();
         QCoreApplication::exit(0);

@@ -8,10 +8,13 @@
 
 #include "agorasimulator.h"
 #include "appdatamanager.h"
+#include "appproperties.h"
+#include "classmanager.h"
 #include "configuremanager.h"
 #include "creditdialogui.h"
 #include "customevent.h"
 #include "httputil.h"
+#include "interactionlivemanager.h"
 #include "login.h"
 #include "logcapture.h"
 #include "loguploadstarter.h"
@@ -125,6 +128,9 @@ private:
     void backToLogin();
     int runEventLoopUntilExit();
     void setMobile(const QString &mobile);
+    // The log sender in place, as a probe that writes its arguments to the
+    // returned file, and a signed-in number: empty when it could not be placed.
+    QString placeLogSender();
 
     std::unique_ptr<TempAppEnvironment> m_env;
     TestHttpServer m_server;
@@ -233,6 +239,19 @@ int TestTamsodesk::runEventLoopUntilExit()
     connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(99); });
     fallback.start(30000);
     return QCoreApplication::exec();
+}
+
+QString TestTamsodesk::placeLogSender()
+{
+    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
+    if (!QDir().mkpath(m_env->filePath(QStringLiteral("log")))
+        || !QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))))
+        return QString();
+    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
+    QFile::remove(output);
+    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
+    setMobile(QStringLiteral("13912345678"));
+    return output;
 }
 
 void TestTamsodesk::setMobile(const QString &mobile)
@@ -530,13 +549,8 @@ void TestTamsodesk::logSenderStartsOnlyWithNumberAndFolder()
 
 void TestTamsodesk::closeAsksAndCancelSendsNoLogs()
 {
-    QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("log"))));
-    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
-    QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))));
-    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
-    QFile::remove(output);
-    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
-    setMobile(QStringLiteral("13912345678"));
+    const QString output = placeLogSender();
+    QVERIFY(!output.isEmpty());
     // A class's Agora engine object is up.
     RtcManager::getInstance()->setRtcManufacturer(RtcManufacturerAgora);
     RtcManager::getInstance()->initRtcAgora();
@@ -578,13 +592,15 @@ void TestTamsodesk::quitConfirmedEndsTheLoopWithZero()
     QVERIFY(RtcManager::getInstance()->getStudentLive());
     const QString engine = AgoraSimulator::instance()->engine()->tag();
     AgoraSimulator::instance()->clearCalls();
-    QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("log"))));
-    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
-    QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))));
-    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
-    QFile::remove(output);
-    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
-    setMobile(QStringLiteral("13912345678"));
+    const QString output = placeLogSender();
+    QVERIFY(!output.isEmpty());
+    // A class is still open behind the course page.
+    m_server.setJsonReply(QStringLiteral("/leave"), R"({"code":0})");
+    AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
+    ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    InteractionLiveManager::getInstance()->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip,
+                                                                QString(), QString());
+    QVERIFY(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget()->isVisible());
     LogCapture log("tamso.tamsodesk");
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Ok);
@@ -592,6 +608,9 @@ void TestTamsodesk::quitConfirmedEndsTheLoopWithZero()
     QCOMPARE(runEventLoopUntilExit(), 0);
     qunsetenv("PROBE_OUTPUT");
     setMobile(QString());
+    // The quit left the class: its leave request went out.
+    QCOMPARE(m_server.requestCount(QStringLiteral("/leave")), 1);
+    QVERIFY(!InteractionLiveManager::getInstance()->getThreeSplitScreenWidget()->isVisible());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(!m_window->isVisible());
     // Confirmed: the logs go out, with the number and the folder.

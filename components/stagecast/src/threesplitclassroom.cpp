@@ -8,6 +8,7 @@
 #include "cefview.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
+#include "classroomwindowroads.h"
 #include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
@@ -34,7 +35,6 @@
 #include "watermarktip.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPushButton>
@@ -384,24 +384,16 @@ void ThreeSplitClassroom::showEvent(QShowEvent *event)
     WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
-    // The show event comes before this window is mapped: bars mapped now would
-    // lie under it (below it in the X server's order, and a window manager
-    // takes them for companions of a window it does not know yet).
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible() && !(m_exitOverlay && m_exitOverlay->isVisible()))
+    ClassroomWindowRoads::afterMapped(this, [this] {
+        // Full screen keeps the bars away.
+        if (!(m_exitOverlay && m_exitOverlay->isVisible()))
             showToolBar();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void ThreeSplitClassroom::closeEvent(QCloseEvent *event)
 {
-    // A close from outside (the window manager's close, Alt+F4) takes the
-    // class's own way out; the window hides only when that road hides it.
-    event->ignore();
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            closeClassroom();
-    }, Qt::QueuedConnection);
+    ClassroomWindowRoads::closeByOwnRoad(this, event, [this] { closeClassroom(); });
 }
 
 void ThreeSplitClassroom::hideEvent(QHideEvent *event)

@@ -3,6 +3,7 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classroomscreen.h"
+#include "classroomwindowroads.h"
 #include "canclehandsupwidget.h"
 #include "cefview.h"
 #include "classinfo.h"
@@ -39,7 +40,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDesktopWidget>
 #include <QFileInfo>
@@ -229,13 +229,7 @@ void WholeBodyScreenWidget::showEvent(QShowEvent *event)
     WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
-    // The show event comes before this window is mapped: bars mapped now would
-    // lie under it (below it in the X server's order, and a window manager
-    // takes them for companions of a window it does not know yet).
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            showToolBar();
-    }, Qt::QueuedConnection);
+    ClassroomWindowRoads::afterMapped(this, [this] { showToolBar(); });
 }
 
 void WholeBodyScreenWidget::hideEvent(QHideEvent *event)
@@ -247,13 +241,7 @@ void WholeBodyScreenWidget::hideEvent(QHideEvent *event)
 
 void WholeBodyScreenWidget::closeEvent(QCloseEvent *event)
 {
-    // A close from outside (the window manager's close, Alt+F4) takes the
-    // class's own way out; the window hides only when that road hides it.
-    event->ignore();
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            onClose();
-    }, Qt::QueuedConnection);
+    ClassroomWindowRoads::closeByOwnRoad(this, event, [this] { onClose(); });
 }
 
 void WholeBodyScreenWidget::hideWidgets()

@@ -10,8 +10,9 @@
 // each joined after the teacher began publishing: the teacher's video shows;
 // the chat column shows the chat page, a teacher's message and takes the
 // student's typing; a question card keeps the teacher's video, and a red
-// envelope sent while it is open shows over it and can be clicked; the
-// whole-body bars show when the pointer moves; the end of the class shows the
+// envelope sent while it is open shows over it and can be clicked; on the
+// microphone the student's own cell shows the camera and goes with the
+// hang-up; the whole-body bars show when the pointer moves; the end of the class shows the
 // class-over picture and the assessment offer and ends progress reporting;
 // Alt+F4 leaves the class with one leave request and leaves nothing over the
 // course page.
@@ -148,6 +149,7 @@ private slots:
     void threeSplitLateJoinerSeesTheTeacher();
     void chatColumnShowsThePageAndTakesTyping();
     void envelopeDuringAQuestionShowsAndIsDrawn();
+    void ownCellShowsOnTheMicrophoneAndGoesAfter();
     void threeSplitClassEndShowsItsEnd();
     void altF4LeavesTheThreeSplitClass();
     void wholeBodyLateJoinerSeesTheTeacher();
@@ -337,7 +339,14 @@ void TestClassroomDesktop::chatColumnShowsThePageAndTakesTyping()
     const QPoint onScreen = kChat.topLeft() + inPage;
     QVERIFY(kChat.contains(onScreen));
     QVERIFY2(m_desktop->click(onScreen, &error), qPrintable(error));
+    // Typed once the input has the keyboard, sent once the text is in it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_client.page().evaluate(QStringLiteral("document.hasFocus() && document.activeElement.id === 'text'"), &error).toBool(),
+        kStepMs);
     QVERIFY2(m_desktop->type(QStringLiteral("ok 42"), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_client.page().evaluate(QStringLiteral("document.getElementById('text').value === 'ok 42'"), &error).toBool(),
+        kStepMs);
     QVERIFY2(m_desktop->key(QStringLiteral("Return"), &error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(records("chat"), 1, kStepMs);
     QCOMPARE(recordBodies("chat").first().value(QStringLiteral("text")).toString(), QStringLiteral("ok 42"));
@@ -360,6 +369,8 @@ void TestClassroomDesktop::envelopeOverAnOpenCard(const QString &room, const QSt
 {
     const int answers = records("answer");
     const int draws = records("redEnvelopeDraw");
+    QElapsedTimer sinceQuestion;
+    sinceQuestion.start();
     QVERIFY(action(room, "question", {{QStringLiteral("kind"), kind}}));
     QString error;
     QVERIFY2(m_client.hook().await(card, true, kStepMs, &error), qPrintable(error));
@@ -385,9 +396,13 @@ void TestClassroomDesktop::envelopeOverAnOpenCard(const QString &room, const QSt
     QVERIFY2(m_client.hook().await(QStringLiteral("RedEnvelopeWidget"), false, kStepMs, &error), qPrintable(error));
     answerCard(card, option);
     QTRY_COMPARE_WITH_TIMEOUT(records("answer"), answers + 1, kStepMs);
+    const qint64 tookSeconds = sinceQuestion.elapsed() / 1000;
     const QJsonObject answer = recordBodies("answer").last();
     QVERIFY2(answer.value(QStringLiteral("right")).toBool(), qPrintable(QJsonDocument(answer).toJson()));
-    QVERIFY2(answer.value(QStringLiteral("duration")).toInt() >= 1, qPrintable(QJsonDocument(answer).toJson()));
+    // The time the student took over the card, in whole seconds.
+    const int duration = answer.value(QStringLiteral("duration")).toInt();
+    QVERIFY2(duration >= tookSeconds - 2 && duration <= tookSeconds,
+             qPrintable(QStringLiteral("duration %1 after %2 s").arg(duration).arg(tookSeconds)));
     grab(stepPrefix + QStringLiteral("-answered"));
 }
 
@@ -418,6 +433,31 @@ void TestClassroomDesktop::envelopeDuringAQuestionShowsAndIsDrawn()
     m_reached = 3;
 }
 
+void TestClassroomDesktop::ownCellShowsOnTheMicrophoneAndGoesAfter()
+{
+    REQUIRE_REACHED(3);
+    QVERIFY(action(kThreeSplitRoom, "inviteLinkMic"));
+    QString error;
+    QVERIFY2(m_client.hook().await(QStringLiteral("InteractiveInvitedDialog"), true, kStepMs, &error), qPrintable(error));
+    const QRect accept = locate(QStringLiteral("InteractiveInvitedDialog"), QStringLiteral("pushButtonDone"));
+    QVERIFY(!accept.isEmpty());
+    QVERIFY2(m_desktop->click(accept.center(), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture->service().classroom().state(kThreeSplitRoom).linkMic == QLatin1String("onMic"),
+                             kStepMs);
+    // The student's own cell (a voice link: the head photo) stands over the lesson.
+    QRect cell;
+    QVERIFY2(screenShows(QStringLiteral("threesplit-6-on-the-microphone"), [&](const QImage &screen) {
+        cell = locate(QStringLiteral("VideoLinkWheatWidget"));
+        return kCourseware.contains(cell) && !cell.isEmpty()
+               && !showsPicture(screen, kCourseware, cell, QStringLiteral("pptVideoBackground.png"));
+    }), qPrintable(QStringLiteral("the own cell is not on the screen at %1,%2").arg(cell.x()).arg(cell.y())));
+    // The teacher hangs up: no cell of the student stays.
+    QVERIFY(action(kThreeSplitRoom, "hangUp"));
+    QVERIFY2(m_client.hook().await(QStringLiteral("VideoLinkWheatWidget"), false, kStepMs, &error), qPrintable(error));
+    grab(QStringLiteral("threesplit-6-hung-up"));
+    m_reached = 4;
+}
+
 void TestClassroomDesktop::classEndShowsItsEnd(const QString &room, const QString &window, const QRect &pictureArea,
                                                const QString &stepPrefix)
 {
@@ -443,12 +483,12 @@ void TestClassroomDesktop::classEndShowsItsEnd(const QString &room, const QStrin
 
 void TestClassroomDesktop::threeSplitClassEndShowsItsEnd()
 {
-    REQUIRE_REACHED(3);
+    REQUIRE_REACHED(4);
     classEndShowsItsEnd(kThreeSplitRoom, QStringLiteral("ThreeSplitScreenWidget"), kCourseware,
                         QStringLiteral("threesplit-7"));
     if (QTest::currentTestFailed())
         return;
-    m_reached = 4;
+    m_reached = 5;
 }
 
 void TestClassroomDesktop::altF4Leaves(const QString &window, int leaveRequests, const QString &stepPrefix)
@@ -476,16 +516,16 @@ void TestClassroomDesktop::altF4Leaves(const QString &window, int leaveRequests,
 
 void TestClassroomDesktop::altF4LeavesTheThreeSplitClass()
 {
-    REQUIRE_REACHED(4);
+    REQUIRE_REACHED(5);
     altF4Leaves(QStringLiteral("ThreeSplitScreenWidget"), 1, QStringLiteral("threesplit-8"));
     if (QTest::currentTestFailed())
         return;
-    m_reached = 5;
+    m_reached = 6;
 }
 
 void TestClassroomDesktop::wholeBodyLateJoinerSeesTheTeacher()
 {
-    REQUIRE_REACHED(5);
+    REQUIRE_REACHED(6);
     enterClass(kWholeBodyRoom, kWholeBodyLesson, QStringLiteral("WholeBodyScreenWidget"));
     if (QTest::currentTestFailed())
         return;
@@ -493,12 +533,12 @@ void TestClassroomDesktop::wholeBodyLateJoinerSeesTheTeacher()
     QVERIFY2(screenShows(QStringLiteral("wholebody-1-entered"),
                          [&](const QImage &screen) { return showsTestPicture(screen, kWholeBodyVideo, below); }),
              "the teacher's video is not in the whole-body class");
-    m_reached = 6;
+    m_reached = 7;
 }
 
 void TestClassroomDesktop::wholeBodyBarsShowWhenThePointerMoves()
 {
-    REQUIRE_REACHED(6);
+    REQUIRE_REACHED(7);
     QString error;
     // In the middle of the picture the bars go; at its top they come.
     QVERIFY2(m_desktop->movePointer(QPoint(800, 500), &error), qPrintable(error));
@@ -518,7 +558,7 @@ void TestClassroomDesktop::wholeBodyBarsShowWhenThePointerMoves()
 
 void TestClassroomDesktop::wholeBodyEnvelopeDuringAQuestionIsDrawn()
 {
-    REQUIRE_REACHED(6);
+    REQUIRE_REACHED(7);
     envelopeOverAnOpenCard(kWholeBodyRoom, QStringLiteral("judge"), QStringLiteral("JudgeDialog"),
                            QStringLiteral("pushButtonCorrect"), QStringLiteral("wholebody-4"));
     if (QTest::currentTestFailed())
@@ -527,22 +567,22 @@ void TestClassroomDesktop::wholeBodyEnvelopeDuringAQuestionIsDrawn()
     QVERIFY2(screenShows(QStringLiteral("wholebody-5-after-card"),
                          [&](const QImage &screen) { return showsTestPicture(screen, kWholeBodyVideo, middle); }),
              "the teacher's video went with the card");
-    m_reached = 7;
+    m_reached = 8;
 }
 
 void TestClassroomDesktop::wholeBodyClassEndShowsItsEnd()
 {
-    REQUIRE_REACHED(7);
+    REQUIRE_REACHED(8);
     classEndShowsItsEnd(kWholeBodyRoom, QStringLiteral("WholeBodyScreenWidget"), kWholeBodyVideo,
                         QStringLiteral("wholebody-6"));
     if (QTest::currentTestFailed())
         return;
-    m_reached = 8;
+    m_reached = 9;
 }
 
 void TestClassroomDesktop::altF4LeavesTheWholeBodyClass()
 {
-    REQUIRE_REACHED(8);
+    REQUIRE_REACHED(9);
     altF4Leaves(QStringLiteral("WholeBodyScreenWidget"), 2, QStringLiteral("wholebody-7"));
 }
 

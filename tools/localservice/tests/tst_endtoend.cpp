@@ -168,11 +168,12 @@ void TestEndToEnd::answerReachesTheServiceRecords()
     VirtualDesktop screen;
     QVERIFY2(screen.attach(&error), qPrintable(error));
     QImage shown;
-    QVERIFY2(eventually([&] {
+    const bool stays = eventually([&] {
         shown = screen.grab();
         return showsTestPicture(shown, m_teacherCell, m_teacherCell.adjusted(0, 60, 0, 0));
-    }, kStepMs), "the teacher's video is not on the screen while the card is open");
+    }, kStepMs);
     shown.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
+    QVERIFY2(stays, "the teacher's video is not on the screen while the card is open");
     QVERIFY2(m_client.hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error), qPrintable(error));
     // The submit button is usable once the choice went through.
     QVERIFY(eventually([this] {
