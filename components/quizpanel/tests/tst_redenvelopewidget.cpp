@@ -253,8 +253,9 @@ void TestRedEnvelopeWidget::drawnOverAnOpenQuestionCard()
     auto *widget = new RedEnvelopeWidget(&classroom);
     QSignalSpy drawn(widget, &RedEnvelopeWidget::separateRedEnvelopeFinish);
     showPainted(widget);
-    // A person's press (spontaneous, as the window system delivers it) reaches it.
-    QTest::mousePress(widget, Qt::LeftButton, {}, openButtonRect(widget).center());
+    // A person's press, as the window system delivers it to the window, reaches it.
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QTest::mousePress(widget->windowHandle(), Qt::LeftButton, {}, openButtonRect(widget).center());
     QCOMPARE(drawn.count(), 1);
     QTRY_COMPARE(m_server->requestCount(kDrawPath), 1);
     // Gone, it leaves the card to the student again.

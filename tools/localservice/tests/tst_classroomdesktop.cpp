@@ -166,6 +166,8 @@ private:
     QImage grab(const QString &step);
     // Waits until the screen passes the check; the last picture is kept under step.
     bool screenShows(const QString &step, const std::function<bool(const QImage &)> &check, int timeoutMs = kStepMs);
+    // A coin pop-up takes the keyboard and covers the class while it shows.
+    void letAwardPass();
     QRect locate(const QString &className, const QString &button = QString(), const QString &rect = QString());
     void enterClass(const QString &room, const QString &lesson, const QString &window);
     // The student answers the open card with the option of that object name, by the pointer.
@@ -236,6 +238,14 @@ QRect TestClassroomDesktop::locate(const QString &className, const QString &butt
         request.insert(QStringLiteral("rect"), rect);
     const QJsonObject answer = m_client.hook().request(QStringLiteral("locate"), request);
     return answer.value(QStringLiteral("ok")).toBool() ? rectOf(answer) : QRect();
+}
+
+void TestClassroomDesktop::letAwardPass()
+{
+    // Shown a moment after its reply (or already gone on a quick machine).
+    m_client.hook().await(QStringLiteral("GoldAwardWidget"), true, 5000);
+    QString error;
+    QVERIFY2(m_client.hook().await(QStringLiteral("GoldAwardWidget"), false, kStepMs, &error), qPrintable(error));
 }
 
 void TestClassroomDesktop::initTestCase()
@@ -315,9 +325,13 @@ void TestClassroomDesktop::threeSplitLateJoinerSeesTheTeacher()
 void TestClassroomDesktop::chatColumnShowsThePageAndTakesTyping()
 {
     REQUIRE_REACHED(2);
+    // The sign-in's coins come as a pop-up that takes the keyboard for a
+    // moment: the student reads it first, as a person would.
+    QString error;
+    QTRY_COMPARE_WITH_TIMEOUT(records("signIn"), 1, kStepMs);
+    letAwardPass();
     const QString text = QStringLiteral("请看第三题");
     QVERIFY(action(kThreeSplitRoom, "chatMessage", {{QStringLiteral("text"), text}}));
-    QString error;
     QTRY_VERIFY_WITH_TIMEOUT(!m_client.page().findPage(QStringLiteral("/page/chat.html")).isEmpty(), kStepMs);
     QVERIFY2(m_client.page().attach(QStringLiteral("/page/chat.html"), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -403,6 +417,8 @@ void TestClassroomDesktop::envelopeOverAnOpenCard(const QString &room, const QSt
     const int duration = answer.value(QStringLiteral("duration")).toInt();
     QVERIFY2(duration >= tookSeconds - 2 && duration <= tookSeconds,
              qPrintable(QStringLiteral("duration %1 after %2 s").arg(duration).arg(tookSeconds)));
+    // The right answer's coins come as a pop-up over the class: read, it goes.
+    letAwardPass();
     grab(stepPrefix + QStringLiteral("-answered"));
 }
 
