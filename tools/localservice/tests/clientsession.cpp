@@ -38,7 +38,7 @@ ClientSession::~ClientSession()
         KeptLogs::keep(m_dir.path());
 }
 
-bool ClientSession::start(QString *error)
+bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
 {
     if (!m_dir.isValid()) {
         *error = QStringLiteral("no temporary folder");
@@ -89,6 +89,7 @@ bool ClientSession::start(QString *error)
     // Modal cards are answered through the hook, as a student would.
     environment.remove(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QStringLiteral("127.0.0.1:%1").arg(debugPort));
+    environment.insert(extra);
     m_client.setProcessEnvironment(environment);
     m_client.setProcessChannelMode(QProcess::MergedChannels);
     m_client.setWorkingDirectory(m_versionDir);
@@ -111,7 +112,7 @@ int ClientSession::records(const QString &kind) const
     return m_fixture->service().records().count(kind);
 }
 
-bool ClientSession::signIn(QString *error)
+bool ClientSession::signIn(QString *error, int studentIndex)
 {
     const QString login = QStringLiteral("/page/login.html");
     if (!eventually([&] { return !m_page->findPage(login).isEmpty(); }, kStartMs)) {
@@ -124,7 +125,12 @@ bool ClientSession::signIn(QString *error)
                     kStepMs))
         return false;
 
-    const localservice::DemoStudent &student = m_fixture->service().data().students().first();
+    const QList<localservice::DemoStudent> &students = m_fixture->service().data().students();
+    if (studentIndex < 0 || studentIndex >= students.size()) {
+        *error = QStringLiteral("no demo student %1").arg(studentIndex);
+        return false;
+    }
+    const localservice::DemoStudent &student = students.at(studentIndex);
     const QString password = m_fixture->service().secrets().password(student.mobile);
     const int before = records(QStringLiteral("login"));
     const QJsonValue submitted = m_page->evaluate(
@@ -200,4 +206,31 @@ QString ClientSession::jsText(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample)
+{
+    const QRect sampled = sample.isEmpty() ? area : (sample & area);
+    if (sampled.width() < 20 || sampled.height() < 20 || !picture.rect().contains(sampled))
+        return false;
+    const QColor from(40, 90, 160);
+    const QColor to(20, 160, 120);
+    int samples = 0;
+    int matching = 0;
+    for (int i = 1; i <= 7; ++i) {
+        for (int j = 1; j <= 7; ++j) {
+            if (i == 4 && j == 4)
+                continue;
+            const QPoint point(sampled.left() + sampled.width() * i / 8, sampled.top() + sampled.height() * j / 8);
+            const qreal dx = area.width(), dy = area.height();
+            const qreal t = ((point.x() - area.left()) * dx + (point.y() - area.top()) * dy) / (dx * dx + dy * dy);
+            const QColor seen = picture.pixelColor(point);
+            const auto near = [t](int seenValue, int a, int b) { return qAbs(seenValue - (a + (b - a) * t)) <= 24; };
+            ++samples;
+            if (near(seen.red(), from.red(), to.red()) && near(seen.green(), from.green(), to.green())
+                && near(seen.blue(), from.blue(), to.blue()))
+                ++matching;
+        }
+    }
+    return matching * 10 >= samples * 6;
 }

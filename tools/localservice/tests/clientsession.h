@@ -1,12 +1,13 @@
 #pragma once
 // The client as a student runs it, for the tests that drive it end to end on a
-// virtual display: laid out as installed by the run command's layout script,
-// configured against a local service of the test's own, started with its test
-// hook and the browser engine's debugging port. It signs a demo student in on
-// the service's login page and enters a live class from the course page
-// through the device check. Pages are driven through the debugging protocol,
-// native windows through the hook; every wait is on the service's records,
-// the relay's journal or a window showing.
+// virtual display (the test's own, or a desktop of the test's own): laid out as
+// installed by the run command's layout script, configured against a local
+// service of the test's own, started with its test hook and the browser
+// engine's debugging port. It signs a demo student in on the service's login
+// page and enters a live class from the course page through the device check.
+// Pages are driven through the debugging protocol, native windows through the
+// hook; every wait is on the service's records, the relay's journal or a
+// window showing.
 //
 // The test target defines CMAKE_COMMAND_PATH, BIN_DIR, CLIENT_CONFIG_DIR and
 // INSTALL_TREE_SCRIPT.
@@ -16,7 +17,10 @@
 #include "servicefixture.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +38,9 @@ public:
     // for the suite's secret scan.
     ~ClientSession();
 
-    bool start(QString *error);
+    // Starts the service, lays the client out and starts it with the given
+    // environment added (a display, say); true once its test hook answers.
+    bool start(QString *error, const QProcessEnvironment &extra = QProcessEnvironment());
     bool isRunning() const { return m_client.state() == QProcess::Running; }
 
     ServiceFixture &fixture() { return *m_fixture; }
@@ -42,9 +48,9 @@ public:
     DevToolsPage &page() { return *m_page; }
     int records(const QString &kind) const;
 
-    // The first demo student signs in on the login page; true once the
-    // service recorded the sign-in and the course page is open.
-    bool signIn(QString *error);
+    // The demo student of that index signs in on the login page; true once
+    // the service recorded the sign-in and the course page is open.
+    bool signIn(QString *error, int studentIndex = 0);
     // Opens the live lesson from the course page and enters it through the
     // device check; true once the classroom window (hook class) shows.
     bool enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error);
@@ -83,3 +89,8 @@ bool eventually(Condition condition, int timeoutMs)
     }
     return true;
 }
+
+// The simulated video's gradient over area (top left to bottom right),
+// sampled in the part of area that sample leaves (the whole area when empty),
+// away from its middle label; the classroom's watermark writes over a few samples.
+bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample = QRect());

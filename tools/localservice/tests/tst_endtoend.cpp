@@ -3,13 +3,15 @@
 // service of the test's own, signs in with a demo account on the service's
 // login page, opens the course page, enters a three-split live class on TRTC,
 // shows the teacher's video in the teacher's cell, answers the teacher's
-// question (the answer reaches the service's records), accepts a link-mic
+// question (the class stays in front on the bare display meanwhile, as the
+// screen's picture shows; the answer reaches the service's records), accepts a link-mic
 // invitation that the teacher then hangs up, and leaves once the class is over.
 // Pages are driven through the browser engine's debugging protocol, native
 // windows through the client's test hook; every wait is on the service's
 // records, the relay's journal or a window showing.
 
 #include "clientsession.h"
+#include "virtualdesktop.h"
 
 #include <QDir>
 #include <QImage>
@@ -24,34 +26,6 @@ namespace {
 const QString kRoom = QStringLiteral("8001"); // the three-split lesson on TRTC
 const QString kLessonId = QStringLiteral("6001");
 constexpr int kStepMs = ClientSession::kStepMs;
-
-// The simulated video's gradient (top left to bottom right), sampled over the
-// area away from its middle label; the classroom's watermark writes over a few samples.
-bool showsTestPicture(const QImage &picture, const QRect &area)
-{
-    if (area.width() < 20 || area.height() < 20 || !picture.rect().contains(area))
-        return false;
-    const QColor from(40, 90, 160);
-    const QColor to(20, 160, 120);
-    int samples = 0;
-    int matching = 0;
-    for (int i = 1; i <= 7; ++i) {
-        for (int j = 1; j <= 7; ++j) {
-            if (i == 4 && j == 4)
-                continue;
-            const QPoint point(area.left() + area.width() * i / 8, area.top() + area.height() * j / 8);
-            const qreal dx = area.width(), dy = area.height();
-            const qreal t = ((point.x() - area.left()) * dx + (point.y() - area.top()) * dy) / (dx * dx + dy * dy);
-            const QColor seen = picture.pixelColor(point);
-            const auto near = [t](int seenValue, int a, int b) { return qAbs(seenValue - (a + (b - a) * t)) <= 24; };
-            ++samples;
-            if (near(seen.red(), from.red(), to.red()) && near(seen.green(), from.green(), to.green())
-                && near(seen.blue(), from.blue(), to.blue()))
-                ++matching;
-        }
-    }
-    return matching * 10 >= samples * 6;
-}
 
 } // namespace
 
@@ -83,6 +57,7 @@ private:
     QString outputDir() const;
 
     std::unique_ptr<ClientSession> m_session;
+    QRect m_teacherCell;
     int m_reached = 0;
 };
 
@@ -160,6 +135,7 @@ void TestEndToEnd::teacherVideoShowsInTheTeachersCell()
         return false;
     };
     QVERIFY2(eventually(painted, kStepMs), qPrintable(file));
+    m_teacherCell = teacherCell;
     m_reached = 3;
 }
 
@@ -170,6 +146,17 @@ void TestEndToEnd::answerReachesTheServiceRecords()
     QVERIFY(action("question", {{QStringLiteral("kind"), QStringLiteral("single")}}));
     QString error;
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
+    // On the bare display too the class stays in front with the teacher's video:
+    // the course page does not come over it for the question.
+    VirtualDesktop screen;
+    QVERIFY2(screen.attach(&error), qPrintable(error));
+    QImage shown;
+    const bool stays = eventually([&] {
+        shown = screen.grab();
+        return showsTestPicture(shown, m_teacherCell, m_teacherCell.adjusted(0, 60, 0, 0));
+    }, kStepMs);
+    shown.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
+    QVERIFY2(stays, "the teacher's video is not on the screen while the card is open");
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error), qPrintable(error));
     // The submit button is usable once the choice went through.
     QVERIFY(eventually([this] {
