@@ -151,6 +151,8 @@ private slots:
         QVERIFY(server.listen());
         server.setJsonReply(QStringLiteral("/logout"), R"({"code":0})");
         AppProperties::logoutUrl.set(server.url(QStringLiteral("/logout")).toString());
+        // The login goes only to the configured service, as this one is here.
+        QVERIFY(HttpUtil::getInstance()->setServiceAddress(server.baseUrl()));
         QString error;
         QVERIFY(Login::Instance().setLoginData(userJson(43, kToken), QStringLiteral("https://h5.example/"), error));
         QCOMPARE(server.requestCount(QStringLiteral("/logout")), 0);
@@ -164,6 +166,7 @@ private slots:
         QVERIFY(Login::Instance().quitLogin(error));
         QCOMPARE(server.requestCount(QStringLiteral("/logout")), 1);
         AppProperties::logoutUrl.set(QString());
+        HttpUtil::getInstance()->setServiceAddress(QString());
     }
 
     void signOutWithNothingStoredStillTellsTheWindow()
