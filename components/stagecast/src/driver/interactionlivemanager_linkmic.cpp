@@ -87,7 +87,7 @@ void InteractionLiveManager::goOnMicrophone(quintptr renderWindow)
 
 void InteractionLiveManager::leaveMicrophone()
 {
-    // On Agora the engine reports the finished change as "clientRoleChanged".
+    // An engine that reports the finished change does so as "clientRoleChanged".
     m_rtcManager->goOffMicrophone();
 }
 
