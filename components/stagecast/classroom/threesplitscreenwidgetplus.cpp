@@ -5,6 +5,7 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "choicequestiondialogplus.h"
+#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "headphoto.h"
 #include "httputil.h"
@@ -61,7 +62,8 @@ ThreeSplitScreenWidgetPlus::ThreeSplitScreenWidgetPlus(QWidget *parent, const QS
     }
     createBars();
     // The second-screen kind for a second-screen class, else the classroom's.
-    createPlayerControls(liveMode == 2 ? 4 : 2);
+    createPlayerControls(liveMode == 2 ? 4 : 2, ClassroomDriverSeams::screenShotReceiver());
+    ClassroomDriverSeams::connectThreeSplit(this);
     buildTitleBarRow();
     if (liveMode == LiveModeThreeSplitInteraction)
         m_screenShotBtn->getBtn()->hide();

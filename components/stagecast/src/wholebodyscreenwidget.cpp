@@ -2,6 +2,7 @@
 
 #include "appdatamanager.h"
 #include "appproperties.h"
+#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
 #include "canclehandsupwidget.h"
@@ -100,6 +101,7 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 4, this);
     buildTitleBarRow();
     connect(m_titleWidget, &ThreeSplitScreenTitleWidget::close, this, &WholeBodyScreenWidget::onClose);
+    ClassroomDriverSeams::connectTitleBar(m_titleWidget);
 
     connect(m_toolbarWidget, &WholeBodyToolbarWidget::wholeBodyVideoToolbarWidgetChanged, this,
             &WholeBodyScreenWidget::onWholeBodyVideoToolbarWidgetChanged);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 #include "choicequestiondialog.h"
 #include "classmodes.h"
 #include "qcefevent.h"
@@ -50,7 +50,7 @@ class WhetherCardDialog;
 // order and adds its own link-mic side. GUI thread only; the question cards
 // and the close box run nested event loops, so any operation may run while
 // one waits.
-class STAGECAST_EXPORT ThreeSplitClassroom : public QWidget
+class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget
 {
     Q_OBJECT
 public:
@@ -154,6 +154,13 @@ public:
 
 signals:
     void sigLeaveLive();
+    // The student leaves (either way out), before the room is left: the program
+    // that made the window closes the class and shows its main window.
+    void leaving();
+    // The title bar's settings button and the toolbar's refresh button: what
+    // they open or reload belongs to the program that made the window.
+    void settingsRequested();
+    void refreshRequested();
     // Each event as it leaves for the chat page.
     void sigChatEvent(const QString &name, const QCefEvent &event);
 
@@ -176,8 +183,9 @@ protected:
     // Construction steps, in the order each window takes them.
     void createChatView(const QString &chatUrl);
     void createBars();
-    // The control lock, the shortcut keys and the screenshot button of that kind.
-    void createPlayerControls(int screenShotKind);
+    // The control lock, the shortcut keys and the screenshot button of that kind,
+    // whose clicks reach the receiver's onScreenShot.
+    void createPlayerControls(int screenShotKind, QObject *screenShotReceiver);
     void createPopups();
     // Four hidden link cells of the given size, watched by the window.
     void createLinkCells(const QSize &size);
@@ -188,8 +196,8 @@ protected:
     // Between classes: the system monitor, the overlay and its pop-ups hidden.
     void hideMonitorAndPopups();
     // The leave road both ways out share: pop-ups and bars hidden, the cells
-    // cleared, the classroom closed through the driver (leave request), the
-    // main window shown and the room left, the link ended first.
+    // cleared, the class closed (leaving: its leave request, the main window
+    // shown) and the room left, the link ended first.
     void leaveClassroom(const std::function<void()> &clearLinkMicCells);
     // The layout whose rule places the link-mic pop-ups.
     virtual LiveMode linkMicPopupLayout() const;

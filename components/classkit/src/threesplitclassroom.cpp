@@ -12,7 +12,6 @@
 #include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
-#include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
@@ -23,7 +22,7 @@
 #include "rtcmanager.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 #include "stopanswerdialog.h"
 #include "systemmonitoringwidget.h"
 #include "threesplitscreentitlewidget.h"
@@ -120,15 +119,19 @@ void ThreeSplitClassroom::createBars()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
             &ThreeSplitClassroom::onFullScreenClicked);
+    connect(m_titleBar, &ThreeSplitScreenTitleWidget::settingsRequested, this,
+            &ThreeSplitClassroom::settingsRequested);
+    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::refreshRequested, this,
+            &ThreeSplitClassroom::refreshRequested);
 }
 
-void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
+void ThreeSplitClassroom::createPlayerControls(int screenShotKind, QObject *screenShotReceiver)
 {
     m_safetyLock = new SafetyLock(this, nullptr);
     ThreeSplitScreenToolBarWidget *toolBar = m_toolBar;
     m_shortcutKey = new PlayerShortcutKey(this, m_toolBar->getVolumWidget()->slider(),
                                           [toolBar](int step) { toolBar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), screenShotKind, nullptr);
+    m_screenShotBtn = new ScreenShotBtn(nullptr, screenShotReceiver, screenShotKind, nullptr);
 }
 
 void ThreeSplitClassroom::createPopups()
@@ -174,9 +177,7 @@ void ThreeSplitClassroom::leaveClassroom(const std::function<void()> &clearLinkM
 {
     hideWidgets();
     clearLinkMicCells();
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
+    emit leaving();
     // Leaving the room first withdraws a raised hand or hangs up (status 0),
     // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();
@@ -252,7 +253,7 @@ void ThreeSplitClassroom::createCoursewareView(const QString &url)
 
 void ThreeSplitClassroom::loadPptUrl(const QString &url)
 {
-    qCInfo(lcStagecast) << "正在加载PPTUrl:" << url;
+    qCInfo(lcClasskit) << "正在加载PPTUrl:" << url;
     if (m_pptWebView)
         m_pptWebView->navigateToUrl(url);
 }
@@ -310,14 +311,14 @@ void ThreeSplitClassroom::changePptVideoBackground(RoomStatus status)
 
 void ThreeSplitClassroom::setCameraWidgetUpdateEnable(bool enable)
 {
-    qCDebug(lcStagecast) << "设置摄像头窗口刷新:" << enable;
+    qCDebug(lcClasskit) << "设置摄像头窗口刷新:" << enable;
     m_teacherArea->setUpdatesEnabled(enable);
     m_teacherArea->repaint();
 }
 
 void ThreeSplitClassroom::setPptWidgetUpdateEnable(bool enable)
 {
-    qCDebug(lcStagecast) << "设置PPT窗口刷新:" << enable;
+    qCDebug(lcClasskit) << "设置PPT窗口刷新:" << enable;
     m_coursewareArea->setUpdatesEnabled(enable);
     m_coursewareArea->repaint();
 }
@@ -408,7 +409,7 @@ void ThreeSplitClassroom::setVideoWidgetUpdateEnable(const QString &uid, bool en
     for (VideoLinkWheatWidget *cell : qAsConst(m_linkCells)) {
         if (cell->objectName() != uid)
             continue;
-        qCDebug(lcStagecast) << "setVideoWidgetUpdateEnable unifiedId:" << uid << "\tenable:" << enable;
+        qCDebug(lcClasskit) << "setVideoWidgetUpdateEnable unifiedId:" << uid << "\tenable:" << enable;
         cell->setUpdatesEnabled(enable);
         cell->repaint();
         return;

@@ -21,7 +21,7 @@
 #include "questioncards.h"
 #include "redenveloperainwidget.h"
 #include "redenvelopewidget.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 #include "stopanswerdialog.h"
 #include "studymanager.h"
 #include "systemmonitoringwidget.h"
