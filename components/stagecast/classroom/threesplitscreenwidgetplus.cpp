@@ -147,15 +147,13 @@ void ThreeSplitScreenWidgetPlus::showThreeSplitWidget(const QString &, int liveM
     m_screenShotBtn->getBtn()->show();
 }
 
-void ThreeSplitScreenWidgetPlus::hideDialogs()
+ClassroomPopups::Options ThreeSplitScreenWidgetPlus::popupOptions() const
 {
-    for (QWidget *card : {static_cast<QWidget *>(m_choiceDialog.data()),
-                          static_cast<QWidget *>(m_choiceDialogPlus.data()),
-                          static_cast<QWidget *>(m_judgeDialog.data()),
-                          static_cast<QWidget *>(m_whetherDialog.data())}) {
-        if (card)
-            card->hide();
-    }
+    ClassroomPopups::Options options;
+    options.linkMicLayout = [] { return LiveModeThreeSplitStrip; };
+    options.hidingClearsOwnHand = false;
+    options.hideDialogsHidesResults = false;
+    return options;
 }
 
 int ThreeSplitScreenWidgetPlus::switchChannel(TeacherType type)
