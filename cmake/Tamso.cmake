@@ -100,15 +100,19 @@ function(tamso_add_library name)
 endfunction()
 
 # tamso_add_exports_test(<library> ALLOW <name>... [FOREIGN <namespace>...])
-# tamso_add_exports_test(<library> DISJOINT_FROM <library>...)
+# tamso_add_exports_test(<library> DISJOINT_FROM <library>... [NAME <test>])
 # A test that reads the dynamic symbol table of the built library. With ALLOW it
 # fails on any symbol whose outermost class or namespace is not one of the names
 # allowed; FOREIGN names the namespaces of other libraries' interfaces that the
 # library's classes derive from (their type information, copied in by the compiler,
 # passes). With DISJOINT_FROM it fails on a class or namespace that the library
-# exports under the same name as one of the other libraries.
+# exports under the same name as one of the other libraries. The test is
+# <library>_exports unless NAME gives another (a library with both checks).
 function(tamso_add_exports_test library)
-  cmake_parse_arguments(ARG "" "" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${library}_exports)
+  endif()
   string(REPLACE ";" "," allowed "${ARG_ALLOW}")
   string(REPLACE ";" "," foreign "${ARG_FOREIGN}")
   set(others)
@@ -116,10 +120,10 @@ function(tamso_add_exports_test library)
     list(APPEND others $<TARGET_FILE:${other}>)
   endforeach()
   string(REPLACE ";" "," others "${others}")
-  add_test(NAME ${library}_exports
+  add_test(NAME ${ARG_NAME}
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${library}> -DALLOW=${allowed} -DFOREIGN=${foreign}
             -DDISJOINT_FROM=${others} -P ${TAMSO_CMAKE_DIR}/ExportsCheck.cmake)
-  set_tests_properties(${library}_exports PROPERTIES TIMEOUT 60)
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 60)
 endfunction()
 
 # Every test's log files are kept here for the secret scan that ends the suite

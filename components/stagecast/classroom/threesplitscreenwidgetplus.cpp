@@ -5,6 +5,7 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "choicequestiondialogplus.h"
+#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "headphoto.h"
 #include "httputil.h"
@@ -61,7 +62,8 @@ ThreeSplitScreenWidgetPlus::ThreeSplitScreenWidgetPlus(QWidget *parent, const QS
     }
     createBars();
     // The second-screen kind for a second-screen class, else the classroom's.
-    createPlayerControls(liveMode == 2 ? 4 : 2);
+    createPlayerControls(liveMode == 2 ? 4 : 2, ClassroomDriverSeams::screenShotReceiver());
+    ClassroomDriverSeams::connectThreeSplit(this);
     buildTitleBarRow();
     if (liveMode == LiveModeThreeSplitInteraction)
         m_screenShotBtn->getBtn()->hide();
@@ -145,15 +147,13 @@ void ThreeSplitScreenWidgetPlus::showThreeSplitWidget(const QString &, int liveM
     m_screenShotBtn->getBtn()->show();
 }
 
-void ThreeSplitScreenWidgetPlus::hideDialogs()
+ClassroomPopups::Options ThreeSplitScreenWidgetPlus::popupOptions() const
 {
-    for (QWidget *card : {static_cast<QWidget *>(m_choiceDialog.data()),
-                          static_cast<QWidget *>(m_choiceDialogPlus.data()),
-                          static_cast<QWidget *>(m_judgeDialog.data()),
-                          static_cast<QWidget *>(m_whetherDialog.data())}) {
-        if (card)
-            card->hide();
-    }
+    ClassroomPopups::Options options;
+    options.linkMicLayout = [] { return LiveModeThreeSplitStrip; };
+    options.hidingClearsOwnHand = false;
+    options.hideDialogsHidesResults = false;
+    return options;
 }
 
 int ThreeSplitScreenWidgetPlus::switchChannel(TeacherType type)

@@ -36,8 +36,6 @@ public:
     // Shows the window for a class; the first argument is not used.
     void showThreeSplitWidget(const QString &chatUrl, int liveMode, QString lecturerPptUrl,
                               const QString &counselorPptUrl);
-    // Only the question cards; the result pop-ups stay.
-    void hideDialogs() override;
     // Loads the lecturer's or the assistant's partner page ("&os=pc"); always 0.
     int switchChannel(TeacherType type);
     void reInitUI();
@@ -68,8 +66,9 @@ public slots:
     void onClose();
 
 protected:
-    LiveMode linkMicPopupLayout() const override { return LiveModeThreeSplitStrip; }
-    bool hidingPopupClearsInitiative() const override { return false; }
+    // The link-mic pop-ups stand as in the strip layout and leave the raised
+    // hand alone; hideDialogs hides only the question cards, the results stay.
+    ClassroomPopups::Options popupOptions() const override;
     QPoint fullScreenCorner() const override;
     QString classroomTestViewName() const override;
     void hideEvent(QHideEvent *event) override;

@@ -2,9 +2,6 @@
 
 #include "stagecast_export.h"
 
-#include "rtctypes.h"
-
-#include <QPointer>
 #include "choicequestiondialog.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
@@ -21,7 +18,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class CancleHandsUpWidget;
+class ClassroomPopups;
 class CefView;
 class CorrectDialog;
 class DanmuLive;
@@ -93,7 +93,8 @@ public:
     QRect calculateVideoGeometry() const { return QRect(); }
     void showToolbar(QPoint &position);
 
-    // Pop-ups.
+    // Pop-ups: the entries into the kit's ClassroomPopups, with the whole-body
+    // options (wholebodyscreenwidget_popups.cpp).
     void hideDialogs();
     void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
     void showChoiceDialogPlus(QStringList &options, QStringList &answers);
@@ -170,9 +171,6 @@ private:
     void startDanmu();
     void stopDanmu();
     void sendDanmuMessage(const QString &text);
-    void answerOutcome(int result, const QString &answerText);
-    void placeQuestion(QWidget *dialog) const;
-    void placeBottomRight(QWidget *widget) const;
     void withdrawLinkMic(int status);
 
     QWidget *m_videoWidget = nullptr;
@@ -180,9 +178,6 @@ private:
     WholeBodyToolbarWidget *m_toolbarWidget = nullptr;
     SystemMonitoringWidget *m_systemMonitoringWidget = nullptr;
     InteractiveInvitedDialog *m_interactiveInvitedDialog = nullptr;
-    QPointer<ChoiceQuestionDialog> m_choiceQuestionDialog;
-    QPointer<ChoiceQuestionDialogPlus> m_choiceQuestionDialogPlus;
-    QPointer<JudgeDialog> m_judgeDialog;
     CorrectDialog *m_correctDialog = nullptr;
     MistakeDialog *m_mistakeDialog = nullptr;
     StopAnswerDialog *m_stopAnswerDialog = nullptr;
@@ -199,4 +194,5 @@ private:
     InteractionWidget *m_interactionWidget = nullptr;
     QRect m_toolbarArea;
     QString m_chatUrl;
+    std::unique_ptr<ClassroomPopups> m_popups;
 };

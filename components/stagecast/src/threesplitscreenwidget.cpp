@@ -7,6 +7,7 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "classmanager.h"
+#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "correctdialog.h"
 #include "deviceinfo.h"
@@ -74,7 +75,8 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
 
     createChatView(chatUrl);
     createBars();
-    createPlayerControls(kScreenShotKind);
+    createPlayerControls(kScreenShotKind, ClassroomDriverSeams::screenShotReceiver());
+    ClassroomDriverSeams::connectThreeSplit(this);
     m_questionOrderBtn = new QuestionOrderBtn(this);
     connect(m_questionOrderBtn, &QPushButton::clicked, this, &ThreeSplitScreenWidget::showQuestionOrder);
     m_screenShotSpacer = new QSpacerItem(kScreenShotSpacerWidth, m_screenShotBtn->getBtn()->sizeHint().height(),

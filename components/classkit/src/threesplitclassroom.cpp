@@ -6,14 +6,11 @@
 #include "appproperties.h"
 #include "canclehandsupwidget.h"
 #include "cefview.h"
-#include "classmanager.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
 #include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
-#include "interactionlivemanager.h"
-#include "interactionmanager.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
 #include "messageboxdiallog.h"
@@ -23,7 +20,7 @@
 #include "rtcmanager.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 #include "stopanswerdialog.h"
 #include "systemmonitoringwidget.h"
 #include "threesplitscreentitlewidget.h"
@@ -44,20 +41,12 @@
 
 namespace {
 
-const int kPopupGapAboveMiddle = 60;
-const int kPopupRightMargin = 40;
-const int kPopupBottomMargin = 100;
 const int kExitButtonSize = 40;
 const int kExitButtonRightMargin = 30;
 const int kExitButtonBottomMargin = 10;
 const int kLinkCellCount = 4;
 // The title bar's and the hover toolbar's height.
 const int kBarHeight = 60;
-
-InteractionManager *interaction()
-{
-    return RtcManager::getInstance()->getInteractionManager();
-}
 
 } // namespace
 
@@ -120,15 +109,19 @@ void ThreeSplitClassroom::createBars()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
             &ThreeSplitClassroom::onFullScreenClicked);
+    connect(m_titleBar, &ThreeSplitScreenTitleWidget::settingsRequested, this,
+            &ThreeSplitClassroom::settingsRequested);
+    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::refreshRequested, this,
+            &ThreeSplitClassroom::refreshRequested);
 }
 
-void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
+void ThreeSplitClassroom::createPlayerControls(int screenShotKind, QObject *screenShotReceiver)
 {
     m_safetyLock = new SafetyLock(this, nullptr);
     ThreeSplitScreenToolBarWidget *toolBar = m_toolBar;
     m_shortcutKey = new PlayerShortcutKey(this, m_toolBar->getVolumWidget()->slider(),
                                           [toolBar](int step) { toolBar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), screenShotKind, nullptr);
+    m_screenShotBtn = new ScreenShotBtn(nullptr, screenShotReceiver, screenShotKind, nullptr);
 }
 
 void ThreeSplitClassroom::createPopups()
@@ -147,6 +140,20 @@ void ThreeSplitClassroom::createPopups()
     m_hangUpWidget->hide();
     m_transparencyWidget->setMouseTracking(true);
     m_transparencyWidget->installEventFilter(this);
+
+    ClassroomPopups::Widgets widgets;
+    widgets.invitation = m_invitedDialog;
+    widgets.correct = m_correctDialog;
+    widgets.mistake = m_mistakeDialog;
+    widgets.stopAnswer = m_stopAnswerDialog;
+    widgets.praise = m_praiseDialog;
+    widgets.cancelHandUp = m_cancleHandsUpWidget;
+    widgets.hangUp = m_hangUpWidget;
+    widgets.overlay = m_transparencyWidget;
+    widgets.systemMonitor = m_systemMonitor;
+    widgets.titleBar = m_titleBar;
+    widgets.toolBar = m_toolBar;
+    m_popups = std::make_unique<ClassroomPopups>(this, widgets, popupOptions());
 }
 
 void ThreeSplitClassroom::createLinkCells(const QSize &size)
@@ -174,18 +181,11 @@ void ThreeSplitClassroom::leaveClassroom(const std::function<void()> &clearLinkM
 {
     hideWidgets();
     clearLinkMicCells();
-    InteractionLiveManager *manager = InteractionLiveManager::getInstance();
-    manager->hideThreeSplitWidget();
-    manager->showMainWidget();
+    emit leaving();
     // Leaving the room first withdraws a raised hand or hangs up (status 0),
     // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();
     emit sigLeaveLive();
-}
-
-LiveMode ThreeSplitClassroom::linkMicPopupLayout() const
-{
-    return ClassManager::getInstance()->getLiveMode();
 }
 
 QPoint ThreeSplitClassroom::fullScreenCorner() const
@@ -252,7 +252,7 @@ void ThreeSplitClassroom::createCoursewareView(const QString &url)
 
 void ThreeSplitClassroom::loadPptUrl(const QString &url)
 {
-    qCInfo(lcStagecast) << "正在加载PPTUrl:" << url;
+    qCInfo(lcClasskit) << "正在加载PPTUrl:" << url;
     if (m_pptWebView)
         m_pptWebView->navigateToUrl(url);
 }
@@ -310,14 +310,14 @@ void ThreeSplitClassroom::changePptVideoBackground(RoomStatus status)
 
 void ThreeSplitClassroom::setCameraWidgetUpdateEnable(bool enable)
 {
-    qCDebug(lcStagecast) << "设置摄像头窗口刷新:" << enable;
+    qCDebug(lcClasskit) << "设置摄像头窗口刷新:" << enable;
     m_teacherArea->setUpdatesEnabled(enable);
     m_teacherArea->repaint();
 }
 
 void ThreeSplitClassroom::setPptWidgetUpdateEnable(bool enable)
 {
-    qCDebug(lcStagecast) << "设置PPT窗口刷新:" << enable;
+    qCDebug(lcClasskit) << "设置PPT窗口刷新:" << enable;
     m_coursewareArea->setUpdatesEnabled(enable);
     m_coursewareArea->repaint();
 }
@@ -408,7 +408,7 @@ void ThreeSplitClassroom::setVideoWidgetUpdateEnable(const QString &uid, bool en
     for (VideoLinkWheatWidget *cell : qAsConst(m_linkCells)) {
         if (cell->objectName() != uid)
             continue;
-        qCDebug(lcStagecast) << "setVideoWidgetUpdateEnable unifiedId:" << uid << "\tenable:" << enable;
+        qCDebug(lcClasskit) << "setVideoWidgetUpdateEnable unifiedId:" << uid << "\tenable:" << enable;
         cell->setUpdatesEnabled(enable);
         cell->repaint();
         return;
@@ -418,61 +418,27 @@ void ThreeSplitClassroom::setVideoWidgetUpdateEnable(const QString &uid, bool en
 QPoint ThreeSplitClassroom::linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen,
                                                     int overlayHeight, const QPoint &current)
 {
-    if (mode == LiveModeThreeSplitStrip) {
-        const int coursewareWidth = AppProperties::widgetPptVideoWidth.get();
-        const int teacherWidth = AppProperties::widgetTeacherVideoWidth.get();
-        const int coursewareHeight = AppProperties::widgetPptVideoHeight.get();
-        const double x = (screen.width() - coursewareWidth - teacherWidth) * 0.5 + coursewareWidth - popup.width();
-        const double y = (overlayHeight + coursewareHeight) * 0.5 - popup.height() - kPopupGapAboveMiddle;
-        return QPoint(int(x), int(y));
-    }
-    if (mode == LiveModeThreeSplitInteraction)
-        return QPoint(screen.width() - popup.width() - kPopupRightMargin,
-                      screen.height() - popup.height() - kPopupBottomMargin);
-    return current;
-}
-
-void ThreeSplitClassroom::placeLinkMicPopup(QWidget *popup)
-{
-    popup->move(linkMicPopupPosition(linkMicPopupLayout(), popup->size(),
-                                     ClassroomScreen::geometry().size(), m_transparencyWidget->height(),
-                                     popup->pos()));
+    return ClassroomPopups::layoutPlace(mode, popup, screen, overlayHeight, current);
 }
 
 void ThreeSplitClassroom::showCancleHandsUpWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveHandUp);
-    placeLinkMicPopup(m_cancleHandsUpWidget);
-    m_transparencyWidget->show();
-    m_cancleHandsUpWidget->show();
+    m_popups->showCancleHandsUpWidget();
 }
 
 void ThreeSplitClassroom::hideCancleHandsUpWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    if (hidingPopupClearsInitiative())
-        interaction()->setInitiativeHandUp(false);
-    m_transparencyWidget->hide();
-    m_cancleHandsUpWidget->hide();
+    m_popups->hideCancleHandsUpWidget();
 }
 
 void ThreeSplitClassroom::showHangupWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveOnMic);
-    placeLinkMicPopup(m_hangUpWidget);
-    m_transparencyWidget->show();
-    m_hangUpWidget->show();
+    m_popups->showHangupWidget();
 }
 
 void ThreeSplitClassroom::hideHangupWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    if (hidingPopupClearsInitiative())
-        interaction()->setInitiativeHandUp(false);
-    if (m_transparencyWidget->isVisible())
-        m_transparencyWidget->hide();
-    if (m_hangUpWidget->isVisible())
-        m_hangUpWidget->hide();
+    m_popups->hideHangupWidget();
 }
 
 void ThreeSplitClassroom::onFullScreenClicked(bool)

@@ -7,7 +7,7 @@
 #include "httputil.h"
 #include "popuptiming.h"
 #include "raindroplabel.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,7 +110,7 @@ void RedEnvelopeRainWidget::mousePressEvent(QMouseEvent *)
     if (m_drawn)
         return;
     m_drawn = true;
-    qCInfo(lcStagecast) << "用户点击红包雨滴";
+    qCInfo(lcClasskit) << "用户点击红包雨滴";
     HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
     close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include "rtctypes.h"
 #include "ui_interactiveinviteddialog.h"
@@ -14,7 +14,7 @@
 // link-mic status and hides the dialog; exactly one answer per invitation.
 // Hidden by its window without an answer (the teacher withdrew it or ended
 // the round), it stops counting and sends nothing.
-class STAGECAST_EXPORT InteractiveInvitedDialog : public QDialog, public Ui::InteractiveInvitedDialog
+class CLASSKIT_EXPORT InteractiveInvitedDialog : public QDialog, public Ui::InteractiveInvitedDialog
 {
     Q_OBJECT
 public:

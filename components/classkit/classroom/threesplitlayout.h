@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QRect>
 #include <QSize>
@@ -8,7 +8,7 @@
 // The three regions of the three-split classroom for a screen: courseware on
 // the left, the teacher's camera at the top right, the chat below it, chosen
 // by the screen's ratio; and the size of a link-mic cell.
-struct STAGECAST_EXPORT ThreeSplitLayout
+struct CLASSKIT_EXPORT ThreeSplitLayout
 {
     enum class Ratio { Narrow, Wide, Standard };  // r < 1.7, r > 1.79, otherwise
 

@@ -1,10 +1,8 @@
 #include "threesplitscreentoolbarwidget.h"
 
-#include "interactionlivemanager.h"
 #include "roomvolumestep.h"
 #include "rtcmanager.h"
-#include "stagecastlogging.h"
-#include "threesplitscreenwidget.h"
+#include "classkitlogging.h"
 #include "userdatautil.h"
 #include "volumwidget.h"
 
@@ -68,13 +66,13 @@ void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
     UserDataUtil &settings = UserDataUtil::Instance();
     if (pushButtonVolum->isChecked()) {
         showMutedLook();
-        qCDebug(lcStagecast) << "设置音量大小，值： " << 0;
+        qCDebug(lcClasskit) << "设置音量大小，值： " << 0;
         RtcManager::getInstance()->setRoomVolume(0);
         settings.setAgoraVolumMute(kMuted);
     } else {
         showSoundOnLook();
         const int volume = settings.getAgoraVolum();
-        qCDebug(lcStagecast) << "设置音量大小，值： " << volume;
+        qCDebug(lcClasskit) << "设置音量大小，值： " << volume;
         RtcManager::getInstance()->setRoomVolume(volume);
         settings.setAgoraVolumMute(kSoundOn);
     }
@@ -117,9 +115,7 @@ void ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged()
 
 void ThreeSplitScreenToolBarWidget::on_pushButtonRefresh_clicked()
 {
-    // The driver's reload forwards to the three-split window's courseware page.
-    if (ThreeSplitScreenWidget *window = InteractionLiveManager::getInstance()->getThreeSplitScreenWidget())
-        window->reloadChatWebView();
+    emit refreshRequested();
 }
 
 void ThreeSplitScreenToolBarWidget::on_pushButtonFullScreen_clicked()

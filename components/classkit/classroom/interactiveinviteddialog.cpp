@@ -5,15 +5,13 @@
 #include "classroomscreen.h"
 #include "credittipui.h"
 #include "httputil.h"
-#include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "jsonutil.h"
 #include "popuptiming.h"
 #include "rtcmanager.h"
 #include "signalcommand.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 #include "studentprofile.h"
-#include "threesplitscreenwidget.h"
 #include "toast.h"
 
 #include <QAction>
@@ -128,7 +126,7 @@ void InteractiveInvitedDialog::setTimeout(int seconds)
     m_answered = false;
     setProperty(kCount, seconds);
     PopupTiming::startObjectTimer(this, PopupTiming::Interval::CountdownStep);
-    qCDebug(lcStagecast) << "InteractiveInvitedDialog 启动一个定时器";
+    qCDebug(lcClasskit) << "InteractiveInvitedDialog 启动一个定时器";
     setCancelText(seconds);
 }
 
@@ -154,9 +152,9 @@ void InteractiveInvitedDialog::timerEvent(QTimerEvent *event)
         return;
     // The expiry refuses in both modes.
     if (m_speakMode == SpeakModeSingle)
-        qCInfo(lcStagecast) << "单人邀请连麦超时已拒绝";
+        qCInfo(lcClasskit) << "单人邀请连麦超时已拒绝";
     else
-        qCInfo(lcStagecast) << "多人抢麦超时未举手已拒绝";
+        qCInfo(lcClasskit) << "多人抢麦超时未举手已拒绝";
     finishCountdown();
     RtcManager::getInstance()->rejectInteraction(SignalCommand::refuseInvitation(StudentProfile::current()));
     if (m_speakMode == SpeakModeSingle)
@@ -235,7 +233,7 @@ void InteractiveInvitedDialog::raiseHand()
     const QByteArray reply = HttpUtil::getInstance()->handUp(
         handUpUrl(AppProperties::handUpUrl.get(), interactionId),
         handUpBody(AppProperties::liveRoomId.get(), interactionId), false);
-    qCInfo(lcStagecast) << "请求举手结果:" << QString::fromUtf8(reply);
+    qCInfo(lcClasskit) << "请求举手结果:" << QString::fromUtf8(reply);
 
     QMap<QString, QVariant> answer;
     JsonUtil::hangUp(&reply, &answer);
@@ -244,16 +242,15 @@ void InteractiveInvitedDialog::raiseHand()
     const LiveMode mode = ClassManager::getInstance()->getLiveMode();
     if (credit > 0 && !title.isEmpty()
         && (mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction))
-        CreditTipUi::showForAnimation(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget(), title,
-                                      credit);
+        CreditTipUi::showForAnimation(parentWidget(), title, credit); // over its three-split window
     AppProperties::userResponderId.set(answer.value(QStringLiteral("userResponderId")).toString());
     setLinkStatus(VideoInteractiveHandUp);
 }
 
 void InteractiveInvitedDialog::showEvent(QShowEvent *event)
 {
-    qCDebug(lcStagecast) << "InteractiveInvitedDialog::showEvent";
-    qCDebug(lcStagecast) << "显示同意窗口";
+    qCDebug(lcClasskit) << "InteractiveInvitedDialog::showEvent";
+    qCDebug(lcClasskit) << "显示同意窗口";
     QDialog::showEvent(event);
 }
 

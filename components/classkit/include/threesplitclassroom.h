@@ -1,8 +1,9 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 #include "choicequestiondialog.h"
 #include "classmodes.h"
+#include "classroompopups.h"
 #include "qcefevent.h"
 #include "qcefview.h"
 #include "roomstatus.h"
@@ -16,17 +17,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CancleHandsUpWidget;
 struct ThreeSplitLayout;
 class QLayout;
 class CefView;
-class ChoiceQuestionDialogPlus;
 class ClassroomTest;
 class CorrectDialog;
 class HangUpWidget;
 class InteractiveInvitedDialog;
-class JudgeDialog;
 class MistakeDialog;
 class PlayerShortcutKey;
 class PraiseDialog;
@@ -39,7 +39,6 @@ class ThreeSplitScreenTitleWidget;
 class ThreeSplitScreenToolBarWidget;
 class TransparencyWidget;
 class VideoLinkWheatWidget;
-class WhetherCardDialog;
 
 // What the two three-split classroom windows share: the three regions' video
 // areas (the form's, handed over by the window), the title bar and hover
@@ -47,10 +46,11 @@ class WhetherCardDialog;
 // red envelopes, the invitation, the link-mic pop-ups on their overlay, the
 // link cells' painting switch, the chat page's messages, the classroom test,
 // full screen and the key actions. Each window builds the parts in its own
-// order and adds its own link-mic side. GUI thread only; the question cards
+// order and adds its own link-mic side; the pop-ups are the kit's one copy
+// (ClassroomPopups), which each window tunes. GUI thread only; the question cards
 // and the close box run nested event loops, so any operation may run while
 // one waits.
-class STAGECAST_EXPORT ThreeSplitClassroom : public QWidget
+class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget
 {
     Q_OBJECT
 public:
@@ -101,7 +101,9 @@ public:
     QWidget *exitFullScreenOverlay() const { return m_exitOverlay; }
     QString chatUrl() const { return m_chatUrl; }
 
-    // ---- Pop-ups over the lesson (threesplitclassroom_popups.cpp) ----
+    // ---- Pop-ups over the lesson (threesplitclassroom_popups.cpp), the
+    // window's entries into its ClassroomPopups ----
+    ClassroomPopups *popups() const { return m_popups.get(); }
     void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
     void showChoiceDialogPlus(QStringList &options, QStringList &answers);
     void showJudgeDialog(QStringList &answers);
@@ -112,7 +114,7 @@ public:
     // tells the right answer to a student who did not answer.
     void showStopAnswerDialog();
     // Hides the open question cards (each question begins with it).
-    virtual void hideDialogs();
+    void hideDialogs();
     void hideWidgets();
     void showPraiseWidget();
     void showRedEnvelopeWidget(int seconds);
@@ -146,14 +148,19 @@ public:
     void hideCancleHandsUpWidget();
     void showHangupWidget();
     void hideHangupWidget();
-    // Where a link-mic pop-up of that size stands: 4 right of the courseware
-    // area's middle gap, 5 at the screen's bottom-right corner; other layouts
-    // keep the current position.
+    // Where a link-mic pop-up of that size stands (ClassroomPopups::layoutPlace).
     static QPoint linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen, int overlayHeight,
                                        const QPoint &current);
 
 signals:
     void sigLeaveLive();
+    // The student leaves (either way out), before the room is left: the program
+    // that made the window closes the class and shows its main window.
+    void leaving();
+    // The title bar's settings button and the toolbar's refresh button: what
+    // they open or reload belongs to the program that made the window.
+    void settingsRequested();
+    void refreshRequested();
     // Each event as it leaves for the chat page.
     void sigChatEvent(const QString &name, const QCefEvent &event);
 
@@ -176,8 +183,11 @@ protected:
     // Construction steps, in the order each window takes them.
     void createChatView(const QString &chatUrl);
     void createBars();
-    // The control lock, the shortcut keys and the screenshot button of that kind.
-    void createPlayerControls(int screenShotKind);
+    // The control lock, the shortcut keys and the screenshot button of that kind,
+    // whose clicks reach the receiver's onScreenShot.
+    void createPlayerControls(int screenShotKind, QObject *screenShotReceiver);
+    // The kept pop-ups and the window's ClassroomPopups over them, tuned by
+    // popupOptions; after the bars and the system monitor.
     void createPopups();
     // Four hidden link cells of the given size, watched by the window.
     void createLinkCells(const QSize &size);
@@ -188,13 +198,12 @@ protected:
     // Between classes: the system monitor, the overlay and its pop-ups hidden.
     void hideMonitorAndPopups();
     // The leave road both ways out share: pop-ups and bars hidden, the cells
-    // cleared, the classroom closed through the driver (leave request), the
-    // main window shown and the room left, the link ended first.
+    // cleared, the class closed (leaving: its leave request, the main window
+    // shown) and the room left, the link ended first.
     void leaveClassroom(const std::function<void()> &clearLinkMicCells);
-    // The layout whose rule places the link-mic pop-ups.
-    virtual LiveMode linkMicPopupLayout() const;
-    // Whether hiding a pop-up also clears the student's own raised hand.
-    virtual bool hidingPopupClearsInitiative() const { return true; }
+    // How this window's pop-ups behave: the three-split defaults (the link-mic
+    // pop-ups placed by the class's layout over the overlay).
+    virtual ClassroomPopups::Options popupOptions() const { return ClassroomPopups::Options(); }
     // Where the exit button's overlay stands: the bottom-right point it keeps
     // its distance from.
     virtual QPoint fullScreenCorner() const;
@@ -222,14 +231,10 @@ protected:
     ThreeSplitScreenToolBarWidget *m_toolBar = nullptr;
     SystemMonitoringWidget *m_systemMonitor = nullptr;
     InteractiveInvitedDialog *m_invitedDialog = nullptr;
-    QPointer<ChoiceQuestionDialog> m_choiceDialog;
-    QPointer<ChoiceQuestionDialogPlus> m_choiceDialogPlus;
-    QPointer<JudgeDialog> m_judgeDialog;
     CorrectDialog *m_correctDialog = nullptr;
     MistakeDialog *m_mistakeDialog = nullptr;
     StopAnswerDialog *m_stopAnswerDialog = nullptr;
     PraiseDialog *m_praiseDialog = nullptr;
-    QPointer<WhetherCardDialog> m_whetherDialog;
     TransparencyWidget *m_transparencyWidget = nullptr;
     CancleHandsUpWidget *m_cancleHandsUpWidget = nullptr;
     HangUpWidget *m_hangUpWidget = nullptr;
@@ -249,7 +254,5 @@ protected:
     QString m_chatUrl;
 
 private:
-    int runCard(QDialog *card);
-    void afterCard(int result, const QString &mistakeText);
-    void placeLinkMicPopup(QWidget *popup);
+    std::unique_ptr<ClassroomPopups> m_popups;
 };

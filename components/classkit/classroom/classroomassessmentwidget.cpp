@@ -3,7 +3,7 @@
 #include "appproperties.h"
 #include "classroomscreen.h"
 #include "httputil.h"
-#include "stagecastlogging.h"
+#include "classkitlogging.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -286,7 +286,7 @@ void ClassroomAssessmentWidget::on_toolButtonSubmit_clicked()
     }
     clearAllChecked();
     const QString labels = m_checkedLabels.join(QLatin1Char(','));
-    qCDebug(lcStagecast).noquote() << "text" << labels;
+    qCDebug(lcClasskit).noquote() << "text" << labels;
     QMap<QString, QVariant> parameters;
     parameters.insert(QStringLiteral("labels"), labels);
     parameters.insert(QStringLiteral("score"), m_score);

@@ -3,7 +3,7 @@
 // The screen the classroom windows measure and place themselves by: the one
 // that shows the client's main window, read again at each use.
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QRect>
 
@@ -11,10 +11,10 @@ namespace ClassroomScreen {
 
 // QApplication::desktop()->screenGeometry(main window); the primary screen's
 // while there is no main window.
-STAGECAST_EXPORT QRect geometry();
+CLASSKIT_EXPORT QRect geometry();
 
 // Test hook: the geometry answered instead of the real screen's; an empty
 // rectangle restores the real one.
-STAGECAST_EXPORT void setGeometryForTest(const QRect &geometry);
+CLASSKIT_EXPORT void setGeometryForTest(const QRect &geometry);
 
 } // namespace ClassroomScreen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classkit_export.h"
+
 #include <QLabel>
 
 class QPoint;
@@ -7,7 +9,7 @@ class QPoint;
 // One falling red envelope of the rain: 500 x 400, the envelope image scaled
 // into it. It moves from its start to its end point once and then frees
 // itself, so a rain's envelopes never pile up.
-class RaindropLabel : public QLabel
+class CLASSKIT_EXPORT RaindropLabel : public QLabel
 {
     Q_OBJECT
 public:

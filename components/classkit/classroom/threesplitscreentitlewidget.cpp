@@ -2,14 +2,12 @@
 
 #include "cefview.h"
 #include "devicegammaramp.h"
-#include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "managerwindow.h"
 #include "pageview.h"
 #include "rtcmanager.h"
 #include "safetylock.h"
 #include "skinpick.h"
-#include "threesplitscreenwidget.h"
 
 #include <QJsonObject>
 #include <QMainWindow>
@@ -43,7 +41,7 @@ void ThreeSplitScreenTitleWidget::setThemeButtonVisiable(bool visible)
 
 void ThreeSplitScreenTitleWidget::on_pushButtonSet_clicked()
 {
-    InteractionLiveManager::getInstance()->showSettingDialog();
+    emit settingsRequested();
 }
 
 void ThreeSplitScreenTitleWidget::on_pushButtonMinimized_clicked()
@@ -81,8 +79,8 @@ void ThreeSplitScreenTitleWidget::on_btn_protectEyes_clicked()
 
 void ThreeSplitScreenTitleWidget::on_btn_changeTheme_clicked()
 {
-    Skinpick::showPlayerThemeDialog(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget(),
-                                    &ThreeSplitScreenTitleWidget::sendSkinChanged);
+    // Over the classroom window the bar belongs to.
+    Skinpick::showPlayerThemeDialog(parentWidget(), &ThreeSplitScreenTitleWidget::sendSkinChanged);
 }
 
 void ThreeSplitScreenTitleWidget::sendSkinChanged(const QString &skinCode)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QWidget>
 
@@ -8,7 +8,7 @@ class QLabel;
 
 // The classroom's small network and CPU indicator. Each classroom window owns
 // one, places it by its height, forwards the values and hides it with its bars.
-class STAGECAST_EXPORT SystemMonitoringWidget : public QWidget
+class CLASSKIT_EXPORT SystemMonitoringWidget : public QWidget
 {
     Q_OBJECT
 public:

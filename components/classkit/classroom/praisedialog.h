@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classkit_export.h"
+
 #include "ui_praisedialog.h"
 
 #include <QDialog>
@@ -10,7 +12,7 @@ class QMovie;
 // middle with its sound, and the dialog hides by itself on the sixth tick of
 // its countdown (about six seconds). Each classroom window keeps one and only
 // shows it; showing it again after it hid starts a fresh cycle.
-class PraiseDialog : public QDialog, public Ui::PraiseDialog
+class CLASSKIT_EXPORT PraiseDialog : public QDialog, public Ui::PraiseDialog
 {
     Q_OBJECT
 public:

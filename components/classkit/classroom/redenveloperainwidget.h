@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QWidget>
 
@@ -16,7 +16,7 @@ class RedEnvelopeRainWidget;
 // overlay closes (and deletes itself with its envelopes) at the tick after
 // the last second. A press anywhere posts the draw of the current batch once
 // and closes it. Its reply reaches the driver through HttpUtil.
-class STAGECAST_EXPORT RedEnvelopeRainWidget : public QWidget
+class CLASSKIT_EXPORT RedEnvelopeRainWidget : public QWidget
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include "ui_threesplitscreentitlewidget.h"
 
@@ -11,7 +11,7 @@
 // window owned by its classroom window, which places, shows and hides it.
 // Closing is only asked for here (close); minimise and close obey the
 // classroom's control lock.
-class STAGECAST_EXPORT ThreeSplitScreenTitleWidget : public QWidget, public Ui::ThreeSplitScreenTitleWidget
+class CLASSKIT_EXPORT ThreeSplitScreenTitleWidget : public QWidget, public Ui::ThreeSplitScreenTitleWidget
 {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
 
 signals:
     void close();
+    // The settings button: the program that made the window opens its dialog.
+    void settingsRequested();
 
 private slots:
     void on_pushButtonSet_clicked();

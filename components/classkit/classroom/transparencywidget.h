@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classkit_export.h"
+
 #include "ui_transparencywidget.h"
 
 #include <QWidget>
@@ -9,7 +11,7 @@
 // area and half of the gap between it and the teacher column, as high as the
 // screen; its size is fixed once, when it is built. The window shows and
 // hides it with its pop-ups.
-class TransparencyWidget : public QWidget, public Ui::TransparencyWidget
+class CLASSKIT_EXPORT TransparencyWidget : public QWidget, public Ui::TransparencyWidget
 {
     Q_OBJECT
 public:

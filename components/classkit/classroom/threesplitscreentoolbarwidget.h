@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include "ui_threesplitscreentoolbarwidget.h"
 
@@ -13,7 +13,7 @@ class VolumWidget;
 // window owned by its classroom window, which places, shows and hides it. It
 // keeps the student's room volume and mute choice in the user's settings and
 // applies them to the class's vendor.
-class STAGECAST_EXPORT ThreeSplitScreenToolBarWidget : public QWidget, public Ui::ThreeSplitScreenToolBarWidget
+class CLASSKIT_EXPORT ThreeSplitScreenToolBarWidget : public QWidget, public Ui::ThreeSplitScreenToolBarWidget
 {
     Q_OBJECT
 public:
@@ -34,6 +34,8 @@ public:
 
 signals:
     void fullScreenClicked(bool checked);
+    // The refresh button: the program that made the window reloads the page.
+    void refreshRequested();
 
 private slots:
     void on_pushButtonVolum_clicked();

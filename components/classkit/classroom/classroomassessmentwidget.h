@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QList>
 #include <QMap>
@@ -17,7 +17,7 @@ class QToolButton;
 // The after-class assessment: five stars, the service's labels for the chosen
 // score, a comment of at most 100 characters. Submitting posts the assessment
 // and closes the window, which deletes itself; the reply goes to the driver.
-class STAGECAST_EXPORT ClassroomAssessmentWidget : public QWidget
+class CLASSKIT_EXPORT ClassroomAssessmentWidget : public QWidget
 {
     Q_OBJECT
 public:

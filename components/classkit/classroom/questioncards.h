@@ -2,7 +2,7 @@
 
 // What the classroom windows share about the question cards.
 
-#include "stagecast_export.h"
+#include "classkit_export.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -16,10 +16,10 @@ namespace QuestionCards {
 
 // Where a card stands on a screen: centred, its bottom edge 100 pixels above
 // the screen's.
-STAGECAST_EXPORT QPoint position(const QRect &screen, const QSize &card);
+CLASSKIT_EXPORT QPoint position(const QRect &screen, const QSize &card);
 
 // The true/false answer as the student reads it; null for anything else.
-STAGECAST_EXPORT QString judgeWord(const QString &answer);
+CLASSKIT_EXPORT QString judgeWord(const QString &answer);
 
 // A card runs modally until the student answers or the question ends, and its
 // answer goes out inside its exec(): that wait runs queued classroom events. A
@@ -28,9 +28,9 @@ STAGECAST_EXPORT QString judgeWord(const QString &answer);
 // nothing), so a window lets a running card go before it reuses its kept one:
 // the new question gets a card of its own, and the one let go is deleted when
 // its run() returns.
-int run(QDialog *card);
-bool isRunning(const QDialog *card);
-void letGo(QDialog *card);
+CLASSKIT_EXPORT int run(QDialog *card);
+CLASSKIT_EXPORT bool isRunning(const QDialog *card);
+CLASSKIT_EXPORT void letGo(QDialog *card);
 
 // Empties kept when its card is running, letting that card go.
 template <class Card>

@@ -10,6 +10,7 @@
 #include "classmanager.h"
 #include "classroomscreen.h"
 #include "configuremanager.h"
+#include "goldawardwidget.h"
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "popuptiming.h"
@@ -22,12 +23,15 @@
 #include "timsimulator.h"
 #include "trtcsimulator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimerEvent>
 
 #include <memory>
@@ -80,6 +84,29 @@ inline void tick(QObject *owner, int times = 1)
         QTimerEvent event(owner->property("timerId").toInt());
         QCoreApplication::sendEvent(owner, &event);
     }
+}
+
+// What a pop-up says: the plain text of its labels, one a line.
+inline QString visibleText(QWidget *popup)
+{
+    QStringList texts;
+    for (QLabel *label : popup->findChildren<QLabel *>()) {
+        QTextDocument document;
+        document.setHtml(label->text());
+        if (!document.toPlainText().isEmpty())
+            texts << document.toPlainText();
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+// Every coin award there is, shown or not.
+inline QList<GoldAwardWidget *> awards()
+{
+    QList<GoldAwardWidget *> found;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *award = qobject_cast<GoldAwardWidget *>(widget))
+            found << award;
+    return found;
 }
 
 // The command texts the student sent to the teacher over IM, oldest first.
