@@ -3,6 +3,7 @@
 // hover, grey when disabled) and writes the .qrc that compiles them in.
 //
 // imagebundlegen <out dir> <qrc file> (<resource prefix> <list file>)...
+// imagebundlegen --file <out file> <name>   (one image the programs read from disk)
 
 #include <QBuffer>
 #include <QByteArray>
@@ -393,10 +394,66 @@ QByteArray encodePng(const QImage &image)
     return bytes;
 }
 
+// The loading animation: a ring of dots, the bright one going round with a
+// fading trail, on a transparent ground.
+QVector<QImage> drawSpinner(const ImageSpec &spec)
+{
+    const int dots = 8;
+    QVector<QImage> frames;
+    for (int step = 0; step < dots; ++step) {
+        QImage image(spec.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF c(spec.size.width() / 2.0, spec.size.height() / 2.0);
+        const qreal ring = qMin(spec.size.width(), spec.size.height()) * 0.36;
+        const qreal dot = qMin(spec.size.width(), spec.size.height()) * 0.07;
+        for (int i = 0; i < dots; ++i) {
+            const int behind = (step - i + dots) % dots;
+            QColor colour = palette().at(0).lighter(100 + behind * 18);
+            p.setBrush(colour);
+            const qreal angle = M_PI / 2 - i * 2 * M_PI / dots;
+            p.drawEllipse(QPointF(c.x() + ring * std::cos(angle), c.y() - ring * std::sin(angle)),
+                          dot * (1.0 - behind * 0.06), dot * (1.0 - behind * 0.06));
+        }
+        frames << image;
+    }
+    return frames;
+}
+
+// The bytes of one image of the lists: an animation for a .gif, else a PNG.
+QByteArray imageBytes(const QString &name)
+{
+    const ImageSpec spec = specFor(name);
+    if (!name.endsWith(QLatin1String(".gif")))
+        return encodePng(drawImage(spec));
+    if (spec.stem == QLatin1String("loading")) {
+        ImageSpec spinner = spec;
+        spinner.size = QSize(88, 88);
+        return GifWriter::write(drawSpinner(spinner), 10);
+    }
+    QVector<QImage> frames;
+    for (int step = 0; step < 4; ++step) {
+        ImageSpec frame = spec;
+        frame.base = spec.base.lighter(100 + step * 12);
+        frames << drawImage(frame);
+    }
+    return GifWriter::write(frames, 15);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--file") {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        if (!writeFile(file, imageBytes(QString::fromLocal8Bit(argv[3])))) {
+            std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 5 || (argc - 3) % 2 != 0) {
         std::fprintf(stderr, "usage: imagebundlegen <out dir> <qrc file> (<prefix> <list file>)...\n");
         return 2;
@@ -422,20 +479,7 @@ int main(int argc, char *argv[])
                 continue;
             const QString relative = folder + QLatin1Char('/') + name;
             const QString file = QDir(outDir).filePath(relative);
-            const ImageSpec spec = specFor(name);
-            QByteArray bytes;
-            if (name.endsWith(QLatin1String(".gif"))) {
-                QVector<QImage> frames;
-                for (int step = 0; step < 4; ++step) {
-                    ImageSpec frame = spec;
-                    frame.base = spec.base.lighter(100 + step * 12);
-                    frames << drawImage(frame);
-                }
-                bytes = GifWriter::write(frames, 15);
-            } else {
-                bytes = encodePng(drawImage(spec));
-            }
-            if (!writeFile(file, bytes)) {
+            if (!writeFile(file, imageBytes(name))) {
                 std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
                 return 1;
             }
