@@ -1,5 +1,6 @@
 #include "noninteractivemanager.h"
 
+#include "appdatamanager.h"
 #include "chatcefview.h"
 #include "managerwindow.h"
 #include "queryrouter.h"
@@ -59,9 +60,9 @@ DualpanePlayBackPlayer *NoninteractiveManager::getDualpaneLivePlayerPlayback()
 void NoninteractiveManager::showThreeSplitScreenPlaybackWidget(bool marked)
 {
     if (!m_threeSplitScreenPlaybackWidget)
-        m_threeSplitScreenPlaybackWidget =
-            new ThreeSplitScreenPlaybackWidget(ManagerWindow::Instance().getMainWindowPtr());
-    m_threeSplitScreenPlaybackWidget->setMarked(marked);
+        m_threeSplitScreenPlaybackWidget = new ThreeSplitScreenPlaybackWidget(
+            ManagerWindow::Instance().getMainWindowPtr(), AppDataManager::getInstance()->getClassInfo().chatUrl);
+    m_threeSplitScreenPlaybackWidget->setPlaybackMarked(marked);
     m_threeSplitScreenPlaybackWidget->show();
 }
 

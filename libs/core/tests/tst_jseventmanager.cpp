@@ -796,7 +796,7 @@ void TestJsEventManager::playback()
     NoninteractiveManager *playback = NoninteractiveManager::getInstance();
     if (threeSplit) {
         QVERIFY(playback->getThreeSplitScreenPlaybackWidget());
-        QCOMPARE(playback->getThreeSplitScreenPlaybackWidget()->marked(), marked);
+        QCOMPARE(playback->getThreeSplitScreenPlaybackWidget()->playbackMarked(), marked);
         QVERIFY(!playback->getWholeBodyScreenPlaybackWidget());
     } else {
         QVERIFY(playback->getWholeBodyScreenPlaybackWidget());
