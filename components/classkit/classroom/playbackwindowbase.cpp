@@ -425,6 +425,11 @@ void PlaybackWindowBase::onClose()
     // The control lock is asked before anything changes.
     if (!SafetyLock::canBeOperated(true))
         return;
+    closePlayback();
+}
+
+void PlaybackWindowBase::closePlayback()
+{
     VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatusClosed);
     hideClassroomTest();
     m_host->hidePlaybackWindow(this);

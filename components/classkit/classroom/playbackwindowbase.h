@@ -110,6 +110,10 @@ public:
     // The main page hears the player closed ("ON_PLAYER_CLOSE").
     virtual void playbackClose(int lessonId);
 
+    // The close road without asking the control lock: the student was signed
+    // out elsewhere, and the lesson ends whatever the lock says.
+    void closePlayback();
+
     // Opens the lesson's video ("recordVideoPath") into the video area again,
     // through the play check; false, and the host told, when it cannot play.
     bool reopenLesson();
@@ -155,7 +159,8 @@ protected:
     struct Options
     {
         StudyType studyType = StudyThreeSplitPlayback;
-        QString classroomTestViewName = QStringLiteral("ThreeSplitScreenPlaybackWidgetClassroomTest");
+        // Latin-1 text, not a literal: a literal in this header would be a symbol of every library using it.
+        QString classroomTestViewName = QLatin1String("ThreeSplitScreenPlaybackWidgetClassroomTest");
         PlaybackMarkLoader::Options marks;
     };
 
