@@ -498,9 +498,14 @@ void PlaybackWindowBase::showClassroomTest(const QString &test)
 {
     if (!m_classroomTest) {
         m_classroomTest = new ClassroomTest(widget, getVideoRect());
+        // The player draws into a window of its own inside the video area: the
+        // test page needs one too to show above the video.
+        m_classroomTest->setAttribute(Qt::WA_NativeWindow);
         ManagerWindow::Instance().pushCefViewPtr(m_classroomTest->getCefViewPtr(), m_options.classroomTestViewName);
     }
     m_classroomTest->showTesting(test, QStringLiteral("videoType=record"));
+    // Above a video window the player made since.
+    m_classroomTest->raise();
 }
 
 void PlaybackWindowBase::hideClassroomTest()
