@@ -5,6 +5,7 @@
 #include "broadviewlogging.h"
 #include "chatcefview.h"
 #include "classmanager.h"
+#include "classroomscreen.h"
 #include "configuremanager.h"
 #include "httputil.h"
 #include "interactionmanager.h"
@@ -227,6 +228,9 @@ void NoninteractiveManager::failPlayback(Layout layout, const char *why)
     QTimer::singleShot(0, this, [] {
         QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
         MessageBoxDiallog box(mainWindow, QString::fromUtf8(kCannotPlayText));
+        // In the middle of the screen that shows the client.
+        const QRect screen = ClassroomScreen::geometry();
+        box.move(screen.x() + (screen.width() - box.width()) / 2, screen.y() + (screen.height() - box.height()) / 2);
         box.setCurentIndex(1);
         box.setStage(ConfigureManager::Instance().getStage());
         box.exec();
@@ -342,11 +346,29 @@ void NoninteractiveManager::hideProgressDlg()
 
 void NoninteractiveManager::showMainWidget()
 {
-    if (QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr()) {
-        mainWindow->show();
-        mainWindow->raise();
-        mainWindow->activateWindow();
+    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
+    if (!mainWindow)
+        return;
+    mainWindow->show();
+    QWidget *playing = nullptr;
+    for (QWidget *window : {static_cast<QWidget *>(m_threeSplitScreenPlaybackWidget.data()),
+                            static_cast<QWidget *>(m_wholeBodyScreenPlaybackWidget.data())}) {
+        if (window && window->isVisible())
+            playing = window;
     }
+    if (playing) {
+        // During a lesson the client comes forward as its player: raising the
+        // course page would put it over the lesson where no window manager
+        // keeps the player above it.
+        for (QWidget *window : {mainWindow, playing}) {
+            if (window->isMinimized())
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        }
+        playing->activateWindow();
+        return;
+    }
+    mainWindow->raise();
+    mainWindow->activateWindow();
 }
 
 void NoninteractiveManager::hideMainWidget() {}
