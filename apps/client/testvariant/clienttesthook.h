@@ -16,6 +16,8 @@
 //   locate  {"class", "button"?, "rect"?}  its place on the screen (x, y,
 //                                 width, height), or that of its button, or of
 //                                 the rectangle its property of that name gives
+//   texts   {"class"}             answers the plain texts its visible labels
+//                                 show ("texts"), in the order of its children
 //   quit                          ends the event loop
 // The answer of click and press goes out first: what they start may run a
 // modal loop. The hook writes no file, and replaces nothing at its path but a
