@@ -20,7 +20,7 @@ quint16 freePort()
 
 } // namespace
 
-ClientSession::ClientSession() = default;
+ClientSession::ClientSession(localservice::LessonMaking lesson) : m_lesson(lesson) {}
 
 ClientSession::~ClientSession()
 {
@@ -44,7 +44,7 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         *error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_fixture = std::make_unique<ServiceFixture>();
+    m_fixture = std::make_unique<ServiceFixture>(QString(), m_lesson);
     if (!m_fixture->start(error))
         return false;
 
