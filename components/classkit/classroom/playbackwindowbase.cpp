@@ -358,7 +358,13 @@ void PlaybackWindowBase::onLoadingVideoFinish(qint64 total)
         m_toolBar->setPlayStatus();
     }
 
+    const bool wasHidden = !isVisible();
     show();
+    // A window shown again keeps its old place in the stack, below the main
+    // window the last close brought forward: it comes to the top (its bars
+    // follow once it is mapped). Where it already shows, its bars stay above it.
+    if (wasHidden)
+        raise();
     adjustSize();
     placeBars();
     m_markLoader.load(m_toolBar->horizontalSliderPlayProgress, m_host->lessonId(), total, m_toolBar->width(),
