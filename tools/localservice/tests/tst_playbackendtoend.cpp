@@ -5,7 +5,8 @@
 // chat page. The clip's SEI replays the question card at 2 s (answered through
 // the test hook as a student would), the red envelope at 10 s (drawn) and the
 // classroom test at 15 s (its page told it is a replay); the lesson plays to
-// its end and is closed, and the course page hears of it. The service's
+// its end and is closed, and the course page hears of it; opened again, the
+// player comes in front of the course page. The service's
 // records hold the join, the answer, the draw, one watched range over the clip
 // and the quit. The lesson whose video is gone shows the box and no player.
 // Pictures of the screen are kept in the output folder.
@@ -84,6 +85,7 @@ private slots:
     void classroomTestAt15sIsAReplay();
     void lessonPlaysToItsEnd();
     void closingTellsTheCoursePage();
+    void openedAgainThePlayerComesInFront();
     void lessonWithoutItsVideoShowsTheBox();
 
 private:
@@ -293,6 +295,26 @@ void TestPlaybackEndToEnd::closingTellsTheCoursePage()
     // Nothing more was watched after the end.
     QCOMPARE(records("playbackRange"), 1);
     m_reached = 8;
+}
+
+void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
+{
+    REQUIRE_REACHED(8);
+    // The same window again, over the course page the close brought forward.
+    QVERIFY(openLesson(kMarkedLesson));
+    QString error;
+    QVERIFY2(m_session->hook().await(kWindowClass, true, kStepMs, &error), qPrintable(error));
+    QImage later = m_screen.grab();
+    const bool plays = eventually([&] {
+        const QImage earlier = later;
+        later = m_screen.grab();
+        return changed(earlier, later, kCoursewareSample) > 0.2;
+    }, kStepMs);
+    later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
+    QVERIFY2(plays, "the video does not show in front the second time");
+    QVERIFY2(m_session->hook().click(QStringLiteral("NoninteractivePlayerTitleWidget"), QStringLiteral("pushButtonClose"), &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().await(kWindowClass, false, kStepMs, &error), qPrintable(error));
 }
 
 void TestPlaybackEndToEnd::lessonWithoutItsVideoShowsTheBox()
