@@ -24,8 +24,7 @@ namespace {
 using ReplyMap = QMap<QString, QVariant>;
 
 // The small replies: each puts every key it names into the map, whatever came.
-// A parser added to JsonUtil gets its row here (the live class's replies, the
-// version check's reply when they land).
+// A parser added to JsonUtil gets its row here.
 struct SmallReply {
     const char *name;
     bool (*parse)(const QByteArray &reply, ReplyMap *out);
@@ -47,6 +46,17 @@ const SmallReply kSmallReplies[] = {
     {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
     {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
     {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
+    // The version check's reply: only the keys it holds, the two flags as bools, the rest as texts.
+    {"getVersionPlus", [](const QByteArray &r, ReplyMap *out) {
+         const bool ok = JsonUtil::getVersionPlus(r, out);
+         FUZZ_CHECK(out->size() <= 8, "a version key the reply cannot have");
+         for (auto it = out->cbegin(); it != out->cend(); ++it) {
+             const bool flag = it.key() == QLatin1String("isUpgrade") || it.key() == QLatin1String("showExpiration");
+             FUZZ_CHECK(it.value().userType() == (flag ? int(QMetaType::Bool) : int(QMetaType::QString)),
+                        "a version key of the wrong type");
+         }
+         return ok;
+     }, {}},
     // The skin service's readers: a refusal hands over nothing.
     {"themeList", [](const QByteArray &r, ReplyMap *out) {
          QJsonArray list{1};
@@ -73,8 +83,10 @@ const SmallReply kSmallReplies[] = {
 
 // What the version check keeps of its reply and compares with the installed
 // version; an order of versions holds both ways round.
-void versionReadings(const ReplyMap &reply)
+void versionReadings(const QByteArray &bytes)
 {
+    ReplyMap reply;
+    JsonUtil::getVersionPlus(bytes, &reply);
     VersionUtil::setVersionInfo(reply);
     VersionUtil::isValidVersion();
     VersionUtil::isLatestVersion();
@@ -144,6 +156,6 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
     }
 
-    versionReadings(all);
+    versionReadings(reply);
     return 0;
 }
