@@ -190,6 +190,8 @@ public:
     // The Agora engine's volumes; 0 without the engine object, whatever the vendor.
     int getMicrophoneVolume();
     int getLoudspeakerVolume();
+    // Store the chosen device's id and select it on the class's vendor; an
+    // empty id changes neither.
     void setMicrophone(const QString &id);
     void setLoudspeaker(const QString &id);
     void setCamera(const QString &id);
@@ -225,6 +227,7 @@ private:
     bool hasReceiver(EventSignal signal) const;
     void dispatch(EventSignal signal, QVariantMap *map);
 
+    static bool refuseEmptyDevice(const QString &id, const char *kind);
     void setUpVendor(RtcManufacturer manufacturer);
     void createAgoraEngine();
     void restoreRoomVolume();

@@ -949,20 +949,36 @@ void RtcManager::selectDevice(const QString &id, int (CSeatlink::*agoraSelect)(c
     }
 }
 
+// An empty id names no device: a list being cleared or refilled passes one on
+// its way, and storing it would lose the student's choice.
+bool RtcManager::refuseEmptyDevice(const QString &id, const char *kind)
+{
+    if (!id.isEmpty())
+        return false;
+    qCDebug(lcConfhub) << "no" << kind << "chosen: an empty device id is neither applied nor stored";
+    return true;
+}
+
 void RtcManager::setMicrophone(const QString &id)
 {
+    if (refuseEmptyDevice(id, "microphone"))
+        return;
     UserDataUtil::getInstance()->setMicrophoneId(id);
     selectDevice(id, &CSeatlink::setMacphone, &Mediabridge::SetCurrentMicDevice);
 }
 
 void RtcManager::setLoudspeaker(const QString &id)
 {
+    if (refuseEmptyDevice(id, "loudspeaker"))
+        return;
     UserDataUtil::getInstance()->setLoudspeakerId(id);
     selectDevice(id, &CSeatlink::setSpeaker, &Mediabridge::SetCurrentSpeakerDevice);
 }
 
 void RtcManager::setCamera(const QString &id)
 {
+    if (refuseEmptyDevice(id, "camera"))
+        return;
     UserDataUtil::getInstance()->setCameraId(id);
     selectDevice(id, &CSeatlink::setCamera, &Mediabridge::SetCurrentCameraDevice);
 }
