@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -171,6 +172,61 @@ private slots:
         QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("3"), package, mode, kInstalled, kOffered,
                                             QStringLiteral("vureZiruroDedozoz"), QStringLiteral("Tamso学生端"),
                                             kNotesAsPassed}));
+    }
+
+    // The settings dialog's start inside its modal run, inside the client's
+    // event loop: a started updater leaves both; anything else leaves the
+    // client running.
+    void aStartedUpdaterEndsTheClient_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<bool>("updaterShipped");
+        QTest::addColumn<VersionsManager::UpdateStart>("result");
+        const QString service = QStringLiteral("https://127.0.0.1/pkg/Tamso_8.1.0.zip");
+        QTest::newRow("started") << service << true << VersionsManager::UpdateStart::Started;
+        QTest::newRow("refused") << QStringLiteral("https://cdn.elsewhere.example/pkg/Tamso_8.1.0.zip") << true
+                                 << VersionsManager::UpdateStart::Refused;
+        QTest::newRow("failed") << service << false << VersionsManager::UpdateStart::Failed;
+    }
+    void aStartedUpdaterEndsTheClient()
+    {
+        QFETCH(QString, package);
+        QFETCH(bool, updaterShipped);
+        QFETCH(VersionsManager::UpdateStart, result);
+        const QString shipped = versionDir() + QStringLiteral("/update");
+        const QString aside = shipped + QStringLiteral(".aside");
+        if (!updaterShipped)
+            QVERIFY(QFile::rename(shipped, aside));
+        VersionsManager *versions = VersionsManager::getInstance();
+        versions->keepReply(offer(QStringLiteral("forced"), package));
+        const QMetaObject::Connection ending = ClientStartup::endWhenUpdaterStarts();
+
+        // What goes on after the start: nothing when the client ends.
+        constexpr int kClientWentOn = 3;
+        VersionsManager::UpdateStart answered = VersionsManager::UpdateStart::Refused;
+        bool modalRunLeft = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QEventLoop modalRun;
+            QTimer::singleShot(0, qApp, [&] {
+                answered = versions->startOfferedUpdate();
+                QTimer::singleShot(0, &modalRun, [&modalRun] { modalRun.exit(kClientWentOn); });
+            });
+            if (modalRun.exec() == kClientWentOn)
+                QCoreApplication::exit(kClientWentOn);
+            modalRunLeft = true;
+        });
+        const int exitCode = QCoreApplication::exec();
+        QObject::disconnect(ending);
+        if (!updaterShipped)
+            QVERIFY(QFile::rename(aside, shipped));
+
+        QCOMPARE(answered, result);
+        QVERIFY(modalRunLeft);
+        QCOMPARE(exitCode, result == VersionsManager::UpdateStart::Started ? 0 : kClientWentOn);
+        if (result == VersionsManager::UpdateStart::Started) {
+            QTRY_VERIFY_WITH_TIMEOUT(InstalledTree::processesOf(UpdateUtil::stagedUpdaterProgram()).isEmpty(), 10000);
+            QCOMPARE(fileBytes(m_runs), QByteArray("unelevated\n"));
+        }
     }
 
 private:
