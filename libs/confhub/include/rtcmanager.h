@@ -227,7 +227,6 @@ private:
     bool hasReceiver(EventSignal signal) const;
     void dispatch(EventSignal signal, QVariantMap *map);
 
-    static bool refuseEmptyDevice(const QString &id, const char *kind);
     void setUpVendor(RtcManufacturer manufacturer);
     void createAgoraEngine();
     void restoreRoomVolume();

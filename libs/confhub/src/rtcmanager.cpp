@@ -949,19 +949,21 @@ void RtcManager::selectDevice(const QString &id, int (CSeatlink::*agoraSelect)(c
     }
 }
 
+namespace {
 // An empty id names no device: a list being cleared or refilled passes one on
 // its way, and storing it would lose the student's choice.
-bool RtcManager::refuseEmptyDevice(const QString &id, const char *kind)
+bool noDeviceIn(const QString &id, const char *kind)
 {
     if (!id.isEmpty())
         return false;
     qCDebug(lcConfhub) << "no" << kind << "chosen: an empty device id is neither applied nor stored";
     return true;
 }
+} // namespace
 
 void RtcManager::setMicrophone(const QString &id)
 {
-    if (refuseEmptyDevice(id, "microphone"))
+    if (noDeviceIn(id, "microphone"))
         return;
     UserDataUtil::getInstance()->setMicrophoneId(id);
     selectDevice(id, &CSeatlink::setMacphone, &Mediabridge::SetCurrentMicDevice);
@@ -969,7 +971,7 @@ void RtcManager::setMicrophone(const QString &id)
 
 void RtcManager::setLoudspeaker(const QString &id)
 {
-    if (refuseEmptyDevice(id, "loudspeaker"))
+    if (noDeviceIn(id, "loudspeaker"))
         return;
     UserDataUtil::getInstance()->setLoudspeakerId(id);
     selectDevice(id, &CSeatlink::setSpeaker, &Mediabridge::SetCurrentSpeakerDevice);
@@ -977,7 +979,7 @@ void RtcManager::setLoudspeaker(const QString &id)
 
 void RtcManager::setCamera(const QString &id)
 {
-    if (refuseEmptyDevice(id, "camera"))
+    if (noDeviceIn(id, "camera"))
         return;
     UserDataUtil::getInstance()->setCameraId(id);
     selectDevice(id, &CSeatlink::setCamera, &Mediabridge::SetCurrentCameraDevice);
