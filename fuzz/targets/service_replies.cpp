@@ -37,15 +37,6 @@ const SmallReply kSmallReplies[] = {
     {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
     {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
     {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
-    // The live class's replies: no key promised whatever came.
-    {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
-    {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
-    {"getRoomStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getRoomStatus(&r, out); }, {}},
-    {"getClassStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getClassStatus(&r, out); }, {}},
-    {"getUserInfo (live class)", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getUserInfo(&r, out); }, {}},
-    {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
-    {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
-    {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
     // The version check's reply: only the keys it holds, the two flags as bools, the rest as texts.
     {"getVersionPlus", [](const QByteArray &r, ReplyMap *out) {
          const bool ok = JsonUtil::getVersionPlus(r, out);
@@ -57,6 +48,15 @@ const SmallReply kSmallReplies[] = {
          }
          return ok;
      }, {}},
+    // The live class's replies: no key promised whatever came.
+    {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
+    {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
+    {"getRoomStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getRoomStatus(&r, out); }, {}},
+    {"getClassStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getClassStatus(&r, out); }, {}},
+    {"getUserInfo (live class)", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getUserInfo(&r, out); }, {}},
+    {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
+    {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
+    {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
     // The skin service's readers: a refusal hands over nothing.
     {"themeList", [](const QByteArray &r, ReplyMap *out) {
          QJsonArray list{1};
