@@ -35,7 +35,8 @@ public:
 
     // What a start needs of them: exactly eight; this product's id, server
     // and product names; the package on https at one of the configured
-    // service's hosts (its own host, or a host of the domain it lies in);
+    // service's hosts (its own host, or a host of the domain it lies in,
+    // unless that domain is a registry's name such as co.uk);
     // mode "update" or "reminder"; both versions dotted numbers. The notes
     // may hold anything. False with the reason (never the address itself,
     // which may carry a signed query) when one fails.

@@ -27,6 +27,24 @@ bool isDottedNumber(const QString &version)
     return dotted.match(version).hasMatch();
 }
 
+// The domain the service's host lies in (api.tamso.example: tamso.example),
+// or the host itself when leaving out its first label would leave a
+// registry's name (tamso.co.uk: not co.uk, which names no one service).
+QString serviceDomain(const QString &service)
+{
+    const QStringList labels = service.split(QLatin1Char('.'));
+    if (labels.size() < 3)
+        return service;
+    const QStringList parent = labels.mid(1);
+    static const QStringList registryLabels{QStringLiteral("ac"),  QStringLiteral("co"),  QStringLiteral("com"),
+                                            QStringLiteral("edu"), QStringLiteral("go"),  QStringLiteral("gov"),
+                                            QStringLiteral("ne"),  QStringLiteral("net"), QStringLiteral("or"),
+                                            QStringLiteral("org")};
+    if (parent.size() == 2 && parent.last().size() == 2 && registryLabels.contains(parent.first()))
+        return service;
+    return parent.join(QLatin1Char('.'));
+}
+
 // The configured service's host, or a host of the domain it lies in
 // (api.tamso.example: tamso.example and every host below it). An address
 // given as a number matches only itself.
@@ -41,8 +59,7 @@ bool isServiceHost(const QString &host)
     static const QRegularExpression ipv4(QStringLiteral("^[0-9.]+$"));
     if (service.contains(QLatin1Char(':')) || ipv4.match(service).hasMatch())
         return false;
-    const QStringList labels = service.split(QLatin1Char('.'));
-    const QString domain = labels.size() >= 3 ? labels.mid(1).join(QLatin1Char('.')) : service;
+    const QString domain = serviceDomain(service);
     return candidate == domain || candidate.endsWith(QLatin1Char('.') + domain);
 }
 

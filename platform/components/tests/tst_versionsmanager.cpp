@@ -206,6 +206,45 @@ private slots:
         QVERIFY(!QFile::exists(UpdateUtil::stagedUpdaterProgram()));
     }
 
+    // Where a package may lie for each configured service: its host and the
+    // hosts of the domain it lies in, never a registry's whole name.
+    void packageHosts_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the service's host") << "https://api.tamso.example/" << "https://api.tamso.example/p.zip" << true;
+        QTest::newRow("a host of its domain") << "https://api.tamso.example/" << "https://cdn.tamso.example/p.zip" << true;
+        QTest::newRow("the domain itself") << "https://api.tamso.example/" << "https://tamso.example/p.zip" << true;
+        QTest::newRow("in capitals") << "https://api.tamso.example/" << "https://CDN.Tamso.Example/p.zip" << true;
+        QTest::newRow("a name ending alike") << "https://api.tamso.example/" << "https://eviltamso.example/p.zip" << false;
+        QTest::newRow("the domain inside another") << "https://api.tamso.example/" << "https://tamso.example.evil/p.zip"
+                                                   << false;
+        QTest::newRow("two-label service, below it") << "https://tamso.example/" << "https://cdn.tamso.example/p.zip"
+                                                     << true;
+        QTest::newRow("under a registry: its own host") << "https://tamso.co.uk/" << "https://tamso.co.uk/p.zip" << true;
+        QTest::newRow("under a registry: below it") << "https://tamso.co.uk/" << "https://cdn.tamso.co.uk/p.zip" << true;
+        QTest::newRow("under a registry: another name") << "https://tamso.co.uk/" << "https://evil.co.uk/p.zip" << false;
+        QTest::newRow("under a registry: the registry") << "https://tamso.com.cn/" << "https://com.cn/p.zip" << false;
+        QTest::newRow("deeper service") << "https://api.tamso.co.uk/" << "https://cdn.tamso.co.uk/p.zip" << true;
+        QTest::newRow("a numbered service: itself") << "https://10.0.0.7:8443/" << "https://10.0.0.7/p.zip" << true;
+        QTest::newRow("a numbered service: its neighbour") << "https://10.0.0.7/" << "https://0.0.7/p.zip" << false;
+        QTest::newRow("no service configured") << "" << "https://cdn.tamso.example/p.zip" << false;
+    }
+    void packageHosts()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, package);
+        QFETCH(bool, accepted);
+        const QByteArray configuration = QStringLiteral(R"({"Config": {"serverDomain": "%1"}})").arg(service).toUtf8();
+        QVERIFY(ConfigureManager::Instance().loadFromJson(configuration));
+        const bool taken = UpdateController::checkArguments(
+            UpdateController::updaterArguments(package, QStringLiteral("update"), QStringLiteral("8.0.0"),
+                                               QStringLiteral("8.1.0"), QString()));
+        QVERIFY(ConfigureManager::Instance().loadFromJson(kConfiguration));
+        QCOMPARE(taken, accepted);
+    }
+
     void failedStartIsReported()
     {
         // A shipped updater that is no program: copied, but it cannot start.
