@@ -7,6 +7,7 @@
 // CPU load, last-mile results and a lost connection.
 
 #include "agorartcinfo.h"
+#include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "drivertestsupport.h"
 #include "httputil.h"
@@ -110,6 +111,8 @@ void TestClassPhases::cleanup()
     InteractionLiveManager::setCounselorWaitForTest(0);
     InteractionLiveManager::setClassStatusRetryForTest(0);
     m_class.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestClassPhases::record()
