@@ -11,6 +11,8 @@
 #include "tencentconfhubjsonutil.h"
 #include "versionutil.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QVariant>
@@ -45,6 +47,28 @@ const SmallReply kSmallReplies[] = {
     {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
     {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
     {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
+    // The skin service's readers: a refusal hands over nothing.
+    {"themeList", [](const QByteArray &r, ReplyMap *out) {
+         QJsonArray list{1};
+         const bool ok = JsonUtil::themeList(r, &list);
+         FUZZ_CHECK(ok || list.isEmpty(), "a refused skin list handed over skins");
+         out->insert(QStringLiteral("skins"), list.size());
+         return ok;
+     }, {"skins"}},
+    {"userTheme", [](const QByteArray &r, ReplyMap *out) {
+         QJsonObject skin{{QStringLiteral("stale"), 1}};
+         const bool ok = JsonUtil::userTheme(r, &skin);
+         FUZZ_CHECK(ok || skin.isEmpty(), "a refused user skin handed over a skin");
+         out->insert(QStringLiteral("skinCode"), skin.value(QStringLiteral("skinCode")).toString());
+         return ok;
+     }, {"skinCode"}},
+    {"setUserSkin", [](const QByteArray &r, ReplyMap *out) {
+         const bool ok = JsonUtil::setUserSkin(r);
+         const QJsonValue code = QJsonDocument::fromJson(r).object().value(QStringLiteral("code"));
+         FUZZ_CHECK(!ok || (code.isDouble() && code.toDouble() == 0), "a skin change taken without the number 0");
+         out->insert(QStringLiteral("taken"), ok);
+         return ok;
+     }, {"taken"}},
 };
 
 // What the version check keeps of its reply and compares with the installed

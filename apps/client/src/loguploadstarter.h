@@ -1,7 +1,7 @@
 #pragma once
 
-// On every close request the main window hands the run's logs to the log
-// sender program, so support has them even when the user then cancels.
+// When the user confirms quitting, the main window hands the run's logs to the
+// log sender program.
 
 #include <QString>
 

@@ -16,6 +16,11 @@ int main(int argc, char *argv[])
     // The web views share one GL context set; it must be chosen before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Only the widgets that ask for a native window get one (the areas the
+    // video engines draw into, the classroom windows): made native as
+    // siblings, the overlays drawn over a classroom (the watermark) would
+    // become opaque windows over its video and web pages.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     ClientStartup::applyDefaultFont();
 

@@ -7,6 +7,7 @@
 #include "customevent.h"
 #include "dbmanager.h"
 #include "hiddenfolder.h"
+#include "interactionlivemanager.h"
 #include "loguploadstarter.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -193,8 +194,6 @@ void Tamsodesk::handleCustomEvent(QEvent *event)
 
 void Tamsodesk::handleCloseRequest(QEvent *event)
 {
-    LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile);
-    qCInfo(lcTamsodesk) << "Upload log";
     event->ignore();
     quitApp();
 }
@@ -214,6 +213,13 @@ bool Tamsodesk::quitApp()
     const int result = ModalBox::exec(&box);
     const int button = answeredByHook ? result : int(box.standardButton(box.clickedButton()));
     if (button == QMessageBox::Ok) {
+        // Only a confirmed quit hands the run's logs to the sender: a cancelled
+        // prompt sends nothing.
+        if (LogUploadStarter(PATH::Instance().appDir()).start(AppDataManager::getInstance()->getUserInfo().mobile))
+            qCInfo(lcTamsodesk) << "Upload log";
+        // A class still open is left as a forced leave leaves it: the leave
+        // request, the end of its reporting, the room.
+        InteractionLiveManager::getInstance()->logout();
         RtcManager::getInstance()->destroyAgoraRtc();
         hide();
         QCoreApplication::exit(0);

@@ -55,8 +55,9 @@ public:
     QString targetUrl() const { return m_navigation.targetUrl(); }
 
 public slots:
-    // Asks "确定退出程序吗?"; on OK releases the Agora engines, hides the
-    // window and ends the event loop with 0. Always true.
+    // Asks "确定退出程序吗?"; on OK hands the logs to the log sender, leaves a
+    // class still open, releases the Agora engines, hides the window and ends
+    // the event loop with 0. Always true.
     bool quitApp();
     void slotLoadEnd();
     void showCreditTip();

@@ -8,11 +8,15 @@
 
 #include "agorasimulator.h"
 #include "appdatamanager.h"
+#include "appproperties.h"
+#include "classmanager.h"
 #include "configuremanager.h"
 #include "creditdialogui.h"
 #include "customevent.h"
 #include "httputil.h"
+#include "interactionlivemanager.h"
 #include "login.h"
+#include "logcapture.h"
 #include "loguploadstarter.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
@@ -112,7 +116,7 @@ private slots:
     void windowStateReachesFirstClassroomWindow();
     void logSenderStartsOnlyWithNumberAndFolder_data();
     void logSenderStartsOnlyWithNumberAndFolder();
-    void closeStartsLogSenderAndAsks();
+    void closeAsksAndCancelSendsNoLogs();
     void quitConfirmedEndsTheLoopWithZero();
     void initFailureNoticeThenQuit();
 
@@ -124,6 +128,9 @@ private:
     void backToLogin();
     int runEventLoopUntilExit();
     void setMobile(const QString &mobile);
+    // The log sender in place, as a probe that writes its arguments to the
+    // returned file, and a signed-in number: empty when it could not be placed.
+    QString placeLogSender();
 
     std::unique_ptr<TempAppEnvironment> m_env;
     TestHttpServer m_server;
@@ -233,6 +240,19 @@ int TestTamsodesk::runEventLoopUntilExit()
     connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(99); });
     fallback.start(30000);
     return QCoreApplication::exec();
+}
+
+QString TestTamsodesk::placeLogSender()
+{
+    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
+    if (!QDir().mkpath(m_env->filePath(QStringLiteral("log")))
+        || !QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))))
+        return QString();
+    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
+    QFile::remove(output);
+    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
+    setMobile(QStringLiteral("13912345678"));
+    return output;
 }
 
 void TestTamsodesk::setMobile(const QString &mobile)
@@ -528,15 +548,10 @@ void TestTamsodesk::logSenderStartsOnlyWithNumberAndFolder()
     qunsetenv("PROBE_OUTPUT");
 }
 
-void TestTamsodesk::closeStartsLogSenderAndAsks()
+void TestTamsodesk::closeAsksAndCancelSendsNoLogs()
 {
-    QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("log"))));
-    QFile::remove(m_env->filePath(QStringLiteral("Logsend")));
-    QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("Logsend"))));
-    const QString output = m_env->filePath(QStringLiteral("probe.txt"));
-    QFile::remove(output);
-    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
-    setMobile(QStringLiteral("13912345678"));
+    const QString output = placeLogSender();
+    QVERIFY(!output.isEmpty());
     // A class's Agora engine object is up.
     RtcManager::getInstance()->setRtcManufacturer(RtcManufacturerAgora);
     RtcManager::getInstance()->initRtcAgora();
@@ -544,6 +559,7 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
 
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Cancel);
+    LogCapture log("tamso.tamsodesk");
     QVERIFY(!m_window->close());
     qunsetenv("PROBE_OUTPUT");
 
@@ -556,14 +572,11 @@ void TestTamsodesk::closeStartsLogSenderAndAsks()
     QVERIFY(box.buttons.contains(QStringLiteral("确定")));
     QVERIFY(box.buttons.contains(QStringLiteral("取消")));
 
-    // Cancelled: the window and the engines stay.
+    // Cancelled: the window and the engines stay, and no log leaves.
     QVERIFY(m_window->isVisible());
     QVERIFY(RtcManager::getInstance()->getStudentLive());
     QVERIFY(AgoraSimulator::instance()->engine());
-    // The logs went out anyway, with the number and the folder.
-    QTRY_VERIFY(QFile::exists(output));
-    QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
-             (QStringList{m_env->appDir(), QStringLiteral("13912345678"), m_env->filePath(QStringLiteral("log"))}));
+    QVERIFY(!log.lines().contains(QStringLiteral("Upload log")));
 
     // quitApp itself always answers true.
     boxes.answerNext(QMessageBox::Cancel);
@@ -580,12 +593,32 @@ void TestTamsodesk::quitConfirmedEndsTheLoopWithZero()
     QVERIFY(RtcManager::getInstance()->getStudentLive());
     const QString engine = AgoraSimulator::instance()->engine()->tag();
     AgoraSimulator::instance()->clearCalls();
+    const QString output = placeLogSender();
+    QVERIFY(!output.isEmpty());
+    // A class is still open behind the course page.
+    m_server.setJsonReply(QStringLiteral("/leave"), R"({"code":0})");
+    AppProperties::leaveLiveUrl.set(m_server.url(QStringLiteral("/leave")).toString());
+    ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    InteractionLiveManager::getInstance()->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip,
+                                                                QString(), QString());
+    QVERIFY(InteractionLiveManager::getInstance()->getThreeSplitScreenWidget()->isVisible());
+    LogCapture log("tamso.tamsodesk");
     ModalBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Ok);
     QTimer::singleShot(0, m_window.get(), [this]() { m_window->close(); });
     QCOMPARE(runEventLoopUntilExit(), 0);
+    qunsetenv("PROBE_OUTPUT");
+    setMobile(QString());
+    // The quit left the class: its leave request went out.
+    QCOMPARE(m_server.requestCount(QStringLiteral("/leave")), 1);
+    QVERIFY(!InteractionLiveManager::getInstance()->getThreeSplitScreenWidget()->isVisible());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(!m_window->isVisible());
+    // Confirmed: the logs go out, with the number and the folder.
+    QVERIFY(log.lines().contains(QStringLiteral("Upload log")));
+    QTRY_VERIFY(QFile::exists(output));
+    QCOMPARE(QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n')),
+             (QStringList{m_env->appDir(), QStringLiteral("13912345678"), m_env->filePath(QStringLiteral("log"))}));
     // The Agora engine object is gone, its engines released.
     QVERIFY(!RtcManager::getInstance()->getStudentLive());
     QVERIFY(!AgoraSimulator::instance()->engine());

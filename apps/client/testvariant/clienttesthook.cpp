@@ -170,6 +170,29 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         });
         return;
     }
+    if (op == QLatin1String("locate")) {
+        QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        const QString buttonName = request.value(QStringLiteral("button")).toString();
+        const QString rectName = request.value(QStringLiteral("rect")).toString();
+        if (!buttonName.isEmpty()) {
+            auto *button = widget->findChild<QAbstractButton *>(buttonName);
+            if (!button || !button->isVisible()) {
+                fail(QStringLiteral("no visible button ") + buttonName);
+                return;
+            }
+            place = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        } else if (!rectName.isEmpty()) {
+            const QRect rect = widget->property(rectName.toLatin1().constData()).toRect();
+            if (rect.isEmpty()) {
+                fail(QStringLiteral("nothing to locate yet"));
+                return;
+            }
+            place = QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+        }
+        answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("x"), place.x()}, {QStringLiteral("y"), place.y()},
+                            {QStringLiteral("width"), place.width()}, {QStringLiteral("height"), place.height()}});
+        return;
+    }
     if (op == QLatin1String("grab")) {
         // The engines draw into their windows whatever Qt's painting switch says;
         // the picture shows those windows as the screen would.

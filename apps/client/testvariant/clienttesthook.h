@@ -13,6 +13,9 @@
 //                                 rectangle the widget's property of that name gives
 //   grab    {"class"}             answers a picture of it ("png", base64) and
 //                                 lists its areas that show simulated video
+//   locate  {"class", "button"?, "rect"?}  its place on the screen (x, y,
+//                                 width, height), or that of its button, or of
+//                                 the rectangle its property of that name gives
 //   quit                          ends the event loop
 // The answer of click and press goes out first: what they start may run a
 // modal loop. The hook writes no file, and replaces nothing at its path but a

@@ -45,6 +45,10 @@ RedEnvelopeWidget::RedEnvelopeWidget(QWidget *parent, int seconds, QString text)
     PopupWindow::makeFloating(this);
     ui->setupUi(this);
     PopupWindow::coverScreen(this);
+    // A darkened screen over the class that waits for the student: it takes
+    // the input while it shows, also over a question card still open (whose
+    // own loop would otherwise keep every other classroom window from it).
+    setWindowModality(Qt::WindowModal);
 
     m_envelopeImage.load(QStringLiteral(":/vureZiruroDedozoz/Resources/images/redEnvelopeCoin.png"));
     m_openButtonImage.load(QStringLiteral(":/vureZiruroDedozoz/Resources/images/redEnvelopeCoinOpen.png"));

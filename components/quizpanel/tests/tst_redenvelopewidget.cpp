@@ -13,6 +13,7 @@
 #include "testhttpserver.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -83,6 +84,7 @@ private slots:
     void pressesOnAndOffTheOpenButton_data();
     void pressesOnAndOffTheOpenButton();
     void pressBeforeThePaintOnlyLogs();
+    void drawnOverAnOpenQuestionCard();
     void drawIsAnnouncedBeforeItIsPosted();
     void drawBody_data();
     void drawBody();
@@ -236,6 +238,31 @@ void TestRedEnvelopeWidget::pressesOnAndOffTheOpenButton()
         QCOMPARE(log.lines().size(), 2);
         widget.hide();
     }
+}
+
+void TestRedEnvelopeWidget::drawnOverAnOpenQuestionCard()
+{
+    // A question card waits modally over the class when the envelope comes.
+    QWidget classroom;
+    classroom.show();
+    QDialog card(&classroom);
+    card.setModal(true);
+    card.show();
+    QVERIFY(QApplication::activeModalWidget() == &card);
+
+    auto *widget = new RedEnvelopeWidget(&classroom);
+    QSignalSpy drawn(widget, &RedEnvelopeWidget::separateRedEnvelopeFinish);
+    showPainted(widget);
+    // A person's press, as the window system delivers it to the window, reaches it.
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QTest::mousePress(widget->windowHandle(), Qt::LeftButton, {}, openButtonRect(widget).center());
+    QCOMPARE(drawn.count(), 1);
+    QTRY_COMPARE(m_server->requestCount(kDrawPath), 1);
+    // Gone, it leaves the card to the student again.
+    QVERIFY(!widget->isVisible());
+    QVERIFY(QApplication::activeModalWidget() == &card);
+    card.hide();
+    delete widget;
 }
 
 void TestRedEnvelopeWidget::pressBeforeThePaintOnlyLogs()

@@ -88,7 +88,7 @@ ThreeSplitScreenWidgetPlus::ThreeSplitScreenWidgetPlus(QWidget *parent, const QS
     AppProperties::linkVideoAvailableWidth.set(cellWidth);
     createLinkCells(QSize(cellWidth, int(cellWidth / 4.0 * 3.0)));
 
-    showToolBar();
+    // The bars show with the window (its show event), above it.
     createKeyActions();
 }
 

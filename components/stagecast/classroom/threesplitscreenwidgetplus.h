@@ -73,6 +73,7 @@ protected:
     QPoint fullScreenCorner() const override;
     QString classroomTestViewName() const override;
     void hideEvent(QHideEvent *event) override;
+    void closeClassroom() override { onClose(); }
 
 private:
     void buildTitleBarRow();

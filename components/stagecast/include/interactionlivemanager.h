@@ -306,6 +306,12 @@ private:
     void lecturerLeft(const QMap<QString, QVariant> &roomStatus);
     void counselorLeft(const QMap<QString, QVariant> &classStatus);
     void classOverSteps();
+    // The teacher left: asks the room status without waiting, and ends the
+    // class when it is over.
+    void endClassIfOver();
+    // The class-over road: background, the teacher's video gone, the
+    // assessment offer, the room left and reporting ended (once per class entry).
+    void endClass();
     void moveToCounselor();
     void onCounselorWaitOver();
     void onClassStatusRetry();
@@ -318,12 +324,19 @@ private:
     // The cell uid's video goes into in the layout (game cell while gaming in 4).
     QWidget *linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const;
     int bindRemote(int uid, QWidget *target);
+    // No engine draws the teachers' streams any more; their areas repaint.
+    void stopTeacherVideo();
     int bindLocal(QWidget *target);
 
     // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
     QWidget *classroomWindowOf(LiveMode liveMode) const;
+    // The classroom window showing now, null between classes.
+    QWidget *shownClassroom() const;
     void sendSignIn();
     void sendLeaveRequest();
+    void startClassEntry();
+    // The last progress post of the class, unless its end made it already.
+    void endLiveReport();
     void centreOnMainScreen(QWidget *widget) const;
     void traceHandler(const char *name) const;
     void traceForward(QWidget *window, const char *operation) const;

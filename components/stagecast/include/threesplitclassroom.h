@@ -211,6 +211,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The window's one way out as the student takes it (its close button).
+    virtual void closeClassroom() = 0;
 
     QWidget *m_coursewareArea = nullptr;
     QWidget *m_teacherArea = nullptr;

@@ -143,6 +143,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeClassroom() override { onClose(); }
 
 private:
     void buildTitleBarRow();

@@ -8,6 +8,7 @@
 #include "choicequestiondialog.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
+#include "roomstatus.h"
 #include "rtctypes.h"
 
 #include <QByteArray>
@@ -63,6 +64,9 @@ public:
     QWidget *getCameraWidget() const { return m_videoWidget; }
     void setCameraWidgetUpdateEnable(bool enable);
     void changeCameraBackground(int kind);
+    // The teacher's picture area when it shows no video: class over (2) shows
+    // the class-over picture, in class (1) the classroom's, other values keep it.
+    void changePptVideoBackground(RoomStatus status);
     QString chatUrl() const { return m_chatUrl; }
     InteractionWidget *getInteractionWidget() const { return m_interactionWidget; }
     void setInteractionWidget(InteractionWidget *widget) { m_interactionWidget = widget; }
@@ -156,6 +160,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildTitleBarRow();

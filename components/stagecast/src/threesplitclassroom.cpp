@@ -8,6 +8,7 @@
 #include "cefview.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
+#include "classroomwindowroads.h"
 #include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
@@ -50,6 +51,8 @@ const int kExitButtonSize = 40;
 const int kExitButtonRightMargin = 30;
 const int kExitButtonBottomMargin = 10;
 const int kLinkCellCount = 4;
+// The title bar's and the hover toolbar's height.
+const int kBarHeight = 60;
 
 InteractionManager *interaction()
 {
@@ -79,8 +82,10 @@ void ThreeSplitClassroom::applyRegions(const ThreeSplitLayout &layout, QLayout *
     }
     m_teacherArea->setFixedWidth(layout.teacher.width());
     m_teacherArea->setFixedHeight(layout.teacher.height());
-    // The chat page lies over the placeholder, outside the form's layouts.
-    m_chatView->setFixedSize(layout.chat.size());
+    // The chat page lies over the placeholder, outside the form's layouts, and
+    // ends above the hover toolbar, which would cover its input.
+    const int toolBarTop = ClassroomScreen::geometry().height() - kBarHeight;
+    m_chatView->setFixedSize(layout.chat.width(), qMin(layout.chat.height(), toolBarTop - layout.chat.top()));
     m_chatView->move(layout.chat.topLeft());
     formLayout->activate();
     AppProperties::widgetPptVideoWidth.set(layout.courseware.width());
@@ -329,8 +334,12 @@ QWidget *ThreeSplitClassroom::coursewareView() const
 
 void ThreeSplitClassroom::showToolBar()
 {
-    m_titleBar->show();
-    m_toolBar->show();
+    // Windows of their own over this one: raised so that they stand above it
+    // also where no window manager keeps a window's companions on top.
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleBar), static_cast<QWidget *>(m_toolBar)}) {
+        bar->show();
+        bar->raise();
+    }
 }
 
 void ThreeSplitClassroom::hideToolBar()
@@ -373,9 +382,18 @@ bool ThreeSplitClassroom::eventFilter(QObject *watched, QEvent *event)
 void ThreeSplitClassroom::showEvent(QShowEvent *event)
 {
     WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    showToolBar();
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
+    ClassroomWindowRoads::afterMapped(this, [this] {
+        // Full screen keeps the bars away.
+        if (!(m_exitOverlay && m_exitOverlay->isVisible()))
+            showToolBar();
+    });
+}
+
+void ThreeSplitClassroom::closeEvent(QCloseEvent *event)
+{
+    ClassroomWindowRoads::closeByOwnRoad(this, event, [this] { closeClassroom(); });
 }
 
 void ThreeSplitClassroom::hideEvent(QHideEvent *event)

@@ -115,7 +115,7 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
     createLinkCells(layout.linkCell);
     createLinkMicPanel();
 
-    showToolBar();
+    // The bars show with the window (its show event), above it.
     createKeyActions();
 }
 

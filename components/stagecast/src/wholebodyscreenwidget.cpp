@@ -3,6 +3,7 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classroomscreen.h"
+#include "classroomwindowroads.h"
 #include "canclehandsupwidget.h"
 #include "cefview.h"
 #include "classinfo.h"
@@ -105,11 +106,11 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
 
     m_systemMonitoringWidget = new SystemMonitoringWidget(this);
     m_titleWidget->setThemeButtonVisiable(false);
+    // The bars show with the window (its show event), above it.
     for (QWidget *bar : {static_cast<QWidget *>(m_titleWidget), static_cast<QWidget *>(m_toolbarWidget)}) {
         bar->setFixedWidth(width());
         bar->setFixedHeight(kBarHeight);
         bar->setMouseTracking(true);
-        bar->show();
     }
 
     m_videoWidget->installEventFilter(this);
@@ -205,11 +206,12 @@ void WholeBodyScreenWidget::showWholeBodyScreenWidget()
     setFixedSize(screen.size());
     m_videoWidget->setFixedSize(screen.size());
     move(screen.topLeft());
-    show();
+    // The bars take their places before they show (with the window's show).
     m_titleWidget->setFixedWidth(screen.width());
     m_toolbarWidget->setFixedWidth(screen.width());
-    m_titleWidget->move(pos());
-    m_toolbarWidget->move(x(), geometry().bottom() - m_toolbarWidget->height());
+    m_titleWidget->move(screen.topLeft());
+    m_toolbarWidget->move(screen.x(), screen.y() + screen.height() - 1 - m_toolbarWidget->height());
+    show();
     if (m_toolbarWidget->barrageButton()->isChecked())
         startDanmu();
 }
@@ -225,10 +227,21 @@ void WholeBodyScreenWidget::hideWholeBodyScreenWidget()
 void WholeBodyScreenWidget::showEvent(QShowEvent *event)
 {
     WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    m_titleWidget->show();
-    m_toolbarWidget->show();
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
+    ClassroomWindowRoads::afterMapped(this, [this] { showToolBar(); });
+}
+
+void WholeBodyScreenWidget::hideEvent(QHideEvent *event)
+{
+    // The bars are windows of their own: they go with the window, whatever hid it.
+    hideToolBar();
+    QWidget::hideEvent(event);
+}
+
+void WholeBodyScreenWidget::closeEvent(QCloseEvent *event)
+{
+    ClassroomWindowRoads::closeByOwnRoad(this, event, [this] { onClose(); });
 }
 
 void WholeBodyScreenWidget::hideWidgets()
@@ -282,6 +295,18 @@ void WholeBodyScreenWidget::changeCameraBackground(int kind)
     else if (kind == 2)
         m_videoWidget->setStyleSheet(QStringLiteral(
             "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+}
+
+void WholeBodyScreenWidget::changePptVideoBackground(RoomStatus status)
+{
+    QString image;
+    if (status == RoomStatusClassOver)
+        image = QStringLiteral("pptVideoBackgroundClassOver.png");
+    else if (status == RoomStatusInClass)
+        image = QStringLiteral("pptVideoBackground.png");
+    else
+        return;
+    m_videoWidget->setStyleSheet(QStringLiteral("border-image:url(:/vureZiruroDedozoz/Resources/images/%1);").arg(image));
 }
 
 // --- chat and barrage --------------------------------------------------
@@ -417,8 +442,12 @@ void WholeBodyScreenWidget::showToolbar(QPoint &position)
 
 void WholeBodyScreenWidget::showToolBar()
 {
-    m_titleWidget->show();
-    m_toolbarWidget->show();
+    // Windows of their own over this one: raised so that they stand above it
+    // also where no window manager keeps a window's companions on top.
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleWidget), static_cast<QWidget *>(m_toolbarWidget)}) {
+        bar->show();
+        bar->raise();
+    }
 }
 
 void WholeBodyScreenWidget::hideToolBar()

@@ -4,7 +4,8 @@
 // without holding the window and its answer kept to its own class; the head-teacher
 // road into the assistant's room with the shortened counselor wait and the
 // single class-status retry; students joining and leaving; network quality,
-// CPU load, last-mile results and a lost connection.
+// CPU load, last-mile results and a lost connection; and the class-over road
+// when the teacher leaves, on either vendor and in either classroom.
 
 #include "agorartcinfo.h"
 #include "datapointreport.h"
@@ -13,6 +14,8 @@
 #include "httputil.h"
 #include "interactionwidget.h"
 #include "modalbox.h"
+#include "pacelogreport.h"
+#include "trtcsimulator.h"
 #include "rtcinfomanager.h"
 #include "setttingdialog.h"
 #include "systemmonitoringwidget.h"
@@ -20,6 +23,8 @@
 #include "videointeractionlayout.h"
 #include "wholebodyscreenwidget.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -64,6 +69,8 @@ private slots:
     void cpuOccupyIsRounded();
     void lastmileReachesOnlyVisibleDialogs();
     void disconnectionRepaintsTheVideoAreas();
+    void teacherLeavingEndsTheClassOnEitherVendor_data();
+    void teacherLeavingEndsTheClassOnEitherVendor();
 
 private:
     void record();
@@ -163,11 +170,14 @@ void TestClassPhases::classStatusTable_data()
     QTest::newRow("begin after the close") << 2 << Phase::Begin << false << QByteArray() << strip << 1 << false << false;
     QTest::newRow("lecturer gone, over, layout 4") << 1 << Phase::LecturerGone << false << over << strip << 2 << true << true;
     QTest::newRow("lecturer gone, over, layout 5") << 1 << Phase::LecturerGone << false << over << tiles << 2 << true << true;
-    QTest::newRow("lecturer gone before the lecture") << 0 << Phase::LecturerGone << false << over << strip << 0 << true << false;
+    // A student who came in after the lecture began is in it all the same.
+    QTest::newRow("lecturer gone, joined late") << 0 << Phase::LecturerGone << false << over << strip << 2 << true << true;
     QTest::newRow("lecturer gone after the close") << 2 << Phase::LecturerGone << false << over << strip << 2 << true << false;
     QTest::newRow("lecturer gone, class goes on") << 1 << Phase::LecturerGone << false << inClass << strip << 1 << false << false;
     QTest::newRow("lecturer gone, no reply") << 1 << Phase::LecturerGone << false << QByteArray("not json") << strip << 1 << false << false;
-    QTest::newRow("lecturer gone, whole body") << 1 << Phase::LecturerGone << false << over << whole << 1 << false << false;
+    QTest::newRow("lecturer gone, whole body") << 1 << Phase::LecturerGone << false << over << whole << 2 << true << true;
+    QTest::newRow("lecturer gone, whole body, class goes on")
+        << 1 << Phase::LecturerGone << false << inClass << whole << 1 << false << false;
     QTest::newRow("counselor gone, after class, layout 4")
         << 1 << Phase::CounselorGone << true << kHandedOverAfterClass << strip << 2 << true << true;
     QTest::newRow("counselor gone, after class, layout 5")
@@ -219,13 +229,14 @@ void TestClassPhases::classStatusTable()
 
     QCOMPARE(int(m_class->live()->getClassStatus()), to);
     QCOMPARE(m_operations.contains(QStringLiteral("changePptVideoBackground")), classOverShown);
-    QCOMPARE(m_operations.contains(QStringLiteral("closeAllVideoWnd")), classOverShown);
+    // The game cells are the three-split window's.
+    QCOMPARE(m_operations.contains(QStringLiteral("closeAllVideoWnd")), classOverShown && liveMode != LiveModeWholeBody);
     QCOMPARE(AppProperties::isInteractiveGaming.get(), !classOverShown);
     QTRY_COMPARE(m_server.requestCount(QStringLiteral("/can-assessment")), leavesAndAsks ? 1 : 0);
     QCOMPARE(leaves(), leavesAndAsks ? 1 : 0);
     if (leavesAndAsks)
         QCOMPARE(m_server.lastRequest(QStringLiteral("/can-assessment")).query.queryItemValue("csid"), QStringLiteral("42"));
-    if (phase == Phase::LecturerGone && !headTeacher && liveMode != LiveModeWholeBody)
+    if (phase == Phase::LecturerGone && !headTeacher)
         QCOMPARE(m_server.lastRequest(QStringLiteral("/room-status")).query.queryItemValue("lesson_id"), QStringLiteral("42"));
     if (phase == Phase::Begin) {
         // A lecture already under way changes nothing else.
@@ -542,6 +553,76 @@ void TestClassPhases::disconnectionRepaintsTheVideoAreas()
     camera->setUpdatesEnabled(false);
     m_class->emitEvent(Vendor::Agora, "networkDisconnected");
     QVERIFY(camera->updatesEnabled());
+}
+
+// ---- the end of the class on either vendor and in either classroom ----
+
+void TestClassPhases::teacherLeavingEndsTheClassOnEitherVendor_data()
+{
+    QTest::addColumn<bool>("tencent");
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<QByteArray>("roomStatus");
+    QTest::addColumn<bool>("ends");
+    const QByteArray over = R"({"rpco":0,"rpbd":2})";
+    const QByteArray inClass = R"({"rpco":0,"rpbd":1})";
+    for (const bool tencent : {false, true}) {
+        const QString vendor = tencent ? QStringLiteral("TRTC, ") : QStringLiteral("Agora, ");
+        QTest::newRow(qPrintable(vendor + "three-split, over")) << tencent << int(LiveModeThreeSplitStrip) << over << true;
+        QTest::newRow(qPrintable(vendor + "whole body, over")) << tencent << int(LiveModeWholeBody) << over << true;
+        QTest::newRow(qPrintable(vendor + "three-split, class goes on"))
+            << tencent << int(LiveModeThreeSplitStrip) << inClass << false;
+    }
+}
+
+void TestClassPhases::teacherLeavingEndsTheClassOnEitherVendor()
+{
+    QFETCH(bool, tencent);
+    QFETCH(int, liveMode);
+    QFETCH(QByteArray, roomStatus);
+    QFETCH(bool, ends);
+    m_class->setVendor(tencent ? Vendor::Tencent : Vendor::Agora);
+    m_class->openClassroom(LiveMode(liveMode));
+    m_class->live()->setClassStatus(ClassStatusLecture);
+    m_server.setJsonReply(QStringLiteral("/room-status"), roomStatus);
+    m_server.setJsonReply(QStringLiteral("/progress"), R"({"code":0})");
+    // The teacher's camera on TRTC, as its first video event left it.
+    m_class->rtc()->getCurrentRtcUserInfo()->setTencentMainStreamId(DriverData::kTrtcTeacher);
+    QVERIFY(m_class->live()->getPacelogReport()->isReporting());
+    record();
+
+    if (tencent) {
+        const QByteArray who = QJsonDocument(QJsonObject{{"userId", DriverData::kTrtcTeacher}}).toJson(QJsonDocument::Compact);
+        m_class->emitEvent(Vendor::Tencent, "remoteUserLeaveRoom", {{"jsonBytes", who}});
+    } else {
+        m_class->emitEvent(Vendor::Agora, "userOffline", {{"uid", kLecturer}});
+    }
+    // The room status is asked without waiting: the class ends once its answer is in.
+    QVERIFY(replyHandled(roomStatus));
+    DriverClass::settle();
+
+    QCOMPARE(m_server.requestCount(QStringLiteral("/room-status")), 1);
+    QCOMPARE(int(m_class->live()->getClassStatus()), ends ? int(ClassStatusOver) : int(ClassStatusLecture));
+    // The class-over picture where the lesson was, the assessment offer asked for,
+    // and the class's last progress post: no more reporting.
+    QCOMPARE(m_operations.contains(QStringLiteral("changePptVideoBackground")), ends);
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/can-assessment")), ends ? 1 : 0);
+    QCOMPARE(m_class->live()->getPacelogReport()->isReporting(), !ends);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/progress")), ends ? 1 : 0);
+    if (ends) {
+        // The teacher's last frames go: no engine draws the teacher into the areas.
+        if (tencent)
+            QVERIFY(!trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("stopRemoteView")).isEmpty());
+        QWidget *area = liveMode == LiveModeWholeBody ? m_class->live()->getWholeBodyScreenWidget()->getCameraWidget()
+                                                      : m_class->live()->getThreeSplitScreenWidget()->getWidgetTeacherVideo();
+        QVERIFY(area->updatesEnabled());
+    }
+
+    // Closing the classroom afterwards posts no second last progress.
+    if (liveMode == LiveModeWholeBody)
+        m_class->live()->hideWholeBodyScreenWidget();
+    else
+        m_class->live()->hideThreeSplitWidget();
+    QCOMPARE(m_server.requestCount(QStringLiteral("/progress")), 1);
 }
 
 QTEST_MAIN(TestClassPhases)

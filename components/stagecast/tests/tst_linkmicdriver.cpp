@@ -60,6 +60,7 @@ private slots:
     void roleChangeDataPointsAndOneEndReportPerLink_data();
     void roleChangeDataPointsAndOneEndReportPerLink();
     void teacherEndsMultiLinkOnAgoraReportsOnce();
+    void teacherEndsSingleLinkOnTencentTakesTheOwnCell();
     void deferredSwitchMovesWindowAndRoomOnce();
     void beginClassDefersTheMoveForABroadcaster();
     void hangUpAllAfterOwnHangUp();
@@ -482,6 +483,20 @@ void TestLinkMicDriver::teacherEndsMultiLinkOnAgoraReportsOnce()
     QCOMPARE(m_server.lastRequest("/end-multi").query.queryItemValue("responderId", QUrl::FullyDecoded),
              DriverData::kResponderId);
     QVERIFY(m_class->engine()->isAudience());
+}
+
+void TestLinkMicDriver::teacherEndsSingleLinkOnTencentTakesTheOwnCell()
+{
+    m_class->setVendor(Vendor::Tencent);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
+    preset(Vendor::Tencent, Preset::OnMicSingle);
+    QVERIFY(cellWidget(DriverData::kOwnKey));
+    record();
+    // The teacher's hang-up of this student: no "我" cell stays behind.
+    m_class->emitEvent(Vendor::Tencent, "multipleLinkTeacherHangupOneself");
+    DriverClass::settle();
+    QVERIFY(!cellWidget(DriverData::kOwnKey));
+    QCOMPARE(int(m_class->interaction()->getVideoInteractiveStatus()), int(VideoInteractiveNone));
 }
 
 void TestLinkMicDriver::deferredSwitchMovesWindowAndRoomOnce()

@@ -447,7 +447,12 @@ void TestLiveManager::linkMicRaiseRule()
     recordHandlers();
     QWeakPointer<DeleteProbe> weak;
     emitEvent(Vendor::Agora, eventMap(type, QByteArray(), weak));
-    QCOMPARE(m_mainWindow->isMaximized(), raised);
+    // The class comes forward; the course page behind it keeps its size.
+    QVERIFY(!m_mainWindow->isMaximized());
+    if (window == QLatin1String("minimised"))
+        QCOMPARE(!classroom->isMinimized(), raised);
+    if (raised)
+        QVERIFY(m_mainWindow->isVisible() && !m_mainWindow->isMinimized());
     // The handler runs whatever the rule did.
     QCOMPARE(m_handlers.size(), 1);
     QVERIFY(weak.isNull());

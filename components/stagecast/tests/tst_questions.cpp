@@ -9,7 +9,9 @@
 #include "appproperties.h"
 #include "datapointreport.h"
 #include "interactionlivemanager.h"
+#include "interactionmanager.h"
 #include "modalbox.h"
+#include "rtcmanager.h"
 #include "stopanswerdialog.h"
 #include "testhttpserver.h"
 #include "threesplitscreenwidget.h"
@@ -80,6 +82,7 @@ private slots:
     void noEmptyAnswerOnceAnswered();
     void oneAnswerPerQuestionWhileAnAnswerIsOnItsWay_data();
     void oneAnswerPerQuestionWhileAnAnswerIsOnItsWay();
+    void answerCarriesTheTimeTakenOnThisQuestion();
     void unparsedQuestionStillBansAndCounts();
 
 private:
@@ -381,6 +384,29 @@ void TestQuestions::oneAnswerPerQuestionWhileAnAnswerIsOnItsWay()
     QWidget *window = liveMode == 6 ? static_cast<QWidget *>(live()->getWholeBodyScreenWidget())
                                     : static_cast<QWidget *>(live()->getThreeSplitScreenWidget());
     QVERIFY(window->findChild<StopAnswerDialog *>()->isVisible());
+}
+
+void TestQuestions::answerCarriesTheTimeTakenOnThisQuestion()
+{
+    openBothWindows();
+    ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
+    qint64 nowMs = 100000;
+    interaction->setClock([&nowMs] { return nowMs; });
+    interaction->begainAnswer();  // an earlier question's clock
+    nowMs += 50000;
+    // The student takes 7.5 s over the card, then picks B (right) and submits.
+    m_fixture->boxes.answerNext([&nowMs](QDialog *card) {
+        nowMs += 7500;
+        card->findChild<QAbstractButton *>(QStringLiteral("pushButton_2"))->click();
+        card->findChild<QAbstractButton *>(QStringLiteral("pushButtonSubmit"))->click();
+        return card->result();
+    });
+    live()->startAnswerProblem(question(QStringLiteral("0")));
+    interaction->setClock(nullptr);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/answer")), 1);
+    QCOMPARE(lastAnswer().value("duration").toInt(), 7);
+    QCOMPARE(lastAnswer().value("select").toString(), QStringLiteral("2"));
 }
 
 void TestQuestions::unparsedQuestionStillBansAndCounts()

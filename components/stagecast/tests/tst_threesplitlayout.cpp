@@ -83,11 +83,11 @@ void TestThreeSplitLayout::windowAppliesTheLayout_data()
     QTest::addColumn<QSize>("linkCell");
     QTest::addColumn<int>("overlayWidth");
     QTest::newRow("standard") << QSize(1920, 1080) << QSize(1440, 1080) << QSize(480, 360)
-                              << QRect(1440, 360, 480, 720) << QSize(226, 170) << 1440;
+                              << QRect(1440, 360, 480, 660) << QSize(226, 170) << 1440;
     QTest::newRow("narrow") << QSize(1280, 1024) << QSize(960, 720) << QSize(320, 240)
-                            << QRect(960, 240, 320, 784) << QSize(208, 156) << 960;
+                            << QRect(960, 240, 320, 724) << QSize(208, 156) << 960;
     QTest::newRow("wide") << QSize(2560, 1080) << QSize(1440, 1080) << QSize(480, 360)
-                          << QRect(1440, 360, 480, 720) << QSize(226, 170) << 1760;
+                          << QRect(1440, 360, 480, 660) << QSize(226, 170) << 1760;
 }
 
 void TestThreeSplitLayout::windowAppliesTheLayout()
@@ -104,7 +104,9 @@ void TestThreeSplitLayout::windowAppliesTheLayout()
     QCOMPARE(window.size(), screen);
     QCOMPARE(window.getWidgetPptVideo()->size(), courseware);
     QCOMPARE(window.getWidgetTeacherVideo()->size(), teacher);
+    // The chat page stops above the hover toolbar.
     QCOMPARE(window.chatView()->geometry(), chat);
+    QCOMPARE(window.chatView()->geometry().bottom() + 1, screen.height() - window.toolBar()->height());
     QCOMPARE(AppProperties::widgetPptVideoWidth.get(), courseware.width());
     QCOMPARE(AppProperties::widgetPptVideoHeight.get(), courseware.height());
     QCOMPARE(AppProperties::widgetTeacherVideoWidth.get(), teacher.width());

@@ -95,6 +95,7 @@ private slots:
     void closeByStatus();
     void forcedLeaveByStatus_data();
     void forcedLeaveByStatus();
+    void classClosedFromOutsideOpensAgain();
 
 private:
     InteractionLiveManager *live() { return InteractionLiveManager::getInstance(); }
@@ -569,11 +570,20 @@ void TestThreeSplitLinkMic::closeByStatus_data()
     QTest::addColumn<QString>("command");
     const QString cancel = QStringLiteral(R"({"type": "MICROPHONE_CANCEL_HANDUP","data":{"userprofile":)"
                                           R"({"unifiedId":"join-88","tm_id":"4242"}}})");
-    QTest::newRow("none") << 0 << -1 << "" << true << "";
-    QTest::newRow("hand raised, confirmed") << 1 << 1 << "举手中，确定要退出吗？" << true << cancel;
-    QTest::newRow("hand raised, declined") << 1 << 0 << "举手中，确定要退出吗？" << false << "";
-    QTest::newRow("on the microphone, confirmed") << 2 << 1 << "连麦中，确定要退出吗？" << true << "HANGUP";
-    QTest::newRow("on the microphone, declined") << 2 << 0 << "连麦中，确定要退出吗？" << false << "";
+    // The title bar's close button, or a close from outside (the window manager's, Alt+F4): one road.
+    QTest::addColumn<bool>("outside");
+    for (const bool outside : {false, true}) {
+        const QString road = outside ? QStringLiteral("window manager: ") : QStringLiteral("close button: ");
+        QTest::newRow(qPrintable(road + "none")) << 0 << -1 << "" << true << "" << outside;
+        QTest::newRow(qPrintable(road + "hand raised, confirmed"))
+            << 1 << 1 << "举手中，确定要退出吗？" << true << cancel << outside;
+        QTest::newRow(qPrintable(road + "hand raised, declined"))
+            << 1 << 0 << "举手中，确定要退出吗？" << false << "" << outside;
+        QTest::newRow(qPrintable(road + "on the microphone, confirmed"))
+            << 2 << 1 << "连麦中，确定要退出吗？" << true << "HANGUP" << outside;
+        QTest::newRow(qPrintable(road + "on the microphone, declined"))
+            << 2 << 0 << "连麦中，确定要退出吗？" << false << "" << outside;
+    }
 }
 
 void TestThreeSplitLinkMic::closeByStatus()
@@ -583,6 +593,7 @@ void TestThreeSplitLinkMic::closeByStatus()
     QFETCH(QString, question);
     QFETCH(bool, leaves);
     QFETCH(QString, command);
+    QFETCH(bool, outside);
     useTencentIm();
     ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
     window->addInteractiveGameVideoWidget(PeopleTypeOther, QStringLiteral("g"), QStringLiteral("n"), QString(),
@@ -593,7 +604,13 @@ void TestThreeSplitLinkMic::closeByStatus()
         m_fixture->boxes.answerNext(answer);
     QSignalSpy left(window, &ThreeSplitScreenWidget::sigLeaveLive);
 
-    emit window->titleBar()->close();
+    if (outside) {
+        // Not closed by Qt: the class's own road runs.
+        QVERIFY(!window->close());
+        QTRY_VERIFY(left.size() == (leaves ? 1 : 0) && m_fixture->boxes.count() == (question.isEmpty() ? 0 : 1));
+    } else {
+        emit window->titleBar()->close();
+    }
 
     QCOMPARE(m_fixture->boxes.count(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
@@ -615,6 +632,20 @@ void TestThreeSplitLinkMic::closeByStatus()
         else
             QVERIFY(sent.first().contains(command));
     }
+}
+
+void TestThreeSplitLinkMic::classClosedFromOutsideOpensAgain()
+{
+    ThreeSplitScreenWidget *window = openClass(LiveModeThreeSplitStrip);
+    QVERIFY(window->isVisible());
+    // Closed by the window manager: the class is left, so the next class opens.
+    QVERIFY(!window->close());
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(m_server.requestCount(QStringLiteral("/leave")), 1);
+    QVERIFY(!window->titleBar()->isVisible());
+    QCOMPARE(openClass(LiveModeThreeSplitStrip), window);
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->titleBar()->isVisible() && window->toolBar()->isVisible());
 }
 
 void TestThreeSplitLinkMic::forcedLeaveByStatus_data()

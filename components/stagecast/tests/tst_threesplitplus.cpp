@@ -123,15 +123,16 @@ void TestThreeSplitPlus::regions_data()
     QTest::addColumn<QSize>("teacher");
     QTest::addColumn<QRect>("chat");
     QTest::addColumn<QSize>("cell");
+    // The chat stops above the hover toolbar.
     QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(1440, 1080) << QSize(480, 360)
-                               << QRect(1440, 360, 480, 720) << QSize(360, 270);
+                               << QRect(1440, 360, 480, 660) << QSize(360, 270);
     // Narrow: the chat ends at the courseware's bottom edge.
     QTest::newRow("1920x1200") << QSize(1920, 1200) << QSize(1440, 1080) << QSize(480, 360)
                                << QRect(1440, 360, 480, 720) << QSize(360, 270);
     QTest::newRow("1280x1024") << QSize(1280, 1024) << QSize(960, 720) << QSize(320, 240)
                                << QRect(960, 240, 320, 480) << QSize(240, 180);
     QTest::newRow("2560x1080") << QSize(2560, 1080) << QSize(1440, 1080) << QSize(480, 360)
-                               << QRect(1440, 360, 480, 720) << QSize(360, 270);
+                               << QRect(1440, 360, 480, 660) << QSize(360, 270);
     QTest::newRow("1364x900, courseware 1023") << QSize(1364, 900) << QSize(1023, 767) << QSize(341, 255)
                                                 << QRect(1023, 255, 341, 512) << QSize(255, 191);
 }

@@ -6,6 +6,7 @@
 #include "datapointreport.h"
 #include "wholebodytestsupport.h"
 
+#include "danmulive.h"
 #include "interactionwidget.h"
 #include "mediabridge.h"
 #include "tencentvideorender.h"
@@ -88,12 +89,13 @@ void TestWholeBodyShown::teacherAndLinkCellPainted()
     QTRY_VERIFY(cell->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(cell->window()));
     QWidget *camera = window->getCameraWidget();
-    // A virtual screen has no compositor: the translucent sheets over the whole
-    // class (the watermark, the barrage layer) would show black. The student
-    // switches the barrage off; the watermark leaves the picture.
+    // A virtual screen has no compositor: the barrage layer, a see-through
+    // window over the whole class, would lie black over it there. It runs
+    // without showing.
     QVERIFY(window->danmuLive());
-    window->toolbar()->barrageButton()->click();
-    QVERIFY(!window->danmuLive());
+    QVERIFY(!DanmuLive::layerShowsThrough(window));
+    QVERIFY(!window->danmuLive()->isVisible());
+    // This program makes native siblings (the client does not): the watermark leaves the picture.
     QVERIFY(WaterMarkTip::current() && WaterMarkTip::current()->isVisible());
     WaterMarkTip::current()->hide();
 

@@ -135,7 +135,8 @@ void TestWholeBodyWindow::changeMaps()
     w->onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"danmu", "open"}});
     QVERIFY(w->danmuLive());
 
-    QVERIFY(w->titleBar()->isVisible());
+    // The bars come once the window is up.
+    QTRY_VERIFY(w->titleBar()->isVisible());
     w->onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"type", "pushButtonFullScreen_clicked"}});
     QVERIFY(!w->titleBar()->isVisible());
     QVERIFY(!w->toolbar()->isVisible());
@@ -378,11 +379,18 @@ void TestWholeBodyWindow::closeByStatus_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("question"); // "" when nothing is asked
     QTest::addColumn<bool>("leaves");
-    QTest::newRow("no link, nothing asked") << 0 << 0 << "" << true;
-    QTest::newRow("hand raised, refused") << 1 << 0 << "举手中，确定要退出吗？" << false;
-    QTest::newRow("hand raised, confirmed") << 1 << 1 << "举手中，确定要退出吗？" << true;
-    QTest::newRow("on the microphone, refused") << 2 << 0 << "连麦中，确定要退出吗？" << false;
-    QTest::newRow("on the microphone, confirmed") << 2 << 1 << "连麦中，确定要退出吗？" << true;
+    // The title bar's close, or a close from outside (the window manager's, Alt+F4): one road.
+    QTest::addColumn<bool>("outside");
+    for (const bool outside : {false, true}) {
+        const QString road = outside ? QStringLiteral("window manager: ") : QStringLiteral("close button: ");
+        QTest::newRow(qPrintable(road + "no link, nothing asked")) << 0 << 0 << "" << true << outside;
+        QTest::newRow(qPrintable(road + "hand raised, refused")) << 1 << 0 << "举手中，确定要退出吗？" << false << outside;
+        QTest::newRow(qPrintable(road + "hand raised, confirmed")) << 1 << 1 << "举手中，确定要退出吗？" << true << outside;
+        QTest::newRow(qPrintable(road + "on the microphone, refused"))
+            << 2 << 0 << "连麦中，确定要退出吗？" << false << outside;
+        QTest::newRow(qPrintable(road + "on the microphone, confirmed"))
+            << 2 << 1 << "连麦中，确定要退出吗？" << true << outside;
+    }
 }
 
 void TestWholeBodyWindow::closeByStatus()
@@ -391,6 +399,7 @@ void TestWholeBodyWindow::closeByStatus()
     QFETCH(int, answer);
     QFETCH(QString, question);
     QFETCH(bool, leaves);
+    QFETCH(bool, outside);
     Window w;
     TestHttpServer server;
     QVERIFY(server.listen());
@@ -408,7 +417,13 @@ void TestWholeBodyWindow::closeByStatus()
     QVERIFY(watermarkShown());
     links()->setVideoInteractiveStatus(VideoInteractiveStatus(status));
     w.fixture.boxes.answerNext(answer);
-    w->onClose();
+    if (outside) {
+        // Not closed by Qt: the class's own road runs.
+        QVERIFY(!w->close());
+        QTRY_VERIFY(w.fixture.boxes.count() == (question.isEmpty() ? 0 : 1) && w->isVisible() == !leaves);
+    } else {
+        w->onClose();
+    }
     QCOMPARE(w.fixture.boxes.count(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
         QVERIFY(w.fixture.boxes.last().text.contains(question));

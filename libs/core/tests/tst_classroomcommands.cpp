@@ -96,6 +96,7 @@ private slots:
     void refusals();
     void problemStartLogsBeforeItsCount();
     void questions();
+    void questionAnsweredBeforeItsCardWaits();
     void testPaperWithAndWithoutWindow();
     void bulletComments();
     void chatBans_data();
@@ -171,11 +172,33 @@ void TestClassroomCommands::questions()
     m_mainWindow->hide();
     const QString problem = QStringLiteral("{\"problemId\":7}");
     QCOMPARE(send("PROBLEM_START", QJsonArray{problem}).reply, object(R"({"return":true,"message":""})"));
-    QCOMPARE(started.size(), 1);
+    QTRY_COMPARE(started.size(), 1);
     QCOMPARE(started.first().first().toString(), QStringLiteral("{\"problemId\":7}"));
     QVERIFY(m_mainWindow->isVisible());   // brought to the front for the question
     QCOMPARE(send("PROBLEM_END", array("[1]")).reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(ended.size(), 1);
+}
+
+void TestClassroomCommands::questionAnsweredBeforeItsCardWaits()
+{
+    openThreeSplit();
+    // The card stays open while the page hears more: the page's answer comes
+    // before the card's loop, not after the student answered.
+    bool replied = false;
+    bool repliedWhenCardOpened = false;
+    QList<QDialog *> cards;
+    ModalBox::setAnswerer([&](QDialog *card) {
+        cards << card;
+        repliedWhenCardOpened = replied;
+        return 0;
+    });
+    const QString problem = QStringLiteral(R"({"problemType":"0","problemId":"p-1","options":["A","B"],"correct":["B"]})");
+    QCOMPARE(send("PROBLEM_START", QJsonArray{problem}).reply, object(R"({"return":true,"message":""})"));
+    replied = true;
+    QTRY_COMPARE(cards.size(), 1);
+    ModalBox::clearAnswerer();
+    QVERIFY(repliedWhenCardOpened);
+    QCOMPARE(cards.first()->metaObject()->className(), "ChoiceQuestionDialog");
 }
 
 void TestClassroomCommands::testPaperWithAndWithoutWindow()
@@ -448,8 +471,8 @@ void TestClassroomCommands::settingDialog()
         return 0;
     });
     QCOMPARE(send("SETTINGDIALOG.showSettingDialog").reply, object(R"({"return":true,"message":""})"));
+    QTRY_COMPARE(shown.size(), 1);
     ModalBox::clearAnswerer();
-    QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first(), driver()->getSettingDialog());
 }
 

@@ -42,6 +42,8 @@ public:
     void beginReport(StudyType studyType);
     void endReport();
     void endLiveProgress();
+    // Between beginReport and the end of that reporting.
+    bool isReporting() const { return m_reporting; }
     void endPlaybackProgress();
 
     void appendSection(const ProgressReportSection &section);

@@ -32,6 +32,9 @@ public:
     Q_ENUM(MessageType)
 
     DanmuLive(const QRect &rect, QWidget *window, QAbstractButton *settingsButton);
+    // Whether a see-through layer over window shows the class through it (on X
+    // only where a compositing manager runs); start shows the layer only then.
+    static bool layerShowsThrough(const QWidget *window);
     ~DanmuLive() override;
 
     // Shows the layer (show true) and lets messages fly.

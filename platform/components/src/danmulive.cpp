@@ -4,6 +4,9 @@
 #include "jsonutil.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QJsonObject>
@@ -37,9 +40,12 @@ bool isLecturer(const QJsonObject &message)
 
 } // namespace
 
+// Outside the window manager's care: a managed layer gets a frame of the
+// manager's own, which takes the clicks the layer lets through and covers the
+// question cards and red envelopes shown over the class.
 DanmuLive::DanmuLive(const QRect &rect, QWidget *window, QAbstractButton *settingsButton)
     : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                          | Qt::WindowDoesNotAcceptFocus)
+                          | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
     , m_window(window)
     , m_settingsButton(settingsButton)
     , m_rect(rect)
@@ -78,11 +84,21 @@ DanmuLive::~DanmuLive()
         m_settingsButton->setChecked(false);
 }
 
+bool DanmuLive::layerShowsThrough(const QWidget *window)
+{
+    // On X the layer's see-through parts need a compositing manager: without
+    // one they are drawn black over the whole class.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return QGuiApplication::platformNativeInterface()->nativeResourceForScreen("compositingenabled", screen) != nullptr;
+}
+
 void DanmuLive::start(bool show)
 {
     m_running = true;
     place();
-    if (show) {
+    if (show && layerShowsThrough(m_window)) {
         QWidget::show();
         raise();
     }

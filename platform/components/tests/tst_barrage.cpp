@@ -157,6 +157,8 @@ void TestBarrage::layerTakesNoInputAndFollowsTheWindow()
     QVERIFY(layer.isWindow());
     QVERIFY(layer.windowFlags().testFlag(Qt::WindowTransparentForInput));
     QVERIFY(layer.testAttribute(Qt::WA_TransparentForMouseEvents));
+    // No window manager's frame around it to take the clicks it lets through.
+    QVERIFY(layer.windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
     QCOMPARE(layer.geometry().topLeft(), window.mapToGlobal(QPoint(0, 0)));
     window.move(300, 200);
     QTRY_COMPARE(layer.geometry().topLeft(), window.mapToGlobal(QPoint(0, 0)));

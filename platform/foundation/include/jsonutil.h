@@ -112,5 +112,16 @@ public:
     // The upload reply: "code" (int), "url", "thumbnailUrl" (texts).
     static bool uploadFile(const QByteArray *reply, QMap<QString, QVariant> *out);
 
+    // The skin service's replies (docs/service-api.md, "Skins"). Stricter than
+    // isSuccess: "code" must be the number 0 (a text "0" is a refusal), and
+    // the list and the user's skin need "data" too. False and an empty result
+    // for anything else.
+    // The skin list: "data" as a list (a "data" that is no list reads as none).
+    static bool themeList(const QByteArray &reply, QJsonArray *list);
+    // The user's skin: "data"/"userSkin" as an object (empty when it is none).
+    static bool userTheme(const QByteArray &reply, QJsonObject *userSkin);
+    // The change of skin: "code" alone decides; "data" need not be there.
+    static bool setUserSkin(const QByteArray &reply);
+
     static void registerMetaTypes();
 };

@@ -251,6 +251,10 @@ HttpUtil::Response HttpUtil::execute(const Request &request)
         timer.start(prepared.timeoutMs);
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The loop also returns when the thread is told to quit (its owner is
+        // ending it): what came so far is not the reply.
+        if (!reply->isFinished())
+            reply->abort();
     }
     response = finish(prepared, reply, timedOut, elapsed.elapsed());
     reply->deleteLater();

@@ -80,6 +80,7 @@ private slots:
     void asyncTimesOut();
     void asyncInvalidAddressAnswersLater();
     void synchronousFromWorkerThread();
+    void synchronousEndsWhenItsThreadQuits();
     void timeoutSetting();
     void noNetworkBearerPluginIsLoaded();
 
@@ -559,6 +560,30 @@ void HttpUtilTest::synchronousFromWorkerThread()
     QCOMPARE(result, int(HttpUtil::Ok));
     QCOMPARE(got, QByteArray(R"({"code":0})"));
     QCOMPARE(m_server->lastRequest("/point").body, QByteArray(R"({"event":"join"})"));
+}
+
+void HttpUtilTest::synchronousEndsWhenItsThreadQuits()
+{
+    ScriptedReply stalled;
+    stalled.body = QByteArray(4000, 'x');
+    stalled.stallAfterBytes = 100;
+    m_server->setReply("/stall", stalled);
+    m_http->setTimeoutMs(60000);
+    const QString url = m_server->url("/stall").toString();
+    int result = -1;
+    QByteArray got = "stale";
+    QThread worker;
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    worker.start();
+    QSignalSpy asked(m_server.get(), &TestHttpServer::requestReceived);
+    QMetaObject::invokeMethod(&onWorker, [&] { result = m_http->get(url, got, HttpUtil::ReplyFormat::Any); });
+    QVERIFY(asked.wait(5000));
+    worker.quit();
+    QVERIFY(worker.wait(5000));
+    // Half a body is no reply.
+    QCOMPARE(result, int(HttpUtil::NetworkError));
+    QVERIFY(got.isEmpty());
 }
 
 void HttpUtilTest::timeoutSetting()

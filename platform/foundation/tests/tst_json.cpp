@@ -20,6 +20,8 @@ private slots:
 
     void envelope_data();
     void envelope();
+    void skinReplies_data();
+    void skinReplies();
     void readings();
     void toVariantMap();
     void copyMembers();
@@ -150,6 +152,43 @@ void JsonTest::envelope()
     QCOMPARE(JsonUtil::isSuccess(object), success);
     QCOMPARE(JsonUtil::message(object), message);
     QCOMPARE(JsonUtil::toText(JsonUtil::payload(object)), payload);
+}
+
+void JsonTest::skinReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("read");       // list and user skin
+    QTest::addColumn<int>("skins");
+    QTest::addColumn<QString>("userSkin");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("a list") << QByteArray(R"({"code":0,"data":[{"skinCode":"a"},{"skinCode":"b"}]})") << true << 2 << ""
+                            << true;
+    QTest::newRow("the user's skin") << QByteArray(R"({"code":0,"data":{"userSkin":{"skinCode":"a"}}})") << true << 0
+                                     << "a" << true;
+    QTest::newRow("data of another kind") << QByteArray(R"({"code":0,"data":"x"})") << true << 0 << "" << true;
+    QTest::newRow("a change without data") << QByteArray(R"({"code":0})") << false << 0 << "" << true;
+    QTest::newRow("code 1") << QByteArray(R"({"code":1,"data":[{}]})") << false << 0 << "" << false;
+    QTest::newRow("code as text") << QByteArray(R"({"code":"0","data":[{}]})") << false << 0 << "" << false;
+    QTest::newRow("rpco only") << QByteArray(R"({"rpco":200,"data":[{}]})") << false << 0 << "" << false;
+    QTest::newRow("not JSON") << QByteArray("<html>") << false << 0 << "" << false;
+}
+
+void JsonTest::skinReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, read);
+    QFETCH(int, skins);
+    QFETCH(QString, userSkin);
+    QFETCH(bool, changed);
+
+    QJsonArray list{QStringLiteral("stale")};
+    QCOMPARE(JsonUtil::themeList(reply, &list), read);
+    QCOMPARE(list.size(), skins);
+    QJsonObject skin{{QStringLiteral("skinCode"), QStringLiteral("stale")}};
+    QCOMPARE(JsonUtil::userTheme(reply, &skin), read);
+    QCOMPARE(skin.value(QStringLiteral("skinCode")).toString(), userSkin);
+    QCOMPARE(JsonUtil::setUserSkin(reply), changed);
 }
 
 void JsonTest::readings()

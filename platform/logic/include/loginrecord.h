@@ -23,7 +23,8 @@ public:
     // The session of a stored sign-in: the user's settings, the school stage
     // and the token of service requests (kept out of every log line).
     static void startSession(const QJsonObject &user);
-    // The token of service requests goes.
+    // The service is told of the sign-out (logoutUrl, not waited for), then
+    // the token of service requests goes.
     static void endSession();
 
     static const char kAutoLoginKey[];    // "isAutoLogin"

@@ -1,5 +1,6 @@
 #include "loginrecord.h"
 
+#include "appproperties.h"
 #include "configuremanager.h"
 #include "dbmanager.h"
 #include "httputil.h"
@@ -87,5 +88,11 @@ void LoginRecord::startSession(const QJsonObject &user)
 
 void LoginRecord::endSession()
 {
-    HttpUtil::getInstance()->clearLoginToken();
+    HttpUtil *http = HttpUtil::getInstance();
+    // The service hears of the sign-out while the request still carries the
+    // login; nobody waits for its reply.
+    const QString url = AppProperties::logoutUrl.get();
+    if (http->hasLoginToken() && !url.isEmpty())
+        http->postAsync(url, QByteArray());
+    http->clearLoginToken();
 }

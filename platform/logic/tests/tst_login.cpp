@@ -1,3 +1,4 @@
+#include "appproperties.h"
 #include "customeventwindow.h"
 #include "dbmanager.h"
 #include "httputil.h"
@@ -8,6 +9,7 @@
 #include "modalboxrecorder.h"
 #include "path.h"
 #include "tempappenvironment.h"
+#include "testhttpserver.h"
 #include "userdatautil.h"
 
 #include <QFile>
@@ -141,6 +143,30 @@ private slots:
         QCOMPARE(m_window->received.size(), 1);
         QCOMPARE(m_window->received.first().first, 0x100101);
         QCOMPARE(m_window->received.first().second, QString());
+    }
+
+    void signOutTellsTheServiceWithTheEndingLogin()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setJsonReply(QStringLiteral("/logout"), R"({"code":0})");
+        AppProperties::logoutUrl.set(server.url(QStringLiteral("/logout")).toString());
+        // The login goes only to the configured service, as this one is here.
+        QVERIFY(HttpUtil::getInstance()->setServiceAddress(server.baseUrl()));
+        QString error;
+        QVERIFY(Login::Instance().setLoginData(userJson(43, kToken), QStringLiteral("https://h5.example/"), error));
+        QCOMPARE(server.requestCount(QStringLiteral("/logout")), 0);
+
+        QVERIFY2(Login::Instance().quitLogin(error), qPrintable(error));
+        QTRY_COMPARE(server.requestCount(QStringLiteral("/logout")), 1);
+        const RecordedRequest request = server.lastRequest(QStringLiteral("/logout"));
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + kToken.toUtf8());
+        // Signed out already: a second sign-out has no login to end.
+        QVERIFY(Login::Instance().quitLogin(error));
+        QCOMPARE(server.requestCount(QStringLiteral("/logout")), 1);
+        AppProperties::logoutUrl.set(QString());
+        HttpUtil::getInstance()->setServiceAddress(QString());
     }
 
     void signOutWithNothingStoredStillTellsTheWindow()

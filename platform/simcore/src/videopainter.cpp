@@ -7,11 +7,17 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace simcore {
 
 namespace {
+
+// An engine draws its frames into the window again and again: what covered
+// the window for a while (a pop-up, where no compositor keeps the window's
+// content) is gone with the next frame.
+constexpr int kFrameIntervalMs = 200;
 
 // Paints the picture over the video window and its children, as an engine's
 // frames cover the native window they were given.
@@ -28,6 +34,9 @@ public:
         for (QWidget *child : widget->findChildren<QWidget *>())
             child->installEventFilter(this);
         paintNow();
+        m_frames.setInterval(kFrameIntervalMs);
+        QObject::connect(&m_frames, &QTimer::timeout, this, [this] { paintNow(); });
+        m_frames.start();
     }
     ~PictureFilter() override
     {
@@ -77,6 +86,7 @@ private:
 
     QPointer<QWidget> m_widget;
     QString m_label;
+    QTimer m_frames;
 };
 
 // Touched only on the GUI thread.

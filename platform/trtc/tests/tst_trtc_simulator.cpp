@@ -84,6 +84,22 @@ public:
 
 } // namespace
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count) : m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 class TestTrtcSimulator : public QObject
 {
     Q_OBJECT
@@ -233,6 +249,24 @@ private Q_SLOTS:
         const QImage picture = cell.grab().toImage();
         QVERIFY(picture.pixelColor(2, 2) != cell.palette().window().color());
         sharedCloud()->stopRemoteView("1001", 0);
+        QTRY_VERIFY(!cell.findChild<QObject *>("simulatedVideo"));
+    }
+
+    void videoWindowsGetFramesAgainAndAgain()
+    {
+        // As the classroom leaves a video area: Qt's painting off, the engine draws.
+        QWidget cell;
+        cell.resize(160, 90);
+        cell.show();
+        cell.setUpdatesEnabled(false);
+        sharedCloud()->startRemoteView("1002", 0, TXView(cell.winId()));
+        QTRY_VERIFY(cell.findChild<QObject *>("simulatedVideo"));
+        // What covered the window for a while is drawn over by the next frames.
+        int frames = 0;
+        PaintCounter counter(&frames);
+        cell.installEventFilter(&counter);
+        QTRY_VERIFY(frames >= 3);
+        sharedCloud()->stopRemoteView("1002", 0);
         QTRY_VERIFY(!cell.findChild<QObject *>("simulatedVideo"));
     }
 };

@@ -105,9 +105,14 @@ bool DemoData::load(const QString &path, QString *error)
     m_themes.clear();
     for (const QJsonValue &value : root.value(QStringLiteral("themes")).toArray()) {
         const QJsonObject object = value.toObject();
-        m_themes.append({object.value(QStringLiteral("skinCode")).toString(),
-                         object.value(QStringLiteral("name")).toString(),
-                         object.value(QStringLiteral("color")).toString()});
+        DemoTheme theme;
+        theme.skinId = object.value(QStringLiteral("skinId")).toString();
+        theme.skinCode = object.value(QStringLiteral("skinCode")).toString();
+        theme.skinName = object.value(QStringLiteral("skinName")).toString();
+        theme.color = object.value(QStringLiteral("color")).toString();
+        theme.stageDefault = object.value(QStringLiteral("stageDefault")).toString();
+        theme.thumbnailFails = object.value(QStringLiteral("thumbnailFails")).toBool();
+        m_themes.append(theme);
     }
     if (m_students.isEmpty() || m_courses.isEmpty()) {
         *error = QStringLiteral("the demo data needs students and courses");
@@ -195,6 +200,17 @@ const DemoTheme *DemoData::theme(const QString &skinCode) const
 {
     for (const DemoTheme &theme : m_themes) {
         if (theme.skinCode == skinCode)
+            return &theme;
+    }
+    return nullptr;
+}
+
+const DemoTheme *DemoData::themeById(const QString &skinId) const
+{
+    if (skinId.isEmpty())
+        return nullptr;
+    for (const DemoTheme &theme : m_themes) {
+        if (theme.skinId == skinId)
             return &theme;
     }
     return nullptr;

@@ -51,9 +51,12 @@ struct DemoCourse {
 };
 
 struct DemoTheme {
+    QString skinId;
     QString skinCode;
-    QString name;
+    QString skinName;
     QString color;
+    QString stageDefault;        // the skin of a student of this stage who chose none
+    bool thumbnailFails = false; // its thumbnail address answers 404
 };
 
 class DemoData
@@ -74,6 +77,7 @@ public:
     QList<const DemoLesson *> liveLessons() const;
     const QList<DemoTheme> &themes() const { return m_themes; }
     const DemoTheme *theme(const QString &skinCode) const;
+    const DemoTheme *themeById(const QString &skinId) const;
 
 private:
     QList<DemoStudent> m_students;

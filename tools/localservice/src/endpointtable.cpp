@@ -77,7 +77,7 @@ const QList<Endpoint> &serviceEndpoints()
         // Themes
         {"playerSkin", Method::Get, "edulearn/theme/v1/playerSkin", Access::Student, themeList},
         {"userChatPrivilegeInfo", Method::Get, "edulearn/theme/v1/userChatPrivilegeInfo", Access::Student, userTheme},
-        {"setUserSkin", Method::Post, "edulearn/theme/v1/setUserSkin", Access::Student, setUserTheme},
+        {"setUserSkin", Method::Get, "edulearn/theme/v1/setUserSkin", Access::Student, setUserTheme},
         // The service's own pages
         {"page accounts", Method::Get, "page/api/accounts", Access::Open, demoAccounts},
         {"page courses", Method::Get, "page/api/courses", Access::Page, courses},

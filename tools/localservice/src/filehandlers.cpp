@@ -13,26 +13,6 @@ namespace handlers {
 
 namespace {
 
-QJsonObject themeObject(const ServiceContext &context, const DemoTheme &theme)
-{
-    return {{QStringLiteral("skinCode"), theme.skinCode},
-            {QStringLiteral("name"), theme.name},
-            {QStringLiteral("color"), theme.color},
-            {QStringLiteral("playerCameraCoverImage"), context.url(QStringLiteral("files/themes/%1.png").arg(theme.skinCode))}};
-}
-
-QString chosenSkin(const ServiceContext &context, qint64 tmId)
-{
-    QString chosen;
-    for (const Records::Row &row : context.records->rows(QStringLiteral("skin"))) {
-        if (row.tmId == tmId)
-            chosen = row.body.value(QStringLiteral("skinCode")).toString();
-    }
-    if (chosen.isEmpty() && !context.data->themes().isEmpty())
-        chosen = context.data->themes().first().skinCode;
-    return chosen;
-}
-
 // What an upload brought: its first file part, or the raw body.
 UploadedPart uploadedFile(const ServiceRequest &request)
 {
@@ -121,36 +101,6 @@ ServiceReply analytics(ServiceContext &context, const ServiceRequest &request)
 {
     QJsonObject body{{QStringLiteral("project"), request.param("project")}, {QStringLiteral("bytes"), request.body.size()}};
     context.records->add(QStringLiteral("analytics"), 0, QString(), body);
-    return ServiceReply::ok();
-}
-
-ServiceReply themeList(ServiceContext &context, const ServiceRequest &)
-{
-    QJsonArray themes;
-    for (const DemoTheme &theme : context.data->themes())
-        themes.append(themeObject(context, theme));
-    return ServiceReply::ok(themes);
-}
-
-ServiceReply userTheme(ServiceContext &context, const ServiceRequest &request)
-{
-    QJsonArray themes;
-    QJsonObject chosen;
-    const QString code = chosenSkin(context, tmIdOf(request));
-    for (const DemoTheme &theme : context.data->themes()) {
-        themes.append(themeObject(context, theme));
-        if (theme.skinCode == code)
-            chosen = themeObject(context, theme);
-    }
-    return ServiceReply::ok(QJsonObject{{QStringLiteral("userSkin"), chosen}, {QStringLiteral("skinList"), themes}});
-}
-
-ServiceReply setUserTheme(ServiceContext &context, const ServiceRequest &request)
-{
-    const QString code = request.param("skinCode");
-    if (!context.data->theme(code))
-        return ServiceReply::failure(40402, QStringLiteral("没有这个皮肤"));
-    context.records->add(QStringLiteral("skin"), tmIdOf(request), QString(), {{QStringLiteral("skinCode"), code}});
     return ServiceReply::ok();
 }
 

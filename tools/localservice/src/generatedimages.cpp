@@ -40,11 +40,15 @@ QByteArray cached(const QString &key, Draw draw)
 
 } // namespace
 
-QByteArray GeneratedImages::theme(const DemoData &data, const QString &skinCode)
+QByteArray GeneratedImages::theme(const DemoData &data, const QString &name)
 {
-    const DemoTheme *theme = data.theme(skinCode);
+    static const QString thumbSuffix = QStringLiteral("_thumb");
+    const QString base = name.endsWith(thumbSuffix) ? name.chopped(thumbSuffix.size()) : QString();
+    if (!base.isEmpty() && data.theme(base))
+        return thumbnail(data, base);
+    const DemoTheme *theme = data.theme(name);
     const QColor colour(theme ? theme->color : QStringLiteral("#888888"));
-    return cached(QStringLiteral("theme/") + skinCode, [colour] {
+    return cached(QStringLiteral("theme/") + name, [colour] {
         QImage image(320, 180, QImage::Format_ARGB32);
         image.fill(colour);
         QPainter painter(&image);
@@ -54,6 +58,31 @@ QByteArray GeneratedImages::theme(const DemoData &data, const QString &skinCode)
         painter.drawEllipse(QPoint(260, 40), 70, 70);
         painter.setBrush(colour.darker(130));
         painter.drawRoundedRect(QRect(20, 120, 180, 36), 18, 18);
+        return image;
+    });
+}
+
+QByteArray GeneratedImages::thumbnail(const DemoData &data, const QString &skinCode)
+{
+    const DemoTheme *theme = data.theme(skinCode);
+    const QColor colour(theme ? theme->color : QStringLiteral("#888888"));
+    return cached(QStringLiteral("thumb/") + skinCode, [colour] {
+        // A small classroom in the skin's colours: title bar, the slides, the
+        // teacher's area and the chat beside them.
+        QImage image(210, 290, QImage::Format_ARGB32);
+        image.fill(colour.lighter(160));
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour.darker(140));
+        painter.drawRect(QRect(0, 0, 210, 28));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRect(10, 40, 120, 150));
+        painter.setBrush(colour);
+        painter.drawRect(QRect(140, 40, 60, 70));
+        painter.setBrush(colour.lighter(125));
+        painter.drawRect(QRect(140, 120, 60, 160));
+        painter.setBrush(colour.darker(115));
+        painter.drawRect(QRect(10, 200, 120, 80));
         return image;
     });
 }

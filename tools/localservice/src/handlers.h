@@ -39,7 +39,7 @@ ServiceReply finishLessonCredit(ServiceContext &, const ServiceRequest &);
 ServiceReply reportData(ServiceContext &, const ServiceRequest &);
 ServiceReply loginCreditPoint(ServiceContext &, const ServiceRequest &);
 
-// Recorded lessons, marks, uploads and themes (filehandlers.cpp).
+// Recorded lessons, marks and uploads (filehandlers.cpp).
 ServiceReply recordInfo(ServiceContext &, const ServiceRequest &);
 ServiceReply playbackMarks(ServiceContext &, const ServiceRequest &);
 ServiceReply screenshotTags(ServiceContext &, const ServiceRequest &);
@@ -49,6 +49,8 @@ ServiceReply uploadFile(ServiceContext &, const ServiceRequest &);
 ServiceReply uploadLog(ServiceContext &, const ServiceRequest &);
 ServiceReply crashReport(ServiceContext &, const ServiceRequest &);
 ServiceReply analytics(ServiceContext &, const ServiceRequest &);
+
+// Skins (skinhandlers.cpp).
 ServiceReply themeList(ServiceContext &, const ServiceRequest &);
 ServiceReply userTheme(ServiceContext &, const ServiceRequest &);
 ServiceReply setUserTheme(ServiceContext &, const ServiceRequest &);

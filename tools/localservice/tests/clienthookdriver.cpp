@@ -1,5 +1,7 @@
 #include "clienthookdriver.h"
 
+#include <QFile>
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
@@ -63,4 +65,14 @@ bool ClientHookDriver::click(const QString &className, const QString &button, QS
     if (error)
         *error = answer.value(QStringLiteral("error")).toString();
     return answer.value(QStringLiteral("ok")).toBool();
+}
+
+QJsonObject ClientHookDriver::grab(const QString &className, const QString &file)
+{
+    const QJsonObject answer = request(QStringLiteral("grab"), {{QStringLiteral("class"), className}});
+    const QByteArray png = QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1());
+    QFile picture(file);
+    if (png.isEmpty() || !picture.open(QIODevice::WriteOnly | QIODevice::Truncate) || picture.write(png) != png.size())
+        return QJsonObject();
+    return answer;
 }

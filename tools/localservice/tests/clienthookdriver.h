@@ -20,6 +20,11 @@ public:
     bool await(const QString &className, bool visible = true, int timeoutMs = 60000, QString *error = nullptr);
     bool click(const QString &className, const QString &button, QString *error = nullptr);
 
+    // Grabs the visible widget of the class into the PNG file; the hook's answer
+    // (with the widget's video areas), or {} when no picture came or the file
+    // could not be written.
+    QJsonObject grab(const QString &className, const QString &file);
+
 private:
     QLocalSocket m_socket;
     qint64 m_nextId = 1;

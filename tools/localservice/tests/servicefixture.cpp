@@ -1,9 +1,12 @@
 #include "servicefixture.h"
 
+#include "clientconfig.h"
+#include "configuremanager.h"
 #include "httputil.h"
 #include "seededsecrets.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -43,6 +46,21 @@ bool ServiceFixture::start(QString *error)
     HttpUtil::getInstance()->setServiceAddress(m_service->baseUrl());
     HttpUtil::getInstance()->setAppCredentials(m_service->secrets().appKey(), m_service->secrets().appSecret());
     return true;
+}
+
+bool ServiceFixture::loadClientConfig(const QString &shippedConfig, const QString &file, QString *error)
+{
+    const localservice::ClientConfigTarget target{m_service->baseUrl(), m_service->relayUrl(),
+                                                  QString::fromLatin1(m_service->key()), m_service->secrets().appKey(),
+                                                  m_service->secrets().appSecret()};
+    if (!localservice::ClientConfig::write(shippedConfig, file, target, error))
+        return false;
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + file;
+        return false;
+    }
+    return ConfigureManager::Instance().loadFromJson(written.readAll(), error);
 }
 
 QString ServiceFixture::signIn(int studentIndex)

@@ -26,6 +26,10 @@ public:
     localservice::LocalService &service() { return *m_service; }
     QString url(const QString &path) const { return m_service->baseUrl() + path; }
 
+    // The client's shipped configuration written for this service into file
+    // (as the run command configures the client) and loaded into ConfigureManager.
+    bool loadClientConfig(const QString &shippedConfig, const QString &file, QString *error);
+
     // Signs a demo student in over the login endpoint and gives the token to HttpUtil.
     QString signIn(int studentIndex = 0);
 

@@ -4,7 +4,6 @@
 // the records of what students send, bad input answered, the pages, the recorded
 // lesson with Range support, and the relay's key and hello timer.
 
-#include "clientconfig.h"
 #include "creditbehavior.h"
 #include "configuremanager.h"
 #include "handlers.h"
@@ -139,16 +138,9 @@ void TestLocalService::initTestCase()
     QVERIFY2(m_fixture->start(&error), qPrintable(error));
 
     // The client's own configuration, written for this service, drives the URL table.
-    localservice::ClientConfigTarget target{m_fixture->service().baseUrl(), m_fixture->service().relayUrl(),
-                                            QString::fromLatin1(m_fixture->service().key()),
-                                            m_fixture->service().secrets().appKey(),
-                                            m_fixture->service().secrets().appSecret()};
-    const QString config = m_env->filePath(QStringLiteral("configure.json"));
-    QVERIFY2(localservice::ClientConfig::write(QStringLiteral(TAMSO_SHIPPED_CONFIG), config, target, &error),
+    QVERIFY2(m_fixture->loadClientConfig(QStringLiteral(TAMSO_SHIPPED_CONFIG), m_env->filePath(QStringLiteral("configure.json")),
+                                         &error),
              qPrintable(error));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(ConfigureManager::Instance().loadFromJson(file.readAll(), &error));
     ConfigureManager::Instance().applyUrlTable();
     m_token = m_fixture->signIn();
     QVERIFY(!m_token.isEmpty());
@@ -494,8 +486,8 @@ void TestLocalService::replyShapes_data()
     QTest::newRow("theme list") << ConfigureManager::Instance().themeUrl(QStringLiteral("playerSkin")) << QByteArray("GET") << QByteArray() << "";
     QTest::newRow("user theme") << ConfigureManager::Instance().themeUrl(QStringLiteral("userChatPrivilegeInfo"))
                                 << QByteArray("GET") << QByteArray() << "userSkin";
-    QTest::newRow("set theme") << ConfigureManager::Instance().themeUrl(QStringLiteral("setUserSkin")) << QByteArray("POST")
-                               << QByteArray(R"({"skinCode":"forest"})") << "";
+    QTest::newRow("set theme") << ConfigureManager::Instance().themeUrl(QStringLiteral("setUserSkin")) + QStringLiteral("?skin_id=102")
+                               << QByteArray("GET") << QByteArray() << "";
 }
 
 void TestLocalService::replyShapes()

@@ -172,6 +172,7 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
         return;
     m_threeSplitOpen = true;
     m_rtcManager->setLeaveLive(false);
+    startClassEntry();
 
     const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
     if (!m_threeSplitScreenWidget) {
@@ -210,14 +211,30 @@ void InteractionLiveManager::hideThreeSplitWidget()
     if (m_threeSplitScreenWidget)
         m_threeSplitScreenWidget->hideThreeSplitWidget();
     sendLeaveRequest();
-    m_pacelogReport->endLiveProgress();
+    endLiveReport();
     startDataPointRepointThread(DataPointReport::QuitLiveRoom);
+}
+
+void InteractionLiveManager::startClassEntry()
+{
+    // A class closed by the student (or over) is entered anew: its end is
+    // still to come for this entry.
+    if (m_classStatus == ClassStatusOver)
+        m_classStatus = ClassStatusNotBegun;
+}
+
+void InteractionLiveManager::endLiveReport()
+{
+    // The class's end may have ended it already: one last post per class.
+    if (m_pacelogReport->isReporting())
+        m_pacelogReport->endLiveProgress();
 }
 
 void InteractionLiveManager::showWholeBodyScreenWidget()
 {
     qCDebug(lcStagecast) << "显示两分屏";
     const QString chatUrl = AppDataManager::getInstance()->getClassInfo().chatUrl;
+    startClassEntry();
     if (!m_wholeBodyScreenWidget)
         m_wholeBodyScreenWidget = new WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
     m_wholeBodyScreenWidget->loadChatUrl(chatUrl);
@@ -239,9 +256,18 @@ void InteractionLiveManager::hideWholeBodyScreenWidget()
     if (m_wholeBodyScreenWidget)
         m_wholeBodyScreenWidget->hideWholeBodyScreenWidget();
     sendLeaveRequest();
-    m_pacelogReport->endLiveProgress();
+    endLiveReport();
     qCDebug(lcStagecast) << "结束全身屏直播进度上报之后";
     startDataPointRepointThread(DataPointReport::QuitLiveRoom);
+}
+
+QWidget *InteractionLiveManager::shownClassroom() const
+{
+    if (m_threeSplitScreenWidget && m_threeSplitScreenWidget->isVisible())
+        return m_threeSplitScreenWidget;
+    if (m_wholeBodyScreenWidget && m_wholeBodyScreenWidget->isVisible())
+        return m_wholeBodyScreenWidget;
+    return nullptr;
 }
 
 void InteractionLiveManager::showMainWidget()
@@ -250,6 +276,17 @@ void InteractionLiveManager::showMainWidget()
     if (!mainWindow)
         return;
     mainWindow->show();
+    if (QWidget *classroom = shownClassroom()) {
+        // During a class the client comes forward as its classroom: raising
+        // the course page would put it over the class where no window manager
+        // keeps the classroom above it.
+        for (QWidget *window : {mainWindow, classroom}) {
+            if (window->isMinimized())
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        }
+        classroom->activateWindow();
+        return;
+    }
     mainWindow->raise();
     mainWindow->activateWindow();
 }

@@ -172,13 +172,8 @@ void InteractionLiveManager::raiseForLinkMic(LiveMode liveMode)
     if (window->isFullScreen() && !window->isMinimized() && !window->isHidden() && window->isActiveWindow()
         && window->isWindow())
         return;
-    QMainWindow *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-    if (!mainWindow)
-        return;
-    if (window == m_threeSplitScreenWidget)
-        qCDebug(lcStagecast) << "ManagerWindow::Instance().getMainWindowPtr()->showMaximized()";
-    mainWindow->showMaximized();
-    mainWindow->activateWindow();
+    // The classroom comes forward; the course page behind it keeps its size.
+    showMainWidget();
 }
 
 void InteractionLiveManager::metaDataCommand(const QByteArray &jsonBytes)

@@ -68,6 +68,11 @@ void InteractionLiveManager::changeCameraBackground(int kind)
 
 void InteractionLiveManager::changePptVideoBackground(RoomStatus status)
 {
+    if (m_classManager->getLiveMode() == LiveModeWholeBody && m_wholeBodyScreenWidget) {
+        traceForward(m_wholeBodyScreenWidget, "changePptVideoBackground");
+        m_wholeBodyScreenWidget->changePptVideoBackground(status);
+        return;
+    }
     if (!m_threeSplitScreenWidget)
         return;
     traceForward(m_threeSplitScreenWidget, "changePptVideoBackground");

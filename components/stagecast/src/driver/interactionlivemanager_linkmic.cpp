@@ -394,10 +394,15 @@ void InteractionLiveManager::multipleLinkTeacherHangupOneself()
             m_threeSplitScreenWidget->removeInteractiveGameVideoWidget(ownKey());
         }
     } else if (isClassroomMode(mode)) {
-        const bool tencentStrip =
-            mode == LiveModeThreeSplitStrip && m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent;
-        removeCell(mode, tencentStrip ? m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid()
-                                      : ownKey());
+        // The own cell goes by the key it came with: a multi-user link on TRTC
+        // in layout 4 keys it by the TRTC id, a single link by the student's id.
+        QString key = ownKey();
+        if (mode == LiveModeThreeSplitStrip && m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent) {
+            const QString trtcKey = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid();
+            if (linkCellOf(mode, trtcKey, false))
+                key = trtcKey;
+        }
+        removeCell(mode, key);
         showHangup(mode, false);
     }
     reportLinkEnd(SpeakModeMultiple);

@@ -191,10 +191,7 @@ void InteractionLiveManager::userOffline(QVariantMap *event)
     if (rooms->isLectureMainStream(uid)) {
         qCDebug(lcStagecast) << "主讲已离线";
         if (!isHeadTeacherClass()) {
-            askStatus(HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(),
-                                            {{QStringLiteral("lesson_id"), lessonId()}}),
-                      &JsonUtil::getRoomStatus,
-                      [this](const QMap<QString, QVariant> &status) { lecturerLeft(status); });
+            endClassIfOver();
             return;
         }
         requestClassStatus([this](const QMap<QString, QVariant> &status) {
@@ -229,18 +226,8 @@ void InteractionLiveManager::userOffline(QVariantMap *event)
 
 void InteractionLiveManager::lecturerLeft(const QMap<QString, QVariant> &roomStatus)
 {
-    if (roomStatus.value(QStringLiteral("rpbd")).toInt() != RoomStatusClassOver
-        || !isThreeSplit(m_classManager->getLiveMode()))
-        return;
-    classOverSteps();
-    if (m_classStatus != ClassStatusLecture)
-        return;
-    m_classStatus = ClassStatusOver;
-    sendCanAssessment();
-    m_rtcManager->hangUp();
-    removeAllVideoWidget();
-    if (CSeatlink *engine = m_rtcManager->getStudentLive())
-        engine->rtcLeaveChannel();
+    if (roomStatus.value(QStringLiteral("rpbd")).toInt() == RoomStatusClassOver)
+        endClass();
 }
 
 void InteractionLiveManager::counselorLeft(const QMap<QString, QVariant> &classStatus)
@@ -352,4 +339,31 @@ void InteractionLiveManager::networkDisconnected()
         qCDebug(lcStagecast) << "InteractionLiveManager::networkDisconnected"
                              << "调用函数 setPptWidgetUpdateEnable:";
     }
+}
+
+// ---- the end of the class ----
+
+void InteractionLiveManager::endClassIfOver()
+{
+    askStatus(HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}),
+              &JsonUtil::getRoomStatus, [this](const QMap<QString, QVariant> &status) { lecturerLeft(status); });
+}
+
+void InteractionLiveManager::endClass()
+{
+    classOverSteps();
+    // The teacher's last frames go; the areas show their own backgrounds.
+    stopTeacherVideo();
+    // Once per class entry, for a student in the classroom: also one who came
+    // in after the lecture began (or came back) saw no beginning of it.
+    if (m_classStatus == ClassStatusOver || !shownClassroom())
+        return;
+    m_classStatus = ClassStatusOver;
+    sendCanAssessment();
+    m_rtcManager->hangUp();
+    removeAllVideoWidget();
+    if (CSeatlink *engine = m_rtcManager->getStudentLive())
+        engine->rtcLeaveChannel();
+    // Nothing more of this class to report.
+    endLiveReport();
 }

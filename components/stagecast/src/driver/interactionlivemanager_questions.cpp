@@ -6,6 +6,7 @@
 #include "appproperties.h"
 #include "classmanager.h"
 #include "httputil.h"
+#include "interactionmanager.h"
 #include "jsonutil.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
@@ -33,6 +34,9 @@ bool isThreeSplit(LiveMode mode)
 void InteractionLiveManager::begainAnswer()
 {
     m_answerTime.restart();
+    // The cards post the time on the clock they read: the real-time wrapper's.
+    if (InteractionManager *interaction = m_rtcManager->getInteractionManager())
+        interaction->begainAnswer();
 }
 
 int InteractionLiveManager::endAnswer() const

@@ -129,6 +129,26 @@ int InteractionLiveManager::bindLocal(QWidget *target)
     return engine->rtcSetupLocalVideo(reinterpret_cast<HWND>(target->winId()));
 }
 
+void InteractionLiveManager::stopTeacherVideo()
+{
+    RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
+    if (m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora) {
+        if (m_rtcManager->getStudentLive()) {
+            for (int uid : {streams->getHostUserId(), streams->getWindowUserId(), streams->getVideoUserId()}) {
+                if (uid != 0)
+                    bindRemote(uid, nullptr);
+            }
+        }
+    } else {
+        if (!streams->getTencentMainStreamId().isEmpty())
+            TencentVideoRender::stopRemoteVideo(streams->getTencentMainStreamId(), false);
+        if (!streams->getTencentSubStreamId().isEmpty())
+            TencentVideoRender::stopRemoteSubVideo(streams->getTencentSubStreamId(), false);
+    }
+    for (QWidget *area : {teacherArea(), coursewareArea(), wholeBodyCameraArea()})
+        paintAgain(area);
+}
+
 // ---- Agora ----
 
 void InteractionLiveManager::remoteVideoStateChanged(QVariantMap *event)
@@ -448,6 +468,13 @@ void InteractionLiveManager::tencentRemoteUserLeaveRoom(QVariantMap *event, Live
 {
     traceHandler("tencentRemoteUserLeaveRoom");
     const QString userId = tencentStream(*event).userId;
-    if (!userId.isEmpty())
-        removeCell(liveMode, userId);
+    if (userId.isEmpty())
+        return;
+    TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
+    if (room->isMainCamera(room->getTeacherUserid(), userId)) {
+        // The teacher left: the class may be over, as the room status tells.
+        endClassIfOver();
+        return;
+    }
+    removeCell(liveMode, userId);
 }

@@ -19,6 +19,8 @@
 #include "toast.h"
 #include "wholebodyscreenwidget.h"
 
+#include <QTimer>
+
 using namespace CommandSupport;
 
 namespace {
@@ -38,8 +40,11 @@ bool problemStart(Call &call)
     qCDebug(lcCore).noquote() << QStringLiteral("收到老师发来的答题(") + QStringLiteral("11111") + QStringLiteral(")");
     QString problem;
     if (requireCount(call, 1) && readText(call, 0, problem)) {
-        driver()->startAnswerProblem(problem);
         answer(call, true);
+        // The card waits for the student in a loop of its own: the page has its
+        // answer first, so that what the teacher sends next reaches the class
+        // while the card is open.
+        QTimer::singleShot(0, driver(), [problem] { driver()->startAnswerProblem(problem); });
     }
     return true;
 }
@@ -198,8 +203,9 @@ bool showRank(Call &call, RankingListDialog::RankType type)
 
 bool showSettingDialog(Call &call)
 {
-    driver()->showSettingDialog();
     answer(call, true);
+    // Modal until closed: answered first, as a question is.
+    QTimer::singleShot(0, driver(), [] { driver()->showSettingDialog(); });
     return true;
 }
 

@@ -1,0 +1,236 @@
+#include "clientsession.h"
+
+#include "clientconfig.h"
+#include "keptlogs.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QUuid>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+} // namespace
+
+ClientSession::ClientSession() = default;
+
+ClientSession::~ClientSession()
+{
+    if (isRunning()) {
+        m_hook.request(QStringLiteral("quit"), {}, 5000);
+        if (!m_client.waitForFinished(15000)) {
+            m_client.kill();
+            m_client.waitForFinished(5000);
+        }
+    }
+    m_page.reset();
+    m_fixture.reset();
+    // The client's own logs, for the suite's secret scan.
+    if (m_dir.isValid())
+        KeptLogs::keep(m_dir.path());
+}
+
+bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
+{
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    m_fixture = std::make_unique<ServiceFixture>();
+    if (!m_fixture->start(error))
+        return false;
+
+    // The installed product, laid out by the script the run command's tree comes from
+    // (with the test variants of the programs, whose hook the test drives), under a
+    // version of its own so no other client's single-instance key meets it.
+    const QString tree = m_dir.filePath(QStringLiteral("tree"));
+    const QString version = QStringLiteral("9.9.") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QProcess layout;
+    layout.setProcessChannelMode(QProcess::MergedChannels);
+    layout.start(QStringLiteral(CMAKE_COMMAND_PATH),
+                 {QStringLiteral("-DBIN_DIR=" BIN_DIR), QStringLiteral("-DOUT_DIR=") + tree,
+                  QStringLiteral("-DVERSION=") + version, QStringLiteral("-DCONFIG_DIR=" CLIENT_CONFIG_DIR),
+                  QStringLiteral("-DVARIANT=test"), QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
+    if (!layout.waitForFinished(120000) || layout.exitCode() != 0) {
+        *error = QStringLiteral("the layout script failed: ") + QString::fromLocal8Bit(layout.readAll());
+        return false;
+    }
+    m_versionDir = tree + QLatin1Char('/') + version;
+
+    // Configured as the run command configures it.
+    const localservice::LocalService &service = m_fixture->service();
+    const localservice::ClientConfigTarget target{service.baseUrl(), service.relayUrl(), QString::fromLatin1(service.key()),
+                                                  service.secrets().appKey(), service.secrets().appSecret()};
+    if (!localservice::ClientConfig::write(QStringLiteral(CLIENT_CONFIG_DIR "/configure.json"),
+                                           m_versionDir + QStringLiteral("/config/configure.json"), target, error))
+        return false;
+
+    const QString hookPath = m_dir.filePath(QStringLiteral("hook"));
+    const quint16 debugPort = freePort();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TAMSO_APP_DIR"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = m_dir.filePath(QString::fromLatin1(name).toLower());
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        environment.insert(QLatin1String(name), folder);
+    }
+    environment.insert(QStringLiteral("TAMSO_TEST_HOOK"), hookPath);
+    // Modal cards are answered through the hook, as a student would.
+    environment.remove(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"));
+    environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QStringLiteral("127.0.0.1:%1").arg(debugPort));
+    environment.insert(extra);
+    m_client.setProcessEnvironment(environment);
+    m_client.setProcessChannelMode(QProcess::MergedChannels);
+    m_client.setWorkingDirectory(m_versionDir);
+    m_client.start(m_versionDir + QStringLiteral("/Tamsodesk"), QStringList());
+    if (!m_client.waitForStarted(20000)) {
+        *error = QStringLiteral("the client did not start");
+        return false;
+    }
+    const bool hooked = eventually([&] { return m_hook.connectTo(hookPath) || !isRunning(); }, kStartMs);
+    if (!hooked || !isRunning()) {
+        *error = QStringLiteral("no test hook of the client:\n") + logTail();
+        return false;
+    }
+    m_page = std::make_unique<DevToolsPage>(debugPort);
+    return true;
+}
+
+int ClientSession::records(const QString &kind) const
+{
+    return m_fixture->service().records().count(kind);
+}
+
+bool ClientSession::signIn(QString *error, int studentIndex)
+{
+    const QString login = QStringLiteral("/page/login.html");
+    if (!eventually([&] { return !m_page->findPage(login).isEmpty(); }, kStartMs)) {
+        *error = QStringLiteral("no login page");
+        return false;
+    }
+    if (!m_page->attach(login, error))
+        return false;
+    if (!eventually([&] { return m_page->evaluate(QStringLiteral("document.body.dataset.ready === 'true'"), error).toBool(); },
+                    kStepMs))
+        return false;
+
+    const QList<localservice::DemoStudent> &students = m_fixture->service().data().students();
+    if (studentIndex < 0 || studentIndex >= students.size()) {
+        *error = QStringLiteral("no demo student %1").arg(studentIndex);
+        return false;
+    }
+    const localservice::DemoStudent &student = students.at(studentIndex);
+    const QString password = m_fixture->service().secrets().password(student.mobile);
+    const int before = records(QStringLiteral("login"));
+    const QJsonValue submitted = m_page->evaluate(
+        QStringLiteral("(function () { var mobile = document.getElementById('mobile');"
+                       " mobile.value = %1; if (mobile.value !== %1) return false;"
+                       " document.getElementById('password').value = %2;"
+                       " document.getElementById('submit').click(); return true; })()")
+            .arg(jsText(student.mobile), jsText(password)),
+        error);
+    if (!submitted.toBool())
+        return false;
+    if (!eventually([&] { return records(QStringLiteral("login")) > before; }, kStepMs)) {
+        *error = QStringLiteral("the service recorded no sign-in");
+        return false;
+    }
+    if (!eventually([&] { return !m_page->findPage(QStringLiteral("/page/course.html")).isEmpty(); }, kStepMs)) {
+        *error = QStringLiteral("no course page after the sign-in");
+        return false;
+    }
+    return true;
+}
+
+bool ClientSession::enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error)
+{
+    if (!m_page->attach(QStringLiteral("/page/course.html"), error))
+        return false;
+    const QString button = QStringLiteral("document.querySelector('button[data-lesson-id=\"%1\"]')").arg(lessonId);
+    if (!eventually([&] { return m_page->evaluate(QStringLiteral("!!") + button, error).toBool(); }, kStepMs))
+        return false;
+    const int before = records(QStringLiteral("enterLive"));
+    if (!m_page->evaluate(button + QStringLiteral(".click(), true"), error).toBool())
+        return false;
+    if (!eventually([&] { return records(QStringLiteral("enterLive")) > before; }, kStepMs)) {
+        *error = QStringLiteral("the service recorded no class entry");
+        return false;
+    }
+    if (!m_hook.await(QStringLiteral("DeviceDetectionWidget"), true, kStepMs, error))
+        return false;
+    // The device check's own controls come later; its enter button takes the student in.
+    if (!m_hook.click(QStringLiteral("DeviceDetectionWidget"), QStringLiteral("pushButtonEnterLive"), error))
+        return false;
+    return m_hook.await(classroomClass, true, kStepMs, error);
+}
+
+QString ClientSession::logTail()
+{
+    QString text = QString::fromLocal8Bit(m_client.readAll()).right(3000);
+    const QFileInfoList logs = QDir(m_versionDir + QStringLiteral("/log")).entryInfoList(QDir::Files, QDir::Time);
+    for (const QFileInfo &log : logs) {
+        QFile file(log.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            text += QStringLiteral("\n--- ") + log.fileName() + QLatin1Char('\n') + QString::fromUtf8(file.readAll().right(4000));
+    }
+    return text;
+}
+
+void ClientSession::showLogAfterAFailure()
+{
+    // What the client wrote tells where the road stopped.
+    if (QTest::currentTestFailed() && !m_logShown) {
+        m_logShown = true;
+        qWarning().noquote() << "the client's output and log:\n" << logTail();
+    }
+}
+
+QString ClientSession::outputDir(const QString &testFolder)
+{
+    const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
+    return keep.isEmpty() ? testFolder : QFile::decodeName(keep);
+}
+
+QString ClientSession::jsText(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample)
+{
+    const QRect sampled = sample.isEmpty() ? area : (sample & area);
+    if (sampled.width() < 20 || sampled.height() < 20 || !picture.rect().contains(sampled))
+        return false;
+    const QColor from(40, 90, 160);
+    const QColor to(20, 160, 120);
+    int samples = 0;
+    int matching = 0;
+    for (int i = 1; i <= 7; ++i) {
+        for (int j = 1; j <= 7; ++j) {
+            if (i == 4 && j == 4)
+                continue;
+            const QPoint point(sampled.left() + sampled.width() * i / 8, sampled.top() + sampled.height() * j / 8);
+            const qreal dx = area.width(), dy = area.height();
+            const qreal t = ((point.x() - area.left()) * dx + (point.y() - area.top()) * dy) / (dx * dx + dy * dy);
+            const QColor seen = picture.pixelColor(point);
+            const auto near = [t](int seenValue, int a, int b) { return qAbs(seenValue - (a + (b - a) * t)) <= 24; };
+            ++samples;
+            if (near(seen.red(), from.red(), to.red()) && near(seen.green(), from.green(), to.green())
+                && near(seen.blue(), from.blue(), to.blue()))
+                ++matching;
+        }
+    }
+    return matching * 10 >= samples * 6;
+}

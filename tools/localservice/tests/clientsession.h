@@ -1,0 +1,96 @@
+#pragma once
+// The client as a student runs it, for the tests that drive it end to end on a
+// virtual display (the test's own, or a desktop of the test's own): laid out as
+// installed by the run command's layout script, configured against a local
+// service of the test's own, started with its test hook and the browser
+// engine's debugging port. It signs a demo student in on the service's login
+// page and enters a live class from the course page through the device check.
+// Pages are driven through the debugging protocol, native windows through the
+// hook; every wait is on the service's records, the relay's journal or a
+// window showing.
+//
+// The test target defines CMAKE_COMMAND_PATH, BIN_DIR, CLIENT_CONFIG_DIR and
+// INSTALL_TREE_SCRIPT.
+
+#include "clienthookdriver.h"
+#include "devtoolspage.h"
+#include "servicefixture.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class ClientSession
+{
+public:
+    static constexpr int kStartMs = 90000;
+    static constexpr int kStepMs = 30000;
+
+    ClientSession();
+    // Asks the client to quit (killed when it does not) and keeps its logs
+    // for the suite's secret scan.
+    ~ClientSession();
+
+    // Starts the service, lays the client out and starts it with the given
+    // environment added (a display, say); true once its test hook answers.
+    bool start(QString *error, const QProcessEnvironment &extra = QProcessEnvironment());
+    bool isRunning() const { return m_client.state() == QProcess::Running; }
+
+    ServiceFixture &fixture() { return *m_fixture; }
+    ClientHookDriver &hook() { return m_hook; }
+    DevToolsPage &page() { return *m_page; }
+    int records(const QString &kind) const;
+
+    // The demo student of that index signs in on the login page; true once
+    // the service recorded the sign-in and the course page is open.
+    bool signIn(QString *error, int studentIndex = 0);
+    // Opens the live lesson from the course page and enters it through the
+    // device check; true once the classroom window (hook class) shows.
+    bool enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error);
+
+    // The client's output and the end of its log files.
+    QString logTail();
+    // From a test's cleanup: shows logTail() after the first failed test function.
+    void showLogAfterAFailure();
+
+    // Where a test keeps its pictures: TAMSO_TEST_GRAB_DIR, else the test's own folder.
+    static QString outputDir(const QString &testFolder);
+
+    // A JavaScript string literal of the text.
+    static QString jsText(const QString &text);
+
+private:
+    std::unique_ptr<ServiceFixture> m_fixture;
+    QTemporaryDir m_dir;
+    QString m_versionDir;
+    QProcess m_client;
+    ClientHookDriver m_hook;
+    std::unique_ptr<DevToolsPage> m_page;
+    bool m_logShown = false;
+};
+
+// For a condition that takes a while to look at: the time counts it too.
+template <class Condition>
+bool eventually(Condition condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+// The simulated video's gradient over area (top left to bottom right),
+// sampled in the part of area that sample leaves (the whole area when empty),
+// away from its middle label; the classroom's watermark writes over a few samples.
+bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample = QRect());
