@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +70,20 @@ bool KilledChild::waitForLine(const std::function<bool(const QString &)> &wanted
         if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
             return false;
         // Output that comes while the child ends is read by the loop above.
-        m_process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
+        waitForEvent(deadline);
     }
+}
+
+void KilledChild::waitForEvent(const QDeadlineTimer &deadline)
+{
+    // The parent's event loop runs meanwhile: a server of the test answers the child.
+    QEventLoop loop;
+    QObject::connect(&m_process, &QProcess::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(qBound<qint64>(1, deadline.remainingTime(), 1000)), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool KilledChild::waitForLine(const QString &prefix, int timeoutMs, QString *line)
@@ -95,9 +109,12 @@ bool KilledChild::kill()
 
 bool KilledChild::finish(int timeoutMs)
 {
-    const bool ended = m_process.waitForFinished(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        waitForEvent(deadline);
     readAvailable();
-    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+           && m_process.exitCode() == 0;
 }
 
 namespace KillPoint {

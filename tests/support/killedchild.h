@@ -11,6 +11,7 @@
 // exactly there. A parent may also kill on any other line (progress, say).
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     // killAt: the point the child stops at (TAMSO_KILL_AT), none when empty.
     bool start(const QString &program, const QStringList &arguments, const QString &killAt = QString());
 
+    // The waits below run the event loop, so a server of the test answers the child.
+
     // Waits until a line of the child's standard output satisfies the test; false
     // when the child ended or the time ran out first. The line in *line.
     bool waitForLine(const std::function<bool(const QString &)> &wanted, int timeoutMs, QString *line = nullptr);
@@ -54,6 +57,8 @@ public:
 
 private:
     void readAvailable();
+    // Returns after the next output, the child's end or at most a second.
+    void waitForEvent(const QDeadlineTimer &deadline);
 
     QProcess m_process;
     QProcessEnvironment m_environment;

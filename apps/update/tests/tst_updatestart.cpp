@@ -171,6 +171,8 @@ private slots:
         for (const char *version : {"7.0.0", "7.5.0", "7.9.2"})
             QVERIFY(m_tree->addVersion(QString::fromLatin1(version)));
         QVERIFY(QDir().mkpath(m_tree->root() + QStringLiteral("/.update-staging-8.1.0/lib")));
+        // A config.ini switch that was stopped where no unnamed file could be written.
+        QVERIFY(UpdateTestFiles::writeFile(m_tree->root() + QStringLiteral("/config.ini.a1B2c3"), "[version]\n"));
         QProcess updater;
         run(updater, arguments("check"), QStringLiteral("pushButtonClose"));
         QVERIFY(updater.waitForFinished(kRunTimeoutMs));
@@ -178,6 +180,8 @@ private slots:
         // The current version and the one before it stay.
         QCOMPARE(QDir(m_tree->root()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({QStringLiteral("7.9.2"), QStringLiteral("8.0.0")}));
+        QVERIFY(!QFile::exists(m_tree->root() + QStringLiteral("/config.ini.a1B2c3")));
+        QCOMPARE(m_tree->launcherVersion(), QStringLiteral("8.0.0"));
     }
 
     void propertiesFromTheArguments()
