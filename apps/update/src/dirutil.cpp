@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,7 +54,8 @@ bool syncPath(const QString &path, bool folder)
                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    // A file system that cannot sync (EINVAL) keeps nothing more for being asked.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return synced;
 }

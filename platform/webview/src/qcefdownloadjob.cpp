@@ -23,7 +23,8 @@ bool syncPath(const QString &path, int flags)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    // A file system that cannot sync (EINVAL) keeps nothing more for being asked.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return synced;
 }
