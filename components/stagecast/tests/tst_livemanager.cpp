@@ -8,6 +8,7 @@
 #include "appproperties.h"
 #include "classinfo.h"
 #include "classmanager.h"
+#include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "interactionlivemanager.h"
 #include "interactionwidget.h"
@@ -185,6 +186,8 @@ void TestLiveManager::cleanup()
     ManagerWindow::Instance().setMainWindow(nullptr);
     m_mainWindow.reset();
     m_server.clearRequests();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestLiveManager::cleanupTestCase()

@@ -7,6 +7,7 @@
 #include "classroomtestsupport.h"
 
 #include "appproperties.h"
+#include "datapointreport.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "modalbox.h"
@@ -137,6 +138,8 @@ void TestQuestions::cleanup()
     InteractionLiveManager::setSignInDelayForTest(0);
     m_fixture.reset();
     m_server.clearRequests();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestQuestions::cardByTypeAndLayout_data()

@@ -12,6 +12,7 @@
 #include "jsonutil.h"
 #include "lessonmedia.h"
 #include "noncecache.h"
+#include "records.h"
 #include "relayserver.h"
 #include "requestguard.h"
 #include "servicefixture.h"
@@ -36,6 +37,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 using localservice::Records;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -746,7 +748,21 @@ void TestLocalService::rightAnswerEarnsCoins()
     QCOMPARE(answer("1"), 0);
     QCOMPARE(answer("2"), 2);
     QVERIFY(m_fixture->service().records().rows(QStringLiteral("answer")).last().body.value(QStringLiteral("right")).toBool());
-    QVERIFY(!m_fixture->service().classroom().journalOf(QStringLiteral("answered")).isEmpty());
+    const int answered = m_fixture->service().classroom().journalOf(QStringLiteral("answered")).size();
+    QVERIFY(answered > 0);
+
+    // An answer the records could not keep is no answer: the student hears so.
+    localservice::Records unwritable;
+    localservice::Records *records = std::exchange(m_fixture->service().context().records, &unwritable);
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("answerUrl"),
+                                           QJsonObject{{QStringLiteral("problemId"), problemId},
+                                                       {QStringLiteral("select"), QStringLiteral("2")}},
+                                           reply),
+             int(HttpUtil::Ok));
+    m_fixture->service().context().records = records;
+    QCOMPARE(replyObject(reply).value(QStringLiteral("code")).toInt(), 50001);
+    QCOMPARE(m_fixture->service().classroom().journalOf(QStringLiteral("answered")).size(), answered);
 }
 
 void TestLocalService::redEnvelopeDrawnOnce()
