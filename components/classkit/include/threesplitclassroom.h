@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 #include "choicequestiondialog.h"
+#include "classroomwindow.h"
 #include "classmodes.h"
 #include "classroompopups.h"
 #include "qcefevent.h"
@@ -50,7 +51,7 @@ class VideoLinkWheatWidget;
 // (ClassroomPopups), which each window tunes. GUI thread only; the question cards
 // and the close box run nested event loops, so any operation may run while
 // one waits.
-class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget
+class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget, public ClassroomWindow
 {
     Q_OBJECT
 public:
@@ -103,7 +104,7 @@ public:
 
     // ---- Pop-ups over the lesson (threesplitclassroom_popups.cpp), the
     // window's entries into its ClassroomPopups ----
-    ClassroomPopups *popups() const { return m_popups.get(); }
+    ClassroomPopups *popups() const override { return m_popups.get(); }
     void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
     void showChoiceDialogPlus(QStringList &options, QStringList &answers);
     void showJudgeDialog(QStringList &answers);
@@ -151,6 +152,18 @@ public:
     // Where a link-mic pop-up of that size stands (ClassroomPopups::layoutPlace).
     static QPoint linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen, int overlayHeight,
                                        const QPoint &current);
+
+    // ---- The classroom window the driver addresses (threesplitclassroom_window.cpp):
+    // what both three-split windows do alike; their link-mic side is each one's own ----
+    QWidget *classroomWidget() override { return this; }
+    bool showYesNoCard(QStringList &answers) override;
+    void showNetworkQuality(int tx, int rx, bool poor) override;
+    void showCpuOccupy(int percent) override;
+    void paintVideoAreas() override;
+    void showRoomBackground(RoomStatus status) override;
+    QWidget *teacherVideoArea() const override { return m_teacherArea; }
+    QWidget *coursewareVideoArea() const override { return m_coursewareArea; }
+    QWidget *secondStreamArea() const override { return m_coursewareArea; }
 
 signals:
     void sigLeaveLive();
@@ -207,6 +220,7 @@ protected:
     // Where the exit button's overlay stands: the bottom-right point it keeps
     // its distance from.
     virtual QPoint fullScreenCorner() const;
+    const char *rainOperation() const override { return "RedEnvelopeRainWidget"; }
     virtual QString classroomTestViewName() const;
     // The close box for the link-mic status: true when the class may end
     // (no link, or the student confirmed).

@@ -23,6 +23,7 @@
 #include <vector>
 
 class ClassManager;
+class ClassroomWindow;
 class QTimer;
 class JsEventManager;
 class PacelogReport;
@@ -107,10 +108,11 @@ public:
     void setPacelogReport(PacelogReport *report) { m_pacelogReport = report; }
     // Null until the first three-split class opened it.
     ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
-    void setThreeSplitScreenWidget(ThreeSplitScreenWidget *window) { m_threeSplitScreenWidget = window; }
+    // A window set takes the place of the driver's own; the class's window is taken again.
+    void setThreeSplitScreenWidget(ThreeSplitScreenWidget *window);
     // Null until a whole-body class opened it.
     WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
-    void setWholeBodyScreenWidget(WholeBodyScreenWidget *window) { m_wholeBodyScreenWidget = window; }
+    void setWholeBodyScreenWidget(WholeBodyScreenWidget *window);
     // Null until the first showDeviceDetectionWidget or showSettingDialog.
     DeviceDetectionWidget *getDeviceDetectionWidget() const { return m_deviceDetectionWidget; }
     SetttingDialog *getSettingDialog() const { return m_settingDialog; }
@@ -118,11 +120,15 @@ public:
     void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
     bool getCounselorPresent() const { return m_counselorPresent; }
     void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    // The classroom window of the class being held: the window of its LiveMode,
+    // taken when the class opened; null before that window exists. Every handler
+    // and forwarding operation of the class's window addresses it.
+    ClassroomWindow *getClassroomWindow() const;
     // The question timer: restarted at each question; whole seconds since.
     void begainAnswer();
     int endAnswer() const;
 
-    // ---- Operations forwarded to the classroom window of the LiveMode ----
+    // ---- Operations forwarded to the class's window (or to a window named) ----
     void loadChatUrl(const QString &url);
     void reloadChatWebView();
     void setLessonName(const QString &name);
@@ -136,14 +142,14 @@ public:
     void removeBanned();
     void setCameraWidgetUpdateEnable(bool enable);
     void setPptWidgetUpdateEnable(bool enable);
-    // The red envelope of the window of the LiveMode (the three-split one only while visible).
+    // The red envelope of the class's window (only while it shows).
     void showRedEnvelopeWidget(int seconds, const QString &redEnvelopeId);
     void hideRedEnvelopeWidget();
     bool isRedEnvelopeShown() const { return m_redEnvelopeShown; }
     void showRedEnvelopeRainWidget(int seconds);
     void showPraiseWidget();
     void removeAllVideoWidget();
-    // The native window of uid's link-mic cell in layouts 4 and 6; 0 otherwise.
+    // The native window of uid's cell in the class's link-mic panel (layouts 4 and 6); 0 otherwise.
     quintptr getCurrentWId(const QString &uid) const;
     // The user-information query a layout-5 cell fetches its name and photo with.
     static QString userInfoQuery(const QString &uid);
@@ -217,7 +223,7 @@ public:
     void singleLinkTeacherCancle();
     // In-class questions: brings the main window to the front, bans the
     // three-split chat and opens the card of the question's type on the
-    // window of the layout (interactionlivemanager_questions.cpp).
+    // class's window (interactionlivemanager_questions.cpp).
     void startAnswerProblem(const QString &problemJson);
     // Lifts the ban; a question still open gets the stop-answer pop-up and
     // one empty answer posted to "answerUrl".
@@ -267,9 +273,9 @@ private:
     static const std::vector<DispatchEntry> &agoraTable();
     static const std::vector<DispatchEntry> &tencentTable();
     void dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table, LiveMode liveMode, QWidget *window);
-    // Brings the main window forward for a link-mic event unless the
-    // classroom of the layout is full screen and active.
-    void raiseForLinkMic(LiveMode liveMode);
+    // Brings the main window forward for a link-mic event unless the class's
+    // window is full screen and active.
+    void raiseForLinkMic();
     void metaDataCommand(const QByteArray &jsonBytes);
     void speedTestResult(const QByteArray &jsonBytes);
 
@@ -280,16 +286,8 @@ private:
     // is the native window of the own cell (0: none).
     void goOnMicrophone(quintptr renderWindow);
     void leaveMicrophone();
-    // The own cell in the container of the layout; its render window, or 0.
-    quintptr addOwnCell(LiveMode liveMode, const QString &key);
-    void addOtherCell(LiveMode liveMode, const QString &uid, const QString &name, const QString &avatar);
-    // Removes uid's cell from the container of the layout.
-    void removeCell(LiveMode liveMode, const QString &uid);
-    // The invitation on the window of the class's layout.
-    void showInvitation(LiveMode mode, SpeakMode speakMode, int videoType, int seconds);
-    void showCancleHandsUp(LiveMode liveMode, bool shown);
-    void showHangup(LiveMode liveMode, bool shown);
-    void hideInvitation(LiveMode liveMode);
+    // The key the own cell of a multi-user link goes by in the class's window.
+    QString multiLinkOwnKey() const;
     // The begin report opens the link's one end report.
     void reportLinkBegin(const QString &url, SpeakMode mode);
     void reportLinkEnd(SpeakMode mode);
@@ -317,19 +315,20 @@ private:
     void onClassStatusRetry();
 
     // Video streams (interactionlivemanager_streams.cpp).
-    // The three-split areas and the whole-body camera area; null without the window.
-    QWidget *teacherArea() const;
-    QWidget *coursewareArea() const;
-    QWidget *wholeBodyCameraArea() const;
-    // The cell uid's video goes into in the layout (game cell while gaming in 4).
-    QWidget *linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const;
     int bindRemote(int uid, QWidget *target);
     // No engine draws the teachers' streams any more; their areas repaint.
     void stopTeacherVideo();
     int bindLocal(QWidget *target);
 
-    // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
-    QWidget *classroomWindowOf(LiveMode liveMode) const;
+    // The classroom window of a layout: 4 and 5 three-split, 6 whole-body;
+    // the one choice by LiveMode, made as a class opens.
+    ClassroomWindow *classroomWindowOf(LiveMode liveMode) const;
+    void takeClassroomWindow();
+    // The class's window as a widget, null without one.
+    QWidget *classroomWidget() const;
+    // A window the driver made or was given: it reports its operations to the
+    // forward hook.
+    void adoptWindow(ClassroomWindow *window, QWidget *widget);
     // The classroom window showing now, null between classes.
     QWidget *shownClassroom() const;
     void sendSignIn();
@@ -346,6 +345,9 @@ private:
     // Children of the main window, which may be destroyed first.
     QPointer<ThreeSplitScreenWidget> m_threeSplitScreenWidget;
     QPointer<WholeBodyScreenWidget> m_wholeBodyScreenWidget;
+    // The class's window (one of the two above) and the widget that keeps it alive.
+    ClassroomWindow *m_classroomWindow = nullptr;
+    QPointer<QWidget> m_classroomWidget;
     QElapsedTimer m_answerTime;
     bool m_threeSplitOpen = false;
     bool m_inClassroom = false;

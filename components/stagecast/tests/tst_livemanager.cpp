@@ -642,13 +642,13 @@ void TestLiveManager::forwarding()
     QFETCH(QString, operation);
     QFETCH(QStringList, expected);
 
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     if (windows.startsWith(QLatin1String("three")) || windows == QLatin1String("both"))
         openThreeSplit();
     if (windows == QLatin1String("threeHidden"))
         live()->getThreeSplitScreenWidget()->hide();
     if (windows == QLatin1String("whole") || windows == QLatin1String("both"))
         live()->showWholeBodyScreenWidget();
-    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
 
     QStringList forwarded;
     live()->setForwardHookForTest([&](QWidget *window, const QString &op) {
@@ -706,13 +706,13 @@ void TestLiveManager::currentWindowId()
     QFETCH(bool, found);
 
     QCOMPARE(live()->getCurrentWId(QStringLiteral("1001")), quintptr(0)); // no window yet
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     openThreeSplit();
     live()->showWholeBodyScreenWidget();
     live()->getThreeSplitScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeSelf, QStringLiteral("1001"),
                                                                            QStringLiteral("我"), QString());
     live()->getWholeBodyScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeOther, QStringLiteral("1001"),
                                                                           QStringLiteral("同学"), QString());
-    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     QCOMPARE(live()->getCurrentWId(uid) != 0, found);
 }
 

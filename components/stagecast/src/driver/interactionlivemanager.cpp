@@ -5,6 +5,7 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmanager.h"
+#include "classroomwindow.h"
 #include "devicedetectionwidget.h"
 #include "httputil.h"
 #include "interactionmanager.h"
@@ -175,18 +176,19 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
     startClassEntry();
 
     const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
-    if (!m_threeSplitScreenWidget) {
+    const bool created = !m_threeSplitScreenWidget;
+    if (created) {
         m_threeSplitScreenWidget =
             new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl, liveMode,
                                        lecturerCoursewareUrl, counselorCoursewareUrl,
                                        AppProperties::pushStreamStatus.get());
-        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
-                                                       counselorCoursewareUrl);
-    } else {
-        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
-                                                       counselorCoursewareUrl);
-        m_threeSplitScreenWidget->loadChatUrl(chatUrl);
+        adoptWindow(m_threeSplitScreenWidget, m_threeSplitScreenWidget);
     }
+    takeClassroomWindow();
+    m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl, counselorCoursewareUrl);
+    // A new window loads its chat page as it is made.
+    if (!created)
+        m_threeSplitScreenWidget->loadChatUrl(chatUrl);
     m_threeSplitScreenWidget->setLessonName(lessonName);
 
     AppProperties::answerScene.set(QStringLiteral("0"));
@@ -235,8 +237,11 @@ void InteractionLiveManager::showWholeBodyScreenWidget()
     qCDebug(lcStagecast) << "显示两分屏";
     const QString chatUrl = AppDataManager::getInstance()->getClassInfo().chatUrl;
     startClassEntry();
-    if (!m_wholeBodyScreenWidget)
+    if (!m_wholeBodyScreenWidget) {
         m_wholeBodyScreenWidget = new WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+        adoptWindow(m_wholeBodyScreenWidget, m_wholeBodyScreenWidget);
+    }
+    takeClassroomWindow();
     m_wholeBodyScreenWidget->loadChatUrl(chatUrl);
     m_wholeBodyScreenWidget->showWholeBodyScreenWidget();
     m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);

@@ -22,7 +22,7 @@ struct InteractionLiveManager::DispatchContext
     InteractionLiveManager *driver;
     QVariantMap *event;
     LiveMode liveMode;
-    QWidget *window; // the classroom window of the layout (Tencent only)
+    QWidget *window; // the class's window (Tencent only)
     QByteArray jsonBytes;
 };
 
@@ -134,8 +134,7 @@ void InteractionLiveManager::processEventAgora(QVariantMap *event)
 
 void InteractionLiveManager::processEventTencent(QVariantMap *event)
 {
-    const LiveMode liveMode = m_classManager->getLiveMode();
-    dispatch(event, tencentTable(), liveMode, classroomWindowOf(liveMode));
+    dispatch(event, tencentTable(), m_classManager->getLiveMode(), classroomWidget());
 }
 
 void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table,
@@ -149,7 +148,7 @@ void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<Disp
     const QString type = event->value(QStringLiteral("type")).toString();
 
     if (isLinkMicType(type))
-        raiseForLinkMic(liveMode);
+        raiseForLinkMic();
 
     const auto entry = std::find_if(table.begin(), table.end(),
                                     [&](const DispatchEntry &row) { return type == QLatin1String(row.type); });
@@ -160,13 +159,9 @@ void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<Disp
     entry->action(context);
 }
 
-void InteractionLiveManager::raiseForLinkMic(LiveMode liveMode)
+void InteractionLiveManager::raiseForLinkMic()
 {
-    QWidget *window = nullptr;
-    if (liveMode == LiveModeThreeSplitStrip || liveMode == LiveModeThreeSplitInteraction)
-        window = m_threeSplitScreenWidget;
-    else if (liveMode == LiveModeWholeBody)
-        window = m_wholeBodyScreenWidget;
+    QWidget *window = classroomWidget();
     if (!window)
         return;
     if (window->isFullScreen() && !window->isMinimized() && !window->isHidden() && window->isActiveWindow()

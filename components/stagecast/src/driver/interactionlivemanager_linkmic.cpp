@@ -1,17 +1,16 @@
 // The link-mic handlers: invitations, the hand, the teacher's choice and
 // hang-ups, the student's media on and off the microphone on each vendor, the
-// link-mic cells and pop-ups of the layout's window, and the begin and end
+// link-mic cells and pop-ups of the class's window, and the begin and end
 // reports. The state lives in the real-time wrapper's InteractionManager.
 #include "interactionlivemanager.h"
 
 #include "agorartminfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "classmanager.h"
+#include "classroomwindow.h"
 #include "cseatlink.h"
 #include "httputil.h"
 #include "interactionmanager.h"
-#include "interactionwidget.h"
 #include "mediabridge.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
@@ -21,7 +20,6 @@
 #include "tencentiminfo.h"
 #include "tencentrtcinfo.h"
 #include "toast.h"
-#include "videointeractionlayout.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,16 +34,6 @@ constexpr int kTrtcAudience = 21;
 constexpr int kMainRoom = 1;
 constexpr int kAgoraBroadcaster = 1;
 constexpr int kAgoraAudience = 2;
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
-
-bool isClassroomMode(LiveMode mode)
-{
-    return isThreeSplit(mode) || mode == LiveModeWholeBody;
-}
 
 QString ownKey()
 {
@@ -63,23 +51,11 @@ void toast(const char *text)
     Toast::showToast(kToastKind, QString::fromUtf8(text), nullptr);
 }
 
-bool isGaming()
-{
-    return AppProperties::isInteractiveGaming.get();
-}
-
-quintptr nativeWindowOf(QWidget *widget)
-{
-    return widget ? static_cast<quintptr>(widget->winId()) : 0;
-}
-
 } // namespace
 
 QString InteractionLiveManager::userInfoQuery(const QString &uid)
 {
-    return HttpUtil::appendQuery(AppProperties::userInfoUrl.get(),
-                                 {{QStringLiteral("uIds"), uid},
-                                  {QStringLiteral("live_room_id"), AppProperties::liveRoomId.get()}});
+    return ThreeSplitScreenWidget::userInfoQuery(uid);
 }
 
 // ---- shared steps ----
@@ -138,100 +114,13 @@ void InteractionLiveManager::leaveMicrophone()
     }
 }
 
-quintptr InteractionLiveManager::addOwnCell(LiveMode liveMode, const QString &key)
+QString InteractionLiveManager::multiLinkOwnKey() const
 {
-    const QString avatar = AppProperties::avatar.get();
-    InteractionWidget *panel = nullptr;
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget)
-        panel = m_wholeBodyScreenWidget->getInteractionWidget();
-    else if (liveMode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget)
-        panel = m_threeSplitScreenWidget->getInteractionWidget();
-    if (panel) {
-        traceForward(panel->parentWidget(), "InteractionWidget::addWidget");
-        panel->addWidget(PeopleTypeSelf, key, QStringLiteral("我"), avatar);
-        return nativeWindowOf(panel->getCurrentWidget(key));
-    }
-    if (liveMode == LiveModeThreeSplitInteraction && m_threeSplitScreenWidget) {
-        VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout();
-        if (!layout)
-            return 0;
-        traceForward(m_threeSplitScreenWidget, "VideoInteractionLayout::addItem");
-        layout->addItem(key, userInfoQuery(key), QStringLiteral("自己"), true, true);
-        // The tile's own render surface, so the camera never goes to window 0.
-        return nativeWindowOf(layout->getCurrentWidget(key));
-    }
-    return 0;
-}
-
-void InteractionLiveManager::addOtherCell(LiveMode liveMode, const QString &uid, const QString &name,
-                                          const QString &avatar)
-{
-    InteractionWidget *panel = nullptr;
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget)
-        panel = m_wholeBodyScreenWidget->getInteractionWidget();
-    else if (liveMode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget)
-        panel = m_threeSplitScreenWidget->getInteractionWidget();
-    if (panel) {
-        traceForward(panel->parentWidget(), "InteractionWidget::addWidget");
-        panel->addWidget(PeopleTypeOther, uid, name, avatar);
-    } else if (liveMode == LiveModeThreeSplitInteraction && m_threeSplitScreenWidget) {
-        if (VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout()) {
-            traceForward(m_threeSplitScreenWidget, "VideoInteractionLayout::addItem");
-            layout->addItem(uid, userInfoQuery(uid), QString(), true, false);
-        }
-    }
-}
-
-void InteractionLiveManager::removeCell(LiveMode liveMode, const QString &uid)
-{
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "InteractionWidget::removeWidget");
-        m_wholeBodyScreenWidget->getInteractionWidget()->removeWidget(uid);
-    } else if (liveMode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "InteractionWidget::removeWidget");
-        m_threeSplitScreenWidget->getInteractionWidget()->removeWidget(uid);
-    } else if (liveMode == LiveModeThreeSplitInteraction && m_threeSplitScreenWidget) {
-        if (VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout()) {
-            traceForward(m_threeSplitScreenWidget, "VideoInteractionLayout::removeItem");
-            layout->removeItem(uid);
-        }
-    }
-}
-
-void InteractionLiveManager::showCancleHandsUp(LiveMode liveMode, bool shown)
-{
-    const char *operation = shown ? "showCancleHandsUpWidget" : "hideCancleHandsUpWidget";
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, operation);
-        shown ? m_wholeBodyScreenWidget->showCancleHandsUpWidget() : m_wholeBodyScreenWidget->hideCancleHandsUpWidget();
-    } else if (isThreeSplit(liveMode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, operation);
-        shown ? m_threeSplitScreenWidget->showCancleHandsUpWidget()
-              : m_threeSplitScreenWidget->hideCancleHandsUpWidget();
-    }
-}
-
-void InteractionLiveManager::showHangup(LiveMode liveMode, bool shown)
-{
-    const char *operation = shown ? "showHangupWidget" : "hideHangupWidget";
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, operation);
-        shown ? m_wholeBodyScreenWidget->showHangupWidget() : m_wholeBodyScreenWidget->hideHangupWidget();
-    } else if (isThreeSplit(liveMode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, operation);
-        shown ? m_threeSplitScreenWidget->showHangupWidget() : m_threeSplitScreenWidget->hideHangupWidget();
-    }
-}
-
-void InteractionLiveManager::hideInvitation(LiveMode liveMode)
-{
-    if (liveMode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "hideInteractiveInvitedDialog");
-        m_wholeBodyScreenWidget->hideInteractiveInvitedDialog();
-    } else if (isThreeSplit(liveMode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "hideInteractiveInvitedDialog");
-        m_threeSplitScreenWidget->hideInteractiveInvitedDialog();
-    }
+    const QString streamKey = m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent
+                                  ? m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid()
+                                  : QString();
+    ClassroomWindow *window = getClassroomWindow();
+    return window ? window->ownLinkKey(ownKey(), streamKey) : ownKey();
 }
 
 void InteractionLiveManager::reportLinkBegin(const QString &url, SpeakMode mode)
@@ -275,10 +164,8 @@ void InteractionLiveManager::finishDeferredSwitch()
 {
     // The window first: it moves only while the stored teacher type still
     // differs; the wrapper's switch then stores the type and moves the room.
-    if (m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "switchChannel");
-        m_threeSplitScreenWidget->switchChannel(TeacherTypeTeacher);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->moveToTeacher(TeacherTypeTeacher);
     m_rtcManager->switchChannel(TeacherTypeTeacher);
 }
 
@@ -287,51 +174,41 @@ void InteractionLiveManager::finishDeferredSwitch()
 void InteractionLiveManager::multipleLinkMicrophoneInvitation(QVariantMap *event)
 {
     traceHandler("multipleLinkMicrophoneInvitation");
-    const LiveMode mode = m_classManager->getLiveMode();
     storeInvitation(*event, SpeakModeMultiple);
     AppProperties::talked.set(false);
-    const int videoType = event->value(QStringLiteral("videoType")).toInt();
-    const int seconds = event->value(QStringLiteral("timeout")).toInt();
-    showInvitation(mode, SpeakModeMultiple, videoType, seconds);
-}
-
-void InteractionLiveManager::showInvitation(LiveMode mode, SpeakMode speakMode, int videoType, int seconds)
-{
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showInteractiveInvitedDialog");
-        m_wholeBodyScreenWidget->showInteractiveInvitedDialog(speakMode, videoType, seconds);
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "showInteractiveInvitedDialog");
-        m_threeSplitScreenWidget->showInteractiveInvitedDialog(speakMode, videoType, seconds);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showInvitation(SpeakModeMultiple, event->value(QStringLiteral("videoType")).toInt(),
+                               event->value(QStringLiteral("timeout")).toInt());
 }
 
 void InteractionLiveManager::multipleLinkHandsUpSucceed()
 {
     traceHandler("multipleLinkHandsUpSucceed");
-    const LiveMode mode = m_classManager->getLiveMode();
-    showCancleHandsUp(mode, true);
-    if (isClassroomMode(mode))
-        toast("等待老师选择中");
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
+        return;
+    window->showHandUpPopup(true);
+    toast("等待老师选择中");
 }
 
 void InteractionLiveManager::multipleLinkHandsUpFailure()
 {
     traceHandler("multipleLinkHandsUpFailure");
-    if (isClassroomMode(m_classManager->getLiveMode()))
+    if (getClassroomWindow())
         toast("网络错误，举手失败");
 }
 
 void InteractionLiveManager::multipleLinkCancleHandsUpSucceed()
 {
     traceHandler("multipleLinkCancleHandsUpSucceed");
-    showCancleHandsUp(m_classManager->getLiveMode(), false);
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showHandUpPopup(false);
 }
 
 void InteractionLiveManager::multipleLinkCancleHandsUpFailure()
 {
     traceHandler("multipleLinkCancleHandsUpFailure");
-    if (isClassroomMode(m_classManager->getLiveMode()))
+    if (getClassroomWindow())
         toast("网络错误，取消举手失败");
 }
 
@@ -343,26 +220,10 @@ void InteractionLiveManager::multipleLinkTeacherAgreeOnself(QVariantMap *event)
     // Only a hand the student raised himself in this link is chosen.
     if (!interaction->getInitiativeHandUp())
         return;
-    const LiveMode mode = m_classManager->getLiveMode();
     interaction->setSpeakType(SpeakModeMultiple);
     const MediaType media = interaction->getMediaType();
-    quintptr renderWindow = 0;
-    if (mode == LiveModeWholeBody) {
-        renderWindow = addOwnCell(mode, ownKey());
-        showCancleHandsUp(mode, false);
-        showHangup(mode, true);
-    } else if (mode == LiveModeThreeSplitStrip) {
-        showCancleHandsUp(mode, false);
-        showHangup(mode, true);
-        const QString key = m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent
-                                ? m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid()
-                                : ownKey();
-        renderWindow = addOwnCell(mode, key);
-    } else if (mode == LiveModeThreeSplitInteraction) {
-        showCancleHandsUp(mode, false);
-        showHangup(mode, true);
-        renderWindow = addOwnCell(mode, ownKey());
-    }
+    ClassroomWindow *window = getClassroomWindow();
+    const quintptr renderWindow = window ? window->openOwnLink(SpeakModeMultiple, multiLinkOwnKey()) : 0;
     qCDebug(lcStagecast) << "当前的连麦类型为:" << int(media);
     goOnMicrophone(renderWindow);
     toast("好幸运，你被老师选中啦");
@@ -376,9 +237,10 @@ void InteractionLiveManager::multipleLinkTeacherAgreeOther(QVariantMap *event)
     traceHandler("multipleLinkTeacherAgreeOther");
     InteractionManager *interaction = m_rtcManager->getInteractionManager();
     interaction->setSpeakType(SpeakModeMultiple);
-    addOtherCell(m_classManager->getLiveMode(), event->value(QStringLiteral("uid")).toString(),
-                 event->value(QStringLiteral("studentName")).toString(),
-                 event->value(QStringLiteral("avatar")).toString());
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->addOtherCell(event->value(QStringLiteral("uid")).toString(),
+                             event->value(QStringLiteral("studentName")).toString(),
+                             event->value(QStringLiteral("avatar")).toString());
     if (interaction->getVideoInteractiveStatus() == VideoInteractiveHandUp)
         toast("别着急，下一个就是你啦");
 }
@@ -386,24 +248,19 @@ void InteractionLiveManager::multipleLinkTeacherAgreeOther(QVariantMap *event)
 void InteractionLiveManager::multipleLinkTeacherHangupOneself()
 {
     traceHandler("multipleLinkTeacherHangupOneself");
-    const LiveMode mode = m_classManager->getLiveMode();
     leaveMicrophone();
-    if (mode == LiveModeThreeSplitStrip && isGaming()) {
-        if (m_threeSplitScreenWidget) {
-            traceForward(m_threeSplitScreenWidget, "removeInteractiveGameVideoWidget");
-            m_threeSplitScreenWidget->removeInteractiveGameVideoWidget(ownKey());
+    if (ClassroomWindow *window = getClassroomWindow()) {
+        if (window->gameHoldsLinkCells()) {
+            window->removeGameCell(ownKey());
+        } else {
+            // The own cell goes by the key it came with: a multi-user link may
+            // key it by the student's stream, a single link by the student's id.
+            QString key = multiLinkOwnKey();
+            if (key != ownKey() && !window->linkCell(key, false))
+                key = ownKey();
+            window->removeCell(key);
+            window->showHangUpPopup(false);
         }
-    } else if (isClassroomMode(mode)) {
-        // The own cell goes by the key it came with: a multi-user link on TRTC
-        // in layout 4 keys it by the TRTC id, a single link by the student's id.
-        QString key = ownKey();
-        if (mode == LiveModeThreeSplitStrip && m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent) {
-            const QString trtcKey = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid();
-            if (linkCellOf(mode, trtcKey, false))
-                key = trtcKey;
-        }
-        removeCell(mode, key);
-        showHangup(mode, false);
     }
     reportLinkEnd(SpeakModeMultiple);
     m_rtcManager->downMicrophone();
@@ -412,21 +269,18 @@ void InteractionLiveManager::multipleLinkTeacherHangupOneself()
 void InteractionLiveManager::multipleLinkHangUp(QVariantMap *event)
 {
     traceHandler("multipleLinkHangUp");
-    const LiveMode mode = m_classManager->getLiveMode();
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
+        return;
     const QString uid = event->value(QStringLiteral("uid")).toString();
-    if (mode == LiveModeThreeSplitStrip && isGaming()) {
-        if (m_threeSplitScreenWidget) {
-            traceForward(m_threeSplitScreenWidget, "removeInteractiveGameVideoWidget");
-            m_threeSplitScreenWidget->removeInteractiveGameVideoWidget(uid);
-        }
+    if (window->gameHoldsLinkCells()) {
+        window->removeGameCell(uid);
         return;
     }
-    if (!isClassroomMode(mode))
-        return;
-    removeCell(mode, uid);
+    window->removeCell(uid);
     if (uid == ownKey()) {
-        showCancleHandsUp(mode, false);
-        showHangup(mode, false);
+        window->showHandUpPopup(false);
+        window->showHangUpPopup(false);
     }
 }
 
@@ -434,31 +288,23 @@ void InteractionLiveManager::hangUpAll(QVariantMap *event)
 {
     Q_UNUSED(event)
     traceHandler("hangUpAll");
+    // The game cells stay.
     removeAllVideoWidget();
     InteractionManager *interaction = m_rtcManager->getInteractionManager();
     const SpeakMode speakMode = interaction->getSpeakType();
-    const LiveMode mode = m_classManager->getLiveMode();
     leaveMicrophone();
-    if (!isClassroomMode(mode))
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
         return;
-    // Each container empties itself again; the game cells stay.
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        m_wholeBodyScreenWidget->getInteractionWidget()->clear();
-    } else if (mode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget) {
-        m_threeSplitScreenWidget->getInteractionWidget()->clear();
-    } else if (mode == LiveModeThreeSplitInteraction && m_threeSplitScreenWidget) {
-        if (VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout())
-            layout->removeAll();
-    }
-    showCancleHandsUp(mode, false);
-    showHangup(mode, false);
+    window->showHandUpPopup(false);
+    window->showHangUpPopup(false);
     if (speakMode == SpeakModeSingle) {
         if (interaction->getInitiativeHangup())
             interaction->setInitiativeHangup(false);
         else
             toast("老师已挂断连麦");
     } else {
-        hideInvitation(mode);
+        window->hideInvitation();
         toast("老师已结束本轮连麦");
     }
 }
@@ -467,8 +313,8 @@ void InteractionLiveManager::muteInteractiveVideo(QVariantMap *event)
 {
     traceHandler("muteInteractiveVideo");
     const bool mute = event->value(QStringLiteral("muteVideo")).toBool();
-    const LiveMode mode = m_classManager->getLiveMode();
-    QWidget *cell = linkCellOf(mode, ownKey(), true);
+    ClassroomWindow *window = getClassroomWindow();
+    QWidget *cell = window ? window->linkCell(ownKey(), true) : nullptr;
     if (!cell)
         return;
     if (m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora) {
@@ -498,26 +344,19 @@ void InteractionLiveManager::muteInteractiveVideo(QVariantMap *event)
 void InteractionLiveManager::singleLinkMicrophoneInvitation(QVariantMap *event)
 {
     traceHandler("singleLinkMicrophoneInvitation");
-    const LiveMode mode = m_classManager->getLiveMode();
     storeInvitation(*event, SpeakModeSingle);
-    const int videoType = event->value(QStringLiteral("videoType")).toInt();
-    showInvitation(mode, SpeakModeSingle, videoType, kSingleInvitationSeconds);
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showInvitation(SpeakModeSingle, event->value(QStringLiteral("videoType")).toInt(),
+                               kSingleInvitationSeconds);
 }
 
 void InteractionLiveManager::singleLinkConnectOneselfSucceed()
 {
     traceHandler("singleLinkConnectOneselfSucceed");
-    const LiveMode mode = m_classManager->getLiveMode();
     InteractionManager *interaction = m_rtcManager->getInteractionManager();
     interaction->setSpeakType(SpeakModeSingle);
-    quintptr renderWindow = 0;
-    if (mode == LiveModeWholeBody || mode == LiveModeThreeSplitStrip) {
-        renderWindow = addOwnCell(mode, ownKey());
-        showHangup(mode, true);
-    } else if (mode == LiveModeThreeSplitInteraction) {
-        showHangup(mode, true);
-        renderWindow = addOwnCell(mode, ownKey());
-    }
+    ClassroomWindow *window = getClassroomWindow();
+    const quintptr renderWindow = window ? window->openOwnLink(SpeakModeSingle, ownKey()) : 0;
     goOnMicrophone(renderWindow);
     m_rtcManager->upMicrophone(m_rtcManager->getRtcManufacturer());
     reportLinkBegin(HttpUtil::appendQuery(AppProperties::begainSingleMicrophoneUrl.get(),
@@ -535,9 +374,10 @@ void InteractionLiveManager::singleLinkConnectFailed()
 void InteractionLiveManager::singleTeacherConnectOther(QVariantMap *event)
 {
     traceHandler("singleTeacherConnectOther");
-    addOtherCell(m_classManager->getLiveMode(), event->value(QStringLiteral("uid")).toString(),
-                 event->value(QStringLiteral("studentName")).toString(),
-                 event->value(QStringLiteral("avatar")).toString());
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->addOtherCell(event->value(QStringLiteral("uid")).toString(),
+                             event->value(QStringLiteral("studentName")).toString(),
+                             event->value(QStringLiteral("avatar")).toString());
 }
 
 void InteractionLiveManager::singleLinkTeacherCancle()
@@ -545,13 +385,13 @@ void InteractionLiveManager::singleLinkTeacherCancle()
     traceHandler("singleLinkTeacherCancle");
     m_rtcManager->getInteractionManager()->setInitiativeHandUp(false);
     leaveMicrophone();
-    hideInvitation(m_classManager->getLiveMode());
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->hideInvitation();
 }
 
 void InteractionLiveManager::clientRoleChanged(QVariantMap *event)
 {
     traceHandler("clientRoleChanged");
-    const LiveMode mode = m_classManager->getLiveMode();
     const SpeakMode speakMode = m_rtcManager->getInteractionManager()->getSpeakType();
     const int newRole = event->value(QStringLiteral("newRole")).toInt();
     if (newRole == kAgoraBroadcaster) {
@@ -561,9 +401,9 @@ void InteractionLiveManager::clientRoleChanged(QVariantMap *event)
     if (newRole != kAgoraAudience)
         return;
     startDataPointRepointThread(DataPointReport::LianmaiEnd);
-    if (isClassroomMode(mode)) {
-        removeCell(mode, ownKey());
-        showHangup(mode, false);
+    if (ClassroomWindow *window = getClassroomWindow()) {
+        window->removeCell(ownKey());
+        window->showHangUpPopup(false);
     }
     reportLinkEnd(speakMode);
     CSeatlink *engine = m_rtcManager->getStudentLive();

@@ -7,15 +7,13 @@
 #include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "classmanager.h"
+#include "classroomwindow.h"
 #include "cseatlink.h"
 #include "httputil.h"
-#include "interactionwidget.h"
 #include "jsonutil.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
-#include "videointeractionlayout.h"
 
 #include <QTimer>
 
@@ -26,11 +24,6 @@ int g_classStatusRetryMs = InteractionLiveManager::kClassStatusRetryMs;
 
 const char kHeadTeacher[] = "head_teacher";
 const char kHandedOver[] = "sub_class_manager";
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
 
 bool isHeadTeacherClass()
 {
@@ -101,10 +94,8 @@ void InteractionLiveManager::beginClass()
             engine->rtcSetClientRole(true, true);
             return;
         }
-        if (m_threeSplitScreenWidget) {
-            traceForward(m_threeSplitScreenWidget, "switchChannel");
-            m_threeSplitScreenWidget->switchChannel(TeacherTypeTeacher);
-        }
+        if (ClassroomWindow *window = getClassroomWindow())
+            window->moveToTeacher(TeacherTypeTeacher);
         m_rtcManager->switchChannel(TeacherTypeTeacher);
     }
     m_rtcManager->setTeacherType(TeacherTypeTeacher);
@@ -113,12 +104,8 @@ void InteractionLiveManager::beginClass()
 void InteractionLiveManager::classOverSteps()
 {
     AppProperties::isInteractiveGaming.set(false);
-    if (m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "hideInteractiveGame");
-        m_threeSplitScreenWidget->hideInteractiveGame();
-        traceForward(m_threeSplitScreenWidget, "closeAllVideoWnd");
-        m_threeSplitScreenWidget->closeAllVideoWnd();
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->endGames();
     changePptVideoBackground(RoomStatusClassOver);
 }
 
@@ -150,12 +137,8 @@ void InteractionLiveManager::requestClassStatus(StatusHandler then)
 void InteractionLiveManager::moveToCounselor()
 {
     qCDebug(lcStagecast) << "主讲已下课，即将切入助教的频道:";
-    if (m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "InteractionWidget::clear");
-        m_threeSplitScreenWidget->getInteractionWidget()->clear();
-        traceForward(m_threeSplitScreenWidget, "switchChannel");
-        m_threeSplitScreenWidget->switchChannel(TeacherTypeAssistant);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->moveToTeacher(TeacherTypeAssistant);
     m_rtcManager->switchChannel(TeacherTypeAssistant);
 }
 
@@ -185,7 +168,6 @@ void InteractionLiveManager::userOffline(QVariantMap *event)
     traceHandler("userOffline");
     const int uid = event->value(QStringLiteral("uid")).toInt();
     qCDebug(lcStagecast) << "用户(" << uid << ")已经离线" << uid;
-    const LiveMode mode = m_classManager->getLiveMode();
     AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
 
     if (rooms->isLectureMainStream(uid)) {
@@ -214,14 +196,13 @@ void InteractionLiveManager::userOffline(QVariantMap *event)
 
     // A link-mic student, or a teacher's stream that has no cell.
     const QString key = QString::number(uid);
-    if (mode == LiveModeThreeSplitStrip && AppProperties::isInteractiveGaming.get()) {
-        if (m_threeSplitScreenWidget) {
-            traceForward(m_threeSplitScreenWidget, "removeInteractiveGameVideoWidget");
-            m_threeSplitScreenWidget->removeInteractiveGameVideoWidget(key);
-        }
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
         return;
-    }
-    removeCell(mode, key);
+    if (window->gameHoldsLinkCells())
+        window->removeGameCell(key);
+    else
+        window->removeCell(key);
 }
 
 void InteractionLiveManager::lecturerLeft(const QMap<QString, QVariant> &roomStatus)
@@ -235,7 +216,8 @@ void InteractionLiveManager::counselorLeft(const QMap<QString, QVariant> &classS
     const bool over = classStatus.value(QStringLiteral("pushStreamStatus")).toString() == QLatin1String(kHandedOver)
                       && classStatus.value(QStringLiteral("lessonTimeStatus")).toString() == QLatin1String("after_class")
                       && classStatus.value(QStringLiteral("subClassStatus")).toString() == QLatin1String("init");
-    if (!over || m_classManager->getLiveMode() != LiveModeThreeSplitStrip)
+    ClassroomWindow *window = getClassroomWindow();
+    if (!over || !window || !window->counselorEndsClass())
         return;
     classOverSteps();
     if (m_classStatus != ClassStatusLecture)
@@ -266,11 +248,11 @@ void InteractionLiveManager::userJoined(QVariantMap *event)
     if (rooms->isCounselorWindowUser(uid) || rooms->isCounselorVideoUser(uid))
         return;
 
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeThreeSplitStrip && AppProperties::isInteractiveGaming.get())
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window || window->gameHoldsLinkCells())
         return;
     // The panel and the layout fetch the name and photo themselves.
-    addOtherCell(mode, QString::number(uid), QString(), QString());
+    window->addOtherCell(QString::number(uid), QString(), QString());
 }
 
 void InteractionLiveManager::lastmileQuality(QVariantMap *event)
@@ -291,18 +273,8 @@ void InteractionLiveManager::networkQuality(QVariantMap *event)
     const int quality = combinedQuality(tx, rx);
     if (m_settingDialog && m_settingDialog->isVisible())
         m_settingDialog->setNetworkQuality(quality);
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "setNetworkQuality");
-        m_threeSplitScreenWidget->setNetworkQuality(tx, rx);
-        if (isPoorQuality(quality)) {
-            traceForward(m_threeSplitScreenWidget, "showRTCNetworkToast");
-            m_threeSplitScreenWidget->showRTCNetworkToast();
-        }
-    } else if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "setNetworkQuality");
-        m_wholeBodyScreenWidget->setNetworkQuality(tx, rx);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showNetworkQuality(tx, rx, isPoorQuality(quality));
 }
 
 void InteractionLiveManager::cpuOccupy(QVariantMap *event)
@@ -314,31 +286,15 @@ void InteractionLiveManager::cpuOccupy(QVariantMap *event)
         m_settingDialog->setCpuOccupy(percent);
         return;
     }
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "setCpuOccupy");
-        m_wholeBodyScreenWidget->setCpuOccupy(percent);
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "setCpuOccupy");
-        m_threeSplitScreenWidget->setCpuOccupy(percent);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showCpuOccupy(percent);
 }
 
 void InteractionLiveManager::networkDisconnected()
 {
     traceHandler("networkDisconnected");
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "setCameraWidgetUpdateEnable");
-        m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "setCameraWidgetUpdateEnable");
-        m_threeSplitScreenWidget->setCameraWidgetUpdateEnable(true);
-        traceForward(m_threeSplitScreenWidget, "setPptWidgetUpdateEnable");
-        m_threeSplitScreenWidget->setPptWidgetUpdateEnable(true);
-        qCDebug(lcStagecast) << "InteractionLiveManager::networkDisconnected"
-                             << "调用函数 setPptWidgetUpdateEnable:";
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->paintVideoAreas();
 }
 
 // ---- the end of the class ----

@@ -1,10 +1,10 @@
 // In-class questions: the teacher's question opens the card of its type on
-// the window of the class's layout, and the teacher's end posts the empty
-// answer of a question the student left open.
+// the class's window, and the teacher's end posts the empty answer of a
+// question the student left open.
 #include "interactionlivemanager.h"
 
 #include "appproperties.h"
-#include "classmanager.h"
+#include "classroomwindow.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "jsonutil.h"
@@ -23,11 +23,6 @@ const char kChoiceWithButtons[] = "3";
 const char kYesNo[] = "4";
 // "select" of an answer with nothing chosen.
 const char kNothingSelected[] = "0";
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
 
 } // namespace
 
@@ -58,7 +53,6 @@ QByteArray InteractionLiveManager::emptyAnswerBody()
 void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
 {
     traceHandler("startAnswerProblem");
-    const LiveMode mode = m_classManager->getLiveMode();
     startDataPointRepointThread(DataPointReport::Answer);
     showMainWidget();
     qCInfo(lcStagecast) << "开始答题:" << problemJson;
@@ -84,38 +78,22 @@ void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
     AppProperties::correct.set(correct);
     emit sigAnswerProblemStarted(problemJson);
 
-    // The cards both windows have; false for a type only the three-split window shows.
-    auto showCard = [&](auto *window) {
-        if (type == QLatin1String(kSingleChoice) || type == QLatin1String(kMultipleChoice)) {
-            traceForward(window, "showChoiceDialog");
-            window->showChoiceDialog(options, correct,
-                                     type == QLatin1String(kSingleChoice) ? SingleChoice : MultipleChoice);
-        } else if (type == QLatin1String(kTrueFalse)) {
-            traceForward(window, "showJudgeDialog");
-            window->showJudgeDialog(correct);
-        } else if (type == QLatin1String(kChoiceWithButtons)) {
-            traceForward(window, "showChoiceDialogPlus");
-            window->showChoiceDialogPlus(options, correct);
-        } else {
-            return false;
-        }
-        return true;
-    };
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        showCard(m_wholeBodyScreenWidget.data());
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        ThreeSplitScreenWidget *window = m_threeSplitScreenWidget;
-        if (!showCard(window) && type == QLatin1String(kYesNo)) {
-            traceForward(window, "showWhetherDialog");
-            window->showWhetherDialog(correct);
-        }
-    }
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
+        return;
+    if (type == QLatin1String(kSingleChoice) || type == QLatin1String(kMultipleChoice))
+        window->showChoiceCard(options, correct, type == QLatin1String(kSingleChoice) ? SingleChoice : MultipleChoice);
+    else if (type == QLatin1String(kTrueFalse))
+        window->showJudgeCard(correct);
+    else if (type == QLatin1String(kChoiceWithButtons))
+        window->showChoicePlusCard(options, correct);
+    else if (type == QLatin1String(kYesNo))
+        window->showYesNoCard(correct);
 }
 
 void InteractionLiveManager::endAnswerProblem()
 {
     traceHandler("endAnswerProblem");
-    const LiveMode mode = m_classManager->getLiveMode();
     qCInfo(lcStagecast) << "老师已经终止答题";
     showMainWidget();
     removeBanned();
@@ -128,13 +106,8 @@ void InteractionLiveManager::endAnswerProblem()
     AppProperties::PROBLEM_START.set(false);
     const QByteArray body = emptyAnswerBody();
 
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showStopAnswerDialog");
-        m_wholeBodyScreenWidget->showStopAnswerDialog();
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "showStopAnswerDialog");
-        m_threeSplitScreenWidget->showStopAnswerDialog();
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showStopAnswer();
     // The reply says nothing the student needs; a failed post is not repeated.
     HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);
 }

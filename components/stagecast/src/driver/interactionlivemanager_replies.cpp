@@ -73,7 +73,7 @@ void InteractionLiveManager::onSignIn(const QByteArray *reply)
     if (JsonUtil::toInt(object.value(QLatin1String("code"))) != 0 || coins <= 0)
         return;
     // Over the classroom of the class being held, whichever layout it has.
-    if (QWidget *window = classroomWindowOf(m_classManager->getLiveMode()))
+    if (QWidget *window = classroomWidget())
         showGoldAward(window, GoldAwardWidget::SignIn, coins);
 }
 
@@ -112,7 +112,7 @@ void InteractionLiveManager::onDrawRedEnvelope(const QByteArray *reply)
         m_isHaveRedEnvelope = true;
     qCDebug(lcStagecast) << "收到红包数为:" << won;
     if (code == 0) {
-        if (QWidget *window = classroomWindowOf(m_classManager->getLiveMode()))
+        if (QWidget *window = classroomWidget())
             showGoldAward(window, GoldAwardWidget::Reward, won);
     } else if (code == kRedEnvelopesGone) {
         Toast::showToast(kToastKind, QStringLiteral("手慢了，红包抢完啦"));
@@ -122,13 +122,12 @@ void InteractionLiveManager::onDrawRedEnvelope(const QByteArray *reply)
 void InteractionLiveManager::onCanAssessment(const QByteArray *reply)
 {
     traceHandler("onCanAssessment");
-    const LiveMode liveMode = m_classManager->getLiveMode();
     qCDebug(lcStagecast).noquote() << "查询评价结果为:" << replyText(reply);
     const QJsonObject object = replyObject(reply);
     if (JsonUtil::toInt(object.value(QLatin1String("code"))) != 0
         || JsonUtil::toInt(object.value(QLatin1String("rpco"))) != 200)
         return;
-    QWidget *window = classroomWindowOf(liveMode);
+    QWidget *window = classroomWidget();
     if (!window)
         return;
     const QJsonObject offered =
@@ -161,7 +160,7 @@ void InteractionLiveManager::onCurriculumAssessment(const QByteArray *reply)
     qCDebug(lcStagecast).noquote() << "creditPoint:" << creditPoint << "msg:" << title;
     if (creditPoint <= 0 || title.isEmpty())
         return;
-    if (QWidget *window = classroomWindowOf(m_classManager->getLiveMode()))
+    if (QWidget *window = classroomWidget())
         CreditTipUi::showForAnimation(window, title, creditPoint);
 }
 

@@ -1,5 +1,5 @@
 // The video streams of the class bound to the areas and cells of the
-// layout's window: the teacher's camera, the second (courseware) stream, the
+// class's window: the teacher's camera, the second (courseware) stream, the
 // link-mic students and the student's own camera, on each vendor; and the
 // teacher camera's swap into the courseware area. While an engine draws into
 // a widget, Qt's painting of it is off.
@@ -8,15 +8,13 @@
 #include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "classmanager.h"
+#include "classroomwindow.h"
 #include "cseatlink.h"
-#include "interactionwidget.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
 #include "tencentrtcinfo.h"
 #include "tencentvideorender.h"
-#include "videointeractionlayout.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,11 +22,6 @@
 namespace {
 
 enum RemoteVideoState { Stopped = 0, Starting = 1, Decoding = 2, Frozen = 3, Failed = 4 };
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
 
 bool isRunning(int state)
 {
@@ -78,41 +71,6 @@ TencentStream tencentStream(const QVariantMap &event)
 
 } // namespace
 
-QWidget *InteractionLiveManager::teacherArea() const
-{
-    return m_threeSplitScreenWidget ? m_threeSplitScreenWidget->getWidgetTeacherVideo() : nullptr;
-}
-
-QWidget *InteractionLiveManager::coursewareArea() const
-{
-    return m_threeSplitScreenWidget ? m_threeSplitScreenWidget->getWidgetPptVideo() : nullptr;
-}
-
-QWidget *InteractionLiveManager::wholeBodyCameraArea() const
-{
-    return m_wholeBodyScreenWidget ? m_wholeBodyScreenWidget->getCameraWidget() : nullptr;
-}
-
-QWidget *InteractionLiveManager::linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const
-{
-    if (liveMode == LiveModeWholeBody)
-        return m_wholeBodyScreenWidget ? m_wholeBodyScreenWidget->getInteractionWidget()->getCurrentWidget(uid)
-                                       : nullptr;
-    if (!m_threeSplitScreenWidget)
-        return nullptr;
-    const bool gaming = gameCellWhileGaming && AppProperties::isInteractiveGaming.get();
-    if (liveMode == LiveModeThreeSplitStrip)
-        return gaming ? m_threeSplitScreenWidget->getCurrentInteractiveGameVideoWidget(uid)
-                      : m_threeSplitScreenWidget->getInteractionWidget()->getCurrentWidget(uid);
-    if (liveMode == LiveModeThreeSplitInteraction) {
-        if (gaming)
-            return m_threeSplitScreenWidget->getCurrentInteractiveGameVideoWidget(uid);
-        VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout();
-        return layout ? layout->getCurrentWidget(uid) : nullptr;
-    }
-    return nullptr;
-}
-
 int InteractionLiveManager::bindRemote(int uid, QWidget *target)
 {
     CSeatlink *engine = m_rtcManager->getStudentLive();
@@ -145,8 +103,10 @@ void InteractionLiveManager::stopTeacherVideo()
         if (!streams->getTencentSubStreamId().isEmpty())
             TencentVideoRender::stopRemoteSubVideo(streams->getTencentSubStreamId(), false);
     }
-    for (QWidget *area : {teacherArea(), coursewareArea(), wholeBodyCameraArea()})
-        paintAgain(area);
+    if (ClassroomWindow *window = getClassroomWindow()) {
+        for (QWidget *area : {window->teacherVideoArea(), window->secondStreamArea()})
+            paintAgain(area);
+    }
 }
 
 // ---- Agora ----
@@ -157,44 +117,34 @@ void InteractionLiveManager::remoteVideoStateChanged(QVariantMap *event)
     const int uid = event->value(QStringLiteral("uid")).toInt();
     const int state = event->value(QStringLiteral("state")).toInt();
     qCDebug(lcStagecast) << "远端用户(" << uid << ")视频流状态变化为(" << state << ")";
-    const LiveMode mode = m_classManager->getLiveMode();
+    ClassroomWindow *window = getClassroomWindow();
     AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
     RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
 
     if (rooms->isMainStream(uid)) {
         streams->setHostUserId(uid);
-        if (mode == LiveModeWholeBody) {
-            QWidget *camera = wholeBodyCameraArea();
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染教师摄像头";
-                setPainting(camera, true);
-            } else if (isRunning(state) && camera) {
+        if (!window)
+            return;
+        QWidget *teacher = window->teacherVideoArea();
+        QWidget *courseware = window->coursewareVideoArea();
+        if (state == Stopped) {
+            qCDebug(lcStagecast) << "停止渲染教师摄像头";
+            setPainting(teacher, true);
+        } else if (isRunning(state) && teacher) {
+            // Where the window has a courseware area, the camera may be swapped into it.
+            if (courseware && m_rtcManager->getTeacherType() == TeacherTypeTeacher && m_rtcManager->getSwitch())
+                return; // the camera stays in the courseware area
+            if (courseware && cameraSwitchedAtStart()) {
+                m_rtcManager->setSwitch(true);
+                setPainting(courseware, false);
+                bindRemote(uid, courseware);
+            } else {
                 qCDebug(lcStagecast) << "开始渲染教师摄像头";
-                setPainting(camera, false);
-                bindRemote(uid, camera);
-            } else if (isBroken(state)) {
-                setPainting(camera, true);
+                setPainting(teacher, false);
+                bindRemote(uid, teacher);
             }
-        } else if (isThreeSplit(mode)) {
-            QWidget *teacher = teacherArea();
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染教师摄像头";
-                setPainting(teacher, true);
-            } else if (isRunning(state) && teacher) {
-                if (m_rtcManager->getTeacherType() == TeacherTypeTeacher && m_rtcManager->getSwitch())
-                    return; // the camera stays in the courseware area
-                if (cameraSwitchedAtStart()) {
-                    m_rtcManager->setSwitch(true);
-                    setPainting(coursewareArea(), false);
-                    bindRemote(uid, coursewareArea());
-                } else {
-                    qCDebug(lcStagecast) << "开始渲染教师摄像头";
-                    setPainting(teacher, false);
-                    bindRemote(uid, teacher);
-                }
-            } else if (isBroken(state)) {
-                setPainting(teacher, true);
-            }
+        } else if (isBroken(state)) {
+            setPainting(teacher, true);
         }
         return;
     }
@@ -204,81 +154,57 @@ void InteractionLiveManager::remoteVideoStateChanged(QVariantMap *event)
             streams->setWindowUserId(uid);
         else if (rooms->isVideoUser(uid))
             streams->setVideoUserId(uid);
-        if (mode == LiveModeWholeBody) {
-            // The second stream shares the camera area with the teacher's camera.
-            QWidget *camera = wholeBodyCameraArea();
-            if (!camera)
-                return;
+        QWidget *area = window ? window->secondStreamArea() : nullptr;
+        if (!area)
+            return;
+        if (area == window->teacherVideoArea()) {
+            // The second stream shares the area with the teacher's camera.
             const int host = streams->getHostUserId();
             if (state == Stopped) {
                 qCDebug(lcStagecast) << "停止渲染辅流视频";
-                setPainting(camera, true);
+                setPainting(area, true);
                 qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-                setPainting(camera, false);
-                bindRemote(host, camera);
+                setPainting(area, false);
+                bindRemote(host, area);
             } else if (isRunning(state)) {
                 qCDebug(lcStagecast) << "开始渲染辅流视频";
                 bindRemote(host, nullptr);
-                setPainting(camera, false);
-                bindRemote(uid, camera);
+                setPainting(area, false);
+                bindRemote(uid, area);
             } else if (isBroken(state)) {
-                setPainting(camera, true);
+                setPainting(area, true);
                 qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
             }
-        } else if (isThreeSplit(mode)) {
-            QWidget *courseware = coursewareArea();
-            if (!courseware)
-                return;
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染辅流视频";
-                setPainting(courseware, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-            } else if (isRunning(state)) {
-                qCDebug(lcStagecast) << "开始渲染辅流视频";
-                setPainting(courseware, false);
-                bindRemote(uid, courseware);
-            } else if (isBroken(state)) {
-                setPainting(courseware, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-            }
+        } else if (state == Stopped) {
+            qCDebug(lcStagecast) << "停止渲染辅流视频";
+            setPainting(area, true);
+            qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
+        } else if (isRunning(state)) {
+            qCDebug(lcStagecast) << "开始渲染辅流视频";
+            setPainting(area, false);
+            bindRemote(uid, area);
+        } else if (isBroken(state)) {
+            setPainting(area, true);
+            qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
         }
         return;
     }
 
     // A link-mic student.
+    if (!window)
+        return;
     const QString key = QString::number(uid);
     CSeatlink *engine = m_rtcManager->getStudentLive();
-    if (mode == LiveModeWholeBody || mode == LiveModeThreeSplitStrip) {
-        if (state == Stopped) {
-            if (engine)
-                bindRemote(uid, nullptr);
-            // The panel's cell, also while a game runs.
-            setPainting(linkCellOf(mode, key, false), true);
-        } else if (isRunning(state) && engine) {
-            if (QWidget *cell = linkCellOf(mode, key, true)) {
-                setPainting(cell, false);
-                bindRemote(uid, cell);
-            }
-        }
-    } else if (mode == LiveModeThreeSplitInteraction) {
-        QWidget *cell = linkCellOf(mode, key, false);
-        qCDebug(lcStagecast) << "当前连麦窗口的地址为(" << cell << ")";
-        if (!cell)
-            return;
-        if (state == Stopped) {
-            if (engine) {
-                qCDebug(lcStagecast) << "正在获取Tolvik连麦窗口句柄:" << cell->window();
-                qCDebug(lcStagecast) << "正在停止渲染用户(" << uid << ")视频流";
-                bindRemote(uid, nullptr);
-            }
-            paintAgain(cell);
-        } else if (isRunning(state)) {
+    if (state == Stopped) {
+        if (engine)
+            bindRemote(uid, nullptr);
+        // The link cell, also while a game runs.
+        paintAgain(window->linkCell(key, false));
+    } else if (isRunning(state) && engine) {
+        if (QWidget *cell = window->remoteVideoCell(key)) {
+            qCDebug(lcStagecast) << "正在渲染用户(" << uid << ")视频流";
             setPainting(cell, false);
-            if (engine) {
-                qCDebug(lcStagecast) << "正在获取Tolvik连麦窗口句柄:" << cell->winId();
-                qCDebug(lcStagecast) << "正在渲染用户(" << uid << ")视频流";
-                bindRemote(uid, cell);
-            }
+            bindRemote(uid, cell);
         }
     }
 }
@@ -289,17 +215,12 @@ void InteractionLiveManager::localVideoStateChanged()
     if (!m_rtcManager->getStudentLive())
         return;
     const QString key = QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
-    const LiveMode mode = m_classManager->getLiveMode();
-    QWidget *cell = linkCellOf(mode, key, mode != LiveModeWholeBody);
+    ClassroomWindow *window = getClassroomWindow();
+    QWidget *cell = window ? window->linkCell(key, true) : nullptr;
     if (!cell)
         return;
-    if (mode == LiveModeThreeSplitInteraction) {
-        bindLocal(cell);
-        setPainting(cell, false);
-    } else {
-        setPainting(cell, false);
-        bindLocal(cell);
-    }
+    setPainting(cell, false);
+    bindLocal(cell);
 }
 
 void InteractionLiveManager::switchCamera(QJsonDocument &command)
@@ -309,7 +230,9 @@ void InteractionLiveManager::switchCamera(QJsonDocument &command)
     if (!object.contains(QLatin1String("switch")))
         return;
     const bool on = object.value(QLatin1String("switch")).toBool();
-    if (isThreeSplit(m_classManager->getLiveMode()))
+    // Only a window with a courseware area swaps the camera into it.
+    ClassroomWindow *window = getClassroomWindow();
+    if (window && window->coursewareVideoArea())
         relayoutVideo(m_rtcManager->getTeacherType(), on);
 }
 
@@ -319,8 +242,9 @@ void InteractionLiveManager::relayoutVideo(TeacherType type, bool on)
         return;
     qCDebug(lcStagecast) << "正在重新调整视频的布局:"
                          << "m_isSwitch:" << m_rtcManager->getSwitch() << " isSwitch:" << on;
-    QWidget *teacher = teacherArea();
-    QWidget *courseware = coursewareArea();
+    ClassroomWindow *window = getClassroomWindow();
+    QWidget *teacher = window ? window->teacherVideoArea() : nullptr;
+    QWidget *courseware = window ? window->coursewareVideoArea() : nullptr;
     RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
     const bool agora = m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora;
     CSeatlink *engine = m_rtcManager->getStudentLive();
@@ -378,18 +302,21 @@ void InteractionLiveManager::relayoutVideo(TeacherType type, bool on)
 }
 
 // ---- Tencent ----
+// The dispatch hands the class's window; its layout is the window's own.
 
 void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentOnUserVideoAvailable");
     const TencentStream stream = tencentStream(*event);
-    if (!window || stream.userId.isEmpty())
+    ClassroomWindow *classroom = getClassroomWindow();
+    if (!window || !classroom || stream.userId.isEmpty())
         return;
     TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
 
     if (room->isMainCamera(room->getTeacherUserid(), stream.userId)) {
         m_rtcManager->getCurrentRtcUserInfo()->setTencentMainStreamId(stream.userId);
-        QWidget *target = liveMode == LiveModeWholeBody ? wholeBodyCameraArea() : teacherArea();
+        QWidget *target = classroom->teacherVideoArea();
         if (!target)
             return;
         if (!stream.available) {
@@ -399,10 +326,11 @@ void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, Liv
         }
         if (m_rtcManager->getTeacherType() == TeacherTypeTeacher && m_rtcManager->getSwitch())
             return;
-        if (isThreeSplit(liveMode) && cameraSwitchedAtStart()) {
+        QWidget *courseware = classroom->coursewareVideoArea();
+        if (courseware && cameraSwitchedAtStart()) {
             m_rtcManager->setSwitch(true);
-            setPainting(coursewareArea(), false);
-            TencentVideoRender::startRemoteVideo(stream.userId, renderWindowOf(coursewareArea()), false);
+            setPainting(courseware, false);
+            TencentVideoRender::startRemoteVideo(stream.userId, renderWindowOf(courseware), false);
             return;
         }
         setPainting(target, false);
@@ -410,7 +338,7 @@ void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, Liv
         return;
     }
 
-    QWidget *cell = linkCellOf(liveMode, stream.userId, false);
+    QWidget *cell = classroom->linkCell(stream.userId, false);
     if (room->isOnselfUserid(stream.userId)) {
         if (!cell)
             return;
@@ -437,10 +365,12 @@ void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, Liv
 
 void InteractionLiveManager::tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentOnUserSubStreamAvailable");
     const TencentStream stream = tencentStream(*event);
     m_rtcManager->getCurrentRtcUserInfo()->setTencentSubStreamId(stream.userId);
-    QWidget *target = liveMode == LiveModeWholeBody ? wholeBodyCameraArea() : coursewareArea();
+    ClassroomWindow *classroom = getClassroomWindow();
+    QWidget *target = classroom ? classroom->secondStreamArea() : nullptr;
     if (!window || !target || stream.userId.isEmpty())
         return;
     if (stream.available) {
@@ -454,18 +384,19 @@ void InteractionLiveManager::tencentOnUserSubStreamAvailable(QVariantMap *event,
 
 void InteractionLiveManager::tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentRemoteUserEnterRoom");
     const QString userId = tencentStream(*event).userId;
     TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
     if (userId.isEmpty() || room->isMainCamera(room->getTeacherUserid(), userId) || room->isOnselfUserid(userId))
         return;
-    // Layout 5's tiles come from the link-mic commands only.
-    if (liveMode == LiveModeWholeBody || liveMode == LiveModeThreeSplitStrip)
-        addOtherCell(liveMode, userId, QString(), QString());
+    if (ClassroomWindow *classroom = getClassroomWindow())
+        classroom->addRoomUserCell(userId);
 }
 
 void InteractionLiveManager::tencentRemoteUserLeaveRoom(QVariantMap *event, LiveMode liveMode)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentRemoteUserLeaveRoom");
     const QString userId = tencentStream(*event).userId;
     if (userId.isEmpty())
@@ -476,5 +407,6 @@ void InteractionLiveManager::tencentRemoteUserLeaveRoom(QVariantMap *event, Live
         endClassIfOver();
         return;
     }
-    removeCell(liveMode, userId);
+    if (ClassroomWindow *classroom = getClassroomWindow())
+        classroom->removeCell(userId);
 }
