@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class ClassroomIntents;
 class ClassroomPopups;
 class QWidget;
 
@@ -30,6 +31,9 @@ public:
     // The window itself: what shows over the class (awards, credit tips, the
     // assessment) takes it as parent.
     virtual QWidget *classroomWidget() = 0;
+    // What the student asks of the program from this window, its bars and
+    // pop-ups: the program connects them when it takes the window.
+    virtual ClassroomIntents *intents() const = 0;
 
     // ---- Chat ----
     // The class's chat page, where the layout loads one when asked.

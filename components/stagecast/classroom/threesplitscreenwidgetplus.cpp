@@ -5,7 +5,6 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "choicequestiondialogplus.h"
-#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "headphoto.h"
 #include "httputil.h"
@@ -62,8 +61,7 @@ ThreeSplitScreenWidgetPlus::ThreeSplitScreenWidgetPlus(QWidget *parent, const QS
     }
     createBars();
     // The second-screen kind for a second-screen class, else the classroom's.
-    createPlayerControls(liveMode == 2 ? 4 : 2, ClassroomDriverSeams::screenShotReceiver());
-    ClassroomDriverSeams::connectThreeSplit(this);
+    createPlayerControls(liveMode == 2 ? 4 : 2);
     buildTitleBarRow();
     if (liveMode == LiveModeThreeSplitInteraction)
         m_screenShotBtn->getBtn()->hide();

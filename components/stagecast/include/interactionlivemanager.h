@@ -326,9 +326,10 @@ private:
     void takeClassroomWindow();
     // The class's window as a widget, null without one.
     QWidget *classroomWidget() const;
-    // A window the driver made or was given: it reports its operations to the
-    // forward hook.
-    void adoptWindow(ClassroomWindow *window, QWidget *widget);
+    // A window the driver made or was given: its intents reach the driver
+    // (leaving closes the class with closeClass), and it reports its
+    // operations to the forward hook.
+    void adoptWindow(ClassroomWindow *window, QWidget *widget, void (InteractionLiveManager::*closeClass)());
     // The classroom window showing now, null between classes.
     QWidget *shownClassroom() const;
     void sendSignIn();

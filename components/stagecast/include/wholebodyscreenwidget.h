@@ -138,6 +138,7 @@ public:
     QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
     quintptr panelCellWindow(const QString &uid) const override;
     ClassroomPopups *popups() const override { return m_popups.get(); }
+    ClassroomIntents *intents() const override { return m_intents; }
     quintptr openOwnLink(SpeakMode mode, const QString &key) override;
     void showNetworkQuality(int tx, int rx, bool poor) override;
     void showCpuOccupy(int percent) override;
@@ -216,4 +217,5 @@ private:
     QRect m_toolbarArea;
     QString m_chatUrl;
     std::unique_ptr<ClassroomPopups> m_popups;
+    ClassroomIntents *m_intents = nullptr;
 };

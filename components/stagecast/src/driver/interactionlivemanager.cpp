@@ -182,7 +182,7 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
             new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl, liveMode,
                                        lecturerCoursewareUrl, counselorCoursewareUrl,
                                        AppProperties::pushStreamStatus.get());
-        adoptWindow(m_threeSplitScreenWidget, m_threeSplitScreenWidget);
+        adoptWindow(m_threeSplitScreenWidget, m_threeSplitScreenWidget, &InteractionLiveManager::hideThreeSplitWidget);
     }
     takeClassroomWindow();
     m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl, counselorCoursewareUrl);
@@ -239,7 +239,7 @@ void InteractionLiveManager::showWholeBodyScreenWidget()
     startClassEntry();
     if (!m_wholeBodyScreenWidget) {
         m_wholeBodyScreenWidget = new WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
-        adoptWindow(m_wholeBodyScreenWidget, m_wholeBodyScreenWidget);
+        adoptWindow(m_wholeBodyScreenWidget, m_wholeBodyScreenWidget, &InteractionLiveManager::hideWholeBodyScreenWidget);
     }
     takeClassroomWindow();
     m_wholeBodyScreenWidget->loadChatUrl(chatUrl);

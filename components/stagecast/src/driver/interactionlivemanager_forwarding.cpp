@@ -4,6 +4,7 @@
 #include "interactionlivemanager.h"
 
 #include "classmanager.h"
+#include "classroomintents.h"
 #include "classroomwindow.h"
 
 ClassroomWindow *InteractionLiveManager::classroomWindowOf(LiveMode liveMode) const
@@ -39,7 +40,7 @@ void InteractionLiveManager::setThreeSplitScreenWidget(ThreeSplitScreenWidget *w
 {
     m_threeSplitScreenWidget = window;
     if (window)
-        adoptWindow(window, window);
+        adoptWindow(window, window, &InteractionLiveManager::hideThreeSplitWidget);
     takeClassroomWindow();
 }
 
@@ -47,12 +48,27 @@ void InteractionLiveManager::setWholeBodyScreenWidget(WholeBodyScreenWidget *win
 {
     m_wholeBodyScreenWidget = window;
     if (window)
-        adoptWindow(window, window);
+        adoptWindow(window, window, &InteractionLiveManager::hideWholeBodyScreenWidget);
     takeClassroomWindow();
 }
 
-void InteractionLiveManager::adoptWindow(ClassroomWindow *window, QWidget *widget)
+void InteractionLiveManager::adoptWindow(ClassroomWindow *window, QWidget *widget,
+                                         void (InteractionLiveManager::*closeClass)())
 {
+    ClassroomIntents *intents = window->intents();
+    // A window set again is connected once.
+    disconnect(intents, nullptr, this, nullptr);
+    // Direct: the window goes on with its way out once the class is closed.
+    connect(intents, &ClassroomIntents::leaving, this, [this, closeClass] {
+        (this->*closeClass)();
+        showMainWidget();
+    });
+    connect(intents, &ClassroomIntents::classOver, this, [this] { setClassStatus(ClassStatusOver); });
+    connect(intents, &ClassroomIntents::settingsRequested, this, &InteractionLiveManager::showSettingDialog);
+    connect(intents, &ClassroomIntents::refreshRequested, this, &InteractionLiveManager::reloadChatWebView);
+    connect(intents, &ClassroomIntents::screenShotRequested, this, &InteractionLiveManager::onScreenShot);
+    connect(intents, &ClassroomIntents::screenShotSaved, this, &InteractionLiveManager::screenCB);
+
     const QPointer<QWidget> traced(widget);
     window->setOperationTraceForTest([this, traced](const QString &operation) {
         if (m_forwardHook)
