@@ -7,6 +7,7 @@
 #include "fuzzapp.h"
 #include "fuzztarget.h"
 
+#include "httputil.h"
 #include "jsonutil.h"
 #include "tencentconfhubjsonutil.h"
 #include "versionutil.h"
@@ -47,6 +48,40 @@ const SmallReply kSmallReplies[] = {
     {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
     {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
     {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
+    // Recorded lessons: the marks' list belongs to whoever takes the map, the
+    // mark list's records to the caller; every record holds every key of its kind.
+    {"getPlaybackMarks", [](const QByteArray &r, ReplyMap *out) {
+         ReplyMap marks;
+         const bool ok = JsonUtil::getPlaybackMarks(r, &marks);
+         VariantMapPtrList *list = JsonUtil::mapList(marks.value(QStringLiteral("vmList")));
+         FUZZ_CHECK(ok == (list != nullptr), "a list of marks without its answer, or the other way round");
+         for (const QVariantMap *mark : list ? *list : VariantMapPtrList())
+             FUZZ_CHECK(mark->size() == 5 && mark->value(QStringLiteral("shotTime")).userType() == QMetaType::LongLong,
+                        "a mark without its keys");
+         out->insert(QStringLiteral("marks"), list ? list->size() : -1);
+         JsonUtil::deleteMapList(list);
+         return ok;
+     }, {"marks"}},
+    {"getPlaybackMarkList", [](const QByteArray &r, ReplyMap *out) {
+         VariantMapPtrList cards, envelopes;
+         const bool ok = JsonUtil::getPlaybackMarkList(r, &cards, &envelopes);
+         FUZZ_CHECK(ok || (cards.isEmpty() && envelopes.isEmpty()), "a refused mark list handed over records");
+         for (const QVariantMap *card : qAsConst(cards))
+             FUZZ_CHECK(card->size() == 3 && card->value(QStringLiteral("answerResult")).userType() == QMetaType::UInt,
+                        "a question card without its keys");
+         for (const QVariantMap *envelope : qAsConst(envelopes))
+             FUZZ_CHECK(envelope->size() == 4 && envelope->value(QStringLiteral("status")).userType() == QMetaType::Bool,
+                        "a red envelope without its keys");
+         out->insert(QStringLiteral("records"), cards.size() + envelopes.size());
+         qDeleteAll(cards);
+         qDeleteAll(envelopes);
+         return ok;
+     }, {"records"}},
+    {"getLoginStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getLoginStatus(&r, out); }, {}},
+    {"screenShotBound", [](const QByteArray &r, ReplyMap *out) {
+         out->insert(QStringLiteral("bound"), HttpUtil::screenShotBound(r));
+         return true;
+     }, {"bound"}},
     // The skin service's readers: a refusal hands over nothing.
     {"themeList", [](const QByteArray &r, ReplyMap *out) {
          QJsonArray list{1};

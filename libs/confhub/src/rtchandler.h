@@ -17,7 +17,7 @@
 class CSeatlink;
 class RtcManager;
 
-class RtcHandler : public rtcSdkCallback
+class RtcHandler final : public rtcSdkCallback
 {
 public:
     RtcHandler();

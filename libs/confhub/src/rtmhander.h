@@ -13,7 +13,7 @@
 class CSeatlink;
 class RtcManager;
 
-class RtmHander : public rtmSdkCallback
+class RtmHander final : public rtmSdkCallback
 {
 public:
     RtmHander();

@@ -215,6 +215,27 @@ private:
     QList<Event> m_events;
 };
 
+// The journals of the four simulated engines of a class.
+namespace ClassSim {
+
+inline void clearJournals()
+{
+    agora::sim::AgoraSimulator::instance()->clearCalls();
+    agora::sim::RtmSimulator::instance()->clearCalls();
+    tim::sim::TimSimulator::instance()->clearCalls();
+    trtc::sim::TrtcSimulator::instance()->clearCalls();
+}
+
+// Every send result posted so far has reached the GUI thread.
+inline void settle()
+{
+    agora::sim::RtmSimulator::instance()->flush();
+    tim::sim::TimSimulator::instance()->flush();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace ClassSim
+
 // The Agora room entered as the class's vendor and the Tencent room beside it,
 // with their signalling joined; false when something did not come up.
 inline bool enterBothRooms(EventRecorder &events)

@@ -34,7 +34,9 @@ ServiceReply logout(ServiceContext &context, const ServiceRequest &request)
 
 ServiceReply loginStatus(ServiceContext &, const ServiceRequest &request)
 {
+    // "value" 1 would say the student signed in on another device; the demo has one device.
     return ServiceReply::ok(QJsonObject{{QStringLiteral("status"), 1},
+                                        {QStringLiteral("value"), 0},
                                         {QStringLiteral("tmid"), QString::number(tmIdOf(request))}});
 }
 

@@ -121,14 +121,14 @@ void InteractionLiveManager::showDeviceDetectionWidget()
     m_detection = true;
 
     m_rtcManager->initRtc();
-    switch (m_rtcManager->getRtcManufacturer()) {
-    case RtcManufacturerAgora:
+    switch (m_rtcManager->deviceListKind()) {
+    case RtcManager::DeviceListKind::Enumerated:
         m_deviceDetectionWidget->initDeviceList(m_rtcManager);
         break;
-    case RtcManufacturerTencent:
+    case RtcManager::DeviceListKind::Described:
         m_deviceDetectionWidget->initDeviceListDetailedTencent(m_rtcManager);
         break;
-    default:
+    case RtcManager::DeviceListKind::None:
         break;
     }
     // In class the camera belongs to the classroom: no preview.
@@ -147,14 +147,14 @@ void InteractionLiveManager::showSettingDialog()
     }
     m_rtcManager->initRtc();
     m_rtcManager->initAgoraRtm();
-    switch (m_rtcManager->getRtcManufacturer()) {
-    case RtcManufacturerAgora:
+    switch (m_rtcManager->deviceListKind()) {
+    case RtcManager::DeviceListKind::Enumerated:
         m_settingDialog->initDeviceList(m_rtcManager);
         break;
-    case RtcManufacturerTencent:
+    case RtcManager::DeviceListKind::Described:
         m_settingDialog->initDeviceListDetailedTencent(m_rtcManager);
         break;
-    default:
+    case RtcManager::DeviceListKind::None:
         break;
     }
     m_rtcManager->testCamera(true, nativeWindowOf(m_settingDialog->getVideoLabel()));

@@ -1,49 +1,31 @@
 // The link-mic handlers: invitations, the hand, the teacher's choice and
-// hang-ups, the student's media on and off the microphone on each vendor, the
-// link-mic cells and pop-ups of the class's window, and the begin and end
-// reports. The state lives in the real-time wrapper's InteractionManager.
+// hang-ups, the student's media on and off the microphone (through the
+// wrapper's engine of the class), the link-mic cells and pop-ups of the class's
+// window, and the begin and end reports. The state lives in the real-time
+// wrapper's InteractionManager.
 #include "interactionlivemanager.h"
 
-#include "agorartminfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classroomwindow.h"
 #include "cseatlink.h"
 #include "httputil.h"
 #include "interactionmanager.h"
-#include "mediabridge.h"
-#include "rtcinfomanager.h"
 #include "rtcmanager.h"
-#include "rtminfomanager.h"
-#include "rtmmanager.h"
 #include "stagecastlogging.h"
-#include "tencentiminfo.h"
-#include "tencentrtcinfo.h"
 #include "toast.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
 constexpr int kToastKind = 20;
 // A single invitation always stays open this long; its event carries no timeout.
 constexpr int kSingleInvitationSeconds = 10;
-constexpr int kTrtcAnchor = 20;
-constexpr int kTrtcAudience = 21;
-constexpr int kMainRoom = 1;
 constexpr int kAgoraBroadcaster = 1;
 constexpr int kAgoraAudience = 2;
 
 QString ownKey()
 {
     return QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
-}
-
-// One request of the engine switch; its code is not looked at.
-void bridge(int (Mediabridge::*operation)(const char *), const QJsonObject &request)
-{
-    (Mediabridge::GetInstance()->*operation)(QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
 }
 
 void toast(const char *text)
@@ -66,14 +48,7 @@ void InteractionLiveManager::storeInvitation(const QVariantMap &event, SpeakMode
     interaction->setSpeakType(mode);
     // The signalling layer checked the sender before the event was made: the
     // invitation's sender is the one peer the replies go to.
-    const QString peer = event.value(QStringLiteral("rtmUserid")).toString();
-    RtmInfoManager *rtm = RtmManager::getInstance()->getRtmInfoManager();
-    if (m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent) {
-        if (TencentIMInfo *im = rtm ? rtm->getTencentIMInfo() : nullptr)
-            im->setTeacherImUserid(peer);
-    } else if (AgoraRtmInfo *agora = rtm ? rtm->getAgoraRtmInfo() : nullptr) {
-        agora->setTeacherRtmUserid(peer);
-    }
+    m_rtcManager->rememberInvitingTeacher(event.value(QStringLiteral("rtmUserid")).toString());
     const int videoType = event.value(QStringLiteral("videoType")).toInt();
     interaction->setMediaType(static_cast<MediaType>(videoType));
     interaction->setInteractionId(event.value(QStringLiteral("interactionId")).toString());
@@ -83,44 +58,19 @@ void InteractionLiveManager::storeInvitation(const QVariantMap &event, SpeakMode
 
 void InteractionLiveManager::goOnMicrophone(quintptr renderWindow)
 {
-    const MediaType media = m_rtcManager->getInteractionManager()->getMediaType();
-    switch (m_rtcManager->getRtcManufacturer()) {
-    case RtcManufacturerAgora:
-        if (CSeatlink *engine = m_rtcManager->getStudentLive())
-            engine->rtcSetClientRole(false, media != MediaTypeAudio);
-        break;
-    case RtcManufacturerTencent:
-        bridge(&Mediabridge::SwitchRole, {{QStringLiteral("role"), kTrtcAnchor}, {QStringLiteral("channelType"), kMainRoom}});
-        bridge(&Mediabridge::StartLocalAudio, {{QStringLiteral("channelType"), kMainRoom}});
-        // Window 0 would be no window of ours: without a cell there is no preview.
-        if (media == MediaTypeAudioVideo && renderWindow != 0)
-            bridge(&Mediabridge::StartLocalPreview, {{QStringLiteral("renderWnd"), double(renderWindow)}});
-        break;
-    }
+    m_rtcManager->goOnMicrophone(reinterpret_cast<HWND>(renderWindow));
 }
 
 void InteractionLiveManager::leaveMicrophone()
 {
-    switch (m_rtcManager->getRtcManufacturer()) {
-    case RtcManufacturerAgora:
-        // The engine reports the finished change as "clientRoleChanged".
-        if (CSeatlink *engine = m_rtcManager->getStudentLive())
-            engine->rtcSetClientRole(true, false);
-        break;
-    case RtcManufacturerTencent:
-        bridge(&Mediabridge::SwitchRole, {{QStringLiteral("role"), kTrtcAudience}, {QStringLiteral("channelType"), kMainRoom}});
-        bridge(&Mediabridge::StopLocalPreview, {{QStringLiteral("stopLocalAudio"), true}});
-        break;
-    }
+    // An engine that reports the finished change does so as "clientRoleChanged".
+    m_rtcManager->goOffMicrophone();
 }
 
 QString InteractionLiveManager::multiLinkOwnKey() const
 {
-    const QString streamKey = m_rtcManager->getRtcManufacturer() == RtcManufacturerTencent
-                                  ? m_rtcManager->getRtcInfoManager()->getTencentRtcInfo()->getUserid()
-                                  : QString();
     ClassroomWindow *window = getClassroomWindow();
-    return window ? window->ownLinkKey(ownKey(), streamKey) : ownKey();
+    return window ? window->ownLinkKey(ownKey(), m_rtcManager->ownStreamKey(ownKey())) : ownKey();
 }
 
 void InteractionLiveManager::reportLinkBegin(const QString &url, SpeakMode mode)
@@ -317,26 +267,12 @@ void InteractionLiveManager::muteInteractiveVideo(QVariantMap *event)
     QWidget *cell = window ? window->linkCell(ownKey(), true) : nullptr;
     if (!cell)
         return;
-    if (m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora) {
-        CSeatlink *engine = m_rtcManager->getStudentLive();
-        if (!engine)
-            return;
-        // Still a broadcaster: only the camera goes off or on.
-        engine->rtcSetClientRole(false, !mute);
-        cell->setUpdatesEnabled(mute);
-        if (mute)
-            cell->repaint();
+    if (!m_rtcManager->muteOwnCamera(mute))
         return;
-    }
-    if (mute) {
-        bridge(&Mediabridge::MuteLocalVideo, {{QStringLiteral("mute"), true}});
-        cell->setUpdatesEnabled(true);
+    // Qt paints the cell while the camera is off, the engine while it is on.
+    cell->setUpdatesEnabled(mute);
+    if (mute)
         cell->repaint();
-    } else {
-        cell->setUpdatesEnabled(false);
-        cell->repaint();
-        bridge(&Mediabridge::MuteLocalVideo, {{QStringLiteral("mute"), false}});
-    }
 }
 
 // ---- single link ----
@@ -358,7 +294,7 @@ void InteractionLiveManager::singleLinkConnectOneselfSucceed()
     ClassroomWindow *window = getClassroomWindow();
     const quintptr renderWindow = window ? window->openOwnLink(SpeakModeSingle, ownKey()) : 0;
     goOnMicrophone(renderWindow);
-    m_rtcManager->upMicrophone(m_rtcManager->getRtcManufacturer());
+    m_rtcManager->upMicrophone();
     reportLinkBegin(HttpUtil::appendQuery(AppProperties::begainSingleMicrophoneUrl.get(),
                                           {{QStringLiteral("interaction_id"), interaction->getInteractionId()},
                                            {QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}}),

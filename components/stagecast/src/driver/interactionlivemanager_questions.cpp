@@ -66,10 +66,7 @@ void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
 
     QMap<QString, QVariant> problem;
     const QByteArray bytes = problemJson.toUtf8();
-    if (RtcManager::getInstance()->getRtcManufacturer() != RtcManufacturerAgora)
-        JsonUtil::begainAnswerTencent(&bytes, &problem);
-    else
-        JsonUtil::begainAnswer(&bytes, &problem);
+    RtcManager::getInstance()->readQuestion(bytes, &problem);
     const QString type = problem.value(QStringLiteral("problemType")).toString();
     QStringList options = problem.value(QStringLiteral("options")).toStringList();
     QStringList correct = problem.value(QStringLiteral("correct")).toStringList();

@@ -211,23 +211,9 @@ QByteArray InteractionLiveManager::screenShotBindBody(const QString &imageUrl, c
                                                       qint64 shotTime)
 {
     const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
-    QJsonObject body;
-    body.insert(QStringLiteral("goodsId"), QString::number(classInfo.productId));
-    body.insert(QStringLiteral("subjectId"), QString::number(classInfo.subjectId));
-    body.insert(QStringLiteral("screenshots"),
-                QJsonArray{QJsonObject{{QStringLiteral("imageUrl"), imageUrl},
-                                       {QStringLiteral("thumbnailUrl"), thumbnailUrl},
-                                       {QStringLiteral("shotIndex"), QStringLiteral("1")}}});
-    body.insert(QStringLiteral("playType"), QStringLiteral("LIVE"));
-    const QString tagName = AppProperties::tagName.get();
-    if (!tagName.isEmpty())
-        body.insert(QStringLiteral("types"),
-                    QJsonArray{QJsonObject{{QStringLiteral("tagName"), tagName},
-                                           {QStringLiteral("tagId"), AppProperties::tagId.get()},
-                                           {QStringLiteral("keyPoint"), AppProperties::keyPoint.get()}}});
-    body.insert(QStringLiteral("shotTime"), static_cast<int>(shotTime));
-    body.insert(QStringLiteral("courseId"), classInfo.lessonId);
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return HttpUtil::screenShotBindBody({QString::number(classInfo.productId), QString::number(classInfo.subjectId),
+                                         classInfo.lessonId, QStringLiteral("LIVE"), imageUrl, thumbnailUrl,
+                                         static_cast<int>(shotTime)});
 }
 
 void InteractionLiveManager::onUploadFile(const QByteArray *reply, int playerType)

@@ -52,6 +52,11 @@ int renderWindowOf(QWidget *widget)
     return widget ? static_cast<int>(widget->winId()) : 0;
 }
 
+HWND nativeWindowOf(QWidget *widget)
+{
+    return widget ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
+}
+
 bool cameraSwitchedAtStart()
 {
     return AppProperties::liveCameraSwitch.get() == QLatin1String("switching");
@@ -89,20 +94,7 @@ int InteractionLiveManager::bindLocal(QWidget *target)
 
 void InteractionLiveManager::stopTeacherVideo()
 {
-    RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
-    if (m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora) {
-        if (m_rtcManager->getStudentLive()) {
-            for (int uid : {streams->getHostUserId(), streams->getWindowUserId(), streams->getVideoUserId()}) {
-                if (uid != 0)
-                    bindRemote(uid, nullptr);
-            }
-        }
-    } else {
-        if (!streams->getTencentMainStreamId().isEmpty())
-            TencentVideoRender::stopRemoteVideo(streams->getTencentMainStreamId(), false);
-        if (!streams->getTencentSubStreamId().isEmpty())
-            TencentVideoRender::stopRemoteSubVideo(streams->getTencentSubStreamId(), false);
-    }
+    m_rtcManager->stopTeacherStreams();
     if (ClassroomWindow *window = getClassroomWindow()) {
         for (QWidget *area : {window->teacherVideoArea(), window->secondStreamArea()})
             paintAgain(area);
@@ -245,43 +237,22 @@ void InteractionLiveManager::relayoutVideo(TeacherType type, bool on)
     ClassroomWindow *window = getClassroomWindow();
     QWidget *teacher = window ? window->teacherVideoArea() : nullptr;
     QWidget *courseware = window ? window->coursewareVideoArea() : nullptr;
-    RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
-    const bool agora = m_rtcManager->getRtcManufacturer() == RtcManufacturerAgora;
     CSeatlink *engine = m_rtcManager->getStudentLive();
 
     if (type == TeacherTypeTeacher && teacher && courseware) {
         if (on) {
             setPainting(courseware, false);
             setPainting(teacher, true);
-            if (agora) {
-                if (engine)
-                    bindRemote(streams->getHostUserId(), courseware);
-            } else {
-                TencentVideoRender::stopRemoteSubVideo(streams->getTencentSubStreamId(), false);
-                TencentVideoRender::stopRemoteVideo(streams->getTencentMainStreamId(), false);
-                TencentVideoRender::startRemoteVideo(streams->getTencentMainStreamId(), renderWindowOf(courseware),
-                                                     false);
-            }
+            m_rtcManager->placeTeacherCamera(RtcManager::TeacherCameraPlace::CoursewareArea, nativeWindowOf(teacher),
+                                             nativeWindowOf(courseware));
             setPainting(courseware, false);
             setPainting(teacher, true);
             qCDebug(lcStagecast) << "调用函数 relayoutVideo大小屏切换";
         } else {
             setPainting(courseware, false);
             setPainting(teacher, false);
-            if (agora) {
-                if (engine) {
-                    bindRemote(streams->getHostUserId(), teacher);
-                    const int result = bindRemote(streams->getWindowUserId(), courseware);
-                    qCDebug(lcStagecast) << "调用函数 rtcSetupRemoteVideo:" << result;
-                }
-            } else {
-                TencentVideoRender::stopRemoteVideo(streams->getTencentMainStreamId(), false);
-                TencentVideoRender::startRemoteVideo(streams->getTencentMainStreamId(), renderWindowOf(teacher), false);
-                // The swap stopped the courseware's sub stream: it comes back too.
-                const QString sub = streams->getTencentSubStreamId();
-                if (!sub.isEmpty())
-                    TencentVideoRender::startRemoteSubVideo(sub, renderWindowOf(courseware), false);
-            }
+            m_rtcManager->placeTeacherCamera(RtcManager::TeacherCameraPlace::TeacherArea, nativeWindowOf(teacher),
+                                             nativeWindowOf(courseware));
             qCDebug(lcStagecast) << "调用函数 relayoutVideo大小屏切换:";
         }
     } else if (type == TeacherTypeAssistant && engine && teacher && courseware) {
