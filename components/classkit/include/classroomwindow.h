@@ -65,16 +65,17 @@ public:
     // stream where the layout names the own cell by it, else studentKey.
     virtual QString ownLinkKey(const QString &studentKey, const QString &streamKey) const;
 
-    // ---- Pop-ups: the window's ClassroomPopups, tuned by the window ----
+    // ---- Pop-ups: the window's ClassroomPopups, tuned by the window; the
+    // operations below show them ----
     virtual ClassroomPopups *popups() const = 0;
 
     // ---- Invitation and the link-mic pop-ups ----
-    void showInvitation(SpeakMode mode, int videoType, int seconds);
-    void hideInvitation();
+    virtual void showInvitation(SpeakMode mode, int videoType, int seconds);
+    virtual void hideInvitation();
     // The cancel-hand-up pop-up (raised hand) and the hang-up pop-up (on the
     // microphone); each writes the student's link-mic status.
-    void showHandUpPopup(bool shown);
-    void showHangUpPopup(bool shown);
+    virtual void showHandUpPopup(bool shown);
+    virtual void showHangUpPopup(bool shown);
     // The student taken on the microphone, in the layout's order: the hand-up
     // pop-up hidden (a multi-user link), the hang-up pop-up shown and the own
     // cell under key added. The own cell's render window, or 0.
@@ -82,23 +83,23 @@ public:
 
     // ---- Question cards ----
     // Each runs its card modally: other class events arrive while it waits.
-    void showChoiceCard(QStringList &options, QStringList &answers, ChoiceMode mode);
-    void showChoicePlusCard(QStringList &options, QStringList &answers);
-    void showJudgeCard(QStringList &answers);
+    virtual void showChoiceCard(QStringList &options, QStringList &answers, ChoiceMode mode);
+    virtual void showChoicePlusCard(QStringList &options, QStringList &answers);
+    virtual void showJudgeCard(QStringList &answers);
     // False where the layout has no yes/no card.
     virtual bool showYesNoCard(QStringList &answers)
     {
         Q_UNUSED(answers)
         return false;
     }
-    void showStopAnswer();
+    virtual void showStopAnswer();
 
     // ---- Praise and red envelopes ----
-    void showPraise();
+    virtual void showPraise();
     // Envelopes and their rain only while the window shows; false when the
     // envelope was not shown.
-    bool showRedEnvelope(int seconds);
-    void showRedEnvelopeRain(int seconds);
+    virtual bool showRedEnvelope(int seconds);
+    virtual void showRedEnvelopeRain(int seconds);
 
     // ---- Network quality, CPU and the video areas ----
     virtual void showNetworkQuality(int tx, int rx, bool poor) = 0;

@@ -3,6 +3,8 @@
 #include "stagecast_export.h"
 
 #include "classmodes.h"
+#include "classroomhost.h"
+#include "classstatus.h"
 #include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "roomstatus.h"
@@ -16,33 +18,32 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QElapsedTimer>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClassManager;
+class ClassPhaseController;
+class ClassReplies;
 class ClassroomWindow;
+class LinkMicController;
 class QTimer;
 class JsEventManager;
 class PacelogReport;
+class QuestionController;
 class RtcManager;
-class StudyManager;
-
-// The driver's class status: 0 class not begun, 1 lecture under way, 2 class over.
-enum ClassStatus : int {
-    ClassStatusNotBegun = 0,
-    ClassStatusLecture = 1,
-    ClassStatusOver = 2,
-};
+class StreamRouting;
 
 // Driver of the live class: owns the classroom windows, the device check and
 // the settings dialog, creating each once and hiding and showing it again for
 // every class; opens and closes the classes with their sign-in, leave request
 // and reports; hands every vendor event map to one handler and deletes it.
+// The handlers' bodies are the classroom kit's controllers, which reach the
+// driver as their ClassroomHost; each Part operation stays here as the entry.
 // Created on first use on the GUI thread; GUI thread only.
-class STAGECAST_EXPORT InteractionLiveManager : public QObject
+class STAGECAST_EXPORT InteractionLiveManager : public QObject, public ClassroomHost
 {
     Q_OBJECT
 public:
@@ -52,9 +53,10 @@ public:
     static void setSignInDelayForTest(int delayMs);
     static int signInDelayMs();
     // After the lecturer handed a head-teacher class over: how long the
-    // student waits in the assistant's room for the counselor before leaving.
+    // student waits in the assistant's room for the counselor before leaving;
+    // one more class-status request when the first did not yet hand over
+    // (ClassPhaseController's).
     static constexpr int kCounselorWaitMs = 36000;
-    // One more class-status request when the first did not yet hand over.
     static constexpr int kClassStatusRetryMs = 5000;
     // Test hooks: values below 1 restore the defaults.
     static void setCounselorWaitForTest(int waitMs);
@@ -71,7 +73,7 @@ public:
     // Creates the device check once; while it shows, only makes sure it exists.
     void showDeviceDetectionWidget();
     // Runs the settings dialog modally; returns when it closes.
-    void showSettingDialog();
+    void showSettingDialog() override;
     // Opens the three-split classroom once per class; a second call before
     // the close does nothing.
     void showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode, QString lecturerCoursewareUrl,
@@ -81,7 +83,7 @@ public:
     void hideThreeSplitWidget();
     void showWholeBodyScreenWidget();
     void hideWholeBodyScreenWidget();
-    void showMainWidget();
+    void showMainWidget() override;
     // Hides the settings dialog and the device check, and makes a visible
     // classroom leave the class through its own leave road.
     void logout();
@@ -92,16 +94,16 @@ public:
     void startDataPointRepointThread(DataPointReport::ReportType reportType);
 
     // ---- State ----
-    ClassStatus getClassStatus() const { return m_classStatus; }
-    void setClassStatus(ClassStatus status) { m_classStatus = status; }
+    ClassStatus getClassStatus() const;
+    void setClassStatus(ClassStatus status);
     bool getInClassroom() const { return m_inClassroom; }
     void setInClassroom(bool inClassroom) { m_inClassroom = inClassroom; }
     // True while the device check shows.
     bool getDetection() const { return m_detection; }
     void setDetection(bool detection) { m_detection = detection; }
     // Set when a red-envelope draw won coins.
-    bool getIsHaveRedEnvelope() const { return m_isHaveRedEnvelope; }
-    void setIsHaveRedEnvelope(bool have) { m_isHaveRedEnvelope = have; }
+    bool getIsHaveRedEnvelope() const;
+    void setIsHaveRedEnvelope(bool have);
     RtcManager *getRtcManager() const { return m_rtcManager; }
     void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
     PacelogReport *getPacelogReport() const { return m_pacelogReport; }
@@ -118,8 +120,8 @@ public:
     SetttingDialog *getSettingDialog() const { return m_settingDialog; }
     JsEventManager *getEventManager() const { return m_eventManager; }
     void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
-    bool getCounselorPresent() const { return m_counselorPresent; }
-    void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    bool getCounselorPresent() const;
+    void setCounselorPresent(bool present);
     // The classroom window of the class being held: the window of its LiveMode,
     // taken when the class opened; null before that window exists. Every handler
     // and forwarding operation of the class's window addresses it.
@@ -130,7 +132,7 @@ public:
 
     // ---- Operations forwarded to the class's window (or to a window named) ----
     void loadChatUrl(const QString &url);
-    void reloadChatWebView();
+    void reloadChatWebView() override;
     void setLessonName(const QString &name);
     // The three-split window's camera placeholder (1 primary, 2 middle school).
     void changeCameraBackground(int kind);
@@ -230,7 +232,7 @@ public:
     void endAnswerProblem();
     // The empty answer of the open question, from the application properties.
     static QByteArray emptyAnswerBody();
-    QString currentProblem() const { return m_currentProblem; }
+    QString currentProblem() const;
 
     // The screenshot bind request's body (compact JSON); "types" only while
     // the application property tagName is set.
@@ -273,52 +275,27 @@ private:
     static const std::vector<DispatchEntry> &agoraTable();
     static const std::vector<DispatchEntry> &tencentTable();
     void dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table, LiveMode liveMode, QWidget *window);
-    // Brings the main window forward for a link-mic event unless the class's
-    // window is full screen and active.
-    void raiseForLinkMic();
     void metaDataCommand(const QByteArray &jsonBytes);
     void speedTestResult(const QByteArray &jsonBytes);
 
-    // Link-mic (interactionlivemanager_linkmic.cpp).
-    // The invitation's reply peer, media, id and proportion.
-    void storeInvitation(const QVariantMap &event, SpeakMode mode);
-    // The student's media on and off the microphone, by vendor; renderWindow
-    // is the native window of the own cell (0: none).
-    void goOnMicrophone(quintptr renderWindow);
-    void leaveMicrophone();
-    // The key the own cell of a multi-user link goes by in the class's window.
-    QString multiLinkOwnKey() const;
-    // The begin report opens the link's one end report.
-    void reportLinkBegin(const QString &url, SpeakMode mode);
-    void reportLinkEnd(SpeakMode mode);
-    // The class-phase move to the lecturer's room that waited for the role change.
-    void finishDeferredSwitch();
-
-    // Class phases (interactionlivemanager_phases.cpp).
-    using StatusReader = std::function<void(const QByteArray *reply, QMap<QString, QVariant> *status)>;
-    using StatusHandler = std::function<void(const QMap<QString, QVariant> &status)>;
-    // GETs url without waiting and hands what read made of the reply (of
-    // nothing, when the exchange failed) to then, unless the class has changed.
-    void askStatus(const QString &url, StatusReader read, StatusHandler then);
-    void requestClassStatus(StatusHandler then);
-    void lecturerLeft(const QMap<QString, QVariant> &roomStatus);
-    void counselorLeft(const QMap<QString, QVariant> &classStatus);
-    void classOverSteps();
-    // The teacher left: asks the room status without waiting, and ends the
-    // class when it is over.
-    void endClassIfOver();
-    // The class-over road: background, the teacher's video gone, the
-    // assessment offer, the room left and reporting ended (once per class entry).
-    void endClass();
-    void moveToCounselor();
-    void onCounselorWaitOver();
-    void onClassStatusRetry();
-
-    // Video streams (interactionlivemanager_streams.cpp).
-    int bindRemote(int uid, QWidget *target);
-    // No engine draws the teachers' streams any more; their areas repaint.
-    void stopTeacherVideo();
-    int bindLocal(QWidget *target);
+    // ---- The controllers' host ----
+    ClassroomWindow *classroomWindow() const override { return getClassroomWindow(); }
+    QWidget *threeSplitWindow() const override { return m_threeSplitScreenWidget; }
+    QWidget *wholeBodyWindow() const override { return m_wholeBodyScreenWidget; }
+    // The classroom window showing now, null between classes.
+    QWidget *shownClassroom() const override;
+    InteractionManager *linkMicState() const override;
+    void closeClass(ClassroomWindow *window) override;
+    void classClosedByStudent() override;
+    void takeScreenShot(int kind, QString &mark) override { onScreenShot(kind, mark); }
+    void screenShotSaved(int result, const char *path) override { screenCB(result, path); }
+    void showDialogsNetworkQuality(int level, bool deviceCheckToo) override;
+    bool showSettingsCpu(int percent) override;
+    void banChat(bool banned) override;
+    void showRoomBackground(RoomStatus status) override { changePptVideoBackground(status); }
+    void reportAction(ClassAction action) override;
+    // The last progress post of the class, unless its end made it already.
+    void endLiveReport() override;
 
     // The classroom window of a layout: 4 and 5 three-split, 6 whole-body;
     // the one choice by LiveMode, made as a class opens.
@@ -326,17 +303,11 @@ private:
     void takeClassroomWindow();
     // The class's window as a widget, null without one.
     QWidget *classroomWidget() const;
-    // A window the driver made or was given: its intents reach the driver
-    // (leaving closes the class with closeClass), and it reports its
-    // operations to the forward hook.
-    void adoptWindow(ClassroomWindow *window, QWidget *widget, void (InteractionLiveManager::*closeClass)());
-    // The classroom window showing now, null between classes.
-    QWidget *shownClassroom() const;
+    // A window the driver made or was given: its intents reach the driver,
+    // and it reports its operations to the forward hook.
+    void adoptWindow(ClassroomWindow *window, QWidget *widget);
     void sendSignIn();
     void sendLeaveRequest();
-    void startClassEntry();
-    // The last progress post of the class, unless its end made it already.
-    void endLiveReport();
     void centreOnMainScreen(QWidget *widget) const;
     void traceHandler(const char *name) const;
     void traceForward(QWidget *window, const char *operation) const;
@@ -349,29 +320,23 @@ private:
     // The class's window (one of the two above) and the widget that keeps it alive.
     ClassroomWindow *m_classroomWindow = nullptr;
     QPointer<QWidget> m_classroomWidget;
-    QElapsedTimer m_answerTime;
     bool m_threeSplitOpen = false;
     bool m_inClassroom = false;
     bool m_detection = false;
     PacelogReport *m_pacelogReport = nullptr;
-    bool m_counselorPresent = false;
-    // Set by a link's begin report, cleared by its first end report.
-    bool m_linkEndPending = false;
-    bool m_isHaveRedEnvelope = false;
     bool m_redEnvelopeShown = false;
-    ClassStatus m_classStatus = ClassStatusNotBegun;
     RtcManager *m_rtcManager = nullptr;
-    StudyManager *m_studyManager = nullptr;
     ClassManager *m_classManager = nullptr;
     JsEventManager *m_eventManager = nullptr;
-    int m_pendingScreenShotPlayerType = -1;
-    QString m_currentProblem;
     // The delayed sign-in of the open three-split class; stopped by its close.
     QTimer *m_signInTimer = nullptr;
-    // The head-teacher road's waits, named for tests: "counselorWaitTimer",
-    // "classStatusRetryTimer".
-    QTimer *m_counselorWaitTimer = nullptr;
-    QTimer *m_classStatusRetryTimer = nullptr;
+
+    // The handlers' bodies.
+    std::unique_ptr<LinkMicController> m_linkMic;
+    std::unique_ptr<StreamRouting> m_streams;
+    ClassPhaseController *m_phases = nullptr; // child: its named waits are the driver's
+    QuestionController *m_questions = nullptr;
+    std::unique_ptr<ClassReplies> m_replies;
 
     HandlerHook m_handlerHook;
     ForwardHook m_forwardHook;

@@ -4,7 +4,6 @@
 #include "interactionlivemanager.h"
 
 #include "classmanager.h"
-#include "classroomintents.h"
 #include "classroomwindow.h"
 
 ClassroomWindow *InteractionLiveManager::classroomWindowOf(LiveMode liveMode) const
@@ -40,7 +39,7 @@ void InteractionLiveManager::setThreeSplitScreenWidget(ThreeSplitScreenWidget *w
 {
     m_threeSplitScreenWidget = window;
     if (window)
-        adoptWindow(window, window, &InteractionLiveManager::hideThreeSplitWidget);
+        adoptWindow(window, window);
     takeClassroomWindow();
 }
 
@@ -48,27 +47,13 @@ void InteractionLiveManager::setWholeBodyScreenWidget(WholeBodyScreenWidget *win
 {
     m_wholeBodyScreenWidget = window;
     if (window)
-        adoptWindow(window, window, &InteractionLiveManager::hideWholeBodyScreenWidget);
+        adoptWindow(window, window);
     takeClassroomWindow();
 }
 
-void InteractionLiveManager::adoptWindow(ClassroomWindow *window, QWidget *widget,
-                                         void (InteractionLiveManager::*closeClass)())
+void InteractionLiveManager::adoptWindow(ClassroomWindow *window, QWidget *widget)
 {
-    ClassroomIntents *intents = window->intents();
-    // A window set again is connected once.
-    disconnect(intents, nullptr, this, nullptr);
-    // Direct: the window goes on with its way out once the class is closed.
-    connect(intents, &ClassroomIntents::leaving, this, [this, closeClass] {
-        (this->*closeClass)();
-        showMainWidget();
-    });
-    connect(intents, &ClassroomIntents::classOver, this, [this] { setClassStatus(ClassStatusOver); });
-    connect(intents, &ClassroomIntents::settingsRequested, this, &InteractionLiveManager::showSettingDialog);
-    connect(intents, &ClassroomIntents::refreshRequested, this, &InteractionLiveManager::reloadChatWebView);
-    connect(intents, &ClassroomIntents::screenShotRequested, this, &InteractionLiveManager::onScreenShot);
-    connect(intents, &ClassroomIntents::screenShotSaved, this, &InteractionLiveManager::screenCB);
-
+    connectIntents(window, this, this);
     const QPointer<QWidget> traced(widget);
     window->setOperationTraceForTest([this, traced](const QString &operation) {
         if (m_forwardHook)
