@@ -38,6 +38,9 @@ public:
     // ---- Chat ----
     // The class's chat page, where the layout loads one when asked.
     virtual void loadClassChat(const QString &url) = 0;
+    // The link-mic prize's message (its text as the service's pages read it)
+    // to the chat page, where the layout shows one.
+    virtual void showLinkMicPrize(const QString &message) { Q_UNUSED(message) }
 
     // ---- Link-mic cells ----
     // The student's own cell under key; the native window his camera renders

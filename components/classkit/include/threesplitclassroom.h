@@ -159,6 +159,8 @@ public:
     // The leave, the settings and refresh buttons and the screenshot button.
     ClassroomIntents *intents() const override { return m_intents; }
     bool showYesNoCard(QStringList &answers) override;
+    // A "sendMessage" page message whose body is the prize's text.
+    void showLinkMicPrize(const QString &message) override;
     void showNetworkQuality(int tx, int rx, bool poor) override;
     void showCpuOccupy(int percent) override;
     void paintVideoAreas() override;

@@ -17,7 +17,6 @@
 #include "jsonutil.h"
 #include "soundplayer.h"
 #include "studymanager.h"
-#include "threesplitclassroom.h"
 #include "toast.h"
 
 #include <QDateTime>
@@ -100,8 +99,8 @@ void ClassReplies::onMicrophoneEnd(const QByteArray *reply)
         return;
     const QString message =
         QStringLiteral("{\"type\": \"SHOW_PRIZE\",\"data\" : {\"flag\": true,\"coinNum\" : %1}}").arg(coins);
-    if (auto *threeSplit = qobject_cast<ThreeSplitClassroom *>(m_host->threeSplitWindow()))
-        threeSplit->runJavaScript(QStringLiteral("viewInteractMsg(%1)").arg(message));
+    if (ClassroomWindow *window = m_host->classroomWindow())
+        window->showLinkMicPrize(message);
     SoundPlayer::instance()->play(QLatin1String(kGoldSound));
 }
 
