@@ -7,6 +7,7 @@
 // network level's words.
 
 #include "classroomtestsupport.h"
+#include "devicetestsupport.h"
 #include "devicecheckpanel.h"
 #include "devicemanger.h"
 #include "mediabridge.h"
@@ -21,22 +22,12 @@
 #include <QtTest>
 
 using agora::sim::AgoraSimulator;
-using agora::sim::DeviceKind;
 using trtc::sim::TrtcSimulator;
-using Kind = DeviceCheckPanel::Kind;
 
 namespace {
 
-enum class Vendor { Agora, Tencent };
-
-struct Device
-{
-    QString id;
-    QString name;
-};
-using Devices = QList<Device>;
-
-const char *const kStoredKeys[] = {"microphoneId", "loudspeakerId", "cameraId"};
+using Vendor = DeviceTest::Engine;
+using namespace DeviceTest;
 
 // The widgets of a window's form, as the panel sees them.
 struct Rig
@@ -78,81 +69,12 @@ struct Rig
     std::unique_ptr<DeviceCheckPanel> panel;
 };
 
-int engineDeviceList(char *buffer, int *length)
-{
-    return Mediabridge::GetInstance()->GetDevicesList(buffer, length);
-}
-
-// The engine's list of one kind; on Tencent an unreadable list is a refused one.
-void setEngineDevices(Vendor vendor, Kind kind, const Devices &devices)
-{
-    if (vendor == Vendor::Agora) {
-        QList<agora::sim::SimDevice> list;
-        for (const Device &device : devices)
-            list.append({device.id, device.name});
-        AgoraSimulator::instance()->setDevices(DeviceKind(int(kind)), list);
-    } else {
-        QList<trtc::sim::SimDevice> list;
-        for (const Device &device : devices)
-            list.append({device.name, device.id});
-        const int types[] = {trtc::DeviceType::Mic, trtc::DeviceType::Speaker, trtc::DeviceType::Camera};
-        TrtcSimulator::instance()->setDevices(types[int(kind)], list);
-    }
-}
-
-void startEngine(Vendor vendor)
-{
-    RtcManager *rtc = RtcManager::getInstance();
-    if (vendor == Vendor::Agora) {
-        rtc->setRtcManufacturer(RtcManufacturerAgora);
-        rtc->initRtcAgora();
-    } else {
-        rtc->setRtcManufacturer(RtcManufacturerTencent);
-        QVERIFY(rtc->initTencentRtc());
-    }
-}
-
 void fill(Vendor vendor, Rig &rig)
 {
     if (vendor == Vendor::Agora)
         rig.panel->fillEnumerated(RtcManager::getInstance());
     else
         rig.panel->fillDescribed(RtcManager::getInstance(), engineDeviceList);
-}
-
-void clearJournals()
-{
-    AgoraSimulator::instance()->clearCalls();
-    TrtcSimulator::instance()->clearCalls();
-}
-
-// The device ids the engine was told to use for kind, in order.
-QStringList applied(Vendor vendor, Kind kind)
-{
-    QStringList ids;
-    if (vendor == Vendor::Agora) {
-        const char *methods[] = {"setRecordingDevice", "setPlaybackDevice", "setDevice"};
-        for (const auto &call : AgoraSimulator::instance()->calls(QString::fromLatin1(methods[int(kind)])))
-            ids << call.args.value(QStringLiteral("deviceId")).toString();
-    } else {
-        for (const auto &call : TrtcSimulator::instance()->calls(QStringLiteral("setCurrentDevice")))
-            if (call.args.value(QStringLiteral("type")).toInt() == int(kind))
-                ids << call.args.value(QStringLiteral("deviceId")).toString();
-    }
-    return ids;
-}
-
-QString stored(Kind kind)
-{
-    return UserDataUtil::getInstance()->getValue(QString::fromLatin1(kStoredKeys[int(kind)])).toString();
-}
-
-void store(Kind kind, const QString &id)
-{
-    if (id.isNull())
-        UserDataUtil::getInstance()->remove(QString::fromLatin1(kStoredKeys[int(kind)]));
-    else
-        UserDataUtil::getInstance()->setValue(QString::fromLatin1(kStoredKeys[int(kind)]), id);
 }
 
 QStringList texts(const QComboBox &box)
@@ -163,9 +85,6 @@ QStringList texts(const QComboBox &box)
     return names;
 }
 
-const Devices kMicrophones = {{"mic-1", QStringLiteral("内置麦克风")}, {"mic-2", QStringLiteral("USB 麦克风")}};
-const Devices kLoudspeakers = {{"spk-1", QStringLiteral("扬声器")}, {"spk-2", QStringLiteral("耳机")}};
-const Devices kCameras = {{"cam-1", QStringLiteral("前置摄像头")}, {"cam-2", QStringLiteral("USB 摄像头")}};
 
 const QString kNormalStyle = QStringLiteral("image: url(:/vureZiruroDedozoz/Resources/images/regular.png);");
 const QString kAbnormalStyle = QStringLiteral("image: url(:/vureZiruroDedozoz/Resources/images/abnormity.png);");
@@ -305,10 +224,9 @@ void TestDeviceChoice::fillPreselectsTheStoredChoiceAndAppliesItOnce()
 
 void TestDeviceChoice::anUnreadableListLeavesEveryRowAbnormal()
 {
-    const int types[] = {trtc::DeviceType::Mic, trtc::DeviceType::Speaker, trtc::DeviceType::Camera};
     for (const Kind kind : {Kind::Microphone, Kind::Loudspeaker, Kind::Camera}) {
         setEngineDevices(Vendor::Tencent, kind, kMicrophones);
-        TrtcSimulator::instance()->setDeviceListAvailable(types[int(kind)], false);
+        TrtcSimulator::instance()->setDeviceListAvailable(trtcType(kind), false);
         store(kind, QStringLiteral("kept"));
     }
     startEngine(Vendor::Tencent);
@@ -476,23 +394,8 @@ void TestDeviceChoice::eachSoundTestStopsTheOther()
     startEngine(vendor);
     Rig rig;
     fill(vendor, rig);
-    // The tests' starts and stops the class's engine heard, in order.
     const QStringList testMethods{micStart, micStop, speakerStart, speakerStop};
-    const auto methods = [vendor, testMethods] {
-        QStringList names;
-        if (vendor == Vendor::Agora) {
-            for (const auto &call : AgoraSimulator::instance()->calls())
-                names << call.method;
-        } else {
-            for (const auto &call : TrtcSimulator::instance()->calls())
-                names << call.method;
-        }
-        QStringList tests;
-        for (const QString &name : names)
-            if (testMethods.contains(name))
-                tests << name;
-        return tests;
-    };
+    const auto methods = [vendor, testMethods] { return heard(vendor, testMethods); };
 
     clearJournals();
     rig.microphoneTest.click();
