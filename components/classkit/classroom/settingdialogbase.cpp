@@ -120,11 +120,11 @@ void SettingDialogBase::on_pushButtonUpdate_clicked()
 
 void SettingDialogBase::onUpdateButtonState(const QString &text)
 {
-    if (text == QLatin1String("系统设置"))
+    if (text == QStringLiteral("系统设置"))
         pushButtonSetting->setChecked(true);
-    else if (text == QLatin1String("设备检测"))
+    else if (text == QStringLiteral("设备检测"))
         pushButtonDevideCheck->setChecked(true);
-    else if (text == QLatin1String("版本更新"))
+    else if (text == QStringLiteral("版本更新"))
         pushButtonUpdate->setChecked(true);
 }
 
