@@ -12,6 +12,7 @@
 #include "httputil.h"
 #include "interactionwidget.h"
 #include "jsonutil.h"
+#include "networkquality.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "stagecastlogging.h"
@@ -46,15 +47,6 @@ void sendCanAssessment()
 {
     HttpUtil::getInstance()->canAssessment(
         HttpUtil::appendQuery(AppProperties::canAssessmentUrl.get(), {{QStringLiteral("csid"), lessonId()}}));
-}
-
-// Combined from the uplink and downlink levels: with one not measured yet
-// (0) the other counts, else the better of the two.
-int combinedQuality(int tx, int rx)
-{
-    if (tx == 0 || rx == 0)
-        return qMax(tx, rx);
-    return qMin(tx, rx);
 }
 
 bool isPoorQuality(int quality)
@@ -288,7 +280,7 @@ void InteractionLiveManager::networkQuality(QVariantMap *event)
     traceHandler("networkQuality");
     const int tx = event->value(QStringLiteral("txQuality")).toInt();
     const int rx = event->value(QStringLiteral("rxQuality")).toInt();
-    const int quality = combinedQuality(tx, rx);
+    const int quality = NetworkQuality::combined(tx, rx);
     if (m_settingDialog && m_settingDialog->isVisible())
         m_settingDialog->setNetworkQuality(quality);
     const LiveMode mode = m_classManager->getLiveMode();
