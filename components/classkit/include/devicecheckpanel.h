@@ -1,10 +1,11 @@
 #pragma once
 
 #include "classkit_export.h"
-#include "tencentconfhubjsonutil.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -51,10 +52,13 @@ public:
 
     // The lists of the engine that enumerates its devices (enumDevices).
     void fillEnumerated(RtcManager *rtcManager);
-    // The lists of the engine that describes them in a text (the engine
-    // switch's device list, read through call). A text that cannot be had or
-    // read gives empty lists, their rows abnormal.
-    void fillDescribed(RtcManager *rtcManager, const TencentConfhubJsonUtil::DeviceListCall &call);
+    // The engine's text-out call for its device list: its length first (a
+    // null buffer), then the text (Mediabridge::GetDevicesList).
+    using DeviceListCall = std::function<int(char *buffer, int *length)>;
+    // The lists of the engine that describes them in a text, read through
+    // call. A text that cannot be had or read gives empty lists, their rows
+    // abnormal.
+    void fillDescribed(RtcManager *rtcManager, const DeviceListCall &call);
 
     // The device the box now shows applied (and stored by the wrapper); an
     // entry without an id, or an empty box, changes nothing. Each box holds

@@ -5,6 +5,7 @@
 #include "devicemanger.h"
 #include "rtcdevice.h"
 #include "rtcmanager.h"
+#include "tencentconfhubjsonutil.h"
 #include "toast.h"
 #include "userdatautil.h"
 
@@ -58,7 +59,7 @@ void DeviceCheckPanel::fillEnumerated(RtcManager *rtcManager)
     fill(rtcManager);
 }
 
-void DeviceCheckPanel::fillDescribed(RtcManager *rtcManager, const TencentConfhubJsonUtil::DeviceListCall &call)
+void DeviceCheckPanel::fillDescribed(RtcManager *rtcManager, const DeviceListCall &call)
 {
     m_rtcManager = rtcManager;
     QList<RTC::Device> microphones;
