@@ -1,7 +1,7 @@
 #include "systemmonitoringwidget.h"
 #include "ui_systemmonitoringwidget.h"
 
-#include "networkquality.h"
+#include "classphasecontroller.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ SystemMonitoringWidget::~SystemMonitoringWidget()
 
 void SystemMonitoringWidget::setNetworkQuality(int tx, int rx)
 {
-    showNetworkQuality(NetworkQuality::combined(tx, rx));
+    showNetworkQuality(ClassPhaseController::combinedQuality(tx, rx));
 }
 
 void SystemMonitoringWidget::showNetworkQuality(int quality)

@@ -2,7 +2,7 @@
 // combined level of the send and receive levels with its word, colour and
 // icon, and the processor load's colour bands.
 
-#include "networkquality.h"
+#include "classphasecontroller.h"
 #include "systemmonitoringwidget.h"
 
 #include <QLabel>
@@ -81,7 +81,7 @@ void TestSystemMonitor::networkQuality()
     QFETCH(QString, word);
     QFETCH(QString, style);
     QFETCH(QString, icon);
-    QCOMPARE(NetworkQuality::combined(tx, rx), combined);
+    QCOMPARE(ClassPhaseController::combinedQuality(tx, rx), combined);
     SystemMonitoringWidget monitor;
     monitor.setNetworkQuality(tx, rx);
     QCOMPARE(monitor.networkQuality(), combined);
