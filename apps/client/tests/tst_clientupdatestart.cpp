@@ -1,5 +1,7 @@
 // The one start of the updater, from both of its roads: the client's check at
-// start and the settings dialog's "立即升级" (the last version reply's record).
+// start and the settings dialog's "立即升级" (the last version reply's record),
+// the latter also as the dialog itself runs it: the reply shows the button and
+// a click starts the update or leaves the dialog open.
 // The tree is the installed layout of the build's own script; its updater is
 // a stand-in that records how it was started: its working folder, its
 // arguments one per line, and whether it was asked to run elevated.
@@ -7,7 +9,9 @@
 #include "clientstartup.h"
 #include "configuremanager.h"
 #include "installedtree.h"
+#include "modalbox.h"
 #include "path.h"
+#include "setttingdialog.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 #include "updatecontroller.h"
@@ -17,6 +21,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -31,7 +36,7 @@ const QString kVersionPath = QStringLiteral("/version/upgrade/executeVersionUpgr
 const QString kNotes = QStringLiteral(" 课堂 更流畅， 修复 已知问题 ");
 const QString kNotesAsPassed = QStringLiteral("课堂更流畅，修复已知问题");
 
-enum class Road { Startup, Settings };
+enum class Road { Startup, Settings, Dialog };
 
 } // namespace
 
@@ -71,6 +76,7 @@ private slots:
         QFile::remove(m_output);
         QFile::remove(m_runs);
         QDir(PATH::Instance().tempDir()).removeRecursively();
+        ModalBox::clearAnswerer();
         VersionsManager::getInstance()->setAbandonUpdate(false);
         VersionsManager::getInstance()->setVersionInfo(nullptr);
     }
@@ -117,6 +123,10 @@ private slots:
             {Road::Settings, "settings", "normal", "update", "reminder"},
             {Road::Settings, "settings", "", "", ""},
             {Road::Settings, "settings", "check", "", ""},
+            {Road::Dialog, "dialog", "forced", "update", "update"},
+            {Road::Dialog, "dialog", "normal", "update", "reminder"},
+            {Road::Dialog, "dialog", "", "", ""},
+            {Road::Dialog, "dialog", "check", "", ""},
         };
         for (const auto &mode : modes) {
             for (const bool declined : {false, true}) {
@@ -147,11 +157,21 @@ private slots:
             if (declined)
                 arguments << QStringLiteral("abandonUpdate");
             startReported = ClientStartup::checkForUpdate(arguments) == VersionsManager::CheckResult::UpdaterStarted;
-        } else {
+        } else if (road == Road::Settings) {
             VersionsManager *versions = VersionsManager::getInstance();
             versions->setAbandonUpdate(declined);
             versions->keepReply(reply);
             startReported = versions->startOfferedUpdate() == VersionsManager::UpdateStart::Started;
+        } else {
+            VersionsManager::getInstance()->setAbandonUpdate(declined);
+            SetttingDialog dialog;
+            dialog.show();
+            dialog.onVersion(&reply);
+            QVERIFY(dialog.pushButtonUpgrade->isVisible());
+            dialog.pushButtonUpgrade->click();
+            // The dialog closes when the updater started, and stays open with its button otherwise.
+            startReported = !dialog.isVisible();
+            QCOMPARE(dialog.pushButtonUpgrade->isVisible(), !startReported);
         }
 
         if (mode.isEmpty()) {
@@ -176,23 +196,28 @@ private slots:
 
     // The settings dialog's start inside its modal run, inside the client's
     // event loop: a started updater leaves both; anything else leaves the
-    // client running.
+    // client running, and the dialog open with its button.
     void aStartedUpdaterEndsTheClient_data()
     {
         QTest::addColumn<QString>("package");
         QTest::addColumn<bool>("updaterShipped");
         QTest::addColumn<VersionsManager::UpdateStart>("result");
+        QTest::addColumn<bool>("throughDialog");
         const QString service = QStringLiteral("https://127.0.0.1/pkg/Tamso_8.1.0.zip");
-        QTest::newRow("started") << service << true << VersionsManager::UpdateStart::Started;
-        QTest::newRow("refused") << QStringLiteral("https://cdn.elsewhere.example/pkg/Tamso_8.1.0.zip") << true
-                                 << VersionsManager::UpdateStart::Refused;
-        QTest::newRow("failed") << service << false << VersionsManager::UpdateStart::Failed;
+        for (const bool dialog : {false, true}) {
+            const char *by = dialog ? "the dialog's button" : "the record";
+            QTest::addRow("started, %s", by) << service << true << VersionsManager::UpdateStart::Started << dialog;
+            QTest::addRow("refused, %s", by) << QStringLiteral("https://cdn.elsewhere.example/pkg/Tamso_8.1.0.zip")
+                                             << true << VersionsManager::UpdateStart::Refused << dialog;
+            QTest::addRow("failed, %s", by) << service << false << VersionsManager::UpdateStart::Failed << dialog;
+        }
     }
     void aStartedUpdaterEndsTheClient()
     {
         QFETCH(QString, package);
         QFETCH(bool, updaterShipped);
         QFETCH(VersionsManager::UpdateStart, result);
+        QFETCH(bool, throughDialog);
         const QString shipped = versionDir() + QStringLiteral("/update");
         const QString aside = shipped + QStringLiteral(".aside");
         if (!updaterShipped)
@@ -202,10 +227,26 @@ private slots:
         const QMetaObject::Connection ending = ClientStartup::endWhenUpdaterStarts();
 
         // What goes on after the start: nothing when the client ends.
-        constexpr int kClientWentOn = 3;
+        static constexpr int kClientWentOn = 3;
         VersionsManager::UpdateStart answered = VersionsManager::UpdateStart::Refused;
         bool modalRunLeft = false;
+        bool dialogStayed = false;
         QTimer::singleShot(0, qApp, [&] {
+            if (throughDialog) {
+                SetttingDialog dialog;
+                const QByteArray reply = offer(QStringLiteral("forced"), package);
+                dialog.onVersion(&reply);
+                QTimer::singleShot(0, &dialog, [&] {
+                    dialog.pushButtonUpgrade->click();
+                    dialogStayed = dialog.isVisible() && dialog.pushButtonUpgrade->isVisible();
+                    answered = dialogStayed ? result : VersionsManager::UpdateStart::Started;
+                    QTimer::singleShot(0, &dialog, [&dialog] { dialog.done(kClientWentOn); });
+                });
+                if (ModalBox::exec(&dialog) == kClientWentOn)
+                    QCoreApplication::exit(kClientWentOn);
+                modalRunLeft = true;
+                return;
+            }
             QEventLoop modalRun;
             QTimer::singleShot(0, qApp, [&] {
                 answered = versions->startOfferedUpdate();
@@ -216,6 +257,8 @@ private slots:
             modalRunLeft = true;
         });
         const int exitCode = QCoreApplication::exec();
+        if (throughDialog)
+            QCOMPARE(dialogStayed, result != VersionsManager::UpdateStart::Started);
         QObject::disconnect(ending);
         if (!updaterShipped)
             QVERIFY(QFile::rename(aside, shipped));

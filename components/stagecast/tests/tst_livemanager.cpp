@@ -380,7 +380,7 @@ void TestLiveManager::speedTestReachesOnlyAnExistingSettingsDialog()
     emitEvent(Vendor::Tencent,
               eventMap(QStringLiteral("tencentonSpeedTest"), R"({"currentResult":{"quality":5}})", weak));
     QCOMPARE(live()->getSettingDialog()->networkText(), QStringLiteral("非常差"));
-    QCOMPARE(live()->getDeviceDetectionWidget()->networkText(), QString());
+    QCOMPARE(live()->getDeviceDetectionWidget()->networkText(), QStringLiteral("-"));
     emitEvent(Vendor::Tencent, eventMap(QStringLiteral("tencentonSpeedTest"), "not json", weak));
     QCOMPARE(live()->getSettingDialog()->networkText(), QStringLiteral("未知"));
     QCOMPARE(shownToasts.count(), 0);
@@ -824,7 +824,7 @@ void TestLiveManager::settingDialogRunsModally()
     QCOMPARE(shown.at(0), shown.at(1)); // created once
     SetttingDialog *dialog = live()->getSettingDialog();
     QCOMPARE(shown.first(), dialog);
-    QCOMPARE(dialog->version(), QStringLiteral("3.2.1"));
+    QCOMPARE(dialog->label_20->text(), QStringLiteral("当前版本 V3.2.1"));
     QCOMPARE(dialog->deviceListSource(), DeviceDetectionWidget::DeviceListSource::Tencent);
     // The settings preview runs in class too.
     QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("startCameraDeviceTest")).size(), 2);
