@@ -4,6 +4,7 @@
 #include "metricpostlogging.h"
 #include "network.h"
 #include "appproperties.h"
+#include "jsonutil.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,7 +39,14 @@ DataPointReport::~DataPointReport()
 
 void DataPointReport::startReport(QObject *owner, ReportType reportType)
 {
+    startReport(owner, reportType, QJsonObject());
+}
+
+void DataPointReport::startReport(QObject *owner, ReportType reportType, const QJsonObject &configure)
+{
     auto *point = new DataPointReport(owner, reportType, AppProperties::liveActionReport.get());
+    if (!configure.isEmpty())
+        point->setConfigure(configure);
     connect(point, &QThread::finished, point, &QObject::deleteLater);
     point->m_counted = true;
     g_underWay.fetch_add(1);
@@ -48,6 +56,13 @@ void DataPointReport::startReport(QObject *owner, ReportType reportType)
 int DataPointReport::underWay()
 {
     return g_underWay.load();
+}
+
+void DataPointReport::setConfigure(const QJsonObject &configure)
+{
+    m_classIds.classId = JsonUtil::toInt64(configure.value(QStringLiteral("classId")));
+    m_classIds.lessonId = JsonUtil::toInt64(configure.value(QStringLiteral("lessonId")));
+    m_classIds.productId = JsonUtil::toInt64(configure.value(QStringLiteral("goodsId")));
 }
 
 QString DataPointReport::actionType(ReportType reportType)
