@@ -1,0 +1,79 @@
+#include "hoststartup.h"
+
+#include "atrion/versionsmanager.h"
+#include "bootutil.h"
+#include "configuremanager.h"
+#include "controller.h"
+#include "hostcommands.h"
+#include "hostlogging.h"
+#include "hostwindow.h"
+#include "httputil.h"
+#include "managerwindow.h"
+#include "path.h"
+#include "relaylink.h"
+#include "systemlog.h"
+#include "utils.h"
+
+#include <QJsonObject>
+
+HostStartup::HostStartup() = default;
+
+HostStartup::~HostStartup() = default;
+
+void HostStartup::prepareEnvironment()
+{
+    PATH::Instance().InitPath();
+    ConfigureManager &config = ConfigureManager::Instance();
+    config.applyEnvironment();
+
+    HttpUtil *http = HttpUtil::getInstance();
+    http->setServiceAddress(config.getDoMainUrl());
+    http->setAppCredentials(config.getAppKey(), config.getAppSecret());
+
+    // Runs on one machine name a simulated cloud: the simulated engines join its relay.
+    const QJsonObject relay = config.getConfigJson()->config().value(QStringLiteral("simRelay")).toObject();
+    const QString relayKey = relay.value(QStringLiteral("key")).toString();
+    SystemLog::registerSecret(relayKey);
+    simcore::RelayLink::configure(relay.value(QStringLiteral("url")).toString(), relayKey);
+
+    HostCommands::installPolicy();
+}
+
+void HostStartup::startLog()
+{
+    const QString level = ConfigureManager::Instance().getConfigJson()->config().value(QStringLiteral("logLevel")).toString();
+    if (!level.isEmpty() && !SystemLog::setLevel(level))
+        qCWarning(lcTamsohost) << "unknown log level" << level << "- every level is written";
+    SystemLog::Instance().InitLog();
+}
+
+bool HostStartup::start()
+{
+    prepareEnvironment();
+    startLog();
+
+    BootUtil::loadData();
+    Controller *controller = Controller::getInstance();
+    controller->init();
+
+    ManagerWindow::Instance().setQueryDispatcher(&HostCommands::dispatch);
+    m_window = std::make_unique<HostWindow>();
+    m_window->show();
+
+    BootUtil::InitData();
+    if (controller->getVersionsManager()->checkVersionPlus() == ::VersionsManager::CheckResult::UpdaterStarted) {
+        qCInfo(lcTamsohost) << "the updater has started: the host ends";
+        m_exitCode = 0;
+        return false;
+    }
+    Utils::SensorsEvent(Utils::AppStart);
+    return true;
+}
+
+void HostStartup::finish()
+{
+    Utils::SensorsEvent(Utils::AppEnd);
+    // The frame's windows stand over the main window: they go first.
+    Controller::freeSingleton();
+    m_window.reset();
+}
