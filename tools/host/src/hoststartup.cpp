@@ -4,6 +4,8 @@
 #include "bootutil.h"
 #include "configuremanager.h"
 #include "controller.h"
+#include "dbmanager.h"
+#include "downloaddirectorymanager.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
 #include "hostwindow.h"
@@ -23,6 +25,9 @@ HostStartup::~HostStartup() = default;
 void HostStartup::prepareEnvironment()
 {
     PATH::Instance().InitPath();
+    // The client's database: the stored login lives in it.
+    if (!DBManager::initDB())
+        qCWarning(lcTamsohost) << "the client database could not be opened: nothing is stored";
     ConfigureManager &config = ConfigureManager::Instance();
     config.applyEnvironment();
 
@@ -37,6 +42,8 @@ void HostStartup::prepareEnvironment()
     simcore::RelayLink::configure(relay.value(QStringLiteral("url")).toString(), relayKey);
 
     HostCommands::installPolicy();
+    // Where a downloaded lesson may play from.
+    DownloadDirectoryManager().initDownloadDirectory();
 }
 
 void HostStartup::startLog()
