@@ -11,6 +11,7 @@
 #include "controller.h"
 #include "datapointreport.h"
 #include "dbmanager.h"
+#include "httputil.h"
 #include "loginrecord.h"
 #include "testhttpserver.h"
 
@@ -98,6 +99,8 @@ public:
                 .arg(server->url(QStringLiteral("/")).toString())
                 .toUtf8());
         ConfigureManager::Instance().applyUrlTable();
+        // The student's token goes to this service only.
+        HttpUtil::getInstance()->setServiceAddress(server->url(QStringLiteral("/")).toString());
         AppProperties::userJoinLiveRoomId.set(FrameTest::kJoinId);
         AppProperties::liveRoomId.set(FrameTest::kRoomId);
         fixture->mainWindow->resize(800, 600);
@@ -109,6 +112,8 @@ public:
     ~FrameFixture()
     {
         Controller::freeSingleton();
+        HttpUtil::getInstance()->setServiceAddress(QString());
+        HttpUtil::getInstance()->clearLoginToken();
         // The data points started post, and log, on threads of their own.
         QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
         server.reset();
