@@ -85,9 +85,12 @@ Controller::Controller(QObject *parent) : QObject(parent)
 Controller::~Controller()
 {
     // Gone before the children: the playback window, a window of the main
-    // window's, would otherwise outlive the controller that feeds it.
+    // window's, would otherwise outlive the controller that feeds it. The two
+    // dialogs have no parent: nothing would take them down.
     delete m_threeSplitScreenPlaybackWidget.data();
     delete m_progressDialog.data();
+    delete m_deviceDetectionWidget.data();
+    delete m_settingDialog.data();
 }
 
 void Controller::init()

@@ -14,6 +14,7 @@
 #include "httputil.h"
 #include "loginrecord.h"
 #include "testhttpserver.h"
+#include "testmedia.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,6 +104,8 @@ public:
         HttpUtil::getInstance()->setServiceAddress(server->url(QStringLiteral("/")).toString());
         AppProperties::userJoinLiveRoomId.set(FrameTest::kJoinId);
         AppProperties::liveRoomId.set(FrameTest::kRoomId);
+        // The controller's init makes the video engine's player: headless from the start.
+        TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
         fixture->mainWindow->resize(800, 600);
         fixture->mainWindow->show();
         if (initialise)
