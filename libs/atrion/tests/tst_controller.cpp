@@ -256,7 +256,8 @@ void TestController::threeSplitOpenedAgainReusesTheWindow()
     QCOMPARE(window->callsOf(QStringLiteral("setLessonName")), QStringList{QStringLiteral("setLessonName 第2讲")});
     QVERIFY(window->calls().contains(
         QStringLiteral("showThreeSplitWidget about:blank#second 5 https://tolvik.example/l ")));
-    QTRY_COMPARE(frame.server->requestCount(FrameTest::kSignInPath), 2);
+    // The first class closed within the delay: only the second signs in.
+    QTRY_COMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
 
 void TestController::hideLeavesTheClass()

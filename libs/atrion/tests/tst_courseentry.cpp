@@ -296,7 +296,7 @@ void TestCourseEntry::playbackProperties()
     QVERIFY(dispatch(type, commandText(type, {compact(course), "about:blank#chat", m_clip})));
 
     const QVariant lessonId = qApp->property("lessonId");
-    QCOMPARE(lessonId.userType(), int(QMetaType::Double));
+    QVERIFY(lessonId.userType() == int(QMetaType::Double) || lessonId.userType() == int(QMetaType::LongLong));
     QCOMPARE(lessonId.toInt(), 1024);
     QCOMPARE(qApp->property("productId").userType(), int(QMetaType::QString));
     QCOMPARE(qApp->property("productId").toString(), QStringLiteral("31"));

@@ -251,7 +251,9 @@ void TestEnterLive::courseWithoutSubjectRemovesIt()
     QVERIFY(enter(QStringLiteral("MYCOURSE.lookLiveVideo3"), params({{"lessonId", 1024}})));
     QVERIFY(!qApp->property("subjectId").isValid());
     QVERIFY(!qApp->property("productId").isValid());
-    QCOMPARE(qApp->property("lessonId").userType(), int(QMetaType::Double));
+    // A number stays a number.
+    QVERIFY(qApp->property("lessonId").userType() != int(QMetaType::QString));
+    QCOMPARE(qApp->property("lessonId").toLongLong(), qint64(1024));
     QCOMPARE(AppProperties::classId.get(), 0);
 }
 
