@@ -35,7 +35,8 @@ public:
     ~DataPointReport() override;
 
     // The callers' one road: a data point to the endpoint in the application
-    // property liveActionReport, deleting itself when done.
+    // property liveActionReport, deleting itself when done. Without a usable
+    // http(s) address there nothing is started.
     static void startReport(QObject *owner, ReportType reportType);
     // The same with the class's ids given (setConfigure): the frame keeps its
     // class in application properties, not in the signed-in user's class.

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -44,7 +45,15 @@ void DataPointReport::startReport(QObject *owner, ReportType reportType)
 
 void DataPointReport::startReport(QObject *owner, ReportType reportType, const QJsonObject &configure)
 {
-    auto *point = new DataPointReport(owner, reportType, AppProperties::liveActionReport.get());
+    const QString url = AppProperties::liveActionReport.get();
+    // Nowhere to post: no thread is started for a request that cannot leave.
+    const QUrl address(url);
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        qCDebug(lcMetricpost) << "data point" << actionType(reportType) << "not posted: no usable address";
+        return;
+    }
+    auto *point = new DataPointReport(owner, reportType, url);
     if (!configure.isEmpty())
         point->setConfigure(configure);
     connect(point, &QThread::finished, point, &QObject::deleteLater);

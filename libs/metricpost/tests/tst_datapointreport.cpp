@@ -52,6 +52,8 @@ private slots:
     void criticalLineForAJsonReplyOnly_data();
     void criticalLineForAJsonReplyOnly();
     void emptyAddressEndsQuietly();
+    void noUsableAddressStartsNothing_data();
+    void noUsableAddressStartsNothing();
     void underWayUntilPosted();
 
 private:
@@ -248,6 +250,24 @@ void DataPointReportTest::emptyAddressEndsQuietly()
     QVERIFY(runToDeletion(point));
     QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
     QCOMPARE(m_server->requests().size(), 0);
+}
+
+void DataPointReportTest::noUsableAddressStartsNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("relative") << QStringLiteral("edulearn/report");
+    QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1/report");
+    QTest::newRow("no host") << QStringLiteral("http:///report");
+}
+
+void DataPointReportTest::noUsableAddressStartsNothing()
+{
+    QFETCH(QString, address);
+    AppProperties::liveActionReport.set(address);
+    DataPointReport::startReport(this, DataPointReport::QuitLiveRoom);
+    QCOMPARE(DataPointReport::underWay(), 0);
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
 }
 
 void DataPointReportTest::underWayUntilPosted()
