@@ -2,7 +2,8 @@
 // the installed client (the test variants of the programs, whose boxes are
 // recorded) at it, runs the client on a virtual display and takes a picture once
 // the service's login page shows; the picture shows that page, no box was shown
-// and nothing of the run stays behind. It runs inside this build's own test run:
+// and nothing of the run stays behind. With --frame the same run starts the
+// frame's host (its test variant) in place of the client. It runs inside this build's own test run:
 // it builds nothing (the build is the run's, finished before it) and lays the
 // installed tree out in the test's own folder.
 
@@ -22,16 +23,26 @@ class TestRunScript : public QObject
     Q_OBJECT
 
 private slots:
+    void screenshotShowsTheServiceLoginPage_data();
     void screenshotShowsTheServiceLoginPage();
 };
 
+void TestRunScript::screenshotShowsTheServiceLoginPage_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("client") << QStringList{QStringLiteral("--test-variant")};
+    QTest::newRow("frame") << QStringList{QStringLiteral("--frame"), QStringLiteral("--test-variant")};
+}
+
 void TestRunScript::screenshotShowsTheServiceLoginPage()
 {
+    QFETCH(QStringList, options);
     TempAppEnvironment env;
     QVERIFY(env.isValid());
     const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
     const QString picture = keep.isEmpty() ? env.filePath(QStringLiteral("first-page.png"))
-                                           : QFile::decodeName(keep) + QStringLiteral("/run-first-page.png");
+                                           : QFile::decodeName(keep) + QStringLiteral("/run-%1-first-page.png")
+                                                                                   .arg(QLatin1String(QTest::currentDataTag()));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -49,8 +60,8 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     run.setWorkingDirectory(QStringLiteral(SOURCE_DIR));
     // The test variants answer the boxes; the product would leave one waiting for a person.
     // A session of its own: whatever the run started goes with it if it does not end.
-    run.start(QStringLiteral("setsid"), {QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build"),
-                                         QStringLiteral("--test-variant"), QStringLiteral("--screenshot"), picture});
+    run.start(QStringLiteral("setsid"), QStringList{QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build")}
+                                            + options + QStringList{QStringLiteral("--screenshot"), picture});
     QVERIFY(run.waitForStarted());
     if (!run.waitForFinished(240000)) {
         ::kill(-pid_t(run.processId()), SIGKILL);
