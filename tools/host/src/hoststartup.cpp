@@ -16,6 +16,7 @@
 #include "systemlog.h"
 #include "utils.h"
 
+#include <QDir>
 #include <QJsonObject>
 
 HostStartup::HostStartup() = default;
@@ -25,6 +26,9 @@ HostStartup::~HostStartup() = default;
 void HostStartup::prepareEnvironment()
 {
     PATH::Instance().InitPath();
+    // What the frame keeps beside itself by a relative name (analytics' staging
+    // file) goes into the application folder, wherever the host was started from.
+    QDir::setCurrent(PATH::Instance().appDir());
     // The client's database: the stored login lives in it.
     if (!DBManager::initDB())
         qCWarning(lcTamsohost) << "the client database could not be opened: nothing is stored";
