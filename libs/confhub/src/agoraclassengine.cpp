@@ -304,12 +304,20 @@ void AgoraClassEngine::announceOffMicrophone()
     // The class learns it from the hang-up.
 }
 
-void AgoraClassEngine::hangUpWithoutMark()
+void AgoraClassEngine::hangUpWithoutMark(const QByteArray &text)
 {
     if (!m_seatlink)
         return;
     m_seatlink->rtcSetClientRole(true, false);
-    sendToTeacher(SignalCommand::hangUp(StudentProfile::current()).toUtf8(), TeacherCommand::HangUp);
+    sendToTeacher(text.isEmpty() ? SignalCommand::hangUp(StudentProfile::current()).toUtf8() : text,
+                  TeacherCommand::HangUp);
+}
+
+void AgoraClassEngine::confirmAcceptance(const QByteArray &text)
+{
+    // To the teacher whose invitation it answers, filed under no command.
+    if (m_seatlink)
+        m_seatlink->connectChat(text.constData(), teacherPeer().constData(), false);
 }
 
 void AgoraClassEngine::hangUpPlus()
