@@ -23,7 +23,8 @@ QJsonObject ClassState::toJson() const
             {QStringLiteral("teacherVideo"), teacherVideo},
             {QStringLiteral("openQuestionId"), openQuestionId},
             {QStringLiteral("redEnvelopeId"), redEnvelopeId},
-            {QStringLiteral("linkMic"), linkMic}};
+            {QStringLiteral("linkMic"), linkMic},
+            {QStringLiteral("pushStreamStatus"), pushStreamStatus}};
 }
 
 ClassState Classroom::state(const QString &liveRoomId) const
