@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 // Held only by the event map: gone once the map is deleted.
@@ -177,8 +178,12 @@ inline const QString kTrtcSelf = QStringLiteral("trtc-student");
 class FrameClass
 {
 public:
-    FrameClass() : frame(std::make_unique<FrameFixture>())
+    // beforeInit runs before the controller's init (the client's driver made first, say).
+    explicit FrameClass(const std::function<void()> &beforeInit = {}) : frame(std::make_unique<FrameFixture>(false))
     {
+        if (beforeInit)
+            beforeInit();
+        controller()->init();
         using namespace AppProperties;
         for (const auto &room : {std::make_pair(&rtcChannel, QStringLiteral("lecture-room")),
                                  std::make_pair(&rtcChannelSec, QStringLiteral("assistant-room")),
