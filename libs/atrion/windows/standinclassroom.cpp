@@ -30,6 +30,9 @@ void StandInClassroom::setCellArea(QWidget *area, QBoxLayout *row)
 {
     m_cellArea = area;
     m_cellRow = row;
+    m_shownLine = new QLabel(area);
+    m_shownLine->setObjectName(QStringLiteral("labelShown"));
+    row->addWidget(m_shownLine);
     // The frame's link-mic answers, until its pop-ups are built.
     m_acceptButton = new QPushButton(QStringLiteral("同意"), area);
     m_acceptButton->setObjectName(QStringLiteral("pushButtonAccept"));
@@ -68,6 +71,13 @@ QWidget *StandInClassroom::makeCell(const QString &key, const QString &name)
     m_cells.insert(key, cell);
     m_cellOrder.append(key);
     return cell;
+}
+
+void StandInClassroom::recordShown(const QString &call)
+{
+    record(call);
+    if (m_shownLine)
+        m_shownLine->setText(call);
 }
 
 QStringList StandInClassroom::cellKeys() const
@@ -190,27 +200,27 @@ quintptr StandInClassroom::openOwnLink(SpeakMode mode, const QString &key)
 
 void StandInClassroom::showChoiceCard(QStringList &options, QStringList &answers, ChoiceMode mode)
 {
-    record(QStringLiteral("showChoiceDialog %1 %2 %3").arg(options.join(QLatin1Char(',')), answers.join(QLatin1Char(','))).arg(int(mode)));
+    recordShown(QStringLiteral("showChoiceDialog %1 %2 %3").arg(options.join(QLatin1Char(',')), answers.join(QLatin1Char(','))).arg(int(mode)));
 }
 
 void StandInClassroom::showChoicePlusCard(QStringList &options, QStringList &answers)
 {
-    record(QStringLiteral("showChoiceDialogPlus %1 %2").arg(options.join(QLatin1Char(',')), answers.join(QLatin1Char(','))));
+    recordShown(QStringLiteral("showChoiceDialogPlus %1 %2").arg(options.join(QLatin1Char(',')), answers.join(QLatin1Char(','))));
 }
 
 void StandInClassroom::showJudgeCard(QStringList &answers)
 {
-    record(QStringLiteral("showJudgeDialog %1").arg(answers.join(QLatin1Char(','))));
+    recordShown(QStringLiteral("showJudgeDialog %1").arg(answers.join(QLatin1Char(','))));
 }
 
 void StandInClassroom::showStopAnswer()
 {
-    record(QStringLiteral("showStopAnswerDialog"));
+    recordShown(QStringLiteral("showStopAnswerDialog"));
 }
 
 void StandInClassroom::showPraise()
 {
-    record(QStringLiteral("showPraiseWidget"));
+    recordShown(QStringLiteral("showPraiseWidget"));
 }
 
 bool StandInClassroom::showRedEnvelope(int seconds)

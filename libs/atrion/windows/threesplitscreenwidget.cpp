@@ -52,6 +52,10 @@ void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMo
                .arg(int(mode))
                .arg(lecturerCoursewareUrl, counselorCoursewareUrl));
     m_liveMode = mode;
+    // The class's chat page comes with the window, where its address is a page.
+    const QString scheme = QUrl(chatUrl).scheme();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && (!m_chatView || m_chatUrl != chatUrl))
+        loadChatUrl(chatUrl);
     setGeometry(ClassroomScreen::geometry());
     setPptWidgetUpdateEnable(true);
     setCameraWidgetUpdateEnable(true);

@@ -14,6 +14,7 @@
 
 class ClassroomIntents;
 class QBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace atrion {
@@ -23,7 +24,7 @@ namespace atrion {
 // is recorded with its arguments; the link-mic cells are native widgets in a
 // row (the engines draw into them), added and removed in the order of the
 // class's layout; cards, praise and envelopes are recorded, not shown, so none
-// waits for the student. A single invitation offers an accept button and the
+// waits for the student (a line of the window names the last one). A single invitation offers an accept button and the
 // student on the microphone a hang-up button, each sending the frame's command
 // through the wrapper. Leaving closes the class through the intents and leaves
 // the room. GUI thread only.
@@ -72,12 +73,15 @@ protected:
 
 private:
     QWidget *makeCell(const QString &key, const QString &name);
+    // Records the call and names it on the window's line of what it would show.
+    void recordShown(const QString &call);
 
     std::unique_ptr<ClassroomIntents> m_intents;
     QWidget *m_cellArea = nullptr;
     QBoxLayout *m_cellRow = nullptr;
     QMap<QString, QPointer<QWidget>> m_cells;
     QStringList m_cellOrder;
+    QLabel *m_shownLine = nullptr;
     QPushButton *m_acceptButton = nullptr;
     QPushButton *m_hangUpButton = nullptr;
 };
