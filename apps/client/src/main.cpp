@@ -5,6 +5,8 @@
 #include "downloaddirectorymanager.h"
 #include "localdumpsetup.h"
 #include "modalbox.h"
+#include "qttranslations.h"
+#include "seethroughwindows.h"
 #include "singleinstanceguard.h"
 #include "tamsodesk.h"
 #include "utils.h"
@@ -23,6 +25,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     ClientStartup::applyDefaultFont();
+    // Qt's own buttons (the boxes' "OK") speak Chinese, as the product does.
+    QtTranslations::installChinese();
+    // Pop-ups and overlays stay readable where no compositor shows what lies under them.
+    SeeThroughWindows::install();
 
     setupLocalDumps();
 
