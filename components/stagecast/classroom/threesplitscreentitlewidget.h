@@ -28,8 +28,12 @@ public:
 signals:
     void close();
 
-private slots:
+private:
+    // Not a slot: the form has no settings button, so the form's wiring by
+    // name would only warn about it.
     void on_pushButtonSet_clicked();
+
+private slots:
     void on_pushButtonMinimized_clicked();
     void on_pushButtonClose_clicked();
     void on_btn_changeTheme_clicked();
