@@ -161,10 +161,12 @@ function(tamso_add_benchmark name)
 endfunction()
 
 # tamso_image_bundle(<name> <cpp variable> (<resource prefix> <list file>)...)
-# Draws the images each list names under its prefix with our own generator
-# (resources/imagebundle) and compiles them into a resource source,
-# qrc_<name>.cpp in the calling folder's build folder, whose path lands in
-# <cpp variable>. Linked in whole, the bundle registers itself.
+# Draws the images each list names under its prefix from the icon theme
+# (TAMSO_ICON_THEME_DIR), as the table resources/imagebundle/icons.txt says,
+# with our own generator (resources/imagebundle), and compiles them into a
+# resource source, qrc_<name>.cpp in the calling folder's build folder, whose
+# path lands in <cpp variable>. Linked in whole, the bundle registers itself.
+# Beside the .qrc, sources.tsv names each image's icon file and where it lies.
 function(tamso_image_bundle name cpp_variable)
   set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(bundle_qrc ${bundle_dir}/${name}.qrc)
@@ -183,8 +185,8 @@ function(tamso_image_bundle name cpp_variable)
   endforeach()
   add_custom_command(
     OUTPUT ${bundle_qrc}
-    COMMAND imagebundlegen ${bundle_dir} ${bundle_qrc} ${ARGN}
-    DEPENDS imagebundlegen ${lists}
+    COMMAND imagebundlegen ${bundle_dir} ${bundle_qrc} ${TAMSO_ICON_THEME_DIR} ${TAMSO_ICON_TABLE} ${ARGN}
+    DEPENDS imagebundlegen ${lists} ${TAMSO_ICON_TABLE}
     COMMENT "Drawing the images of ${name}"
     VERBATIM)
   add_custom_command(
