@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMouseEvent>
@@ -128,6 +129,22 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         answer(socket, id, {{QStringLiteral("ok"), true}});
         socket->flush();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return;
+    }
+    if (op == QLatin1String("text")) {
+        // A label's text, shown or not (an indicator hidden with its bars still reads).
+        const QByteArray name = className.toLatin1();
+        const QString labelName = request.value(QStringLiteral("label")).toString();
+        for (QWidget *candidate : QApplication::allWidgets()) {
+            if (!candidate->inherits(name.constData()))
+                continue;
+            if (auto *label = candidate->findChild<QLabel *>(labelName)) {
+                answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("text"), label->text()},
+                                    {QStringLiteral("visible"), label->isVisible()}});
+                return;
+            }
+        }
+        fail(QStringLiteral("no label ") + labelName + QStringLiteral(" in ") + className);
         return;
     }
     QWidget *widget = visibleWidget(className);
