@@ -203,9 +203,43 @@ void drawIcon(QPainter &painter, const ImageSpec &spec, const QRectF &rect, cons
     painter.drawImage(rect.topLeft(), icon);
 }
 
+// On whole pixels: an icon placed between pixels blurs.
 QRectF centred(const QSizeF &outer, qreal side)
 {
-    return QRectF((outer.width() - side) / 2, (outer.height() - side) / 2, side, side);
+    return QRectF(std::floor((outer.width() - side) / 2), std::floor((outer.height() - side) / 2), side, side);
+}
+
+// The theme draws each line icon for a few sizes (16, 22, 32 ...), its strokes
+// on that size's pixel grid; drawn at one of these sizes or a whole multiple
+// of it, the icon stays sharp, and scaled by any other factor it blurs. So the
+// side nearest the one wanted among those that fit the room, from the sizes
+// the theme has of this icon (spec->svgPath becomes that size's file); the
+// wanted side itself when none fits. Large pictures scale smoothly as they are.
+qreal crispSide(ImageSpec *spec, qreal wanted, qreal room)
+{
+    constexpr qreal kLargeSide = 64;
+    const QStringList parts = spec->row.icon.split(QLatin1Char('/'));
+    if (parts.size() != 3 || wanted > kLargeSide)
+        return std::round(wanted);
+    const QString themeDir = QFileInfo(spec->svgPath).absolutePath().section(QLatin1Char('/'), 0, -3);
+    qreal best = 0;
+    QString bestFile;
+    for (const int native : {16, 22, 32, 48, 64}) {
+        const QString file = QStringLiteral("%1/%2/%3/%4.svg").arg(themeDir, parts.at(0)).arg(native).arg(parts.at(2));
+        if (!QFileInfo::exists(file))
+            continue;
+        for (int times = 1; times <= 3 && times * native <= room; ++times) {
+            const qreal side = times * native;
+            if (bestFile.isEmpty() || qAbs(side - wanted) < qAbs(best - wanted)) {
+                best = side;
+                bestFile = file;
+            }
+        }
+    }
+    if (bestFile.isEmpty())
+        return std::round(wanted);
+    spec->svgPath = bestFile;
+    return best;
 }
 
 QLinearGradient verticalGradient(const QRectF &r, const QColor &base)
@@ -216,7 +250,8 @@ QLinearGradient verticalGradient(const QRectF &r, const QColor &base)
     return gradient;
 }
 
-QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
+// The image, where its icon lies in it and the icon file drawn there.
+QImage drawImage(ImageSpec spec, QRectF *iconRect, QString *iconFile, qreal turn = 0)
 {
     const QSize size = spec.row.size;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -231,15 +266,15 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
 
     switch (spec.row.look) {
     case Look::Bar:
-        icon = centred(r.size(), std::round(minSide * 0.62));
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.62, minSide));
         drawIcon(p, spec, icon, shade(base, spec.state, true));
         break;
     case Look::Ink:
-        icon = centred(r.size(), std::round(minSide * 0.84));
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.84, minSide));
         drawIcon(p, spec, icon, shade(base, spec.state, false));
         break;
     case Look::Full: {
-        icon = centred(r.size(), std::round(minSide * 0.9));
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.9, minSide));
         drawIcon(p, spec, icon);
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         if (spec.state == State::Hover)
@@ -259,6 +294,7 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
                 }
             }
             *iconRect = icon;
+            *iconFile = spec.svgPath;
             return image;
         }
         break;
@@ -272,18 +308,21 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawEllipse(circle);
-        icon = centred(r.size(), std::round(minSide * 0.56));
+        // The plate's inner square is 0.7 of it; an icon leaves its own margin.
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.56, minSide * 0.75));
         drawIcon(p, spec, icon, Qt::white);
         break;
     }
     case Look::Surface:
     case Look::Corner: {
         p.fillRect(r, verticalGradient(r, base));
-        const QColor faint = isDark(base) ? QColor(255, 255, 255, 90) : QColor(base.darker(190).rgb() & 0x00ffffff | 0xa0000000u);
+        QColor faint = isDark(base) ? QColor(Qt::white) : base.darker(190);
+        faint.setAlpha(isDark(base) ? 90 : 160);
         if (spec.row.look == Look::Surface) {
-            icon = centred(r.size(), std::round(minSide * 0.28));
+            icon = centred(r.size(), crispSide(&spec, minSide * 0.28, minSide * 0.34));
         } else {
-            const qreal side = std::round(qMin(40.0, r.height() * 0.22));
+            const qreal wanted = qMin(40.0, r.height() * 0.22);
+            const qreal side = crispSide(&spec, wanted, wanted * 1.2);
             icon = QRectF(12, 12, side, side);
             p.setPen(QPen(base.darker(115), 1));
             p.setBrush(Qt::NoBrush);
@@ -298,11 +337,11 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
         p.setPen(spec.unselected ? QPen(ink, 1) : Qt::NoPen);
         p.setBrush(plate);
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
-        const qreal side = std::round(r.height() * 0.6);
+        const qreal side = crispSide(&spec, r.height() * 0.6, r.height() * 0.8);
         if (spec.caption.isEmpty()) {
             icon = centred(r.size(), side);
         } else {
-            icon = QRectF(std::round(r.height() * 0.35), (r.height() - side) / 2, side, side);
+            icon = QRectF(std::round(r.height() * 0.35), std::floor((r.height() - side) / 2), side, side);
             QFont font(QStringLiteral("Noto Sans CJK SC"));
             font.setPixelSize(qRound(r.height() * 0.42));
             p.setFont(font);
@@ -327,7 +366,7 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
         p.setPen(Qt::NoPen);
         p.fillPath(bar.intersected([&] { QPainterPath clip; clip.addRect(r); return clip; }()), verticalGradient(r, plate));
         if (spec.row.look != Look::Band) {
-            icon = centred(r.size(), std::round(r.width() * 0.5));
+            icon = centred(r.size(), crispSide(&spec, r.width() * 0.5, r.width() * 0.6));
             drawIcon(p, spec, icon, Qt::white);
         }
         break;
@@ -347,6 +386,7 @@ QImage drawImage(const ImageSpec &spec, QRectF *iconRect, qreal turn = 0)
         image = turned;
     }
     *iconRect = icon;
+    *iconFile = spec.svgPath;
     return image;
 }
 
@@ -521,6 +561,7 @@ int main(int argc, char *argv[])
             if (!specFor(name, themeDir, table, &spec))
                 return 1;
             QRectF iconRect;
+            QString iconFile;
             QByteArray bytes;
             if (name.endsWith(QLatin1String(".gif"))) {
                 // A loading picture turns; any other pulses.
@@ -530,18 +571,18 @@ int main(int argc, char *argv[])
                     ImageSpec frame = spec;
                     if (!turns)
                         frame.row.colour = spec.row.colour.lighter(100 + (step < 4 ? step : 8 - step) * 8);
-                    frames << drawImage(frame, &iconRect, turns ? step * 45.0 : 0.0);
+                    frames << drawImage(frame, &iconRect, &iconFile, turns ? step * 45.0 : 0.0);
                 }
                 bytes = GifWriter::write(frames, turns ? 8 : 15);
             } else {
-                bytes = encodePng(drawImage(spec, &iconRect));
+                bytes = encodePng(drawImage(spec, &iconRect, &iconFile));
             }
             if (!writeFile(file, bytes)) {
                 std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
                 return 1;
             }
             const QRect r = iconRect.toRect();
-            manifest << ":/" << relative << '\t' << spec.svgPath << '\t' << r.x() << ',' << r.y() << ',' << r.width()
+            manifest << ":/" << relative << '\t' << iconFile << '\t' << r.x() << ',' << r.y() << ',' << r.width()
                      << ',' << r.height() << '\n';
             xml << "    <file alias=\"" << name.toHtmlEscaped() << "\">"
                 << QDir(QFileInfo(qrcPath).absolutePath()).relativeFilePath(file).toHtmlEscaped() << "</file>\n";

@@ -12,6 +12,8 @@
 #include <QSvgRenderer>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 struct Entry
@@ -73,55 +75,73 @@ QImage shapeOf(const QString &svg, const QSize &size)
     return shape;
 }
 
-// How well the picture's colours in rect follow the icon's shape: the share of
-// pixels that sit on the side of the icon (inside or outside its shape) whose
-// mean colour they are closer to, and how far apart the two means are.
+// How closely the picture follows the icon's shape in rect: the correlation
+// between the icon's coverage and each pixel's distance (premultiplied colour
+// and opacity) from the mean of the pixels the icon leaves uncovered, and how
+// far the covered pixels' mean lies from that. Whatever the look (the icon in
+// one colour, in white on a plate, faint on a surface, in its own colours),
+// the pixels the icon covers differ from those around it in proportion.
 struct Agreement
 {
-    double share = 0;
+    double correlation = 0;
     int contrast = 0;
 };
 
+int distance4(QRgb a, QRgb b)
+{
+    return distance(a, b) + qAbs(qAlpha(a) - qAlpha(b));
+}
+
 Agreement agreement(const QImage &picture, const QRect &rect, const QImage &shape)
 {
-    const QImage ground = onGround(picture);
-    double sums[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    int maxCoverage = 0;
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+            maxCoverage = qMax(maxCoverage, qAlpha(shape.pixel(x, y)));
+    Agreement result;
+    if (maxCoverage == 0)
+        return result;
+    // The uncovered pixels' mean and the fully covered pixels' mean.
+    double sums[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
     int counts[2] = {0, 0};
-    auto sideOf = [&](int x, int y) {
-        const int coverage = qAlpha(shape.pixel(x, y));
-        return coverage > 200 ? 1 : coverage < 20 ? 0 : -1;
-    };
     for (int y = 0; y < rect.height(); ++y) {
         for (int x = 0; x < rect.width(); ++x) {
-            const int side = sideOf(x, y);
+            const int coverage = qAlpha(shape.pixel(x, y));
+            const int side = coverage * 20 <= maxCoverage ? 0 : coverage * 4 >= maxCoverage * 3 ? 1 : -1;
             if (side < 0)
                 continue;
-            const QRgb px = ground.pixel(rect.x() + x, rect.y() + y);
+            const QRgb px = picture.pixel(rect.x() + x, rect.y() + y);
             sums[side][0] += qRed(px);
             sums[side][1] += qGreen(px);
             sums[side][2] += qBlue(px);
+            sums[side][3] += qAlpha(px);
             ++counts[side];
         }
     }
-    Agreement result;
     if (counts[0] == 0 || counts[1] == 0)
         return result;
     QRgb means[2];
     for (int side = 0; side < 2; ++side)
-        means[side] = qRgb(int(sums[side][0] / counts[side]), int(sums[side][1] / counts[side]), int(sums[side][2] / counts[side]));
-    result.contrast = distance(means[0], means[1]);
-    int agreeing = 0;
+        means[side] = qRgba(int(sums[side][0] / counts[side]), int(sums[side][1] / counts[side]),
+                            int(sums[side][2] / counts[side]), int(sums[side][3] / counts[side]));
+    result.contrast = distance4(means[0], means[1]);
+    // Pearson's correlation of coverage and distance over the whole rect.
+    double n = 0, sc = 0, sd = 0, scc = 0, sdd = 0, scd = 0;
     for (int y = 0; y < rect.height(); ++y) {
         for (int x = 0; x < rect.width(); ++x) {
-            const int side = sideOf(x, y);
-            if (side < 0)
-                continue;
-            const QRgb px = ground.pixel(rect.x() + x, rect.y() + y);
-            if (distance(px, means[side]) <= distance(px, means[1 - side]))
-                ++agreeing;
+            const double c = qAlpha(shape.pixel(x, y));
+            const double d = distance4(picture.pixel(rect.x() + x, rect.y() + y), means[0]);
+            n += 1;
+            sc += c;
+            sd += d;
+            scc += c * c;
+            sdd += d * d;
+            scd += c * d;
         }
     }
-    result.share = double(agreeing) / (counts[0] + counts[1]);
+    const double varC = n * scc - sc * sc, varD = n * sdd - sd * sd;
+    if (varC > 0 && varD > 0)
+        result.correlation = (n * scd - sc * sd) / std::sqrt(varC * varD);
     return result;
 }
 
@@ -154,12 +174,20 @@ double meanDifference(const QImage &a, const QImage &b)
     return total / (ga.width() * ga.height());
 }
 
-// Whether the picture shows the icon: its colours follow the icon's shape.
+// Whether the picture shows the icon: its colours follow the icon's shape. A
+// picture drawn from the icon follows it by 0.85 and more (the lowest: an icon
+// in its own many colours); a placeholder's ring, by chance near an icon's
+// shape, by 0.35 at most.
+constexpr double kLeastCorrelation = 0.75;
+constexpr int kLeastContrast = 24;
+
 bool showsIcon(const QImage &picture, const Entry &entry, QString *why)
 {
     const Agreement a = agreement(picture, entry.iconRect, shapeOf(entry.svg, entry.iconRect.size()));
-    *why = QStringLiteral("%1% of the pixels follow the icon's shape, contrast %2").arg(int(a.share * 100)).arg(a.contrast);
-    return a.share >= 0.8 && a.contrast >= 40;
+    *why = QStringLiteral("the pixels follow the icon's shape by a correlation of %1, contrast %2")
+               .arg(a.correlation, 0, 'f', 2)
+               .arg(a.contrast);
+    return a.correlation >= kLeastCorrelation && a.contrast >= kLeastContrast;
 }
 
 } // namespace
