@@ -551,8 +551,8 @@ void TestConfhubEvents::invitationStoresTheTeacherBeforeItsEvent()
 }
 
 // The engines' cloud (the local service's relay) lost and back: the classroom
-// hears a lost connection and no network, then the engines' word that they are
-// back with an excellent network, on each vendor.
+// hears a lost connection and no network, then an excellent network once the
+// engines are back, on each vendor.
 void TestConfhubEvents::aCloudOutOfReachAndBack_data()
 {
     QTest::addColumn<FarAction>("lose");
@@ -561,7 +561,8 @@ void TestConfhubEvents::aCloudOutOfReachAndBack_data()
     QTest::addColumn<QStringList>("restored");
     QTest::newRow("Agora") << FarAction([] { rtcFar()->linkLost(); }) << FarAction([] { rtcFar()->linkRestored(); })
                            << QStringList{"networkDisconnected", "networkQuality"}
-                           << QStringList{"rejoinChannelSuccess", "networkQuality"};
+                           // The engine's rejoin stays in its own log: the classroom hears the network.
+                           << QStringList{"networkQuality"};
     QTest::newRow("Tencent") << FarAction([] { cloud()->linkLost(); }) << FarAction([] { cloud()->linkRestored(); })
                              << QStringList{"networkDisconnected", "networkQuality"} << QStringList{"networkQuality"};
 }

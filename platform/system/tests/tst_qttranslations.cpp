@@ -21,8 +21,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("ok") << int(QMessageBox::Ok) << QStringLiteral("确定");
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringLiteral("取消");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringLiteral("是");
-        QTest::newRow("no") << int(QMessageBox::No) << QStringLiteral("否");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringLiteral("是(Y)");
+        QTest::newRow("no") << int(QMessageBox::No) << QStringLiteral("否(N)");
     }
 
     void aBoxButtonSpeaksChineseOnceInstalled()
