@@ -128,7 +128,8 @@ endfunction()
 set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
 
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
-# One Qt Test executable per unit, run headless under CTest.
+# One Qt Test executable per unit, run headless under CTest; with XVFB on a
+# virtual display of its own, counted as two processors.
 function(tamso_add_test name)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -149,6 +150,10 @@ function(tamso_add_test name)
   endif()
   list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED KeptLogs)
+  if(ARG_XVFB)
+    # A virtual display and the program it shows take two processors between them.
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+  endif()
   set_property(GLOBAL APPEND PROPERTY TAMSO_KEPT_LOG_TESTS ${name})
 endfunction()
 
