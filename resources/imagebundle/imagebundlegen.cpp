@@ -495,12 +495,17 @@ private:
     }
 };
 
-bool writeFile(const QString &path, const QByteArray &content)
+// Writes the file unless it holds the content already (its time stamp then
+// stays, so nothing built from it runs again); *changed tells which.
+bool writeFile(const QString &path, const QByteArray &content, bool *changed = nullptr, bool force = false)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
-        return true; // unchanged: keep the time stamp, rcc need not run again
+    const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == content;
+    if (changed)
+        *changed = !same;
+    if (same && !force)
+        return true;
     existing.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -542,6 +547,7 @@ int main(int argc, char *argv[])
     // name, icon file, where the icon lies: what the bundle's test compares.
     QString sources;
     QTextStream manifest(&sources);
+    bool imagesChanged = false;
     for (int i = 5; i + 1 < argc; i += 2) {
         const QString prefix = QString::fromLocal8Bit(argv[i]);
         QFile list(QString::fromLocal8Bit(argv[i + 1]));
@@ -577,10 +583,12 @@ int main(int argc, char *argv[])
             } else {
                 bytes = encodePng(drawImage(spec, &iconRect, &iconFile));
             }
-            if (!writeFile(file, bytes)) {
+            bool changed = false;
+            if (!writeFile(file, bytes, &changed)) {
                 std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
                 return 1;
             }
+            imagesChanged = imagesChanged || changed;
             const QRect r = iconRect.toRect();
             manifest << ":/" << relative << '\t' << iconFile << '\t' << r.x() << ',' << r.y() << ',' << r.width()
                      << ',' << r.height() << '\n';
@@ -592,7 +600,9 @@ int main(int argc, char *argv[])
     xml << "</RCC>\n";
     xml.flush();
     manifest.flush();
-    if (!writeFile(qrcPath, qrc.toUtf8())
+    // The resource compiler runs when the .qrc is newer: a changed picture
+    // makes it newer even when the list of files stayed.
+    if (!writeFile(qrcPath, qrc.toUtf8(), nullptr, imagesChanged)
         || !writeFile(QFileInfo(qrcPath).absolutePath() + QStringLiteral("/sources.tsv"), sources.toUtf8())) {
         std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(qrcPath));
         return 1;

@@ -36,7 +36,10 @@ QList<Entry> readBundles()
             const QStringList fields = line.split(QLatin1Char('\t'));
             const QStringList rect = fields.value(2).split(QLatin1Char(','));
             Entry entry;
-            entry.image = QDir(bundle).filePath(fields.value(0).mid(2)); // ":/<prefix>/<name>"
+            // ":/<prefix>/<name>": the client's pictures as compiled into it (this
+            // test links them), the libraries' as drawn.
+            const QString resource = fields.value(0);
+            entry.image = QFile::exists(resource) ? resource : QDir(bundle).filePath(resource.mid(2));
             entry.svg = fields.value(1);
             if (rect.size() == 4)
                 entry.iconRect = QRect(rect.at(0).toInt(), rect.at(1).toInt(), rect.at(2).toInt(), rect.at(3).toInt());
