@@ -7,13 +7,17 @@
 // full-screen overlay all over the class. Installed once by the program, this
 // keeps such windows readable there: each is drawn on an opaque plate, and a
 // window as large as half its screen (an overlay that only carries pop-ups of
-// its own) is cut to its visible children, so the class stays in sight.
+// its own) is cut to its visible children and to what it draws opaque itself
+// (a coin, an envelope), so the class stays in sight around them.
 
 #include "components_export.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
+class QTimer;
 class QWidget;
 
 class COMPONENTS_EXPORT SeeThroughWindows : public QObject
@@ -38,5 +42,13 @@ protected:
 
 private:
     explicit SeeThroughWindows(QObject *parent);
-    void cutToChildren(QWidget *window);
+    // An overlay's cut follows its children at once, and what it draws at
+    // most this often (an animation repaints it many times a second).
+    static constexpr int kRepaintCutMs = 200;
+    void scheduleCut(QWidget *overlay, int delayMs);
+    void cutToContent(QWidget *overlay);
+
+    // The overlay being drawn to find its opaque parts: drawn without plate.
+    QPointer<QWidget> m_measuring;
+    QHash<QWidget *, QTimer *> m_cutTimers;
 };

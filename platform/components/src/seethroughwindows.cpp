@@ -1,6 +1,7 @@
 #include "seethroughwindows.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -71,22 +72,37 @@ bool SeeThroughWindows::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return false;
-    // A child of an overlay moved, showed or hid: the overlay's cut follows it.
     QWidget *window = widget->isWindow() ? widget : widget->window();
-    if (!isSeeThroughWindow(window) || compositing(window))
+    if (!isSeeThroughWindow(window) || (m_measuring && m_measuring == window) || compositing(window))
         return false;
     if (widget == window && type == QEvent::Paint) {
         QPainter painter(window);
         painter.fillRect(window->rect(), QColor::fromRgba(kOpaquePlate));
     }
-    if (isOverlay(window) && (widget != window || type != QEvent::Paint || window->mask().isEmpty())) {
-        const QPointer<QWidget> guarded = window;
-        QTimer::singleShot(0, this, [this, guarded] {
-            if (guarded)
-                cutToChildren(guarded);
-        });
-    }
+    // The overlay's cut follows where its children are at once, and what it
+    // draws (a coin appears, an envelope opens) soon after.
+    if (isOverlay(window))
+        scheduleCut(window, type == QEvent::Paint ? kRepaintCutMs : 0);
     return false;
+}
+
+void SeeThroughWindows::scheduleCut(QWidget *overlay, int delayMs)
+{
+    QTimer *timer = m_cutTimers.value(overlay);
+    if (!timer) {
+        // Not the overlay's child: adding one is an event of the overlay's.
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        const QPointer<QWidget> guarded = overlay;
+        connect(timer, &QTimer::timeout, this, [this, guarded] {
+            if (guarded)
+                cutToContent(guarded);
+        });
+        connect(overlay, &QObject::destroyed, this, [this, overlay] { delete m_cutTimers.take(overlay); });
+        m_cutTimers.insert(overlay, timer);
+    }
+    if (!timer->isActive() || delayMs < timer->remainingTime())
+        timer->start(delayMs);
 }
 
 namespace {
@@ -108,15 +124,46 @@ void addChildren(const QWidget *window, const QWidget *parent, QRegion *region)
     }
 }
 
+// Where the drawn picture is all but opaque: what the window paints itself.
+// Its see-through darkening stays out, as it would show black here.
+QRegion opaqueRegion(const QImage &drawn)
+{
+    constexpr int kOpaqueAlpha = 230;
+    // A bitmap's set pixels (colour 1) make the region, in one pass.
+    QImage bits(drawn.size(), QImage::Format_MonoLSB);
+    bits.setColorCount(2);
+    bits.setColor(0, qRgb(255, 255, 255));
+    bits.setColor(1, qRgb(0, 0, 0));
+    bits.fill(0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        uchar *out = bits.scanLine(y);
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(line[x]) >= kOpaqueAlpha)
+                out[x >> 3] |= uchar(1u << (x & 7));
+        }
+    }
+    return QRegion(QBitmap::fromImage(bits));
+}
+
 } // namespace
 
-void SeeThroughWindows::cutToChildren(QWidget *window)
+void SeeThroughWindows::cutToContent(QWidget *overlay)
 {
+    if (!overlay->isVisible() || compositing(overlay))
+        return;
     QRegion region;
-    addChildren(window, window, &region);
+    addChildren(overlay, overlay, &region);
+    // Drawn off screen, without its plate and its cut, to find what it paints opaque.
+    QImage drawn(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    m_measuring = overlay;
+    overlay->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+    m_measuring = nullptr;
+    region += opaqueRegion(drawn);
     // An empty mask would mean none at all: a single point keeps the overlay out of the way.
     if (region.isEmpty())
         region = QRegion(0, 0, 1, 1);
-    if (window->mask() != region)
-        window->setMask(region);
+    if (overlay->mask() != region)
+        overlay->setMask(region);
 }

@@ -1,14 +1,42 @@
 // See-through windows where no compositor shows what lies under them: a pop-up
 // is drawn on an opaque plate instead of black, and an overlay as large as the
-// screen is cut to the pop-ups it carries, so the class under it stays in sight.
+// screen is cut to the pop-ups it carries and what it paints itself, so the
+// class under it stays in sight.
 
 #include "seethroughwindows.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
+
+namespace {
+
+// An overlay that paints a coin of its own over a see-through darkening.
+class PaintingOverlay : public QWidget
+{
+public:
+    PaintingOverlay() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    QRect coin;
+    bool darkening = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (darkening)
+            painter.fillRect(rect(), QColor(0, 0, 0, 150));
+        if (!coin.isEmpty())
+            painter.fillRect(coin, QColor(0xff, 0xb0, 0x00));
+    }
+};
+
+} // namespace
 
 class TestSeeThroughWindows : public QObject
 {
@@ -67,6 +95,26 @@ private Q_SLOTS:
         QTRY_COMPARE(overlay.mask(), QRegion(100, 80, 200, 100));
         popUp->move(300, 200);
         QTRY_COMPARE(overlay.mask(), QRegion(300, 200, 200, 100));
+    }
+
+    // A coin the overlay paints itself, not a child of its: it shows too.
+    void anOverlayKeepsWhatItPaints()
+    {
+        SeeThroughWindows::setCompositingForTest(0);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        PaintingOverlay overlay;
+        overlay.setFixedSize(screen);
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        QTRY_COMPARE(overlay.mask(), QRegion(0, 0, 1, 1));
+        overlay.coin = QRect(400, 300, 60, 40);
+        overlay.update();
+        QTRY_COMPARE(overlay.mask(), QRegion(overlay.coin));
+        // Its see-through darkening is no part of it.
+        overlay.darkening = true;
+        overlay.update();
+        QTest::qWait(3 * 200);
+        QCOMPARE(overlay.mask(), QRegion(overlay.coin));
     }
 
     void anOrdinaryWindowIsLeftAlone()
