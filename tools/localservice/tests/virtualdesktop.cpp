@@ -57,7 +57,7 @@ void VirtualDesktop::stop(QProcess &process)
     }
 }
 
-bool VirtualDesktop::start(const QSize &screen, QString *error)
+bool VirtualDesktop::start(const QSize &screen, QString *error, Compositor compositor)
 {
     m_screen = screen;
     // The server picks a free display and writes its number when it accepts clients.
@@ -93,6 +93,8 @@ bool VirtualDesktop::start(const QSize &screen, QString *error)
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!waitForSelection("WM_S0", m_windowManager, kStartMs, error))
         return false;
+    if (compositor == Compositor::None)
+        return true;
     // Plain compositing without shadows or fades: what is on screen is the windows.
     m_compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
     return waitForSelection("_NET_WM_CM_S0", m_compositor, kStartMs, error);

@@ -21,9 +21,12 @@ public:
     VirtualDesktop();
     ~VirtualDesktop();
 
+    enum class Compositor { Running, None };
+
     // Starts the three and returns once the window manager and the compositor
-    // own their selections on the display.
-    bool start(const QSize &screen, QString *error);
+    // own their selections on the display; without a compositor, the two (as a
+    // desktop without one shows see-through windows: over black).
+    bool start(const QSize &screen, QString *error, Compositor compositor = Compositor::Running);
     // Reads and drives the display the test runs on ($DISPLAY) instead, bare
     // as it is (the run command's virtual display has no window manager).
     bool attach(QString *error);
