@@ -3,6 +3,7 @@
 #include "crashreporting.h"
 #include "databaserepair.h"
 #include "downloaddirectorymanager.h"
+#include "foreignwindowerrors.h"
 #include "localdumpsetup.h"
 #include "modalbox.h"
 #include "qttranslations.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     DatabaseRepair().checkClientDatabase();
     ClientStartup::prepareEnvironment();
     ClientStartup::startLog();
+    // X errors about other programs' windows (the window manager's) are no fault of ours.
+    ForeignWindowErrors::install();
     if (ClientStartup::checkForUpdate(app.arguments()) == VersionsManager::CheckResult::UpdaterStarted)
         return 0;
 
