@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sys/file.h>
@@ -95,7 +96,10 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     run.start(QStringLiteral(SOURCE_DIR "/scripts/run"),
               {QStringLiteral("--test-variant"), QStringLiteral("--vnc"), QStringLiteral("--screenshot"), picture});
     QVERIFY(run.waitForFinished(240000));
-    const QByteArray output = run.readAll();
+    // The run's VNC password stays out of the test's messages.
+    const QByteArray output =
+        QString::fromLocal8Bit(run.readAll()).replace(QRegularExpression(QStringLiteral("password [0-9a-f]+")),
+                                                      QStringLiteral("password ***")).toLocal8Bit();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.right(2000).constData());
     QVERIFY(output.contains("console  http://127.0.0.1:"));
     QVERIFY(output.contains("student  13800000001 / "));
