@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -120,6 +121,22 @@ bool drawnOnScreen(const QImage &screen, const QRect &place, const QImage &own)
     return drawnSamples >= 20 && matching * 10 >= drawnSamples * 7;
 }
 
+// The screen as it was, on all but a few of every eighth pixel each way.
+bool sameAsBefore(const QImage &screen, const QImage &before)
+{
+    if (screen.size() != before.size())
+        return false;
+    int all = 0;
+    int same = 0;
+    for (int y = 0; y < screen.height(); y += 8) {
+        for (int x = 0; x < screen.width(); x += 8) {
+            ++all;
+            same += colourDistance(screen.pixel(x, y), before.pixel(x, y)) <= 24 ? 1 : 0;
+        }
+    }
+    return same * 100 >= all * 99;
+}
+
 QString describe(const QList<QRect> &regions)
 {
     QStringList parts;
@@ -160,8 +177,9 @@ private slots:
 private:
     bool action(const QString &room, const char *name, QJsonObject extra = QJsonObject());
     // Waits until no region of the screen is black (a window just mapped may
-    // show black until it paints); the last picture is kept as <step>.png.
-    void showsNoBlack(const QString &step);
+    // show black until it paints) and it shows what it should; the last
+    // picture is kept as <step>.png and returned.
+    QImage showsNoBlack(const QString &step, const std::function<bool(const QImage &)> &shows = nullptr);
     // The pop-up of that class shows, and the screen with it has no black region.
     void popUpShows(const QString &className, const QString &step);
     void gone(const QString &className);
@@ -173,6 +191,7 @@ private:
 
     std::unique_ptr<VirtualDesktop> m_desktop;
     std::unique_ptr<ClientSession> m_session;
+    QImage m_coursePage;
     int m_reached = 0;
 };
 
@@ -189,18 +208,24 @@ bool TestDesktopPictures::action(const QString &room, const char *name, QJsonObj
     return reply.value(QStringLiteral("code")).toInt(-1) == 0;
 }
 
-void TestDesktopPictures::showsNoBlack(const QString &step)
+QImage TestDesktopPictures::showsNoBlack(const QString &step, const std::function<bool(const QImage &)> &shows)
 {
     QImage last;
     QList<QRect> black;
+    bool shown = false;
     const bool clear = eventually([&] {
         last = m_desktop->grab();
         black = blackRegions(last);
-        return !last.isNull() && black.isEmpty();
+        shown = !last.isNull() && (!shows || shows(last));
+        return shown && black.isEmpty();
     }, kStepMs);
     const QString file = outputDir() + QLatin1Char('/') + kDesktopName + QLatin1Char('-') + step + QStringLiteral(".png");
     last.save(file, "PNG");
-    QVERIFY2(clear, qPrintable(describe(black) + QStringLiteral(" in ") + file));
+    [&] {
+        QVERIFY2(shown, qPrintable(QStringLiteral("the screen does not show what it should: ") + file));
+        QVERIFY2(clear, qPrintable(describe(black) + QStringLiteral(" in ") + file));
+    }();
+    return last;
 }
 
 void TestDesktopPictures::popUpShows(const QString &className, const QString &step)
@@ -272,7 +297,19 @@ void TestDesktopPictures::coursePage()
 {
     QString error;
     QVERIFY2(m_session->signIn(&error), qPrintable(error));
-    showsNoBlack(QStringLiteral("0-course-page"));
+    // Loaded, as the page draws itself: its lower part is its own ground.
+    m_coursePage = showsNoBlack(QStringLiteral("0-course-page"), [](const QImage &screen) {
+        const QColor ground(0xf3, 0xf6, 0xfb);
+        int onGround = 0;
+        int all = 0;
+        for (int y = 620; y < 960; y += 8) {
+            for (int x = 40; x < 1560; x += 8) {
+                ++all;
+                onGround += colourDistance(screen.pixel(x, y), ground.rgb()) <= 18 ? 1 : 0;
+            }
+        }
+        return onGround * 20 >= all * 19;
+    });
     RETURN_IF_FAILED();
     m_reached = 1;
 }
@@ -438,7 +475,10 @@ void TestDesktopPictures::endClassAndLeave(const QString &room, const QString &w
              qPrintable(QStringLiteral("the active window is ") + m_desktop->activeWindowTitle()));
     QVERIFY2(m_desktop->key(QStringLiteral("alt+F4"), &error), qPrintable(error));
     gone(window);
-    showsNoBlack(stepPrefix + QStringLiteral("-course-page-after"));
+    // Nothing of the class over the course page: it looks as before the class.
+    showsNoBlack(stepPrefix + QStringLiteral("-course-page-after"), [this](const QImage &screen) {
+        return sameAsBefore(screen, m_coursePage);
+    });
 }
 
 void TestDesktopPictures::threeSplitClassEndAndTheCoursePageAfter()
