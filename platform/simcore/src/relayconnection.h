@@ -70,7 +70,6 @@ private:
     bool m_refused = false;
     bool m_warnedUnreachable = false;
     // The link was welcomed once and then lost: the next welcome restores it.
-    bool m_wasWelcomed = false;
     bool m_lost = false;
     // The calls that put the engine where it is, in their order, one per method.
     QList<QPair<QString, QByteArray>> m_presence;
