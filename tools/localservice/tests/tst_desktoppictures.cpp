@@ -11,6 +11,7 @@
 #include "virtualdesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QJsonDocument>
@@ -236,27 +237,41 @@ void TestDesktopPictures::popUpShows(const QString &className, const QString &st
     // before the display has it), and no region of the screen black with it.
     const QString own = outputDir() + QLatin1Char('/') + kDesktopName + QLatin1Char('-') + step + QStringLiteral("-own.png");
     QImage first;
+    QImage firstWindow;
+    QString firstPlaces;
     QImage last;
     QList<QRect> black;
     bool shown = false;
     const bool passed = eventually([&] {
+        // Where the display has it (the client's own idea of a window's place
+        // can lag behind the window manager's placing), else where the client has it.
         const QJsonObject answer = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), className}});
-        const QRect place(answer.value(QStringLiteral("x")).toInt(), answer.value(QStringLiteral("y")).toInt(),
-                          answer.value(QStringLiteral("width")).toInt(), answer.value(QStringLiteral("height")).toInt());
+        const QRect located(answer.value(QStringLiteral("x")).toInt(), answer.value(QStringLiteral("y")).toInt(),
+                            answer.value(QStringLiteral("width")).toInt(), answer.value(QStringLiteral("height")).toInt());
+        const QRect onDisplay = m_desktop->windowGeometry(className);
+        const QRect place = onDisplay.isNull() ? located : onDisplay;
         m_session->hook().grab(className, own);
         last = m_desktop->grab();
-        if (first.isNull())
+        if (first.isNull()) {
             first = last;
+            firstWindow = m_desktop->grabWindow(className);
+            firstPlaces = QStringLiteral("the client has it at %1,%2 %3x%4, the display at %5,%6 %7x%8")
+                              .arg(located.x()).arg(located.y()).arg(located.width()).arg(located.height())
+                              .arg(onDisplay.x()).arg(onDisplay.y()).arg(onDisplay.width()).arg(onDisplay.height());
+        }
         black = blackRegions(last);
         shown = drawnOnScreen(last, place, QImage(own));
         return shown && black.isEmpty();
     }, kStepMs);
     const QString file = outputDir() + QLatin1Char('/') + kDesktopName + QLatin1Char('-') + step + QStringLiteral(".png");
-    // A pop-up that was never seen may be gone by now: the screen as it first looked with it.
+    // A pop-up that was never seen may be gone by now: the screen as it first
+    // looked with it, and what its window held then.
     (shown ? last : first).save(file, "PNG");
+    if (!shown)
+        firstWindow.save(outputDir() + QLatin1Char('/') + kDesktopName + QLatin1Char('-') + step + QStringLiteral("-window.png"), "PNG");
     QVERIFY2(shown, qPrintable(className + QStringLiteral(" is not on the screen as it draws itself: ") + file
                                + QStringLiteral(" (windows shown: ") + m_desktop->shownWindowTitles().join(QStringLiteral(", "))
-                               + QLatin1Char(')')));
+                               + QStringLiteral("; ") + firstPlaces + QLatin1Char(')')));
     QVERIFY2(passed, qPrintable(describe(black) + QStringLiteral(" in ") + file));
 }
 
@@ -297,8 +312,14 @@ void TestDesktopPictures::coursePage()
 {
     QString error;
     QVERIFY2(m_session->signIn(&error), qPrintable(error));
-    // Loaded, as the page draws itself: its lower part is its own ground.
-    m_coursePage = showsNoBlack(QStringLiteral("0-course-page"), [](const QImage &screen) {
+    // Loaded, as the page draws itself: its lower part is its own ground, and
+    // the screen has stayed the same for a second (the page fills in its lessons).
+    QImage previous;
+    QElapsedTimer unchanged;
+    m_coursePage = showsNoBlack(QStringLiteral("0-course-page"), [&](const QImage &screen) {
+        if (previous.isNull() || !sameAsBefore(screen, previous))
+            unchanged.start();
+        previous = screen;
         const QColor ground(0xf3, 0xf6, 0xfb);
         int onGround = 0;
         int all = 0;
@@ -308,7 +329,7 @@ void TestDesktopPictures::coursePage()
                 onGround += colourDistance(screen.pixel(x, y), ground.rgb()) <= 18 ? 1 : 0;
             }
         }
-        return onGround * 20 >= all * 19;
+        return onGround * 20 >= all * 19 && unchanged.elapsed() >= 1000;
     });
     RETURN_IF_FAILED();
     m_reached = 1;

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -45,11 +46,18 @@ public:
 
     // Titles of the top-level windows shown now (mapped, managed or not).
     QStringList shownWindowTitles() const;
+    // What the shown window of that title holds itself, as its program drew
+    // it (before a compositor puts the screen together); null when none shows.
+    QImage grabWindow(const QString &title) const;
+    // Where the shown window of that title lies on the screen; null when none shows.
+    QRect windowGeometry(const QString &title) const;
     // The title of the window the window manager made active.
     QString activeWindowTitle() const;
 
 private:
     QString titleOf(unsigned window) const;
+    // The shown top-level windows (mapped, managed or not), bottom first.
+    QList<unsigned> shownWindows() const;
     bool runTool(const QStringList &arguments, QString *error);
     bool waitForSelection(const char *name, QProcess &owner, int timeoutMs, QString *error);
     void stop(QProcess &process);
