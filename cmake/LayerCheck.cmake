@@ -3,8 +3,10 @@
 # MAP is what tamso_write_layer_map writes (or a hand-made one in the same form);
 # ROOT defaults to its SOURCE_ROOT. Fails, listing each offence, when a file
 # includes a header of a higher layer, a header in another unit's private folders
-# (src/, tests/) without linking that unit's test build, or a header of a unit it
-# does not link; and when a unit links one of a higher layer.
+# (src/, tests/) without linking that unit's test build (or, from a test, the
+# shared test fixture of its tests/ folder), or a header of a unit it
+# does not link, or a header of a unit the map says it never includes (NEVER_<unit>,
+# links or not); and when a unit links one of a higher layer.
 # Only quoted includes are read; names that are not files of the tree (Qt, the
 # system, generated headers) are not judged.
 # When the map lists CONFIGURED_DIRS, a file whose folder (the nearest one with a
@@ -73,6 +75,8 @@ function(offence from_unit side rel out)
   set(reason "")
   if(NOT to_unit OR to_unit STREQUAL from_unit)
     # Its own header, or a file outside the units.
+  elseif(to_unit IN_LIST NEVER_${from_unit})
+    set(reason "a header of ${to_unit}, which ${from_unit} never includes, whatever it links")
   elseif(kind STREQUAL "private" AND NOT to_unit IN_LIST ${side}PRIVATE_${from_unit})
     set(reason "a private header of ${to_unit} (link ${to_unit}'s test build to reach it)")
   elseif(RANK_${to_unit} GREATER RANK_${from_unit})

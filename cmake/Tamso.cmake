@@ -100,15 +100,19 @@ function(tamso_add_library name)
 endfunction()
 
 # tamso_add_exports_test(<library> ALLOW <name>... [FOREIGN <namespace>...])
-# tamso_add_exports_test(<library> DISJOINT_FROM <library>...)
+# tamso_add_exports_test(<library> DISJOINT_FROM <library>... [NAME <test>])
 # A test that reads the dynamic symbol table of the built library. With ALLOW it
 # fails on any symbol whose outermost class or namespace is not one of the names
 # allowed; FOREIGN names the namespaces of other libraries' interfaces that the
 # library's classes derive from (their type information, copied in by the compiler,
 # passes). With DISJOINT_FROM it fails on a class or namespace that the library
-# exports under the same name as one of the other libraries.
+# exports under the same name as one of the other libraries. The test is
+# <library>_exports unless NAME gives another (a library with both checks).
 function(tamso_add_exports_test library)
-  cmake_parse_arguments(ARG "" "" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "ALLOW;FOREIGN;DISJOINT_FROM" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${library}_exports)
+  endif()
   string(REPLACE ";" "," allowed "${ARG_ALLOW}")
   string(REPLACE ";" "," foreign "${ARG_FOREIGN}")
   set(others)
@@ -116,16 +120,22 @@ function(tamso_add_exports_test library)
     list(APPEND others $<TARGET_FILE:${other}>)
   endforeach()
   string(REPLACE ";" "," others "${others}")
-  add_test(NAME ${library}_exports
+  add_test(NAME ${ARG_NAME}
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${library}> -DALLOW=${allowed} -DFOREIGN=${foreign}
             -DDISJOINT_FROM=${others} -P ${TAMSO_CMAKE_DIR}/ExportsCheck.cmake)
-  set_tests_properties(${library}_exports PROPERTIES TIMEOUT 60)
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 60)
 endfunction()
 
 # Every test's log files are kept here for the secret scan that ends the suite
 # (tests/support/keptlogs.h): the fixture "KeptLogs" clears the folder first and
 # scans it last, in any run of ctest, whole or -R, -j or not.
 set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
+
+# Each test's own temporary folder (its TMPDIR): what a test or a program it starts
+# keeps there (the single-instance locks and their sockets, the browser's download
+# staging, xvfb-run's files) never meets another test's, another build's or the
+# user's. Made here and again as a run starts (fixture "KeptLogs").
+set(TAMSO_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
 
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
 # One Qt Test executable per unit, run headless under CTest; with XVFB on a
@@ -148,7 +158,9 @@ function(tamso_add_test name)
     add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
     set(env ${TAMSO_TEST_ENVIRONMENT})
   endif()
-  list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}")
+  list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}"
+                  "TMPDIR=${TAMSO_TEST_TMP_DIR}/${name}")
+  file(MAKE_DIRECTORY ${TAMSO_TEST_TMP_DIR}/${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED KeptLogs)
   if(ARG_XVFB)
     # A virtual display and the program it shows take two processors between them.

@@ -7,6 +7,7 @@
 #include "fuzzapp.h"
 #include "fuzztarget.h"
 
+#include "httputil.h"
 #include "jsonutil.h"
 #include "tencentconfhubjsonutil.h"
 #include "versionutil.h"
@@ -24,8 +25,7 @@ namespace {
 using ReplyMap = QMap<QString, QVariant>;
 
 // The small replies: each puts every key it names into the map, whatever came.
-// A parser added to JsonUtil gets its row here (the live class's replies, the
-// version check's reply when they land).
+// A parser added to JsonUtil gets its row here.
 struct SmallReply {
     const char *name;
     bool (*parse)(const QByteArray &reply, ReplyMap *out);
@@ -38,6 +38,17 @@ const SmallReply kSmallReplies[] = {
     {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
     {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
     {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
+    // The version check's reply: only the keys it holds, the two flags as bools, the rest as texts.
+    {"getVersionPlus", [](const QByteArray &r, ReplyMap *out) {
+         const bool ok = JsonUtil::getVersionPlus(r, out);
+         FUZZ_CHECK(out->size() <= 8, "a version key the reply cannot have");
+         for (auto it = out->cbegin(); it != out->cend(); ++it) {
+             const bool flag = it.key() == QLatin1String("isUpgrade") || it.key() == QLatin1String("showExpiration");
+             FUZZ_CHECK(it.value().userType() == (flag ? int(QMetaType::Bool) : int(QMetaType::QString)),
+                        "a version key of the wrong type");
+         }
+         return ok;
+     }, {}},
     // The live class's replies: no key promised whatever came.
     {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
     {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
@@ -47,6 +58,40 @@ const SmallReply kSmallReplies[] = {
     {"hangUp", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::hangUp(&r, out); }, {}},
     {"uploadFile", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::uploadFile(&r, out); }, {}},
     {"getTencentnetworkQuality", [](const QByteArray &r, ReplyMap *out) { return TencentConfhubJsonUtil::getTencentnetworkQuality(&r, out); }, {}},
+    // Recorded lessons: the marks' list belongs to whoever takes the map, the
+    // mark list's records to the caller; every record holds every key of its kind.
+    {"getPlaybackMarks", [](const QByteArray &r, ReplyMap *out) {
+         ReplyMap marks;
+         const bool ok = JsonUtil::getPlaybackMarks(r, &marks);
+         VariantMapPtrList *list = JsonUtil::mapList(marks.value(QStringLiteral("vmList")));
+         FUZZ_CHECK(ok == (list != nullptr), "a list of marks without its answer, or the other way round");
+         for (const QVariantMap *mark : list ? *list : VariantMapPtrList())
+             FUZZ_CHECK(mark->size() == 5 && mark->value(QStringLiteral("shotTime")).userType() == QMetaType::LongLong,
+                        "a mark without its keys");
+         out->insert(QStringLiteral("marks"), list ? list->size() : -1);
+         JsonUtil::deleteMapList(list);
+         return ok;
+     }, {"marks"}},
+    {"getPlaybackMarkList", [](const QByteArray &r, ReplyMap *out) {
+         VariantMapPtrList cards, envelopes;
+         const bool ok = JsonUtil::getPlaybackMarkList(r, &cards, &envelopes);
+         FUZZ_CHECK(ok || (cards.isEmpty() && envelopes.isEmpty()), "a refused mark list handed over records");
+         for (const QVariantMap *card : qAsConst(cards))
+             FUZZ_CHECK(card->size() == 3 && card->value(QStringLiteral("answerResult")).userType() == QMetaType::UInt,
+                        "a question card without its keys");
+         for (const QVariantMap *envelope : qAsConst(envelopes))
+             FUZZ_CHECK(envelope->size() == 4 && envelope->value(QStringLiteral("status")).userType() == QMetaType::Bool,
+                        "a red envelope without its keys");
+         out->insert(QStringLiteral("records"), cards.size() + envelopes.size());
+         qDeleteAll(cards);
+         qDeleteAll(envelopes);
+         return ok;
+     }, {"records"}},
+    {"getLoginStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getLoginStatus(&r, out); }, {}},
+    {"screenShotBound", [](const QByteArray &r, ReplyMap *out) {
+         out->insert(QStringLiteral("bound"), HttpUtil::screenShotBound(r));
+         return true;
+     }, {"bound"}},
     // The skin service's readers: a refusal hands over nothing.
     {"themeList", [](const QByteArray &r, ReplyMap *out) {
          QJsonArray list{1};
@@ -73,8 +118,10 @@ const SmallReply kSmallReplies[] = {
 
 // What the version check keeps of its reply and compares with the installed
 // version; an order of versions holds both ways round.
-void versionReadings(const ReplyMap &reply)
+void versionReadings(const QByteArray &bytes)
 {
+    ReplyMap reply;
+    JsonUtil::getVersionPlus(bytes, &reply);
     VersionUtil::setVersionInfo(reply);
     VersionUtil::isValidVersion();
     VersionUtil::isLatestVersion();
@@ -144,6 +191,6 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
     }
 
-    versionReadings(all);
+    versionReadings(reply);
     return 0;
 }

@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     ForeignWindowErrors::install();
     if (ClientStartup::checkForUpdate(app.arguments()) == VersionsManager::CheckResult::UpdaterStarted)
         return 0;
+    ClientStartup::endWhenUpdaterStarts();
 
     DownloadDirectoryManager downloadDirectory;
     downloadDirectory.initDownloadDirectory();

@@ -15,6 +15,7 @@ private slots:
         const struct { const char *list; const char *prefix; } bundles[] = {
             {IMAGES_LIST, ":/images/Images/"},
             {RESOURCE_IMAGES_LIST, ":/vureZiruroDedozoz/Resources/images/"},
+            {MARKS_IMAGES_LIST, ":/vureZiruroDedozoz/Resources/images/"},
         };
         for (const auto &bundle : bundles) {
             QFile list(QString::fromUtf8(bundle.list));

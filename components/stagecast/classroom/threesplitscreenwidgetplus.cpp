@@ -145,15 +145,13 @@ void ThreeSplitScreenWidgetPlus::showThreeSplitWidget(const QString &, int liveM
     m_screenShotBtn->getBtn()->show();
 }
 
-void ThreeSplitScreenWidgetPlus::hideDialogs()
+ClassroomPopups::Options ThreeSplitScreenWidgetPlus::popupOptions() const
 {
-    for (QWidget *card : {static_cast<QWidget *>(m_choiceDialog.data()),
-                          static_cast<QWidget *>(m_choiceDialogPlus.data()),
-                          static_cast<QWidget *>(m_judgeDialog.data()),
-                          static_cast<QWidget *>(m_whetherDialog.data())}) {
-        if (card)
-            card->hide();
-    }
+    ClassroomPopups::Options options;
+    options.linkMicLayout = [] { return LiveModeThreeSplitStrip; };
+    options.hidingClearsOwnHand = false;
+    options.hideDialogsHidesResults = false;
+    return options;
 }
 
 int ThreeSplitScreenWidgetPlus::switchChannel(TeacherType type)
@@ -337,4 +335,62 @@ void ThreeSplitScreenWidgetPlus::setPhoto(QString &unifiedId, QByteArray *data)
         if (cell->objectName() == unifiedId)
             cell->setHeadPhoto(HeadPhoto::store(cell->property(kUnifiedIdProperty).toString(), *data));
     }
+}
+
+// ---- the classroom window ----
+
+void ThreeSplitScreenWidgetPlus::loadClassChat(const QString &url)
+{
+    traceOperation("loadChatUrl");
+    loadChatUrl(url);
+}
+
+quintptr ThreeSplitScreenWidgetPlus::addOwnCell(const QString &key)
+{
+    traceOperation("takeVideoWidget");
+    takeVideoWidget(key, QStringLiteral("我"));
+    return reinterpret_cast<quintptr>(getCurrentWId(key));
+}
+
+void ThreeSplitScreenWidgetPlus::addOtherCell(const QString &uid, const QString &name, const QString &avatar)
+{
+    Q_UNUSED(avatar) // the cell asks for the photo with the user's information
+    traceOperation("takeVideoWidget");
+    takeVideoWidget(uid, name);
+}
+
+void ThreeSplitScreenWidgetPlus::removeCell(const QString &uid)
+{
+    traceOperation("removeVideoWidget");
+    removeVideoWidget(uid);
+}
+
+void ThreeSplitScreenWidgetPlus::removeAllCells()
+{
+    traceOperation("removeAllVideoWidget");
+    removeAllVideoWidget();
+}
+
+QWidget *ThreeSplitScreenWidgetPlus::linkCell(const QString &uid, bool gameCellWhileGaming) const
+{
+    Q_UNUSED(gameCellWhileGaming) // no game view here
+    for (VideoLinkWheatWidget *cell : m_linkCells) {
+        if (cell->objectName() == uid)
+            return cell;
+    }
+    return nullptr;
+}
+
+quintptr ThreeSplitScreenWidgetPlus::panelCellWindow(const QString &uid) const
+{
+    Q_UNUSED(uid)
+    return 0;
+}
+
+quintptr ThreeSplitScreenWidgetPlus::openOwnLink(SpeakMode mode, const QString &key)
+{
+    if (mode == SpeakModeMultiple)
+        showHandUpPopup(false);
+    showHangUpPopup(true);
+    return addOwnCell(key);
 }

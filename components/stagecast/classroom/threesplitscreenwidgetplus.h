@@ -36,14 +36,12 @@ public:
     // Shows the window for a class; the first argument is not used.
     void showThreeSplitWidget(const QString &chatUrl, int liveMode, QString lecturerPptUrl,
                               const QString &counselorPptUrl);
-    // Only the question cards; the result pop-ups stay.
-    void hideDialogs() override;
     // Loads the lecturer's or the assistant's partner page ("&os=pc"); always 0.
     int switchChannel(TeacherType type);
     void reInitUI();
     void setEventMap();
     // The driver's leave: the link ended, the cells released, the room left.
-    void leaveLive();
+    void leaveLive() override;
 
     // ---- Link-mic cells ----
     // Takes the first free cell for the user: named by the unified id, the
@@ -64,12 +62,25 @@ public:
     // folder under a name made from the unified id. The data stay the caller's.
     void setPhoto(QString &unifiedId, QByteArray *data);
 
+    // ---- The classroom window's link-mic side: the four cells along the top ----
+    void loadClassChat(const QString &url) override;
+    quintptr addOwnCell(const QString &key) override;
+    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
+    void removeCell(const QString &uid) override;
+    void removeAllCells() override;
+    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
+    // No panel: always 0.
+    quintptr panelCellWindow(const QString &uid) const override;
+    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
+    void moveToTeacher(TeacherType type) override { switchChannel(type); }
+
 public slots:
     void onClose();
 
 protected:
-    LiveMode linkMicPopupLayout() const override { return LiveModeThreeSplitStrip; }
-    bool hidingPopupClearsInitiative() const override { return false; }
+    // The link-mic pop-ups stand as in the strip layout and leave the raised
+    // hand alone; hideDialogs hides only the question cards, the results stay.
+    ClassroomPopups::Options popupOptions() const override;
     QPoint fullScreenCorner() const override;
     QString classroomTestViewName() const override;
     void hideEvent(QHideEvent *event) override;

@@ -2,10 +2,8 @@
 
 #include "stagecast_export.h"
 
-#include "rtctypes.h"
-
-#include <QPointer>
 #include "choicequestiondialog.h"
+#include "classroomwindow.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
 #include "roomstatus.h"
@@ -21,7 +19,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class CancleHandsUpWidget;
+class ClassroomPopups;
 class CefView;
 class CorrectDialog;
 class DanmuLive;
@@ -43,7 +44,7 @@ class WholeBodyToolbarWidget;
 // screen, the chat flies over it as a barrage, the bars float along the top
 // and bottom edges and come with the mouse. Created once by the driver and
 // reused for every whole-body class. GUI thread only.
-class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget
+class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget, public ClassroomWindow
 {
     Q_OBJECT
 public:
@@ -93,7 +94,8 @@ public:
     QRect calculateVideoGeometry() const { return QRect(); }
     void showToolbar(QPoint &position);
 
-    // Pop-ups.
+    // Pop-ups: the entries into the kit's ClassroomPopups, with the whole-body
+    // options (wholebodyscreenwidget_popups.cpp).
     void hideDialogs();
     void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
     void showChoiceDialogPlus(QStringList &options, QStringList &answers);
@@ -122,7 +124,28 @@ public:
 
     // The driver's forced leave: closes the classroom through the driver and
     // shows the main window again.
-    void leaveLive();
+    void leaveLive() override;
+
+    // ---- The classroom window the driver addresses (wholebodyscreenwidget_classroomwindow.cpp):
+    // the link-mic cells in the panel, the pop-ups at the bottom right, the
+    // teacher's camera and second stream sharing one area ----
+    QWidget *classroomWidget() override { return this; }
+    void loadClassChat(const QString &url) override;
+    quintptr addOwnCell(const QString &key) override;
+    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
+    void removeCell(const QString &uid) override;
+    void removeAllCells() override;
+    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
+    quintptr panelCellWindow(const QString &uid) const override;
+    ClassroomPopups *popups() const override { return m_popups.get(); }
+    ClassroomIntents *intents() const override { return m_intents; }
+    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
+    void showNetworkQuality(int tx, int rx, bool poor) override;
+    void showCpuOccupy(int percent) override;
+    void paintVideoAreas() override;
+    void showRoomBackground(RoomStatus status) override;
+    QWidget *teacherVideoArea() const override { return m_videoWidget; }
+    QWidget *secondStreamArea() const override { return m_videoWidget; }
 
     // For the driver, the client and tests.
     WholeBodyToolbarWidget *toolbar() const { return m_toolbarWidget; }
@@ -170,9 +193,6 @@ private:
     void startDanmu();
     void stopDanmu();
     void sendDanmuMessage(const QString &text);
-    void answerOutcome(int result, const QString &answerText);
-    void placeQuestion(QWidget *dialog) const;
-    void placeBottomRight(QWidget *widget) const;
     void withdrawLinkMic(int status);
 
     QWidget *m_videoWidget = nullptr;
@@ -180,9 +200,6 @@ private:
     WholeBodyToolbarWidget *m_toolbarWidget = nullptr;
     SystemMonitoringWidget *m_systemMonitoringWidget = nullptr;
     InteractiveInvitedDialog *m_interactiveInvitedDialog = nullptr;
-    QPointer<ChoiceQuestionDialog> m_choiceQuestionDialog;
-    QPointer<ChoiceQuestionDialogPlus> m_choiceQuestionDialogPlus;
-    QPointer<JudgeDialog> m_judgeDialog;
     CorrectDialog *m_correctDialog = nullptr;
     MistakeDialog *m_mistakeDialog = nullptr;
     StopAnswerDialog *m_stopAnswerDialog = nullptr;
@@ -199,4 +216,6 @@ private:
     InteractionWidget *m_interactionWidget = nullptr;
     QRect m_toolbarArea;
     QString m_chatUrl;
+    std::unique_ptr<ClassroomPopups> m_popups;
+    ClassroomIntents *m_intents = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "correctdialog.h"
 #include "deviceinfo.h"
 #include "hangupwidget.h"
-#include "interactionlivemanager.h"
 #include "interactionwidget.h"
 #include "interactivegamewidget.h"
 #include "interactiveinviteddialog.h"

@@ -2,6 +2,8 @@
 
 #include "appdatamanager.h"
 #include "appproperties.h"
+#include "classroomintents.h"
+#include "classroompopups.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
 #include "canclehandsupwidget.h"
@@ -12,7 +14,6 @@
 #include "danmulive.h"
 #include "hangupwidget.h"
 #include "interactiveinviteddialog.h"
-#include "interactionlivemanager.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -97,9 +98,12 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     WholeBodyToolbarWidget *toolbar = m_toolbarWidget;
     m_playerShortcutKey = new PlayerShortcutKey(this, toolbar->getVolumWidget()->slider(),
                                                 [toolbar](int step) { toolbar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 4, this);
+    m_intents = new ClassroomIntents(this);
+    m_screenShotBtn = new ScreenShotBtn(nullptr, m_intents, 4, this);
     buildTitleBarRow();
     connect(m_titleWidget, &ThreeSplitScreenTitleWidget::close, this, &WholeBodyScreenWidget::onClose);
+    connect(m_titleWidget, &ThreeSplitScreenTitleWidget::settingsRequested, m_intents,
+            &ClassroomIntents::settingsRequested);
 
     connect(m_toolbarWidget, &WholeBodyToolbarWidget::wholeBodyVideoToolbarWidgetChanged, this,
             &WholeBodyScreenWidget::onWholeBodyVideoToolbarWidgetChanged);
@@ -126,6 +130,31 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     m_hangUpWidget = new HangUpWidget(this);
     m_hangUpWidget->hide();
     connect(m_hangUpWidget, &HangUpWidget::hangUp, this, &WholeBodyScreenWidget::onHangUp);
+
+    // The pop-ups as the whole-body class has them: no overlay, the link-mic
+    // pop-ups at the bottom-right corner leaving the raised hand alone, no coin
+    // award, the stage only on the choice card, a stop-answer pop-up without
+    // the answer, results kept by a new question, envelopes only while shown.
+    ClassroomPopups::Widgets widgets;
+    widgets.invitation = m_interactiveInvitedDialog;
+    widgets.correct = m_correctDialog;
+    widgets.mistake = m_mistakeDialog;
+    widgets.stopAnswer = m_stopAnswerDialog;
+    widgets.praise = m_praiseDialog;
+    widgets.cancelHandUp = m_cancleHandsUpWidget;
+    widgets.hangUp = m_hangUpWidget;
+    widgets.systemMonitor = m_systemMonitoringWidget;
+    widgets.titleBar = m_titleWidget;
+    widgets.toolBar = m_toolbarWidget;
+    ClassroomPopups::Options options;
+    options.linkMicPlace = ClassroomPopups::LinkMicPlace::BottomRight;
+    options.hidingClearsOwnHand = false;
+    options.goldAward = false;
+    options.stagedCards = false;
+    options.stopAnswerSaysAnswer = false;
+    options.hideDialogsHidesResults = false;
+    options.envelopesOnlyWhileShown = true;
+    m_popups = std::make_unique<ClassroomPopups>(this, widgets, options);
     for (QWidget *dialog : {static_cast<QWidget *>(m_correctDialog), static_cast<QWidget *>(m_mistakeDialog),
                             static_cast<QWidget *>(m_stopAnswerDialog), static_cast<QWidget *>(m_praiseDialog)}) {
         dialog->setMouseTracking(true);
@@ -246,9 +275,7 @@ void WholeBodyScreenWidget::closeEvent(QCloseEvent *event)
 
 void WholeBodyScreenWidget::hideWidgets()
 {
-    m_systemMonitoringWidget->hide();
-    m_titleWidget->hide();
-    m_toolbarWidget->hide();
+    m_popups->hideWidgets();
 }
 
 void WholeBodyScreenWidget::setEventMap()

@@ -3,34 +3,21 @@
 
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "classroomscreen.h"
-#include "canclehandsupwidget.h"
-#include "choicequestiondialog.h"
-#include "choicequestiondialogplus.h"
+#include "classroompopups.h"
 #include "classmanager.h"
 #include "configuremanager.h"
-#include "correctdialog.h"
 #include "danmulive.h"
 #include "hangupwidget.h"
 #include "httputil.h"
-#include "interactionlivemanager.h"
+#include "classroomintents.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
-#include "interactiveinviteddialog.h"
 #include "jsonutil.h"
-#include "judgedialog.h"
 #include "messageboxdiallog.h"
-#include "mistakedialog.h"
-#include "praisedialog.h"
-#include "questioncards.h"
-#include "redenveloperainwidget.h"
-#include "redenvelopewidget.h"
 #include "rtcmanager.h"
 #include "signalcommand.h"
 #include "stagecastlogging.h"
-#include "stopanswerdialog.h"
 #include "studentprofile.h"
-#include "studymanager.h"
 #include "toast.h"
 #include "usernamewidget.h"
 #include "videolinkwheatwidget.h"
@@ -55,173 +42,86 @@ InteractionManager *interaction()
 
 } // namespace
 
-// --- pop-ups ------------------------------------------------------------
-
-void WholeBodyScreenWidget::placeQuestion(QWidget *dialog) const
-{
-    dialog->move(QuestionCards::position(ClassroomScreen::geometry(), dialog->size()));
-}
-
-void WholeBodyScreenWidget::placeBottomRight(QWidget *widget) const
-{
-    const QRect screen = ClassroomScreen::geometry();
-    widget->move(screen.width() - widget->width() - 20, screen.height() - widget->height() - 90);
-}
+// --- pop-ups: the kit's one copy, with the whole-body options ---------------
 
 void WholeBodyScreenWidget::hideDialogs()
 {
-    if (m_choiceQuestionDialog)
-        m_choiceQuestionDialog->hide();
-    if (m_choiceQuestionDialogPlus)
-        m_choiceQuestionDialogPlus->hide();
-    if (m_judgeDialog)
-        m_judgeDialog->hide();
-}
-
-// No gold award in this window: a right answer shows the correct pop-up only
-// when it earned no coins.
-void WholeBodyScreenWidget::answerOutcome(int result, const QString &answerText)
-{
-    if (result == 1) {
-        if (StudyManager::getInstance()->getAcquireCoin() < 1)
-            m_correctDialog->show();
-        return;
-    }
-    if (!AppProperties::respondence.get())
-        return;
-    if (!answerText.isNull())
-        m_mistakeDialog->setAnswer(answerText);
-    m_mistakeDialog->show();
+    m_popups->hideDialogs();
 }
 
 void WholeBodyScreenWidget::showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode)
 {
-    hideDialogs();
-    QuestionCards::letGoIfRunning(m_choiceQuestionDialog);
-    if (!m_choiceQuestionDialog)
-        m_choiceQuestionDialog = new ChoiceQuestionDialog(this);
-    ChoiceQuestionDialog *card = m_choiceQuestionDialog;
-    card->setProperty("result", answers);
-    card->setStage(ConfigureManager::Instance().getStage());
-    card->setOptionCount(options.size());
-    card->setOptions(options);
-    card->setChoiceMode(mode);
-    placeQuestion(card);
-    const int result = QuestionCards::run(card);
-    answerOutcome(result, answers.join(QString()));
+    m_popups->showChoiceDialog(options, answers, mode);
 }
 
 void WholeBodyScreenWidget::showChoiceDialogPlus(QStringList &options, QStringList &answers)
 {
-    hideDialogs();
-    QuestionCards::letGoIfRunning(m_choiceQuestionDialogPlus);
-    if (!m_choiceQuestionDialogPlus)
-        m_choiceQuestionDialogPlus = new ChoiceQuestionDialogPlus(this, options.size(), options);
-    const QPointer<ChoiceQuestionDialogPlus> card = m_choiceQuestionDialogPlus;
-    card->setProperty("result", answers);
-    placeQuestion(card);
-    const int result = QuestionCards::run(card);
-    answerOutcome(result, answers.join(QString()));
-    // One card per question; a card that a later question took over stays.
-    if (card && m_choiceQuestionDialogPlus == card) {
-        delete card.data();
-        m_choiceQuestionDialogPlus = nullptr;
-    }
+    m_popups->showChoiceDialogPlus(options, answers);
 }
 
 void WholeBodyScreenWidget::showJudgeDialog(QStringList &answers)
 {
-    hideDialogs();
-    QuestionCards::letGoIfRunning(m_judgeDialog);
-    if (!m_judgeDialog)
-        m_judgeDialog = new JudgeDialog(this);
-    JudgeDialog *card = m_judgeDialog;
-    card->setProperty("result", answers);
-    placeQuestion(card);
-    const int result = QuestionCards::run(card);
-    // Null for another answer: the mistake dialog keeps its previous one.
-    answerOutcome(result, QuestionCards::judgeWord(answers.value(0)));
+    m_popups->showJudgeDialog(answers);
 }
 
 void WholeBodyScreenWidget::showCorrectDialog()
 {
-    m_correctDialog->show();
+    m_popups->showCorrectDialog();
 }
 
 void WholeBodyScreenWidget::showMistakeDialog()
 {
-    m_mistakeDialog->show();
+    m_popups->showMistakeDialog();
 }
 
 void WholeBodyScreenWidget::showStopAnswerDialog()
 {
-    // A dialog still waiting in exec() returns from it when deleted.
-    delete m_choiceQuestionDialog.data();
-    m_choiceQuestionDialog = nullptr;
-    delete m_choiceQuestionDialogPlus.data();
-    m_choiceQuestionDialogPlus = nullptr;
-    delete m_judgeDialog.data();
-    m_judgeDialog = nullptr;
-    if (!AppProperties::respondence.get())
-        m_stopAnswerDialog->show();
+    m_popups->showStopAnswerDialog();
 }
 
 void WholeBodyScreenWidget::showPraiseWidget()
 {
-    m_praiseDialog->show();
+    m_popups->showPraiseWidget();
 }
 
-// Both are freed when they close.
 void WholeBodyScreenWidget::showRedEnvelopeWidget(int seconds)
 {
-    if (!isVisible())
-        return;
-    auto *envelope = new RedEnvelopeWidget(this, seconds, QString());
-    envelope->setAttribute(Qt::WA_DeleteOnClose);
-    envelope->show();
+    m_popups->showRedEnvelopeWidget(seconds);
 }
 
 void WholeBodyScreenWidget::showRedEnvelopeRainWidget(int seconds)
 {
-    if (!isVisible())
-        return;
-    (new RedEnvelopeRainWidget(this, seconds))->show();
+    m_popups->showRedEnvelopeRainWidget(seconds);
 }
 
 void WholeBodyScreenWidget::showInteractiveInvitedDialog(SpeakMode mode, int mediaType, int seconds)
 {
-    m_interactiveInvitedDialog->invite(mode, mediaType, seconds);
+    m_popups->showInteractiveInvitedDialog(mode, mediaType, seconds);
 }
 
 void WholeBodyScreenWidget::hideInteractiveInvitedDialog()
 {
-    m_interactiveInvitedDialog->hide();
+    m_popups->hideInteractiveInvitedDialog();
 }
 
 void WholeBodyScreenWidget::showCancleHandsUpWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveHandUp);
-    placeBottomRight(m_cancleHandsUpWidget);
-    m_cancleHandsUpWidget->show();
+    m_popups->showCancleHandsUpWidget();
 }
 
 void WholeBodyScreenWidget::hideCancleHandsUpWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    m_cancleHandsUpWidget->hide();
+    m_popups->hideCancleHandsUpWidget();
 }
 
 void WholeBodyScreenWidget::showHangupWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveOnMic);
-    placeBottomRight(m_hangUpWidget);
-    m_hangUpWidget->show();
+    m_popups->showHangupWidget();
 }
 
 void WholeBodyScreenWidget::hideHangupWidget()
 {
-    interaction()->setVideoInteractiveStatus(VideoInteractiveNone);
-    m_hangUpWidget->hide();
+    m_popups->hideHangupWidget();
 }
 
 // --- spare link-mic cells -------------------------------------------------
@@ -322,12 +222,8 @@ void WholeBodyScreenWidget::onHangUp()
     RtcManager::getInstance()->hangUp();
     manager->setVideoInteractiveStatus(VideoInteractiveNone);
     manager->setInitiativeHangup(true);
-    if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody) {
-        WholeBodyScreenWidget *window = InteractionLiveManager::getInstance()->getWholeBodyScreenWidget();
-        if (window && window->getInteractionWidget())
-            window->getInteractionWidget()->removeWidget(
-                QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    }
+    if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody && m_interactionWidget)
+        m_interactionWidget->removeWidget(QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
     m_hangUpWidget->hide();
     Toast::showToast(20, QStringLiteral("您已挂断连麦"));
 }
@@ -336,9 +232,7 @@ void WholeBodyScreenWidget::leaveLive()
 {
     hideWidgets();
     m_interactionWidget->clear();
-    InteractionLiveManager *driver = InteractionLiveManager::getInstance();
-    driver->hideWholeBodyScreenWidget();
-    driver->showMainWidget();
+    emit m_intents->leaving();
     withdrawLinkMic(interaction()->getVideoInteractiveStatus());
     RtcManager::getInstance()->leaveRoom();
     emit sigLeaveLive();
@@ -360,14 +254,12 @@ void WholeBodyScreenWidget::onClose()
     WaterMarkTip::hideWaterMark();
     hideWidgets();
     m_interactionWidget->clear();
-    // The driver's hide posts the leave request; one is enough.
-    InteractionLiveManager *driver = InteractionLiveManager::getInstance();
-    driver->hideWholeBodyScreenWidget();
+    // The class's close posts the leave request; one is enough.
+    emit m_intents->leaving();
     qCDebug(lcStagecast) << "void InteractionLiveManager::hideTwoSplitWidget()";
     qCDebug(lcStagecast) << "影藏全身屏";
     hide();
     hideWidgets();
-    driver->showMainWidget();
     withdrawLinkMic(status);
     RtcManager::getInstance()->leaveRoom();
     stopDanmu();

@@ -35,27 +35,6 @@ namespace {
 
 using Send = std::function<void(ThreeSplitScreenWidget &)>;
 
-QString visibleText(QWidget *popup)
-{
-    QStringList texts;
-    for (QLabel *label : popup->findChildren<QLabel *>()) {
-        QTextDocument document;
-        document.setHtml(label->text());
-        if (!document.toPlainText().isEmpty())
-            texts << document.toPlainText();
-    }
-    return texts.join(QLatin1Char('\n'));
-}
-
-QList<GoldAwardWidget *> awards()
-{
-    QList<GoldAwardWidget *> found;
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *award = qobject_cast<GoldAwardWidget *>(widget))
-            found << award;
-    return found;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Send)

@@ -13,18 +13,19 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct AV_Device;
+class AgoraClassEngine;
+class ClassEngine;
 class CSeatlink;
 class DeviceManger;
 class EventOutlet;
-class IMHandler;
-class Mediabridge;
 class InteractionManager;
-class RtcHandler;
 class RtcInfoManager;
-class RtmHander;
+class TencentClassEngine;
+class UnlistedVendorEngine;
 
 // A native window handle, declared as the engine object declares it.
 struct HWND__;
@@ -39,6 +40,11 @@ Q_DECLARE_METATYPE(QVariantMap *)
 // both vendors and the interaction state. Vendor events come back as heap event
 // maps on the two dispatch signals, emitted on the vendors' threads; connect with
 // an automatic connection and delete each map after dispatch.
+//
+// What differs between the vendors sits in one engine per vendor (private to
+// this library): the class's engine is chosen when its vendor is stored (the
+// opener stores it as the class is entered) and again at a line switch, and the
+// operations below are entries onto it, so a caller need not branch on the vendor.
 //
 // Teacher commands are obeyed only from the class's teacher ids, copied at room
 // entry. Tokens, signatures and application ids never reach a log line.
@@ -60,7 +66,8 @@ public:
 
     // "agora" and "tencent" (exact case); any other name keeps the vendor.
     void setRtcManufacturer(const QString &name);
-    void setRtcManufacturer(RtcManufacturer manufacturer) { m_rtcManufacturer = manufacturer; }
+    // Stores the vendor and chooses the class's engine for it.
+    void setRtcManufacturer(RtcManufacturer manufacturer);
     RtcManufacturer getRtcManufacturer() const { return m_rtcManufacturer; }
 
     // "teacher" and "assistant" (exact case); any other name keeps the role.
@@ -76,8 +83,8 @@ public:
     InteractionManager *getInteractionManager() const { return m_interactionManager; }
     void setInteractionManager(InteractionManager *manager) { m_interactionManager = manager; }
     // The Agora engine object; null before the first Agora set-up and after destroyAgoraRtc.
-    CSeatlink *getStudentLive() const { return m_studentLive; }
-    void setStudentLive(CSeatlink *studentLive) { m_studentLive = studentLive; }
+    CSeatlink *getStudentLive() const;
+    void setStudentLive(CSeatlink *studentLive);
 
     // Ids of the streams the classroom shows right now (no copy).
     RtcUser *getCurrentRtcUserInfo() { return &m_currentRtcUser; }
@@ -147,6 +154,8 @@ public:
     // Tells the class the student went on the microphone: the Agora channel for
     // vendor 0, the IM group otherwise (tag "upMicrophone", untracked).
     void upMicrophone(RtcManufacturer vendor);
+    // The announcement on the class's own line.
+    void upMicrophone();
     // Tencent only: tells the class group the student left the microphone.
     void downMicrophone();
     // Back to audience, then the hang-up command to the teacher (103); marks the
@@ -155,6 +164,34 @@ public:
     // Like hangUp, but not marked as the student's own, and on Tencent without
     // the role change and the room ids.
     void hangUpPlus();
+    // The teacher whose invitation the student's replies answer, on the class's carrier.
+    void rememberInvitingTeacher(const QString &peer);
+    // A started question's text as the class's signalling carries it, read into
+    // problem; false when it does not read.
+    bool readQuestion(const QByteArray &text, QVariantMap *problem) const;
+
+    // The student's own media on the microphone: the broadcaster's role, the
+    // microphone and, for a video link (the invitation's media type), the camera
+    // shown in preview when the class's engine draws it there itself (null: no
+    // preview).
+    void goOnMicrophone(HWND preview);
+    // Back to audience, microphone and camera off.
+    void goOffMicrophone();
+    // The camera off or on again while on the microphone; false when nothing
+    // could (no Agora engine object, or no media on this vendor).
+    bool muteOwnCamera(bool mute);
+    // The key of the student's own link cell: his engine id where the class's
+    // engine names his stream by it, else studentKey.
+    QString ownStreamKey(const QString &studentKey) const;
+
+    // Which streams go where.
+    enum class TeacherCameraPlace { TeacherArea, CoursewareArea };
+    // Every teacher stream of the current-user record drawn nowhere.
+    void stopTeacherStreams();
+    // The teacher's camera (of the current-user record) into the courseware
+    // area, the second stream no longer shown; or back into the teacher's area
+    // with the second stream in the courseware area.
+    void placeTeacherCamera(TeacherCameraPlace place, HWND teacherArea, HWND coursewareArea);
 
     // Moves an Agora class to the lecturer's or the assistant's room: a raised
     // hand or a link is ended towards the room being left, then the audience
@@ -170,6 +207,10 @@ public:
     // vendor: Agora's engine object when it exists, Tencent's engine always,
     // nothing for another vendor. A chosen device id is stored in the user's
     // settings whatever the vendor.
+    // How the class's engine lists its devices: the enumerated id-and-name lists
+    // (enumDevices), the engine switch's device description, or none.
+    enum class DeviceListKind { None, Enumerated, Described };
+    DeviceListKind deviceListKind() const;
     // The Agora microphone set up for a class (volume 255, nothing muted).
     void initDevice();
     // The Agora engine's devices, appended to the three lists.
@@ -190,6 +231,8 @@ public:
     // The Agora engine's volumes; 0 without the engine object, whatever the vendor.
     int getMicrophoneVolume();
     int getLoudspeakerVolume();
+    // Store the chosen device's id and select it on the class's vendor; an
+    // empty id changes neither.
     void setMicrophone(const QString &id);
     void setLoudspeaker(const QString &id);
     void setCamera(const QString &id);
@@ -212,7 +255,7 @@ public:
     static qint64 speedTestAppId();
 
     // Test hook: sees the Tencent engine set-up's result and answers the one used.
-    void setTencentSetupResultHook(std::function<int(int)> hook) { m_tencentSetupResultHook = std::move(hook); }
+    void setTencentSetupResultHook(std::function<int(int)> hook);
 
 signals:
     void dispatchEventAgora(QVariantMap *vm);
@@ -225,48 +268,24 @@ private:
     bool hasReceiver(EventSignal signal) const;
     void dispatch(EventSignal signal, QVariantMap *map);
 
-    void setUpVendor(RtcManufacturer manufacturer);
-    void createAgoraEngine();
+    // The one choice of an engine by vendor.
+    ClassEngine &engineFor(RtcManufacturer manufacturer) const;
     void restoreRoomVolume();
-    void windDownLinkMic();
-    // The student's commands to the teacher and their trackers.
-    enum class TeacherCommand { HandUp, CancelHandUp, AcceptInvitation, RefuseInvitation, HangUp };
-    // The command text to the teacher the student answers: the engine object's
-    // tracked send on Agora, a one-to-one IM message tagged with its type otherwise.
-    void sendToTeacher(const QString &text, TeacherCommand command);
-    // Where a device operation goes: the class's vendor, when it can act.
-    enum class DeviceRoute { None, Agora, Tencent };
-    DeviceRoute deviceRoute() const;
-    void selectDevice(const QString &id, int (CSeatlink::*agoraSelect)(const char *),
-                      int (Mediabridge::*tencentSelect)(const char *));
-    QByteArray speedTestRequest() const;
-    SpeakMode speakMode() const;
-    // The Tencent role back to audience in the main room.
-    void switchTencentToAudience();
-    // One IM custom message carrying text from the student, to a user (1) or group (2).
-    void sendImCommand(const QByteArray &text, const QString &conversation, int convType, const char *tag);
-    // The teacher ids of the class, copied for the signalling threads.
-    void takeSenderSnapshot();
 
     RtcInfoManager *m_rtcInfoManager = nullptr;
     RtcManufacturer m_rtcManufacturer = RtcManufacturerAgora;
-    RtcHandler *m_rtcHandler = nullptr;
-    RtmHander *m_rtmHander = nullptr;
     DeviceManger *m_deviceManger = nullptr;
     InteractionManager *m_interactionManager = nullptr;
-    CSeatlink *m_studentLive = nullptr;
     bool m_switch = false;
     bool m_leaveLive = false;
     TeacherType m_teacherType = TeacherTypeTeacher;
-    bool m_agoraRtcInited = false;
-    bool m_agoraRtmInited = false;
-    bool m_tencentImInited = false;
-    bool m_tencentRtcInited = false;
-    bool m_tencentRtcRefused = false;
     RtcUser m_currentRtcUser;
     ChannelStatus m_channelStatus = ChannelStatusInitial;
-    IMHandler *m_imHandler = nullptr;
-    std::function<int(int)> m_tencentSetupResultHook;
+    std::unique_ptr<AgoraClassEngine> m_agoraEngine;
+    std::unique_ptr<TencentClassEngine> m_tencentEngine;
+    std::unique_ptr<UnlistedVendorEngine> m_unlistedEngine;
+    // The class's engine: one of the three above.
+    ClassEngine *m_engine = nullptr;
 
     static RtcManager *m_sRtcManager;
 };

@@ -166,16 +166,18 @@ public:
 
     explicit EventRecorder(RtcManager *manager)
     {
-        connect(manager, &RtcManager::dispatchEventAgora, this,
-                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Agora, vm); });
-        connect(manager, &RtcManager::dispatchEventTencent, this,
-                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Tencent, vm); });
+        // The probes first: slots run in the order they were connected, and the
+        // queued receiver may run on the GUI thread as soon as its event is posted.
         const auto probe = [this](QVariantMap *vm) {
             QMutexLocker lock(&m_mutex);
             m_emitters.insert(vm, std::this_thread::get_id());
         };
         connect(manager, &RtcManager::dispatchEventAgora, this, probe, Qt::DirectConnection);
         connect(manager, &RtcManager::dispatchEventTencent, this, probe, Qt::DirectConnection);
+        connect(manager, &RtcManager::dispatchEventAgora, this,
+                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Agora, vm); });
+        connect(manager, &RtcManager::dispatchEventTencent, this,
+                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Tencent, vm); });
     }
 
     QList<Event> events() const { return m_events; }
@@ -214,6 +216,27 @@ private:
     QHash<QVariantMap *, std::thread::id> m_emitters;
     QList<Event> m_events;
 };
+
+// The journals of the four simulated engines of a class.
+namespace ClassSim {
+
+inline void clearJournals()
+{
+    agora::sim::AgoraSimulator::instance()->clearCalls();
+    agora::sim::RtmSimulator::instance()->clearCalls();
+    tim::sim::TimSimulator::instance()->clearCalls();
+    trtc::sim::TrtcSimulator::instance()->clearCalls();
+}
+
+// Every send result posted so far has reached the GUI thread.
+inline void settle()
+{
+    agora::sim::RtmSimulator::instance()->flush();
+    tim::sim::TimSimulator::instance()->flush();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace ClassSim
 
 // The Agora room entered as the class's vendor and the Tencent room beside it,
 // with their signalling joined; false when something did not come up.

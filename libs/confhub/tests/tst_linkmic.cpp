@@ -113,21 +113,8 @@ quint64 lastSequence(Simulator *simulator, const QString &method)
     return calls.isEmpty() ? 0 : calls.last().sequence;
 }
 
-void clearJournals()
-{
-    AgoraSimulator::instance()->clearCalls();
-    RtmSimulator::instance()->clearCalls();
-    TimSimulator::instance()->clearCalls();
-    TrtcSimulator::instance()->clearCalls();
-}
-
-// Every send result posted so far has reached the GUI thread.
-void settle()
-{
-    RtmSimulator::instance()->flush();
-    TimSimulator::instance()->flush();
-    QCoreApplication::sendPostedEvents();
-}
+using ClassSim::clearJournals;
+using ClassSim::settle;
 
 QStringList resultEvents(const EventRecorder &events)
 {

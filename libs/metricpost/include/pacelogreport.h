@@ -44,8 +44,16 @@ public:
     void endLiveProgress();
     // Between beginReport and the end of that reporting.
     bool isReporting() const { return m_reporting; }
+    // Ends reporting and posts what was watched: the open range closes at the
+    // player's play time, or at endMs (the media length when the lesson has
+    // played to its end, before the player is stopped and forgets its time).
+    // A range closes only while reporting is open: a second end (a close after
+    // a pause or after the end) adds none, and only posts ranges still waiting.
     void endPlaybackProgress();
+    void endPlaybackProgressAt(quint64 endMs);
 
+    // While reporting is open, appends the range; either way its end is where
+    // the next range starts (a seek while paused records nothing watched).
     void appendSection(const ProgressReportSection &section);
     void setProgressSectionVec(const ProgressReportSections &sections);
     void reset();
@@ -68,6 +76,8 @@ private:
     enum class PostResult { Posted, NothingToPost, Failed };
 
     PostResult postPlaybackProgress();
+    void closePlayback(qint64 endMs);
+    void addSection(const ProgressReportSection &section);
     void handleReply(const QByteArray &reply, bool live);
     void stopTimer();
     static qint64 currentPlayTimeMs();

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QTimerEvent>
 
+#include <limits>
+
 namespace {
 
 int s_liveIntervalMs = PacelogReport::kLiveReportIntervalMs;
@@ -123,13 +125,33 @@ void PacelogReport::endLiveProgress()
 
 void PacelogReport::endPlaybackProgress()
 {
+    closePlayback(currentPlayTimeMs());
+}
+
+void PacelogReport::endPlaybackProgressAt(quint64 endMs)
+{
+    closePlayback(qint64(qMin<quint64>(endMs, quint64(std::numeric_limits<qint64>::max()))));
+}
+
+void PacelogReport::closePlayback(qint64 endMs)
+{
+    const bool open = m_reporting;
     endReport();
-    appendSection({qint64(m_lastDuration), currentPlayTimeMs()});
+    if (open)
+        addSection({qint64(m_lastDuration), endMs});
     playbackProgress();
     reset();
 }
 
 void PacelogReport::appendSection(const ProgressReportSection &section)
+{
+    if (m_reporting)
+        addSection(section);
+    else
+        m_lastDuration = quint64(qMax<qint64>(section.endTime, 0));
+}
+
+void PacelogReport::addSection(const ProgressReportSection &section)
 {
     m_lastDuration = quint64(qMax<qint64>(section.endTime, 0));
     m_progressSections.append(section);

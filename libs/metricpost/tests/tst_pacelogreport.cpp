@@ -102,6 +102,9 @@ private slots:
     void tickReportsUpToThePlayersTime();
     void tickWithEveryRangeDroppedStillMovesOn();
     void endPlaybackProgressPostsTheLastRangeWithoutATick();
+    void theEndClosesTheRangeAtTheLength();
+    void aSecondEndClosesNoRange();
+    void aSeekWhileNothingIsOpenRecordsNothing();
 
 private:
     void startPausedClip();
@@ -553,6 +556,54 @@ void PacelogReportTest::endPlaybackProgressPostsTheLastRangeWithoutATick()
     QCOMPARE(reporter.getLastDuration(), quint64(0));
     QVERIFY(timersOf(&reporter).isEmpty());
     VideoEngineManager::getInstance()->stop();
+}
+
+void PacelogReportTest::theEndClosesTheRangeAtTheLength()
+{
+    // Played to the end: the stopped player has no time left to read.
+    PacelogReport reporter;
+    reporter.beginReport(StudyThreeSplitPlayback);
+    reporter.setLastDuration(10000);
+    reporter.endPlaybackProgressAt(19500);
+
+    QCOMPARE(m_server->requestCount(kVodPath), 1);
+    QCOMPARE(compact(rangesOf(m_server->lastRequest(kVodPath))),
+             QByteArray(R"([{"playRangeEnd":19,"playRangeStart":10}])"));
+    QVERIFY(!reporter.isReporting());
+    QVERIFY(timersOf(&reporter).isEmpty());
+    QCOMPARE(reporter.getLastDuration(), quint64(0));
+}
+
+void PacelogReportTest::aSecondEndClosesNoRange()
+{
+    // Paused (the range is posted), then closed: the close has no range to close.
+    startPausedClip();
+    PacelogReport reporter;
+    reporter.beginReport(StudyThreeSplitPlayback);
+    reporter.setLastDuration(0);
+    reporter.endPlaybackProgress();
+    QCOMPARE(m_server->requestCount(kVodPath), 1);
+    m_log->clear();
+
+    reporter.endPlaybackProgress();
+    reporter.endPlaybackProgressAt(quint64(m_pausedAtMs));
+    QCOMPARE(m_server->requestCount(kVodPath), 1);
+    QVERIFY2(!m_log->lines().join('\n').contains(QStringLiteral("追加观看回放区间")), qPrintable(m_log->lines().join('\n')));
+    VideoEngineManager::getInstance()->stop();
+}
+
+void PacelogReportTest::aSeekWhileNothingIsOpenRecordsNothing()
+{
+    // A press on the slider while paused: nothing was watched, but the next range starts there.
+    PacelogReport reporter;
+    reporter.appendSection({0, 20000});
+    QCOMPARE(reporter.getLastDuration(), quint64(20000));
+    reporter.beginReport(StudyThreeSplitPlayback);
+    reporter.endPlaybackProgressAt(30000);
+
+    QCOMPARE(m_server->requestCount(kVodPath), 1);
+    QCOMPARE(compact(rangesOf(m_server->lastRequest(kVodPath))),
+             QByteArray(R"([{"playRangeEnd":30,"playRangeStart":20}])"));
 }
 
 QTEST_MAIN(PacelogReportTest)

@@ -2,6 +2,7 @@
 
 #include "components_export.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,8 +16,8 @@ class QWidget;
 //   takes the picture itself;
 // - with a player widget: the button grabs the player into the folder
 //   "ScreenShot" of the current directory, named by the local time
-//   ("yyyy-MM-dd-hh-mm-ss.png"), and reports screenCB(int flag, const char *path),
-//   flag 0 when the picture was saved.
+//   ("yyyy-MM-dd-hh-mm-ss.png", newPicturePath), and reports
+//   screenCB(int flag, const char *path), flag 0 when the picture was saved.
 // The object goes with its button, which the title bar owns once it holds it.
 class COMPONENTS_EXPORT ScreenShotBtn : public QObject
 {
@@ -30,6 +31,14 @@ public:
 
     // What a click does.
     void shoot();
+
+    // Where a screenshot taken at that moment goes: the folder "ScreenShot" of
+    // the current directory (made when missing), the file named by the local
+    // time "yyyy-MM-dd-hh-mm-ss.png"; a second shot in the same second gets
+    // "-2", "-3", ... before the suffix instead of replacing the first.
+    // Empty when the folder cannot be made. Every grab of a classroom or
+    // player names its file here.
+    static QString newPicturePath(const QDateTime &at = QDateTime::currentDateTime());
 
     static constexpr int kCapturedOk = 0;
     static constexpr int kCaptureFailed = 1;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QPushButton>
@@ -62,13 +63,22 @@ void ScreenShotBtn::shoot()
     }
 }
 
-void ScreenShotBtn::captureFromPlayer(QWidget *player)
+QString ScreenShotBtn::newPicturePath(const QDateTime &at)
 {
     const QString folder = QDir::current().filePath(QStringLiteral("ScreenShot"));
-    const QString path = folder + QLatin1Char('/')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"))
-                         + QStringLiteral(".png");
-    const bool saved = QDir().mkpath(folder) && player->grab().save(path, "PNG");
+    if (!QDir().mkpath(folder))
+        return QString();
+    const QString stem = folder + QLatin1Char('/') + at.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    QString path = stem + QStringLiteral(".png");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1.png").arg(n);
+    return path;
+}
+
+void ScreenShotBtn::captureFromPlayer(QWidget *player)
+{
+    const QString path = newPicturePath();
+    const bool saved = !path.isEmpty() && player->grab().save(path, "PNG");
     if (!hasMethod(m_receiver, "screenCB(int,const char*)")) {
         qCWarning(lcComponents) << "ScreenShotBtn: the receiver has no screenCB slot";
         return;

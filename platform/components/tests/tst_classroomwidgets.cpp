@@ -94,6 +94,7 @@ private slots:
     void screenShotWithoutPlayerAsksTheReceiver();
     void screenShotWithPlayerSavesAndReports();
     void screenShotGoesWithItsButton();
+    void shotsInOneSecondKeepEveryFile();
 
     void tilesByUid();
     void tileFetchesNameAndPhotoOnlyWithoutName();
@@ -182,6 +183,34 @@ void TestClassroomWidgets::screenShotGoesWithItsButton()
     shot->getBtn()->setParent(titleBar);
     delete titleBar;
     QVERIFY(shot.isNull());
+}
+
+void TestClassroomWidgets::shotsInOneSecondKeepEveryFile()
+{
+    const QDateTime at(QDate(2024, 3, 5), QTime(19, 2, 3));
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("ScreenShot"));
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = ScreenShotBtn::newPicturePath(at);
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::NewOnly));
+        names << QFileInfo(path).fileName();
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("2024-03-05-19-02-03.png"), QStringLiteral("2024-03-05-19-02-03-2.png"),
+                                 QStringLiteral("2024-03-05-19-02-03-3.png")}));
+
+    // Two grabs at once leave two pictures, whatever the clock says.
+    ShotReceiver receiver;
+    QWidget player;
+    player.resize(64, 36);
+    ScreenShotBtn shot(&player, &receiver, 3, &player);
+    shot.shoot();
+    shot.shoot();
+    QCOMPARE(receiver.callbacks.size(), 2);
+    QVERIFY(receiver.callbacks.at(0).second != receiver.callbacks.at(1).second);
+    QVERIFY(QFileInfo::exists(receiver.callbacks.at(0).second));
+    QVERIFY(QFileInfo::exists(receiver.callbacks.at(1).second));
 }
 
 void TestClassroomWidgets::tilesByUid()

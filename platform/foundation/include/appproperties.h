@@ -87,6 +87,8 @@ inline constexpr AppProperty<QString> endMultiMicrophoneUrl{"endMultiMicrophoneU
 inline constexpr AppProperty<QString> begainSingleMicrophoneUrl{"begainSingleMicrophoneUrl"};
 inline constexpr AppProperty<QString> endSingleMicrophoneUrl{"endSingleMicrophoneUrl"};
 inline constexpr AppProperty<QString> playbackMarksUrl{"playbackMarksUrl"};
+// A recorded lesson's question cards and red envelopes; the configuration's own path, empty without one.
+inline constexpr AppProperty<QString> playbackMarkListUrl{"playbackMarkListUrl"};
 
 // Start-up: the program's identity.
 inline constexpr AppProperty<QString> deviceId{"deviceId"};

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -151,6 +152,36 @@ public:
     // with the tag also when the upload failed, then with an empty reply.
     quint64 uploadFile(const QString &url, const QString &filePath, int tag);
 
+    // Recorded lessons (docs/service-api.md, "Recorded lessons").
+    // The marks and the mark list of a lesson: a synchronous GET, 0 with the
+    // reply body in reply, else the failure with reply left empty (so a
+    // refusal's body is never read as marks). The bool is taken for the
+    // callers' form and changes nothing.
+    int getPlaybackMarks(const QString &url, bool announce, QByteArray &reply);
+    // Whether the student is still signed in on this device: a GET whose
+    // delivered reply comes through loginStatus; returns the request id.
+    quint64 getLoginStatus(const QString &url);
+
+    // What binds an uploaded screenshot to its lesson (addScreenShot).
+    struct ScreenShotBinding
+    {
+        QString goodsId;       // decimal text of the class's product id
+        QString subjectId;     // decimal text
+        QJsonValue courseId;   // the lesson id: a number from the live class, decimal text from playback
+        QString playType;      // "LIVE" or "VIDEO"
+        QString imageUrl;      // the upload reply's "url"
+        QString thumbnailUrl;  // the upload reply's "thumbnailUrl"
+        qint64 shotTimeMs = 0; // written as the number given
+    };
+    // The one binding body: compact JSON with "goodsId", "subjectId",
+    // "screenshots" (one picture, "shotIndex" "1"), "playType", "types" (only
+    // while the application property tagName is set: tagName, tagId and
+    // keyPoint), "shotTime" and "courseId".
+    static QByteArray screenShotBindBody(const ScreenShotBinding &binding);
+    // Whether the service kept the binding: a delivered reply of the "code"
+    // envelope reporting success. An empty (failed) or refused reply is not.
+    static bool screenShotBound(const QByteArray &bindReply);
+
     // url followed by the query items, each value percent-encoded, joined to
     // a query the address may already have. Plain ids stay as they are:
     // appendQuery("https://h/p", {{"lesson_id", "42"}}) is "https://h/p?lesson_id=42".
@@ -188,6 +219,7 @@ signals:
     void finishCurriculumAssessment(const QByteArray *reply);
     void finishVersion(const QByteArray *reply);
     void finishUploadFile(const QByteArray *reply, int tag);
+    void loginStatus(const QByteArray *reply);
 
 private:
     struct Prepared;

@@ -112,6 +112,29 @@ public:
     // The upload reply: "code" (int), "url", "thumbnailUrl" (texts).
     static bool uploadFile(const QByteArray *reply, QMap<QString, QVariant> *out);
 
+    // Recorded lessons (docs/service-api.md, "Recorded lessons"). Each record
+    // is a heap map holding every key of its kind in the type named, read
+    // from a number or a text alike; a key the service left out reads as 0,
+    // false or the empty text. Elements that are no objects are skipped.
+    // The marks: "vmList" into the map, a heap list of records (free it with
+    // deleteMapList) with "shotTime" (qint64 ms), "markUser", "annotation",
+    // "imageUrl" and "thumbnailUrl" (texts). No "vmList" when the reply is
+    // refused, is no JSON object or carries no list; false then.
+    static bool getPlaybackMarks(const QByteArray &reply, QMap<QString, QVariant> *out);
+    // The mark list: question cards ("shotTime" (qint64 ms), "thirdId" (text),
+    // "answerResult" (uint: 0 unanswered, 1 right, 2 wrong, others as sent;
+    // one that cannot be read as such is kAnswerResultUnknown)) and red
+    // envelopes ("shotTime", "redEnvelopeId", "liveRoomId" (text), "status"
+    // (bool: already received)), appended to the caller's lists in the
+    // reply's order; the caller deletes them (qDeleteAll). Nothing appended
+    // and false for a reply that is refused or no JSON object.
+    static bool getPlaybackMarkList(const QByteArray &reply, VariantMapPtrList *cards, VariantMapPtrList *envelopes);
+    static constexpr uint kAnswerResultUnknown = 0xFFFFFFFFu;
+    // The login-status reply: "value" (int; 1 when the student has signed in
+    // on another device) from the payload or else the top level, absent when
+    // the reply names none. True when the reply was a JSON object.
+    static bool getLoginStatus(const QByteArray *reply, QMap<QString, QVariant> *out);
+
     // The skin service's replies (docs/service-api.md, "Skins"). Stricter than
     // isSuccess: "code" must be the number 0 (a text "0" is a refusal), and
     // the list and the user's skin need "data" too. False and an empty result
@@ -122,6 +145,16 @@ public:
     static bool userTheme(const QByteArray &reply, QJsonObject *userSkin);
     // The change of skin: "code" alone decides; "data" need not be there.
     static bool setUserSkin(const QByteArray &reply);
+
+    // The version check's reply (docs/service-api.md, "Version check"):
+    // "isUpgrade" and "showExpiration" (bools), "maxVersion", "minVersion",
+    // "targetVersion", "upgradeMode", "upgradeInstruction" and "downloadUrl"
+    // (texts), read from the payload when it is an object, else from the top
+    // level. Only the keys the reply holds go into the map (a null reads as
+    // false or the empty text; a value of no such form leaves its key out),
+    // so a reader can tell a whole reply by its eight keys. True when the
+    // reply is a JSON object.
+    static bool getVersionPlus(const QByteArray &reply, QMap<QString, QVariant> *out);
 
     static void registerMetaTypes();
 };

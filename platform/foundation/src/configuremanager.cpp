@@ -67,6 +67,7 @@ const struct {
 } kConfiguredPaths[] = {
     {&AppProperties::redEnvelopeUrl, "redEnvelope"},
     {&AppProperties::userInfoUrl2, "userInfo2"},
+    {&AppProperties::playbackMarkListUrl, "playbackMarkList"},
 };
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";

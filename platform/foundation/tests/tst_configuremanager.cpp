@@ -135,6 +135,7 @@ void TestConfigureManager::configuredPathUrls_data()
     QTest::addColumn<QString>("apiKey");
     QTest::newRow("red-envelope draw") << "redEnvelopeUrl" << "redEnvelope";
     QTest::newRow("user information, post form") << "userInfoUrl2" << "userInfo2";
+    QTest::newRow("playback mark list") << "playbackMarkListUrl" << "playbackMarkList";
 }
 
 void TestConfigureManager::configuredPathUrls()
@@ -275,7 +276,8 @@ void TestConfigureManager::shippedConfigurationIsComplete()
     for (const char *key : {"getTokenUrl", "pacelog", "liveProgress", "roomStatusByLessonId", "signIn",
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
-                            "report/data", "continue_login/credit_point", "redEnvelope", "userInfo2"})
+                            "report/data", "continue_login/credit_point", "redEnvelope", "userInfo2",
+                            "playbackMarkList"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);

@@ -40,6 +40,8 @@ DemoLesson lessonFrom(const QJsonObject &object)
     lesson.liveRoomId = object.value(QStringLiteral("liveRoomId")).toString();
     lesson.vendor = object.value(QStringLiteral("vendor")).toString(QStringLiteral("tencent"));
     lesson.startsAt = object.value(QStringLiteral("startsAt")).toString();
+    lesson.marked = object.value(QStringLiteral("marked")).toBool();
+    lesson.videoMissing = object.value(QStringLiteral("video")).toString() == QLatin1String("missing");
     return lesson;
 }
 

@@ -38,6 +38,8 @@ struct DemoLesson {
     QString liveRoomId;  // live lessons only
     QString vendor;      // "tencent" or "agora", live lessons only
     QString startsAt;
+    bool marked = false;       // recorded lessons: opened with its marks
+    bool videoMissing = false; // recorded lessons: its video address answers 404
     bool isLive() const { return kind == Kind::Live; }
 };
 

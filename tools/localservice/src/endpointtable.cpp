@@ -65,6 +65,8 @@ const QList<Endpoint> &serviceEndpoints()
         {"recordInfoUrl", Method::Any, "student/app-live/record/info", Access::Student, recordInfo},
         {"playbackMarksUrl", Method::Get, "edulearn/learning/center/course/mark/topic/lesson/baseInfo",
          Access::Student, playbackMarks},
+        {"playbackMarkListUrl playbackMarkList", Method::Get, "edulearn/learning/center/course/mark/topic/lesson/markList",
+         Access::Student, playbackMarkList},
         {"getTagsUrl", Method::Get, "wrong_topic/v1/tags", Access::Student, screenshotTags},
         {"getLocationUrl", Method::Get, "wrong_topic/v1/location", Access::Student, screenshotLocations},
         {"addScreenShotUrl", Method::Post, "wrong_topic/v2", Access::Student, addScreenshot},
@@ -83,9 +85,11 @@ const QList<Endpoint> &serviceEndpoints()
         {"page courses", Method::Get, "page/api/courses", Access::Page, courses},
         {"page chat poll", Method::Get, "page/api/chat/poll", Access::Page, chatPoll},
         {"page chat send", Method::Post, "page/api/chat/send", Access::Page, chatSend},
+        {"page recorded chat", Method::Get, "page/api/chat/recorded", Access::Page, recordedChat},
         // The teacher console
         {"console state", Method::Get, "console/api/state", Access::Console, consoleState},
         {"console action", Method::Post, "console/api/action", Access::Console, consoleAction},
+        {"console version", Method::Post, "console/api/version", Access::Console, consoleVersion},
     };
     return table;
 }

@@ -45,11 +45,6 @@ ServiceReply recordInfo(ServiceContext &context, const ServiceRequest &request)
                                         {QStringLiteral("duration"), LessonMedia::kClipSeconds}});
 }
 
-ServiceReply playbackMarks(ServiceContext &, const ServiceRequest &)
-{
-    return ServiceReply::ok(QJsonObject{{QStringLiteral("vmList"), QJsonArray()}});
-}
-
 ServiceReply screenshotTags(ServiceContext &, const ServiceRequest &)
 {
     return ServiceReply::ok(QJsonArray{

@@ -39,9 +39,13 @@ ServiceReply finishLessonCredit(ServiceContext &, const ServiceRequest &);
 ServiceReply reportData(ServiceContext &, const ServiceRequest &);
 ServiceReply loginCreditPoint(ServiceContext &, const ServiceRequest &);
 
-// Recorded lessons, marks and uploads (filehandlers.cpp).
-ServiceReply recordInfo(ServiceContext &, const ServiceRequest &);
+// Recorded lessons' marks and chat (playbackhandlers.cpp).
 ServiceReply playbackMarks(ServiceContext &, const ServiceRequest &);
+ServiceReply playbackMarkList(ServiceContext &, const ServiceRequest &);
+ServiceReply recordedChat(ServiceContext &, const ServiceRequest &);
+
+// Recorded lessons and uploads (filehandlers.cpp).
+ServiceReply recordInfo(ServiceContext &, const ServiceRequest &);
 ServiceReply screenshotTags(ServiceContext &, const ServiceRequest &);
 ServiceReply screenshotLocations(ServiceContext &, const ServiceRequest &);
 ServiceReply addScreenshot(ServiceContext &, const ServiceRequest &);
@@ -64,6 +68,7 @@ ServiceReply chatSend(ServiceContext &, const ServiceRequest &);
 // The teacher console (consolehandlers.cpp).
 ServiceReply consoleState(ServiceContext &, const ServiceRequest &);
 ServiceReply consoleAction(ServiceContext &, const ServiceRequest &);
+ServiceReply consoleVersion(ServiceContext &, const ServiceRequest &);
 
 } // namespace handlers
 

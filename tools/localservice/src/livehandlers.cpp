@@ -3,11 +3,14 @@
 #include "demosecrets.h"
 #include "handlerhelpers.h"
 #include "handlers.h"
+#include "recordedlesson.h"
 #include "records.h"
 #include "roomids.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+
+#include <mutex>
 
 namespace localservice {
 namespace handlers {
@@ -189,12 +192,19 @@ ServiceReply answer(ServiceContext &context, const ServiceRequest &request)
     const ClassState state = context.classroom->state(room);
     QStringList chosen = select.split(QLatin1Char(','), Qt::SkipEmptyParts);
     chosen.sort();
-    const bool right = problemId == state.openQuestionId && !chosen.isEmpty() && chosen == state.correctSelection;
+    // A question a recording replays is judged by the recording's answer.
+    RecordedLesson::Question replayed;
+    const QStringList correct = RecordedLesson::question(problemId, &replayed) ? replayed.correctSelection
+                                : problemId == state.openQuestionId         ? state.correctSelection
+                                                                            : QStringList();
+    const bool right = !chosen.isEmpty() && chosen == correct;
     const int coins = right ? kRightAnswerCoins : 0;
     QJsonObject body = request.json;
     body.insert(QStringLiteral("right"), right);
     body.insert(QStringLiteral("acquireCoin"), coins);
-    context.records->add(QStringLiteral("answer"), tmIdOf(request), room, body);
+    // The student is told the answer counts only once it is kept.
+    if (context.records->add(QStringLiteral("answer"), tmIdOf(request), room, body) < 0)
+        return ServiceReply::failure(50001, QStringLiteral("the answer was not recorded"));
     context.classroom->note(room, nickOf(request), QStringLiteral("answered"),
                             {{QStringLiteral("problemId"), problemId}, {QStringLiteral("select"), select},
                              {QStringLiteral("right"), right}});
@@ -207,12 +217,23 @@ ServiceReply drawRedEnvelope(ServiceContext &context, const ServiceRequest &requ
     const QString room = request.json.value(QStringLiteral("liveRoomId")).toString();
     const qint64 tmId = tmIdOf(request);
     int coins = -1;
-    context.classroom->change(room, [&](ClassState &state) {
-        if (batch.isEmpty() || batch != state.redEnvelopeId || state.drewRedEnvelope.contains(tmId))
-            return;
-        state.drewRedEnvelope.append(tmId);
-        coins = 1 + int(QRandomGenerator::global()->bounded(5));
-    });
+    // Held until the draw is on record, so two draws at once give coins once.
+    static std::mutex replayedDraws;
+    std::unique_lock<std::mutex> replayedDraw(replayedDraws, std::defer_lock);
+    if (RecordedLesson::isReplayedEnvelope(batch)) {
+        // A recording's envelope: once per student, whenever it is replayed.
+        replayedDraw.lock();
+        const RecordedLesson::Envelope replayed{batch, 0, false};
+        if (!RecordedLesson::receivedBy(*context.records, tmId, replayed))
+            coins = 1 + int(QRandomGenerator::global()->bounded(5));
+    } else {
+        context.classroom->change(room, [&](ClassState &state) {
+            if (batch.isEmpty() || batch != state.redEnvelopeId || state.drewRedEnvelope.contains(tmId))
+                return;
+            state.drewRedEnvelope.append(tmId);
+            coins = 1 + int(QRandomGenerator::global()->bounded(5));
+        });
+    }
     QJsonObject body = request.json;
     body.insert(QStringLiteral("cnt"), qMax(coins, 0));
     context.records->add(QStringLiteral("redEnvelopeDraw"), tmId, room, body);

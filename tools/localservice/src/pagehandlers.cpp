@@ -17,6 +17,8 @@ namespace {
 // The chat page waits this long for news before it asks again.
 constexpr int kChatPollMs = 15000;
 constexpr int kMaxChatText = 500;
+// Where a lesson whose video is gone points: nothing is served there.
+constexpr const char *kMissingVideoPath = "media/missing-lesson.mp4";
 
 QString compact(const QJsonObject &object)
 {
@@ -47,7 +49,11 @@ QJsonObject openCommand(const ServiceContext &context, const DemoCourse &course,
         third = compact({{QStringLiteral("liveRoomId"), lesson.liveRoomId}});
     } else {
         funcName = wholeBody ? QStringLiteral("MYCOURSE.lookWholeBodyPlayback") : QStringLiteral("MYCOURSE.lookPlayBack3");
-        third = context.url(QString::fromLatin1(LessonMedia::kClipPath));
+        // A marked entry opens the recording with its marks on the slider.
+        if (lesson.marked)
+            funcName += QStringLiteral("Mark");
+        third = context.url(lesson.videoMissing ? QString::fromLatin1(kMissingVideoPath)
+                                                : QString::fromLatin1(LessonMedia::kClipPath));
     }
     return {{QStringLiteral("funcName"), funcName},
             {QStringLiteral("param"), QJsonArray{compact(classInfo), chatUrl(context, lesson), third}}};
@@ -79,6 +85,8 @@ QJsonObject lessonObject(const ServiceContext &context, const DemoCourse &course
                        {QStringLiteral("kind"), lesson.isLive() ? QStringLiteral("live") : QStringLiteral("recorded")},
                        {QStringLiteral("layout"), lesson.layout == DemoLesson::Layout::WholeBody ? QStringLiteral("whole-body")
                                                                                                  : QStringLiteral("three-split")},
+                       {QStringLiteral("marked"), lesson.marked},
+                       {QStringLiteral("videoMissing"), lesson.videoMissing},
                        {QStringLiteral("open"), openCommand(context, course, lesson)},
                        {QStringLiteral("download"), downloadOf(context, course, lesson)}};
     if (lesson.isLive()) {

@@ -4,7 +4,9 @@
 // and a compositor, served to a VNC viewer on loopback) and takes a picture once
 // the service's login page shows; the picture shows that page, no box was shown,
 // the service's earlier log stays and nothing of the run stays behind. A second
-// run on a data folder in use says so and ends without touching it.
+// run on a data folder in use says so and ends without touching it. It runs inside
+// this build's own test run: it builds nothing (the build is the run's, finished
+// before it) and lays the installed tree out in the test's own folder.
 
 #include "pagepicture.h"
 #include "tempappenvironment.h"
@@ -17,7 +19,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/file.h>
+#include <sys/types.h>
 
 class TestRunScript : public QObject
 {
@@ -41,7 +45,7 @@ QProcessEnvironment TestRunScript::runEnvironment(const TempAppEnvironment &env)
     environment.remove(QStringLiteral("TAMSO_APP_DIR"));
     environment.insert(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"), env.filePath(QStringLiteral("boxes.jsonl")));
     environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_DIR));
-    environment.insert(QStringLiteral("JOBS"), QStringLiteral("2"));
+    environment.insert(QStringLiteral("TAMSO_RUN_TREE"), env.filePath(QStringLiteral("tree")));
     environment.insert(QStringLiteral("TAMSO_SERVICE_DATA"), env.filePath(QStringLiteral("service-data")));
     return environment;
 }
@@ -93,13 +97,23 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setWorkingDirectory(QStringLiteral(SOURCE_DIR));
     // The test variants answer the boxes; the product would leave one waiting for a person.
-    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"),
-              {QStringLiteral("--test-variant"), QStringLiteral("--vnc"), QStringLiteral("--screenshot"), picture});
-    QVERIFY(run.waitForFinished(240000));
     // The run's VNC password stays out of the test's messages.
-    const QByteArray output =
-        QString::fromLocal8Bit(run.readAll()).replace(QRegularExpression(QStringLiteral("password [0-9a-f]+")),
-                                                      QStringLiteral("password ***")).toLocal8Bit();
+    const auto masked = [&run] {
+        return QString::fromLocal8Bit(run.readAll())
+            .replace(QRegularExpression(QStringLiteral("password [0-9a-f]+")), QStringLiteral("password ***"))
+            .toLocal8Bit();
+    };
+    // A session of its own: whatever the run started goes with it if it does not end.
+    run.start(QStringLiteral("setsid"), {QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build"),
+                                         QStringLiteral("--test-variant"), QStringLiteral("--vnc"),
+                                         QStringLiteral("--screenshot"), picture});
+    QVERIFY(run.waitForStarted());
+    if (!run.waitForFinished(240000)) {
+        ::kill(-pid_t(run.processId()), SIGKILL);
+        run.waitForFinished();
+        QFAIL(masked().right(2000).constData());
+    }
+    const QByteArray output = masked();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.right(2000).constData());
     QVERIFY(output.contains("console  http://127.0.0.1:"));
     QVERIFY(output.contains("student  13800000001 / "));

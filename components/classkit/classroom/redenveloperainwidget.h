@@ -1,0 +1,57 @@
+#pragma once
+
+#include "classkit_export.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace Ui {
+class RedEnvelopeRainWidget;
+}
+
+// The red-envelope rain over a classroom window: envelopes fall in waves of
+// fifteen, one wave a second, while the label counts the seconds down; the
+// overlay closes (and deletes itself with its envelopes) at the tick after
+// the last second. A press anywhere posts the draw of the current batch once
+// and closes it. Its reply reaches the driver through HttpUtil.
+class CLASSKIT_EXPORT RedEnvelopeRainWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RedEnvelopeRainWidget(QWidget *parent = nullptr, int seconds = 10);
+    ~RedEnvelopeRainWidget() override;
+
+    // One wave now, then one at every tick of the wave timer.
+    void start();
+    // No new waves; the falling envelopes finish and the countdown goes on.
+    void stop();
+
+    // The pill-shaped countdown label and the dimmed background of the form.
+    QLabel *countdownLabel() const;
+    QWidget *background() const;
+
+    // The seconds still to count down.
+    int seconds() const { return m_seconds; }
+
+    // The draw request's body: the batch, the room and the scene as a number.
+    static QByteArray drawBody();
+
+    static constexpr int kEnvelopesPerWave = 15;
+    static constexpr int kEnvelopeSpacing = 400;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void wave();
+    void countdownTick();
+
+    Ui::RedEnvelopeRainWidget *ui = nullptr;
+    int m_seconds = 10;
+    int m_waveTimerId = 0;
+    QTimer *m_countdownTimer = nullptr;
+    bool m_drawn = false;
+};

@@ -1,0 +1,130 @@
+#include "threesplitscreentoolbarwidget.h"
+
+#include "roomvolumestep.h"
+#include "rtcmanager.h"
+#include "classkitlogging.h"
+#include "userdatautil.h"
+#include "volumwidget.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+const char kSoundOnLook[] =
+    "QPushButton{border:0px; border-image: url(:/vureZiruroDedozoz/Resources/images/volumeNormal.png);}"
+    "QPushButton:hover{border-image: url(:/vureZiruroDedozoz/Resources/images/volumeHover.png);}"
+    "QPushButton:pressed{border-image: url(:/vureZiruroDedozoz/Resources/images/volumePressed.png);}";
+const char kMutedLook[] =
+    "QPushButton{border:0px; border-image: url(:/vureZiruroDedozoz/Resources/images/silenceNormal.png);}"
+    "QPushButton:hover{border-image: url(:/vureZiruroDedozoz/Resources/images/silenceHover.png);}"
+    "QPushButton:pressed{border-image: url(:/vureZiruroDedozoz/Resources/images/silencePressed.png);}";
+
+} // namespace
+
+ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent) : QWidget(parent)
+{
+    setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    UserDataUtil &settings = UserDataUtil::Instance();
+    m_volumWidget = new VolumWidget(this);
+    m_volumWidget->setPlayerType(VolumWidget::RoomPlayer);
+    m_volumWidget->setVolumValue(settings.getAgoraVolum());
+
+    showSoundOnLook();
+    switch (settings.getAgoraVolumMute()) {
+    case kMuteNeverSet:
+        settings.setAgoraVolumMute(kSoundOn);
+        break;
+    case kSoundOn:
+        pushButtonVolum->setChecked(false);
+        break;
+    case kMuted:
+        pushButtonVolum->setChecked(true);
+        showMutedLook();
+        break;
+    default:
+        break;
+    }
+}
+
+ThreeSplitScreenToolBarWidget::~ThreeSplitScreenToolBarWidget() = default;
+
+void ThreeSplitScreenToolBarWidget::showSoundOnLook()
+{
+    pushButtonVolum->setStyleSheet(QLatin1String(kSoundOnLook));
+}
+
+void ThreeSplitScreenToolBarWidget::showMutedLook()
+{
+    pushButtonVolum->setStyleSheet(QLatin1String(kMutedLook));
+}
+
+void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
+{
+    UserDataUtil &settings = UserDataUtil::Instance();
+    if (pushButtonVolum->isChecked()) {
+        showMutedLook();
+        qCDebug(lcClasskit) << "设置音量大小，值： " << 0;
+        RtcManager::getInstance()->setRoomVolume(0);
+        settings.setAgoraVolumMute(kMuted);
+    } else {
+        showSoundOnLook();
+        const int volume = settings.getAgoraVolum();
+        qCDebug(lcClasskit) << "设置音量大小，值： " << volume;
+        RtcManager::getInstance()->setRoomVolume(volume);
+        settings.setAgoraVolumMute(kSoundOn);
+    }
+}
+
+void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_volumeButtonEnterEvent()
+{
+    const QPoint corner = pushButtonVolum->parentWidget()->mapToGlobal(pushButtonVolum->geometry().topLeft());
+    const int x = int(corner.x() - (m_volumWidget->width() - pushButtonVolum->width()) * 0.5);
+    const int windowHeight = parentWidget() ? parentWidget()->geometry().height() : 0;
+    const int y = windowHeight - m_volumWidget->height() - height();
+    m_volumWidget->move(x, y);
+    m_volumWidget->show();
+    m_volumWidget->setHotspotRect(QRect(x, y, m_volumWidget->width(), m_volumWidget->height() + height()));
+}
+
+void ThreeSplitScreenToolBarWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    m_volumWidget->hideWidget(event->globalPos());
+    QWidget::mouseMoveEvent(event);
+}
+
+void ThreeSplitScreenToolBarWidget::synchronizationVolumeValue(int step)
+{
+    stepRoomVolume(m_volumWidget, step);
+}
+
+void ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged()
+{
+    if (!m_volumWidget)
+        return;
+    const int volume = m_volumWidget->getVolumValue();
+    if (volume != 0) {
+        pushButtonVolum->setChecked(false);
+        showSoundOnLook();
+    }
+    RtcManager::getInstance()->setRoomVolume(volume);
+    UserDataUtil::Instance().setAgoraVolum(volume);
+}
+
+void ThreeSplitScreenToolBarWidget::on_pushButtonRefresh_clicked()
+{
+    emit refreshRequested();
+}
+
+void ThreeSplitScreenToolBarWidget::on_pushButtonFullScreen_clicked()
+{
+    emit fullScreenClicked(pushButtonFullScreen->isChecked());
+}
+
+void ThreeSplitScreenToolBarWidget::showEvent(QShowEvent *event)
+{
+    setAttribute(Qt::WA_Mapped);
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,3 @@
+#include "classkitlogging.h"
+
+Q_LOGGING_CATEGORY(lcClasskit, "tamso.classkit")
