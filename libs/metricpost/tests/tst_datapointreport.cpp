@@ -242,7 +242,8 @@ void DataPointReportTest::underWayUntilPosted()
     QCOMPARE(DataPointReport::underWay(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, kWaitMs);
     QCOMPARE(m_server->requestCount(kPath), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtCriticalMsg).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtInfoMsg).filter(QStringLiteral("数据打点")).size(), 2, kWaitMs);
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
 
     // A point started by hand is its starter's to wait for.
     auto *point = new DataPointReport(this, DataPointReport::Answer, m_server->url(kPath).toString());
