@@ -30,9 +30,9 @@ signals:
     // The settings button: the program that made the window opens its dialog.
     void settingsRequested();
 
-private:
-    // Not a slot: the form has no settings button, so the form's wiring by
-    // name would only warn about it.
+public:
+    // The settings road (settingsRequested). Not a slot: the form has no
+    // settings button, so the form's wiring by name would only warn about it.
     void on_pushButtonSet_clicked();
 
 private slots:
