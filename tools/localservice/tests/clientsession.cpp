@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QRandomGenerator>
 
+#include <sys/un.h>
+
 namespace {
 
 quint16 freePort()
@@ -46,7 +48,9 @@ bool addConfigEntries(const QString &file, const QJsonObject &entries, QString *
 
 } // namespace
 
-ClientSession::ClientSession() = default;
+// A short folder name: the hook's socket lies in the folder, under the test's own
+// TMPDIR, and a local socket's whole path must fit in sockaddr_un's sun_path.
+ClientSession::ClientSession() : m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX")) {}
 
 QList<ClientSession::LogLine> ClientSession::clientLogLines() const
 {
@@ -148,6 +152,10 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         return false;
 
     const QString hookPath = m_dir.filePath(QStringLiteral("hook"));
+    if (size_t(QFile::encodeName(hookPath).size()) >= sizeof(sockaddr_un::sun_path)) {
+        *error = QStringLiteral("the test hook's socket path is too long for a local socket: ") + hookPath;
+        return false;
+    }
     const quint16 debugPort = freePort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TAMSO_APP_DIR"));
