@@ -312,8 +312,9 @@ void TestDesktopPictures::coursePage()
 {
     QString error;
     QVERIFY2(m_session->signIn(&error), qPrintable(error));
-    // Loaded, as the page draws itself: its lower part is its own ground, and
-    // the screen has stayed the same for a second (the page fills in its lessons).
+    // Loaded, as the page draws itself: its lowest part, below the lessons and
+    // the downloads, is its own ground, and the screen has stayed the same for
+    // a second (the page fills in its lessons).
     QImage previous;
     QElapsedTimer unchanged;
     m_coursePage = showsNoBlack(QStringLiteral("0-course-page"), [&](const QImage &screen) {
@@ -323,7 +324,7 @@ void TestDesktopPictures::coursePage()
         const QColor ground(0xf3, 0xf6, 0xfb);
         int onGround = 0;
         int all = 0;
-        for (int y = 620; y < 960; y += 8) {
+        for (int y = 860; y < 960; y += 8) {
             for (int x = 40; x < 1560; x += 8) {
                 ++all;
                 onGround += colourDistance(screen.pixel(x, y), ground.rgb()) <= 18 ? 1 : 0;
