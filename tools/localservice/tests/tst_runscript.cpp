@@ -67,7 +67,8 @@ void TestRunScript::aSecondRunOnTheSameDataFolderEnds()
     run.setProcessEnvironment(runEnvironment(env));
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setWorkingDirectory(QStringLiteral(SOURCE_DIR));
-    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"), {QStringLiteral("--test-variant")});
+    // Nothing to build either way: a second run that went on would only lay out and start.
+    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"), {QStringLiteral("--no-build"), QStringLiteral("--test-variant")});
     QVERIFY(run.waitForFinished(30000));
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
