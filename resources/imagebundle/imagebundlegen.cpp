@@ -6,6 +6,7 @@
 // for the bundle's test.
 //
 // imagebundlegen <out dir> <qrc file> <theme dir> <icon table> (<resource prefix> <list file>)...
+// imagebundlegen --file <out file> loading.gif   (the one image the programs read from disk)
 
 #include <QBuffer>
 #include <QByteArray>
@@ -523,10 +524,50 @@ QByteArray encodePng(const QImage &image)
     return bytes;
 }
 
+// The loading animation the programs read from disk: a ring of dots, the
+// bright one going round with a fading trail, on a transparent ground.
+QByteArray loadingAnimation(const QSize &size)
+{
+    const int dots = 8;
+    const QColor accent(0x2f, 0x80, 0xed);
+    QVector<QImage> frames;
+    for (int step = 0; step < dots; ++step) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF c(size.width() / 2.0, size.height() / 2.0);
+        const qreal ring = qMin(size.width(), size.height()) * 0.36;
+        const qreal dot = qMin(size.width(), size.height()) * 0.07;
+        for (int i = 0; i < dots; ++i) {
+            const int behind = (step - i + dots) % dots;
+            p.setBrush(accent.lighter(100 + behind * 18));
+            const qreal angle = M_PI / 2 - i * 2 * M_PI / dots;
+            p.drawEllipse(QPointF(c.x() + ring * std::cos(angle), c.y() - ring * std::sin(angle)),
+                          dot * (1.0 - behind * 0.06), dot * (1.0 - behind * 0.06));
+        }
+        frames << image;
+    }
+    return GifWriter::write(frames, 10);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--file") {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        if (QByteArray(argv[3]) != "loading.gif") {
+            std::fprintf(stderr, "imagebundlegen: no drawing of %s on disk\n", argv[3]);
+            return 2;
+        }
+        if (!writeFile(file, loadingAnimation(QSize(88, 88)))) {
+            std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 7 || (argc - 5) % 2 != 0) {
         std::fprintf(stderr, "usage: imagebundlegen <out dir> <qrc file> <theme dir> <icon table> (<prefix> <list file>)...\n");
         return 2;

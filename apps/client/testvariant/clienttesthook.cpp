@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -208,6 +209,23 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         }
         answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("x"), place.x()}, {QStringLiteral("y"), place.y()},
                             {QStringLiteral("width"), place.width()}, {QStringLiteral("height"), place.height()}});
+        return;
+    }
+    if (op == QLatin1String("texts")) {
+        QJsonArray texts;
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            QString text = label->text();
+            if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+            if (!text.isEmpty())
+                texts.append(text);
+        }
+        answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("texts"), texts}});
         return;
     }
     if (op == QLatin1String("grab")) {

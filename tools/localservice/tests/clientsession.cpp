@@ -50,7 +50,10 @@ bool addConfigEntries(const QString &file, const QJsonObject &entries, QString *
 
 // A short folder name: the hook's socket lies in the folder, under the test's own
 // TMPDIR, and a local socket's whole path must fit in sockaddr_un's sun_path.
-ClientSession::ClientSession() : m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX")) {}
+ClientSession::ClientSession(localservice::LessonMaking lesson)
+    : m_lesson(lesson), m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX"))
+{
+}
 
 QList<ClientSession::LogLine> ClientSession::clientLogLines() const
 {
@@ -116,7 +119,7 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         *error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_fixture = std::make_unique<ServiceFixture>();
+    m_fixture = std::make_unique<ServiceFixture>(QString(), m_lesson);
     if (!m_fixture->start(error))
         return false;
 

@@ -34,7 +34,8 @@ public:
     static constexpr int kStartMs = 90000;
     static constexpr int kStepMs = 30000;
 
-    ClientSession();
+    // The service makes its recorded lesson's clip only when asked (a minute of ffmpeg at most).
+    explicit ClientSession(localservice::LessonMaking lesson = localservice::LessonMaking::Skip);
     // Asks the client to quit (killed when it does not) and keeps its logs
     // for the suite's secret scan.
     ~ClientSession();
@@ -91,6 +92,7 @@ public:
     static QString jsText(const QString &text);
 
 private:
+    localservice::LessonMaking m_lesson;
     std::unique_ptr<ServiceFixture> m_fixture;
     QTemporaryDir m_dir;
     QString m_treeDir;
