@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "dbmanager.h"
 #include "downloaddirectorymanager.h"
+#include "foreignwindowerrors.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
 #include "hostwindow.h"
@@ -62,6 +63,8 @@ bool HostStartup::start()
 {
     prepareEnvironment();
     startLog();
+    // X errors about the window manager's windows are no fault of the host.
+    ForeignWindowErrors::install();
 
     BootUtil::loadData();
     Controller *controller = Controller::getInstance();
