@@ -19,52 +19,18 @@
 #include "controller.h"
 #include "managerwindow.h"
 #include "rtcmanager.h"
-#include "simthread.h"
 #include "tempappenvironment.h"
+#include "vendorbatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMainWindow>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBatch = 500;
-
-// A bare signal that carries an event map.
-class BareEmitter : public QObject
-{
-    Q_OBJECT
-signals:
-    void mapReady(QVariantMap *vm);
-};
-
-// Ends the GUI loop when the marker posted after a batch arrives.
-class BatchEnd : public QObject
-{
-public:
-    void reached()
-    {
-        m_at = Clock::now();
-        m_loop.quit();
-    }
-    Clock::time_point wait()
-    {
-        m_loop.exec();
-        return m_at;
-    }
-
-private:
-    QEventLoop m_loop;
-    Clock::time_point m_at;
-};
 
 QVariantMap *networkQuality()
 {
@@ -73,11 +39,6 @@ QVariantMap *networkQuality()
     vm->insert(QStringLiteral("txQuality"), 2);
     vm->insert(QStringLiteral("rxQuality"), 3);
     return vm;
-}
-
-double nanosBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
 void BM_NetworkQualityToTheFrame(benchmark::State &state)
@@ -96,37 +57,18 @@ void BM_NetworkQualityToTheFrame(benchmark::State &state)
         return;
     }
     RtcManager *rtc = RtcManager::getInstance();
-    BareEmitter bare;
-    QObject receiver;
-    QObject::connect(&bare, &BareEmitter::mapReady, &receiver, [](QVariantMap *vm) { delete vm; });
-    BatchEnd end;
-    simcore::SimThread vendor("bench-vendor");
-    auto postEnd = [&end] { QMetaObject::invokeMethod(&end, [&end] { end.reached(); }, Qt::QueuedConnection); };
+    benchsupport::VendorBatch batch(kBatch);
+    const auto toTheFrame = [rtc](QVariantMap *vm) { emit rtc->dispatchEventAgora(vm); };
 
     double frameNs = 0;
     double bareNs = 0;
     int shown = 0;
     for (auto _ : state) {
         window->clearCalls();
-        std::atomic<Clock::time_point> start;
-        vendor.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                emit rtc->dispatchEventAgora(networkQuality());
-            postEnd();
-        });
-        frameNs += nanosBetween(start.load(), end.wait());
+        frameNs += batch.run(toTheFrame, networkQuality);
         shown += window->callsOf(QStringLiteral("setNetworkQuality 2 3")).size();
-
-        vendor.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                emit bare.mapReady(networkQuality());
-            postEnd();
-        });
-        bareNs += nanosBetween(start.load(), end.wait());
+        bareNs += batch.runBare(networkQuality);
     }
-    vendor.runAndWait([] {});
     const double events = double(state.iterations()) * kBatch;
     if (shown != int(events)) {
         state.SkipWithError("not every event reached the class's window");
@@ -154,5 +96,3 @@ int main(int argc, char **argv)
     RtcManager::freeSingleton();
     return 0;
 }
-
-#include "framedispatch_bench.moc"
