@@ -383,6 +383,17 @@ void chatBan(ActionRun &run, const char *name)
 }
 
 // A message inside the teacher's video stream: SEI on TRTC, stream metadata on the other vendor.
+void sendInStream(ActionRun &run, const QString &message)
+{
+    if (run.tencent)
+        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
+                                                  {QStringLiteral("message"), message}});
+    else
+        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
+                                                        {QStringLiteral("message"), message}});
+}
+
+// A message the console typed, inside the teacher's video stream.
 void sei(ActionRun &run)
 {
     const QString message = run.text("message");
@@ -390,12 +401,7 @@ void sei(ActionRun &run)
         run.error = QStringLiteral("message needed");
         return;
     }
-    if (run.tencent)
-        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
-                                                  {QStringLiteral("message"), message}});
-    else
-        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
-                                                        {QStringLiteral("message"), message}});
+    sendInStream(run, message);
 }
 
 // A head-teacher lesson passes to the counselor: the lecturer's main stream
@@ -466,12 +472,7 @@ void switchCamera(ActionRun &run)
 {
     const bool on = run.arguments.value(QStringLiteral("switch")).toBool(true);
     const QString message = compact({{QStringLiteral("type"), QStringLiteral("SWITCH_CAMERA")}, {QStringLiteral("switch"), on}});
-    if (run.tencent)
-        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
-                                                  {QStringLiteral("message"), message}});
-    else
-        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
-                                                        {QStringLiteral("message"), message}});
+    sendInStream(run, message);
 }
 
 void channelMessage(ActionRun &run)
