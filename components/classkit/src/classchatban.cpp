@@ -37,7 +37,7 @@ ClassChatBan::Change ClassChatBan::read(const QString &command, const QString &s
     QJsonValue value;
     QString error;
     if (!JsonHandler::Instance()->stringToObject(command, value, error)) {
-        qCDebug(lcClasskit).noquote() << "弹幕数据不是有效的json格式";
+        qCDebug(lcClasskit).noquote() << "弹幕数据不是有效的json格式" << command;
         return Change::Nothing;
     }
     if (!value.isObject())
