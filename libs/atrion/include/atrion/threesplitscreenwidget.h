@@ -2,101 +2,88 @@
 
 #include "atrion_export.h"
 
-#include "atrion/standinclassroom.h"
-#include "classmodes.h"
-#include "roomstatus.h"
-#include "rtctypes.h"
+#include "peopletype.h"
+#include "rtcmanager.h"
+#include "threesplitliveclassroom.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QWidget>
 
-class CefView;
-class QHBoxLayout;
-class InteractionWidget;
-class QPushButton;
-class RtcManager;
-class VideoInteractionLayout;
+#include <memory>
+
+class LinkCellPool;
 
 namespace atrion {
 
-// The frame's three-split live classroom, as the controller and the class's
-// controllers address it (the kit's ClassroomWindow). This form records what
-// it is asked and shows two native video areas, the teacher's and the
-// courseware's, where the engines draw; its close button leaves the class.
-// GUI thread only.
-class ATRION_EXPORT ThreeSplitScreenWidget : public QWidget, public StandInClassroom
+class ThreeSplitScreenToolBarWidget;
+
+// The frame's classroom window of the three-split live layouts (LiveMode 4 and
+// 5): the kit's live three-split window (its form and regions, bars, system
+// monitor, pop-ups, partner courseware, classroom test, full screen, water mark
+// and keys, the link-mic panel of layout 4 and the video layout of layout 5)
+// with what is the frame's own: the frame's bars and monitor, the class read
+// from the frame's properties, a channel switch that makes no courseware view,
+// and a column of four link-mic cells with name labels and head photos that
+// stacks upward from 200 px above the bottom edge at the left edge. No games,
+// no hover band. The controller makes it once over the host's main window and
+// shows it for each class; its close button leaves the class. GUI thread only.
+class ATRION_EXPORT ThreeSplitScreenWidget : public ThreeSplitLiveClassroom
 {
     Q_OBJECT
 public:
+    // The last three arguments are not used: the courseware addresses come
+    // again with each showThreeSplitWidget.
     ThreeSplitScreenWidget(QWidget *parent, const QString &chatUrl, LiveMode mode,
                            const QString &lecturerCoursewareUrl, const QString &counselorCoursewareUrl,
                            const QString &pushStreamStatus);
     ~ThreeSplitScreenWidget() override;
 
-    // Lays the classroom out over the main window's screen, enables both video
-    // areas and shows it.
+    // Shows the window over the main window's screen for a class, the stored
+    // room volume applied, the courseware of layout 5 prepared.
     void showThreeSplitWidget(const QString &chatUrl, LiveMode mode, QString lecturerCoursewareUrl,
                               const QString &counselorCoursewareUrl);
-    void loadChatUrl(const QString &url);
-    void reloadChatWebView();
-    void setLessonName(const QString &name);
-    void changeCameraBackground(int kind);
-    void changePptVideoBackground(RoomStatus status);
-    void setCameraWidgetUpdateEnable(bool enable);
-    void setPptWidgetUpdateEnable(bool enable);
-    void hideWidgets();
-    // The chat page told that chatting is off / on again.
-    void banned();
-    void removeBanned();
-    // Before a line switch: cells, monitor and link-mic pop-ups go.
+    // Before a line switch: the column's cells freed, the system monitor, the
+    // link-mic overlay and its pop-ups hidden; the bars stay.
     void reInitUI();
-    // The native window of the link-mic cell of that id; 0 when none.
-    quintptr getCurrentWId(const QString &unifiedId) const;
-    QWidget *getWidgetTeacherVideo() const { return m_teacherVideo; }
-    QWidget *getWidgetPptVideo() const { return m_pptVideo; }
+    // The bars take input again.
+    void setEventMap();
 
-    InteractionWidget *getInteractionWidget() const { return m_interactionWidget; }
-    void setInteractionWidget(InteractionWidget *widget) { m_interactionWidget = widget; }
-    RtcManager *getRtcManager() const { return m_rtcManager; }
-    void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
-    VideoInteractionLayout *getVideoInteractionLayout() const { return m_videoInteractionLayout; }
-    void setVideoInteractionLayout(VideoInteractionLayout *layout) { m_videoInteractionLayout = layout; }
+    // ---- The column of link-mic cells ----
+    // A free cell for the user (type: PeopleType), named by the unified id,
+    // with its name label; without a name the user's information is asked
+    // for, with one the head photo. No cell for an id that has one, and none
+    // for a fifth user.
+    void addVideoWidget(int type, int userId, const QString &unifiedId, const QString &name,
+                        const QString &avatar);
+    void removeVideoWidget(const QString &unifiedId);
+    // Frees every cell in place.
+    void removeAllVideoWidget();
+    void relayoutVideoLinkWheatWidget();
+    // The native window of the user's cell; null without one.
+    HWND getCurrentWId(const QString &unifiedId) const;
+    // The service's answers for a cell (HttpUtil's userInfo and headPhoto reach
+    // them too); the buffers stay the caller's, a null one changes nothing.
+    void setUserInfo(QString &unifiedId, QByteArray *reply);
+    void setPhoto(QString &unifiedId, QByteArray *data);
+    // Where the cell at stack position k stands in the window: the left edge,
+    // its bottom (k + 1) cells and 200 px above the screen's bottom edge.
+    static QPoint linkCellPlace(int position, const QSize &cell, int screenHeight);
 
-    QString chatUrl() const { return m_chatUrl; }
-    QString lessonName() const { return m_lessonName; }
+    atrion::ThreeSplitScreenToolBarWidget *frameToolBar() const;
 
-    // ---- ClassroomWindow: what differs from the shared form ----
-    QWidget *classroomWidget() override { return this; }
-    void loadClassChat(const QString &url) override { loadChatUrl(url); }
-    void showRoomBackground(RoomStatus status) override { changePptVideoBackground(status); }
-    QWidget *teacherVideoArea() const override { return m_teacherVideo; }
-    QWidget *coursewareVideoArea() const override { return m_pptVideo; }
-    QWidget *secondStreamArea() const override { return m_pptVideo; }
-    bool showYesNoCard(QStringList &answers) override;
-    void showNetworkQuality(int tx, int rx, bool poor) override;
-    // The counselor's leaving after class ends the class in the strip layout (4).
-    bool counselorEndsClass() const override { return m_liveMode == LiveModeThreeSplitStrip; }
+    // The program's forced leave: the class closes, the cells go, the room is left.
+    void leaveLive() override;
 
-    // The chat page's view: made with the first http(s) address, its queries
-    // going the browser layer's road to the host's commands. Null before.
-    CefView *chatView() const { return m_chatView; }
+public slots:
+    // The title bar's close: with a raised hand or a link the student confirms
+    // first; then the class closes, the room is left and the chat page is told.
+    void onClose();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    LiveMode cellLayout() const override { return m_liveMode; }
+    void closeClassroom() override { onClose(); }
 
 private:
-    QWidget *m_teacherVideo = nullptr;
-    QWidget *m_pptVideo = nullptr;
-    QPushButton *m_closeButton = nullptr;
-    CefView *m_chatView = nullptr;
-    QHBoxLayout *m_areas = nullptr;
-    InteractionWidget *m_interactionWidget = nullptr;
-    RtcManager *m_rtcManager = nullptr;
-    VideoInteractionLayout *m_videoInteractionLayout = nullptr;
-    QString m_chatUrl;
-    QString m_lessonName;
-    LiveMode m_liveMode;
+    std::unique_ptr<LinkCellPool> m_cellPool;
 };
 
 } // namespace atrion
