@@ -37,6 +37,7 @@
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -253,6 +254,7 @@ public:
         ready = QTest::qWaitFor([wrapper] { return wrapper->getChannelStatus() == ChannelStatusJoined; }, 5000);
         settle();
         toasts = std::make_unique<QSignalSpy>(Toast::notifier(), &Toast::toastShown);
+        finished = std::make_unique<QSignalSpy>(HttpUtil::getInstance(), &HttpUtil::requestFinished);
     }
 
     ~FrameClass()
@@ -284,6 +286,7 @@ public:
         clearJournals();
         frame->server->clearRequests();
         toasts->clear();
+        finished->clear();
         return window;
     }
 
@@ -340,6 +343,29 @@ public:
         return texts;
     }
 
+    // The class and room status go out without waiting: true once the reply
+    // with these bytes (its n-th when they repeat) reached the frame and what
+    // it set off ran; no timer is let through after it.
+    bool replyHandled(const QByteArray &body, int occurrence = 1) const
+    {
+        const bool came = QTest::qWaitFor(
+            [&] {
+                int seen = 0;
+                for (const QList<QVariant> &reply : *finished)
+                    seen += reply.at(2).toByteArray() == body ? 1 : 0;
+                return seen >= occurrence;
+            },
+            5000);
+        QCoreApplication::sendPostedEvents();
+        return came;
+    }
+
+    // A named wait of the class's phases ("counselorWaitTimer", "classStatusRetryTimer").
+    static QTimer *phaseTimer(const char *name)
+    {
+        return controller()->findChild<QTimer *>(QLatin1String(name));
+    }
+
     // The link-mic reports the service heard, by path, in order.
     QStringList reports() const
     {
@@ -371,5 +397,6 @@ public:
 
     std::unique_ptr<FrameFixture> frame;
     std::unique_ptr<QSignalSpy> toasts;
+    std::unique_ptr<QSignalSpy> finished;
     bool ready = false;
 };

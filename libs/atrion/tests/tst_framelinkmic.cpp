@@ -135,16 +135,20 @@ void TestFrameLinkMic::singleLinkFromInvitationToHangUp()
     // The student hangs up himself: the engine's change to audience ends the link, once.
     auto *hangUp = widget->findChild<QPushButton *>(QStringLiteral("pushButtonHangUp"));
     QVERIFY(hangUp && hangUp->isVisible());
+    // The engine reports the change to broadcaster first, from its own thread.
+    QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 1);
     hangUp->click();
-    QTRY_VERIFY(m_handlers.contains(QStringLiteral("clientRoleChanged")));
+    QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 2);
     FrameClass::settle();
     QVERIFY(window->cellKeys().isEmpty());
     QVERIFY(window->calls().contains(QStringLiteral("hideHangupWidget")));
     QCOMPARE(m_class->reports(), (QStringList{"/begin-single", "/end-single"}));
     QVERIFY(FrameClass::peerMessages().last().endsWith(SignalCommand::hangUp(StudentProfile::frame())));
-    // The link's start and end as data points.
-    QTRY_VERIFY_WITH_TIMEOUT(FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("lianmai_end")), 10000);
-    QVERIFY(FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("lianmai_start")));
+    // The link's start and end as data points, each posted from a thread of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
+    const QStringList actions = FrameTest::actions(*m_class->frame->server);
+    QVERIFY(actions.contains(QStringLiteral("lianmai_start")));
+    QVERIFY(actions.contains(QStringLiteral("lianmai_end")));
 }
 
 void TestFrameLinkMic::multiLinkFromFloorToHangUp_data()
@@ -294,13 +298,11 @@ void TestFrameLinkMic::unknownSenderNeverReachesTheFrame()
     const std::string command =
         R"({"type":"MICROPHONE_SINGLE_AGREE","videoType":2,"data":{"interactionId":"i-9","timeout":9}})";
     agora::sim::RtmSimulator::instance()->farSide()->peerMessage("999", command);
-    FrameClass::settle();
-    QTest::qWait(50);
-    FrameClass::settle();
-    QVERIFY(m_handlers.isEmpty());
-    // The class's teacher is obeyed.
+    // The class's teacher is obeyed; his message, sent after, arrives after.
     agora::sim::RtmSimulator::instance()->farSide()->peerMessage("31", command);
-    QTRY_COMPARE(m_handlers, QStringList{QStringLiteral("singleLinkMicrophoneInvitation")});
+    QTRY_VERIFY(!m_handlers.isEmpty());
+    FrameClass::settle();
+    QCOMPARE(m_handlers, QStringList{QStringLiteral("singleLinkMicrophoneInvitation")});
 }
 
 QTEST_MAIN(TestFrameLinkMic)

@@ -1,7 +1,8 @@
 // The frame's class phases over the simulated engines and a local service:
 // the lecture begun twice and by a student on the microphone; the lecturer
 // leaving by lesson category, room status and live mode; a head-teacher
-// lesson's hand-over with its status retry and counselor wait (both shortened),
+// lesson's hand-over with its status retry (shortened) and counselor wait (run
+// out by hand),
 // the counselor arriving or not, the waits stopped at the class's close, and
 // the counselor's leaving after class; the network grades and their toast, the
 // CPU load with and without the settings dialog, and the lost connection.
@@ -71,7 +72,8 @@ void TestFramePhases::initTestCase()
 {
     qRegisterMetaType<QMap<QString, QVariant> *>();
     Controller::setSignInDelayForTest(60000);
-    ClassPhaseController::setCounselorWaitForTest(300);
+    // Long, and run out by hand: the student must stay until the test says.
+    ClassPhaseController::setCounselorWaitForTest(60000);
     ClassPhaseController::setClassStatusRetryForTest(100);
 }
 
@@ -159,12 +161,13 @@ void TestFramePhases::lecturerLeaves()
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
     // Asked without waiting, of the lesson's room.
-    QTRY_COMPARE(m_class->frame->server->requestCount(QStringLiteral("/room-status")), 1);
+    QVERIFY(m_class->replyHandled(roomStatus(rpbd)));
+    QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/room-status")), 1);
     QCOMPARE(m_class->frame->server->lastRequest(QStringLiteral("/room-status")).query.queryItemValue("lesson_id"),
              QStringLiteral("42"));
     if (!classOver) {
-        QTest::qWait(50);
         QVERIFY(window->calls().isEmpty());
+        QCOMPARE(agoraCalls("leaveChannel"), 0);
         QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/can-assessment")), 0);
         return;
     }
@@ -177,10 +180,11 @@ void TestFramePhases::lecturerLeaves()
     QVERIFY(window->cellKeys().isEmpty());
     QCOMPARE(agoraCalls("leaveChannel"), 1);
     QVERIFY(FrameClass::peerMessages().contains("31: " + SignalCommand::hangUp(StudentProfile::frame())));
-    // Once per class.
+    // Once per class: the room is not left again, so no second offer went with it.
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
-    QTRY_COMPARE(m_class->frame->server->requestCount(QStringLiteral("/room-status")), 2);
-    QTest::qWait(50);
+    QVERIFY(m_class->replyHandled(roomStatus(rpbd), 2));
+    QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/room-status")), 2);
+    QCOMPARE(agoraCalls("leaveChannel"), 1);
     QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/can-assessment")), 1);
 }
 
@@ -211,16 +215,28 @@ void TestFramePhases::handOver()
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
-    QTRY_COMPARE(server.requestCount(QStringLiteral("/class-status")), retried ? 2 : 1);
-    QTRY_VERIFY(window->calls().contains(QStringLiteral("switchChannel 1")));
+    // The first answer, or the retry's after the shortened interval.
+    QVERIFY(m_class->replyHandled(classStatus("sub_class_manager")));
+    QCOMPARE(server.requestCount(QStringLiteral("/class-status")), retried ? 2 : 1);
+    QVERIFY(window->calls().contains(QStringLiteral("switchChannel 1")));
     QCOMPARE(FrameClass::rtc()->getTeacherType(), TeacherTypeAssistant);
     QCOMPARE(agoraCalls("switchChannel"), 1);
+    QTimer *retry = FrameClass::phaseTimer("classStatusRetryTimer");
+    QTimer *wait = FrameClass::phaseTimer("counselorWaitTimer");
+    QVERIFY(retry && wait);
+    QVERIFY(!retry->isActive());
+    // Only the first answer's move starts the wait.
+    QCOMPARE(wait->isActive(), !retried);
     FrameClass::settle();
     FrameClass::clearJournals();
     if (counselor)
         FrameClass::agora(QStringLiteral("userJoined"), {{"uid", FrameData::kAssistantUid}});
-    // Past the counselor's wait.
-    QTest::qWait(ClassPhaseController::counselorWaitMs() + 200);
+    if (wait->isActive()) {
+        // The counselor's wait runs out now.
+        QSignalSpy over(wait, &QTimer::timeout);
+        wait->start(0);
+        QVERIFY(over.wait(5000));
+    }
     QCOMPARE(agoraCalls("leaveChannel"), leftAlone ? 1 : 0);
     const int rtmLeaves = agora::sim::RtmSimulator::instance()->calls(QStringLiteral("leave")).size();
     QCOMPARE(rtmLeaves > 0, leftAlone);
@@ -234,10 +250,13 @@ void TestFramePhases::handOverWaitsStopAtTheClose()
     server.setJsonReply(QStringLiteral("/class-status"), classStatus("teacher"));
     m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
-    QTRY_COMPARE(server.requestCount(QStringLiteral("/class-status")), 1);
-    // The class closes before the retry: it reaches into nothing.
+    QVERIFY(m_class->replyHandled(classStatus("teacher")));
+    QTimer *retry = FrameClass::phaseTimer("classStatusRetryTimer");
+    QVERIFY(retry && retry->isActive());
+    // The class closes before the retry: neither wait is left to reach into it.
     FrameClass::controller()->hideThreeSplitWidget();
-    QTest::qWait(ClassPhaseController::classStatusRetryMs() + 200);
+    QVERIFY(!retry->isActive());
+    QVERIFY(!FrameClass::phaseTimer("counselorWaitTimer")->isActive());
     QCOMPARE(server.requestCount(QStringLiteral("/class-status")), 1);
 }
 
@@ -267,11 +286,11 @@ void TestFramePhases::counselorLeavesAfterClass()
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kAssistantUid}});
-    QTRY_COMPARE(server.requestCount(QStringLiteral("/class-status")), 1);
-    QTest::qWait(50);
+    QVERIFY(m_class->replyHandled(status));
+    QCOMPARE(server.requestCount(QStringLiteral("/class-status")), 1);
     FrameClass::settle();
     QCOMPARE(window->calls().contains(QStringLiteral("changePptVideoBackground 2")), classOver);
-    QCOMPARE(server.requestCount(QStringLiteral("/can-assessment")), classOver ? 1 : 0);
+    QTRY_COMPARE(server.requestCount(QStringLiteral("/can-assessment")), classOver ? 1 : 0);
     QCOMPARE(agoraCalls("leaveChannel"), classOver ? 1 : 0);
 }
 

@@ -301,7 +301,8 @@ void TestFrameReplies::repeatedQuestionChangesNothing()
     QVERIFY(window->calls().isEmpty());
     QVERIFY(!AppProperties::PROBLEM_START.get());
     QCOMPARE(AppProperties::problemType.get(), QStringLiteral("0"));
-    QTest::qWait(100);
+    // Every data point started has been posted: none was this question's.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     QVERIFY(!FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("answer")));
     // A new question opens again.
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), QStringLiteral("p-8")));

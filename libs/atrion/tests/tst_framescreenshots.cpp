@@ -238,8 +238,8 @@ void TestFrameScreenShots::refusedTypesTakeNothing()
         m_class->openClassroom(LiveModeThreeSplitStrip);
     LogCapture log("tamso.atrion");
     QString text;
+    // A shot taken is saved within the call, its upload started there.
     FrameClass::controller()->onScreenShot(type, text);
-    QTest::qWait(100);
     QVERIFY(screenShotFiles(appDir()).isEmpty());
     QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/upload")), 0);
     QVERIFY(m_class->toastTexts().isEmpty());
@@ -270,7 +270,7 @@ void TestFrameScreenShots::foreignUploadAnswerBindsNothing()
     m_class->openClassroom(LiveModeThreeSplitStrip);
     for (int type : {2, 3, 4, 5})
         emit HttpUtil::getInstance()->finishUploadFile(&kUploaded, type);
-    QTest::qWait(100);
+    // A binding would have been asked, and answered, within the emission.
     QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/bind")), 0);
     QVERIFY(m_class->toastTexts().isEmpty());
 }
