@@ -1,0 +1,71 @@
+#pragma once
+
+// Pictures of a real display in tests that show windows under X: how much of
+// an area shows painted, a grab of the whole screen taken once every area
+// does, and where the picture is kept for a person to look at.
+
+#include <QColor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+namespace ScreenPicture {
+
+// Share of the rectangle's pixels that differ clearly from the colour.
+inline double shareUnlike(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    const QRect area = rect.intersected(image.rect());
+    if (area.isEmpty())
+        return 0;
+    qint64 unlike = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                                 + qAbs(pixel.blue() - colour.blue());
+            unlike += distance > 48 ? 1 : 0;
+        }
+    }
+    return double(unlike) / (qint64(area.width()) * area.height());
+}
+
+// Where a widget lies on the screen.
+inline QRect globalRect(QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The whole screen as the display shows it, grabbed until every area shows
+// painted (at least a fifth of it unlike the background, and unlike black,
+// which a window the display never drew shows) or timeoutMs passed; true when
+// every area did.
+inline bool grabUntilPainted(const QList<QWidget *> &areas, const QColor &background, QImage &picture,
+                             int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            for (QWidget *area : areas) {
+                if (shareUnlike(picture, globalRect(area), background) < 0.2
+                    || shareUnlike(picture, globalRect(area), Qt::black) < 0.2)
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
+// The folder TAMSO_TEST_GRAB_DIR names, else the test's own output folder.
+inline QString folder(const QString &testOutput)
+{
+    const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
+    return keep.isEmpty() ? testOutput : QFile::decodeName(keep);
+}
+
+} // namespace ScreenPicture
