@@ -9,11 +9,17 @@
 #include "atrion/threesplitscreenwidget.h"
 #include "controller.h"
 #include "hostcommands.h"
+#include "classroomtest.h"
+#include "pagetest.h"
+#include "qcefquerypolicy.h"
+#include "qcefview.h"
+#include "testhttpserver.h"
 #include "toast.h"
 #include "webquery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,6 +64,8 @@ private slots:
     void parametersRefusedAsTheClientRefusesThem_data();
     void parametersRefusedAsTheClientRefusesThem();
     void anyPageMayAskThem();
+    void pagesTheClassNamesGetNoPrivilegedCommand_data();
+    void pagesTheClassNamesGetNoPrivilegedCommand();
 
 private:
     atrion::ThreeSplitScreenWidget *window() const { return Controller::getInstance()->getThreeSplitScreenWidget(); }
@@ -207,5 +215,53 @@ void TestHostCommands::anyPageMayAskThem()
     QVERIFY(HostCommands::trustOf(QStringLiteral("MYCOURSE.lookLiveVideo3")).kinds() != QueryTrust::anyPage().kinds());
 }
 
-QTEST_MAIN(TestHostCommands)
+void TestHostCommands::pagesTheClassNamesGetNoPrivilegedCommand_data()
+{
+    QTest::addColumn<bool>("classroomTest");
+    QTest::newRow("partner courseware") << false;
+    QTest::newRow("classroom test") << true;
+}
+
+void TestHostCommands::pagesTheClassNamesGetNoPrivilegedCommand()
+{
+    QFETCH(bool, classroomTest);
+    // The class's partner courseware and classroom test are pages the
+    // service's commands name: any address, judged as any page.
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    ScriptedReply page = scriptedReply(200, PageTest::page());
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    server.setReply(QStringLiteral("/named"), page);
+    const QString named = server.url(QStringLiteral("/named?x=1")).toString();
+    HostCommands::installPolicy();
+    const auto restore = qScopeGuard([] { QCefQueryPolicy::clearPolicy(); });
+
+    QCefView *view = nullptr;
+    if (classroomTest) {
+        window()->showClassroomTest(named);
+        view = window()->classroomTestView()->getCefViewPtr();
+    } else {
+        ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitInteraction);
+        ClassManager::getInstance()->setLectureSubsidiaryViewType(SubsidiaryViewShown);
+        Controller::getInstance()->hideThreeSplitWidget();
+        Controller::getInstance()->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitInteraction,
+                                                        named, QString());
+        view = qobject_cast<QCefView *>(window()->coursewareView());
+    }
+    QVERIFY(view);
+    QVERIFY(PageTest::waitFor(*view, QStringLiteral("typeof window.ask === 'function'")));
+    for (const char *name : {"LOGIN.quitLogin", "MYCOURSE.lookLiveVideo3", "SWITCH_LINE", "getUserInfo"}) {
+        bool ok = true;
+        const QString request = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"funcName", QLatin1String(name)}, {"param", QJsonArray()}}).toJson(QJsonDocument::Compact));
+        const QJsonObject reply = PageTest::ask(*view, request, ok);
+        QCOMPARE(reply, refusal(QStringLiteral("permission denied")));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    TestHostCommands test;
+    return PageTest::run(argc, argv, &test);
+}
 #include "tst_hostcommands.moc"
