@@ -8,6 +8,7 @@
 #include "atrion/threesplitscreenwidget.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
+#include "residentmemory.h"
 #include "interactionwidget.h"
 #include "managerwindow.h"
 #include "soundplayer.h"
@@ -26,28 +27,12 @@
 
 namespace {
 
+using benchsupport::residentKb;
+using benchsupport::settle;
+
 const QSize kScreen(1920, 1080);
 const int kLinkCells = 4;
 const char kSideOption[] = "--side=";
-
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
 
 double emptyFrameMb()
 {

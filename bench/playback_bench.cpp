@@ -19,6 +19,7 @@
 #include "classmanager.h"
 #include "managerwindow.h"
 #include "noninteractivemanager.h"
+#include "residentmemory.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
 #include "userdatautil.h"
@@ -72,19 +73,6 @@ std::string g_downloads;
 std::string g_clip;
 std::string g_display;
 pid_t g_xvfb = -1;
-
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
 
 // One pixel of the screen, read on a connection of its own.
 class ScreenProbe
@@ -197,7 +185,7 @@ Sample runWindow(Measure measure)
                          QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
     UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-    const long long before = residentKb();
+    const long long before = benchsupport::residentKb();
 
     QMainWindow mainWindow;
     mainWindow.resize(kScreenWidth, kScreenHeight);
@@ -236,7 +224,7 @@ Sample runWindow(Measure measure)
         sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
     } else {
         playUntil(kSettleMs, [player] { return player->GetPlayTime(); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
     return sample;
@@ -247,7 +235,7 @@ Sample runWindow(Measure measure)
 Sample runBare(Measure measure)
 {
     Sample sample;
-    const long long before = residentKb();
+    const long long before = benchsupport::residentKb();
     QWidget frame;
     frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     frame.setFixedSize(kScreenWidth, kScreenHeight);
@@ -281,7 +269,7 @@ Sample runBare(Measure measure)
         }
     } else {
         playUntil(kSettleMs, [player] { return (long long)libvlc_media_player_get_time(player); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
         sample.ok = 1;
     }
     libvlc_media_player_stop(player);

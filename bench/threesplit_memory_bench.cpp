@@ -2,6 +2,7 @@
 // its panel (layout 4), against an empty frame of the same size and window flags shown
 // the same way, measured in one run (offscreen, the frame first).
 #include "classroomscreen.h"
+#include "residentmemory.h"
 #include "managerwindow.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
@@ -18,29 +19,13 @@
 
 namespace {
 
+using benchsupport::residentKb;
+using benchsupport::settle;
+
 const QSize kScreen(1920, 1080);
 const int kLinkMicCells = 6;
 double g_frameMb = 0;
 double g_windowMb = 0;
-
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
 
 void EmptyFrame(benchmark::State &state)
 {

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -59,6 +60,23 @@ inline bool grabUntilPainted(const QList<QWidget *> &areas, const QColor &backgr
             return true;
         },
         timeoutMs);
+}
+
+// The areas the picture does not show painted (under a fifth of each unlike
+// the background, or unlike black), by name: an area of window by its own
+// name, one in a window of its own by that window's. Each share is logged.
+inline QStringList unpaintedAreas(const QImage &picture, const QList<QWidget *> &areas, QWidget *window,
+                                  const QColor &background)
+{
+    QStringList unpainted;
+    for (QWidget *area : areas) {
+        const QString name = area->window() == window ? area->objectName() : area->window()->objectName();
+        const double share = shareUnlike(picture, globalRect(area), background);
+        qInfo("%s: %.3f of the area differs from the background", qPrintable(name), share);
+        if (share < 0.2 || shareUnlike(picture, globalRect(area), Qt::black) < 0.2)
+            unpainted << name;
+    }
+    return unpainted;
 }
 
 // The folder TAMSO_TEST_GRAB_DIR names, else the test's own output folder.

@@ -71,15 +71,8 @@ private slots:
         const QString out = ScreenPicture::folder(QStringLiteral(TEST_OUTPUT_DIR));
         QVERIFY(QDir().mkpath(out));
         QVERIFY(picture.save(out + QStringLiteral("/three-split-class.png")));
-        for (QWidget *area : painted) {
-            const QString name = area->window() == window ? area->objectName() : area->window()->objectName();
-            const double share = ScreenPicture::shareUnlike(picture, ScreenPicture::globalRect(area), background);
-            qInfo("%s: %.3f of the area differs from the background", qPrintable(name), share);
-            QVERIFY2(share >= 0.2, qPrintable(name));
-            // A window the display never drew shows black.
-            QVERIFY2(ScreenPicture::shareUnlike(picture, ScreenPicture::globalRect(area), Qt::black) >= 0.2,
-                     qPrintable(name));
-        }
+        // A window the display never drew shows black.
+        QCOMPARE(ScreenPicture::unpaintedAreas(picture, painted, window, background), QStringList());
         QVERIFY2(shown, "the display never showed every area painted");
     }
 

@@ -21,33 +21,6 @@
 #include <QSlider>
 #include <QtTest>
 
-namespace {
-
-// The room volumes the class's vendor was given, oldest first.
-QList<int> appliedVolumes(RtcManufacturer vendor)
-{
-    QList<int> volumes;
-    if (vendor == RtcManufacturerAgora) {
-        for (const auto &call : agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("adjustPlaybackSignalVolume")))
-            volumes << call.args.value("volume").toInt();
-    } else {
-        for (const auto &call : trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("setAudioPlayoutVolume")))
-            volumes << call.args.value("volume").toInt();
-    }
-    return volumes;
-}
-
-void setUpVendor(RtcManufacturer vendor)
-{
-    RtcManager *rtc = RtcManager::getInstance();
-    rtc->setRtcManufacturer(vendor);
-    rtc->initRtc();
-    agora::sim::AgoraSimulator::instance()->clearCalls();
-    trtc::sim::TrtcSimulator::instance()->clearCalls();
-}
-
-} // namespace
-
 class TestFrameBars : public QObject
 {
     Q_OBJECT
@@ -227,17 +200,17 @@ void TestFrameBars::noMute()
     UserDataUtil &settings = UserDataUtil::Instance();
     settings.setValue(QStringLiteral("volumValue"), 60);
     settings.setAgoraVolumMute(2);
-    setUpVendor(RtcManufacturerAgora);
+    setUpRoomVendor(RtcManufacturerAgora);
     atrion::ThreeSplitScreenToolBarWidget bar;
     // A stored mute choice is not the frame's: the button shows the sound on.
     QVERIFY(!bar.pushButtonVolum->isChecked());
     QVERIFY(bar.pushButtonVolum->styleSheet().contains(QLatin1String("volumeNormal.png")));
     QVERIFY(!bar.pushButtonVolum->styleSheet().contains(QLatin1String("silence")));
-    setUpVendor(RtcManufacturerAgora);
+    setUpRoomVendor(RtcManufacturerAgora);
     bar.pushButtonVolum->click();
     bar.pushButtonVolum->click();
     // Clicks open the pop-up and silence nothing.
-    QVERIFY(appliedVolumes(RtcManufacturerAgora).isEmpty());
+    QVERIFY(appliedRoomVolumes(RtcManufacturerAgora).isEmpty());
     QCOMPARE(settings.getAgoraVolumMute(), 2);
     QCOMPARE(settings.getValue(QStringLiteral("volumValue")).toInt(), 60);
 }
@@ -263,13 +236,13 @@ void TestFrameBars::reInitAppliesTheStoredVolume()
         settings.setValue(QStringLiteral("volumValue"), stored);
     else
         settings.remove(QStringLiteral("volumValue"));
-    setUpVendor(RtcManufacturer(vendor));
+    setUpRoomVendor(RtcManufacturer(vendor));
     atrion::ThreeSplitScreenToolBarWidget bar;
     // Built, the pop-up shows the stored value; the engine is not told yet.
     QCOMPARE(bar.getVolumWidget()->getVolumValue(), applied);
-    setUpVendor(RtcManufacturer(vendor));
+    setUpRoomVendor(RtcManufacturer(vendor));
     bar.reInit();
-    QCOMPARE(appliedVolumes(RtcManufacturer(vendor)), QList<int>{applied});
+    QCOMPARE(appliedRoomVolumes(RtcManufacturer(vendor)), QList<int>{applied});
     QCOMPARE(bar.getVolumWidget()->getVolumValue(), applied);
 }
 
@@ -300,13 +273,13 @@ void TestFrameBars::steps()
     QFETCH(int, applied);
     QFETCH(int, slider);
     QFETCH(QString, label);
-    setUpVendor(RtcManufacturer(vendor));
+    setUpRoomVendor(RtcManufacturer(vendor));
     atrion::ThreeSplitScreenToolBarWidget bar;
     bar.getVolumWidget()->setVolumValue(from);
-    setUpVendor(RtcManufacturer(vendor));  // only the step's own calls count
+    setUpRoomVendor(RtcManufacturer(vendor));  // only the step's own calls count
     bar.synchronizationVolumeValue(step);
-    QVERIFY(!appliedVolumes(RtcManufacturer(vendor)).isEmpty());
-    QCOMPARE(appliedVolumes(RtcManufacturer(vendor)).last(), applied);
+    QVERIFY(!appliedRoomVolumes(RtcManufacturer(vendor)).isEmpty());
+    QCOMPARE(appliedRoomVolumes(RtcManufacturer(vendor)).last(), applied);
     QCOMPARE(UserDataUtil::Instance().getValue(QStringLiteral("volumValue")).toInt(), applied);
     QCOMPARE(bar.getVolumWidget()->getVolumValue(), slider);
     QCOMPARE(bar.getVolumWidget()->labelText(), label);
@@ -314,11 +287,11 @@ void TestFrameBars::steps()
 
 void TestFrameBars::sliderStoresTheVolume()
 {
-    setUpVendor(RtcManufacturerTencent);
+    setUpRoomVendor(RtcManufacturerTencent);
     atrion::ThreeSplitScreenToolBarWidget bar;
-    setUpVendor(RtcManufacturerTencent);
+    setUpRoomVendor(RtcManufacturerTencent);
     bar.getVolumWidget()->slider()->setValue(42);
-    QCOMPARE(appliedVolumes(RtcManufacturerTencent).last(), 42);
+    QCOMPARE(appliedRoomVolumes(RtcManufacturerTencent).last(), 42);
     QCOMPARE(UserDataUtil::Instance().getValue(QStringLiteral("volumValue")).toInt(), 42);
 }
 

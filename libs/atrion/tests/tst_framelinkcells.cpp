@@ -13,7 +13,6 @@
 #include "pagetest.h"
 #include "path.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
@@ -27,20 +26,9 @@ namespace {
 const QString kUserInfoPath = QStringLiteral("/user-info");
 const QString kPhotoPath = QStringLiteral("/photo.png");
 
-QByteArray jpgOf(const QColor &colour)
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 QByteArray pictureBytes(const char *format, const QColor &colour)
 {
-    return QByteArray(format) == "JPG" ? jpgOf(colour) : HeadPhotos::pngOf(colour);
+    return HeadPhotos::pictureOf(colour, format);
 }
 
 QLabel *nameLabelOf(const QWidget *label)

@@ -19,19 +19,6 @@
 
 namespace {
 
-// The chat-ban values that reached the three-split chat page, in order.
-QList<int> chatBans(const QSignalSpy &events)
-{
-    QList<int> bans;
-    for (const QList<QVariant> &event : events) {
-        const QJsonObject body =
-            QJsonDocument::fromJson(event.at(1).value<QCefEvent>().stringProperty("body").toUtf8()).object();
-        if (body.value("type").toString() == QLatin1String("SET_IS_DISABLED_CHAT"))
-            bans << body.value("data").toInt();
-    }
-    return bans;
-}
-
 enum class Slot { SignIn, MicrophoneEnd, RedPacket, CanAssessment, CurriculumAssessment };
 
 // "<where>:<coins>" of each coin award: "class" over the class's window, "main" over the main window.

@@ -77,18 +77,6 @@ private:
             shown << box.className;
         return shown;
     }
-    // The chat ban's values that reached the chat page: 0 banned, 1 allowed.
-    QList<int> chatBans() const
-    {
-        QList<int> bans;
-        for (const QList<QVariant> &event : *m_chat) {
-            const QJsonObject body =
-                QJsonDocument::fromJson(event.at(1).value<QCefEvent>().stringProperty("body").toUtf8()).object();
-            if (body.value("type").toString() == QLatin1String("SET_IS_DISABLED_CHAT"))
-                bans << body.value("data").toInt();
-        }
-        return bans;
-    }
 
     std::unique_ptr<ClassroomFixture> m_fixture;
     // What the class's window did (its parts' operations) and told its chat page.
@@ -174,7 +162,7 @@ void TestHostCommands::chatBan()
     QFETCH(QString, command);
     QFETCH(QList<int>, bans);
     QCOMPARE(ask(QStringLiteral("COMMAND_MESSAGE"), {command}), (QJsonObject{{"return", true}}));
-    QCOMPARE(chatBans(), bans);
+    QCOMPARE(::chatBans(*m_chat), bans);
 }
 
 void TestHostCommands::parametersRefusedAsTheClientRefusesThem_data()
