@@ -36,13 +36,7 @@ const char kSideOption[] = "--side=";
 
 double emptyFrameMb()
 {
-    const long long before = residentKb();
-    auto frame = std::make_unique<QWidget>(ManagerWindow::Instance().getMainWindowPtr());
-    frame->setFixedSize(kScreen);
-    frame->setWindowFlags(frame->windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-    frame->show();
-    settle();
-    return double(residentKb() - before) / 1024.0;
+    return double(benchsupport::emptyFrameGrowthKb(ManagerWindow::Instance().getMainWindowPtr(), kScreen)) / 1024.0;
 }
 
 // The window shown for a layout-4 class with four users in its cells; it
@@ -81,15 +75,7 @@ int measure(int argc, char **argv, bool frameWindow)
     ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), kScreen));
     ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-    // The first top-level window shown pays for the style, fonts and the
-    // platform's first backing store; neither measured side should.
-    {
-        QWidget first(&mainWindow);
-        first.setWindowFlags(first.windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-        first.resize(64, 64);
-        first.show();
-        settle();
-    }
+    benchsupport::showFirstWindow(&mainWindow);
     const double frame = emptyFrameMb();
     const double window = windowMb(frameWindow);
     std::printf("%.3f %.3f\n", frame, window);

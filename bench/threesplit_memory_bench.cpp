@@ -30,13 +30,7 @@ double g_windowMb = 0;
 void EmptyFrame(benchmark::State &state)
 {
     for (auto _ : state) {
-        const long long before = residentKb();
-        auto frame = std::make_unique<QWidget>(ManagerWindow::Instance().getMainWindowPtr());
-        frame->setFixedSize(kScreen);
-        frame->setWindowFlags(frame->windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-        frame->show();
-        settle();
-        g_frameMb = double(residentKb() - before) / 1024.0;
+        g_frameMb = double(benchsupport::emptyFrameGrowthKb(ManagerWindow::Instance().getMainWindowPtr(), kScreen)) / 1024.0;
         state.counters["rss_growth_MB"] = g_frameMb;
     }
 }
@@ -60,17 +54,6 @@ void ThreeSplitWindow(benchmark::State &state)
     }
 }
 
-// The first top-level window shown pays for the style, fonts and the
-// platform's first backing store; neither measured side should.
-void warmUp()
-{
-    QWidget first(ManagerWindow::Instance().getMainWindowPtr());
-    first.setWindowFlags(first.windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-    first.resize(64, 64);
-    first.show();
-    settle();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,7 +65,7 @@ int main(int argc, char **argv)
     ManagerWindow::Instance().setMainWindow(&mainWindow);
     ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), kScreen));
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-    warmUp();
+    benchsupport::showFirstWindow(ManagerWindow::Instance().getMainWindowPtr());
 
     benchmark::RegisterBenchmark("EmptyFrame", EmptyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThreeSplitWindow", ThreeSplitWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
