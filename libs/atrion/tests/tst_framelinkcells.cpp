@@ -67,6 +67,7 @@ private slots:
     void aFifthUserGetsNoCell();
     void removingTheFirstOfThreeMovesTheOthersDown();
     void removeAllFreesInPlace();
+    void cellsInUseWhileTheWindowIsHidden();
     void answersForUnknownIdsChangeNothing();
     void unreadableAnswers();
     void hostileIds_data();
@@ -250,6 +251,20 @@ void TestFrameLinkCells::removeAllFreesInPlace()
     // Removing an unknown id stacks only.
     window()->removeVideoWidget(QStringLiteral("nobody"));
     QCOMPARE(usedNames().count(QStringLiteral("VideoCellWidget")), 4);
+}
+
+void TestFrameLinkCells::cellsInUseWhileTheWindowIsHidden()
+{
+    // Hidden with the window, a cell in use is not free: each user keeps his own.
+    m_window->hide();
+    window()->addVideoWidget(PeopleTypeOther, 1, QStringLiteral("a"), QStringLiteral("甲"), QString());
+    window()->addVideoWidget(PeopleTypeOther, 2, QStringLiteral("b"), QStringLiteral("乙"), QString());
+    QCOMPARE(usedNames(), (QStringList{"a", "b", "VideoCellWidget", "VideoCellWidget"}));
+    QVERIFY(window()->getCurrentWId(QStringLiteral("a")) != window()->getCurrentWId(QStringLiteral("b")));
+    // Shown again, both stand in the column.
+    m_window->show();
+    QVERIFY(cellAt(0)->isVisible() && cellAt(1)->isVisible());
+    QCOMPARE(cellAt(1)->pos(), placeOf(1));
 }
 
 void TestFrameLinkCells::answersForUnknownIdsChangeNothing()

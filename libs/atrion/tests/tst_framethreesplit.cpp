@@ -17,6 +17,7 @@
 #include "deviceinfo.h"
 #include "managerwindow.h"
 #include "pagetest.h"
+#include "path.h"
 #include "questionorderbtn.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
@@ -25,8 +26,11 @@
 #include "watermarktip.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QUrlQuery>
 #include <QtTest>
@@ -95,6 +99,7 @@ private slots:
     void fullScreenAndEsc();
     void queriesFromTheFramesProperties();
     void waterMarkIsTheStudentsId();
+    void logFolderOpensAsALocalFile();
 
 private:
     std::unique_ptr<FrameFixture> frameOn(const QSize &screen);
@@ -485,6 +490,36 @@ void TestFrameThreeSplit::waterMarkIsTheStudentsId()
     QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(&window));
     window.hide();
     QVERIFY(!WaterMarkTip::current() || WaterMarkTip::current()->isHidden());
+}
+
+// Takes the addresses the desktop is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+void TestFrameThreeSplit::logFolderOpensAsALocalFile()
+{
+    m_frame = frameOn(QSize(1600, 1000));
+    // A folder whose name holds what an address reads otherwise.
+    const QString folder = QDir(PATH::Instance().appDir()).filePath(QStringLiteral("log #1 %20?x"));
+    AppProperties::logFileNamePath.set(folder + QStringLiteral("/run.log"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    atrion::ThreeSplitScreenWidget window(m_frame->fixture->mainWindow.get(), QStringLiteral("about:blank"),
+                                          LiveModeThreeSplitStrip, QString(), QString(), QString());
+    auto *openLog = window.findChild<QAction *>(QStringLiteral("openLogAction"));
+    QVERIFY(openLog);
+    QCOMPARE(openLog->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    openLog->trigger();
+    QCOMPARE(catcher.opened.size(), 1);
+    QVERIFY(catcher.opened.first().isLocalFile());
+    QCOMPARE(catcher.opened.first().toLocalFile(), folder);
 }
 
 int main(int argc, char **argv)
