@@ -61,6 +61,10 @@ public:
     int pendingCount() const { return m_pending.size(); }
     // Moves the flight on by ms; the layer's timer calls it, a test may too.
     void advance(int ms);
+    // Held, the messages stand where they are and none is launched; let go,
+    // the flight goes on from there.
+    void setFlightHeld(bool held);
+    bool isFlightHeld() const { return m_held; }
 
     static constexpr int kTickMs = 16;
     static constexpr int kMaxChars = 100;
@@ -75,6 +79,21 @@ signals:
     void sigAppendDanmuData(const QString &data);
 
 protected:
+    struct Flying
+    {
+        QString text;
+        QColor color;
+        double x = 0;
+        int lane = 0;
+        int width = 0;
+    };
+
+    // What flies now, in the layer's coordinates.
+    const QList<Flying> &flying() const { return m_flying; }
+    // The flight moved on (or was cleared); the layer repaints.
+    virtual void flightMoved();
+    DanmuSettingsPanel *settingsPanel() const { return m_settings; }
+
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -88,14 +107,6 @@ private:
         QString text;
         QColor color;
         bool lecture = false;
-    };
-    struct Flying
-    {
-        QString text;
-        QColor color;
-        double x = 0;
-        int lane = 0;
-        int width = 0;
     };
 
     static bool readMessage(const QString &data, Message &message);
@@ -112,6 +123,7 @@ private:
     QQueue<Message> m_pending;
     QList<Flying> m_flying;
     bool m_running = false;
+    bool m_held = false;
     bool m_forbidden = false;
     MessageType m_showMessage = AllMessages;
     int m_opacityPercent = 100;

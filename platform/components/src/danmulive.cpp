@@ -103,7 +103,7 @@ void DanmuLive::start(bool show)
         raise();
     }
     m_clock.restart();
-    if (!m_pending.isEmpty() || !m_flying.isEmpty())
+    if (!m_held && (!m_pending.isEmpty() || !m_flying.isEmpty()))
         m_timer.start();
 }
 
@@ -114,9 +114,22 @@ void DanmuLive::stop(bool clear)
     if (clear) {
         m_pending.clear();
         m_flying.clear();
+        flightMoved();
     }
     m_settings->hide();
     hide();
+}
+
+void DanmuLive::setFlightHeld(bool held)
+{
+    m_held = held;
+    if (held) {
+        m_timer.stop();
+        return;
+    }
+    m_clock.restart();
+    if (m_running && (!m_pending.isEmpty() || !m_flying.isEmpty()))
+        m_timer.start();
 }
 
 void DanmuLive::setForbiddenStatus(bool forbidden)
@@ -195,7 +208,7 @@ void DanmuLive::appendDanmu(const QString &data)
     while (m_pending.size() >= kMaxPending)
         m_pending.dequeue();
     m_pending.enqueue(message);
-    if (m_running && !m_timer.isActive()) {
+    if (m_running && !m_held && !m_timer.isActive()) {
         m_clock.restart();
         m_timer.start();
     }
@@ -218,6 +231,11 @@ void DanmuLive::advance(int ms)
     launchWaiting();
     if (m_flying.isEmpty() && m_pending.isEmpty())
         m_timer.stop();
+    flightMoved();
+}
+
+void DanmuLive::flightMoved()
+{
     update();
 }
 
