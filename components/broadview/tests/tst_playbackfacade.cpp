@@ -19,6 +19,7 @@
 #include "pacelogreport.h"
 #include "safetylock.h"
 #include "threesplitscreenplaybacktoolbarwidget.h"
+#include "threesplitscreentitlewidget.h"
 #include "toast.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -218,8 +219,8 @@ void TestPlaybackFacade::wholeBodySeamStartAndHide()
 
     WholeBodyScreenPlaybackWidget *window = facade()->getWholeBodyScreenPlaybackWidget();
     QVERIFY(window);
-    QVERIFY(window->marked());
-    QCOMPARE(window->lessonName(), QStringLiteral("第5讲"));
+    QVERIFY(window->playbackMarked());
+    QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("第5讲"));
     QVERIFY(facade()->progressDialog());
     QCOMPARE(facade()->progressDialog()->parentWidget(), m_fixture->mainWindow.get());
     QVERIFY(VideoEngineManager::getInstance()->getVlcPlayer()->IsOpen());
