@@ -65,6 +65,8 @@ public:
     // the flight goes on from there.
     void setFlightHeld(bool held);
     bool isFlightHeld() const { return m_held; }
+    // Whether the flight's timer runs now.
+    bool isMoving() const { return m_timer.isActive(); }
 
     static constexpr int kTickMs = 16;
     static constexpr int kMaxChars = 100;
