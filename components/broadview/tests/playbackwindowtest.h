@@ -1,26 +1,29 @@
 #pragma once
 
-// What the recorded-lesson window's and toolbar's tests share: a lesson clip
+// What the recorded-lesson windows' and toolbars' tests share: a lesson clip
 // in a download folder, made once; for each test a classroom fixture, a local
-// server answering the mark requests, the recording host and the window made
-// as the facade makes it, over the main window.
+// server answering the mark and barrage requests, the recording host and the
+// window made as the facade makes it, over the main window.
 
 #include "classroomtestsupport.h"
 #include "playbacktestsupport.h"
 
 #include "threesplitscreenplaybacktoolbarwidget.h"
 #include "threesplitscreenplaybackwidget.h"
+#include "wholebodyscreenplaybacktoolbarwidget.h"
+#include "wholebodyscreenplaybackwidget.h"
 
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <memory>
 
-class PlaybackWindowTest : public QObject
+class PlaybackLessonTest : public QObject
 {
 protected:
     static QString marksPath() { return QStringLiteral("/marks"); }
     static QString markListPath() { return QStringLiteral("/marklist"); }
+    static QString barragePath() { return QStringLiteral("/barrage"); }
     static constexpr qint64 kLesson = 6005;
 
     // The ten-second lesson clip, once for the test program.
@@ -45,19 +48,39 @@ protected:
             return false;
         m_server->setJsonReply(marksPath(), R"({"code": 0, "data": {"vmList": []}})");
         m_server->setJsonReply(markListPath(), markList);
+        m_server->setJsonReply(barragePath(), R"({"code": 0, "data": {"list": []}})");
         AppProperties::playbackMarksUrl.set(m_server->url(marksPath()).toString());
         AppProperties::playbackMarkListUrl.set(m_server->url(markListPath()).toString());
+        AppProperties::playbackBarrageUrl.set(m_server->url(barragePath()).toString());
         m_host = RecordingPlaybackHost();
         m_host.lesson = kLesson;
         return true;
     }
 
-    void tearDownTest()
+    void tearDownServer()
     {
-        m_window.reset();
         VideoEngineManager::freeSingleton();
         m_server.reset();
         m_fixture.reset();
+    }
+
+    VLCPlayer *player() const { return VideoEngineManager::getInstance()->getVlcPlayer(); }
+
+    QTemporaryDir m_downloads;
+    QString m_clip;
+    std::unique_ptr<ClassroomFixture> m_fixture;
+    std::unique_ptr<TestHttpServer> m_server;
+    RecordingPlaybackHost m_host;
+};
+
+// The three-split window.
+class PlaybackWindowTest : public PlaybackLessonTest
+{
+protected:
+    void tearDownTest()
+    {
+        m_window.reset();
+        tearDownServer();
     }
 
     void makeWindow(const QString &chatUrl = QString())
@@ -70,12 +93,31 @@ protected:
 
     qint64 openClip() { return PlaybackTest::openInto(m_window.get(), m_clip); }
     ThreeSplitScreenPlaybackToolBarWidget *toolBar() const { return m_window->getToolBar(); }
-    VLCPlayer *player() const { return VideoEngineManager::getInstance()->getVlcPlayer(); }
 
-    QTemporaryDir m_downloads;
-    QString m_clip;
-    std::unique_ptr<ClassroomFixture> m_fixture;
-    std::unique_ptr<TestHttpServer> m_server;
-    RecordingPlaybackHost m_host;
     std::unique_ptr<ThreeSplitScreenPlaybackWidget> m_window;
+};
+
+// The whole-body window.
+class WholeBodyWindowTest : public PlaybackLessonTest
+{
+protected:
+    void tearDownTest()
+    {
+        m_window.reset();
+        tearDownServer();
+    }
+
+    // Made and prepared for a lesson as the facade does it.
+    void makeWindow(bool marked = true)
+    {
+        m_window = std::make_unique<WholeBodyScreenPlaybackWidget>(m_fixture->mainWindow.get());
+        m_window->setPlaybackHost(&m_host);
+        m_window->setPlaybackMarked(marked);
+        m_window->showWholeBodyScreenPlaybackWidget();
+    }
+
+    qint64 openClip() { return PlaybackTest::openInto(m_window.get(), m_clip); }
+    WholeBodyScreenPlaybackToolbarWidget *toolBar() const { return m_window->getToolBarWidget(); }
+
+    std::unique_ptr<WholeBodyScreenPlaybackWidget> m_window;
 };

@@ -77,8 +77,7 @@ void PlaybackWindowCore::buildBars(ThreeSplitScreenTitleWidget *titleBar, Playba
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_safetyLock = new SafetyLock(this, nullptr);
     // The player type tells the host which window the picture comes from.
-    m_screenShotBtn = new ScreenShotBtn(player(), this, m_options.screenShotPlayerType,
-                                        m_options.screenShotOwnedByWindow ? this : nullptr);
+    m_screenShotBtn = new ScreenShotBtn(player(), this, m_options.screenShotPlayerType, this);
     QHBoxLayout *row = m_titleWidget->horizontalLayout;
     int at = row->indexOf(m_titleWidget->btn_changeTheme) + 1;
     row->insertSpacing(at++, m_options.titleBarLeadSpacing);

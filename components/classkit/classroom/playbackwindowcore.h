@@ -45,8 +45,6 @@ public:
     {
         // The screenshot player type the host tells windows apart by.
         int screenShotPlayerType = 3;
-        // The screenshot button belongs to the window; otherwise to its button.
-        bool screenShotOwnedByWindow = true;
         // The space before the screenshot button in the title bar's row.
         int titleBarLeadSpacing = 30;
         PlaybackMarkLoader::Options marks;

@@ -26,17 +26,21 @@ namespace {
 
 const int kTitleBarLeadSpacing = 25;
 
-PlaybackWindowCore::Options coreOptions(const PlaybackMarkLoader::Options &marks, bool screenShotOwnedByWindow)
+PlaybackWindowCore::Options coreOptions(const PlaybackMarkLoader::Options &marks)
 {
     PlaybackWindowCore::Options core;
     core.screenShotPlayerType = WholeBodyPlaybackBase::kScreenShotPlayerType;
-    core.screenShotOwnedByWindow = screenShotOwnedByWindow;
     core.titleBarLeadSpacing = kTitleBarLeadSpacing;
     core.marks = marks;
     return core;
 }
 
 } // namespace
+
+QRect WholeBodyPlaybackBase::hotZone(const QSize &window)
+{
+    return QRect(0, kBarsEdgeBand, window.width(), window.height() - 2 * kBarsEdgeBand);
+}
 
 PlaybackMarkLoader::Options WholeBodyPlaybackBase::wholeBodyMarks()
 {
@@ -47,13 +51,15 @@ PlaybackMarkLoader::Options WholeBodyPlaybackBase::wholeBodyMarks()
 }
 
 WholeBodyPlaybackBase::WholeBodyPlaybackBase(QWidget *parent, const Options &options)
-    : PlaybackWindowCore(parent, coreOptions(options.marks, options.screenShotOwnedByWindow))
+    : PlaybackWindowCore(parent, coreOptions(options.marks))
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Korrin学生端"));
     setMouseTracking(true);
     setFixedSize(ClassroomScreen::geometry().size());
+    // Known before the window first shows (its resize comes with the show).
+    m_toolbarHotZone = hotZone(size());
     setPlaybackMarked(true);
 }
 
@@ -267,7 +273,7 @@ void WholeBodyPlaybackBase::mouseMoveEvent(QMouseEvent *event)
 
 void WholeBodyPlaybackBase::resizeEvent(QResizeEvent *event)
 {
-    m_toolbarHotZone = QRect(0, kBarsEdgeBand, width(), height() - 2 * kBarsEdgeBand);
+    m_toolbarHotZone = hotZone(size());
     PlaybackWindowCore::resizeEvent(event);
 }
 

@@ -79,8 +79,6 @@ protected:
     struct Options
     {
         PlaybackMarkLoader::Options marks = wholeBodyMarks();
-        // The screenshot button belongs to its button, not to the window.
-        bool screenShotOwnedByWindow = false;
     };
     // The marks of a whole-body lesson: the teacher's and student's when it
     // was opened with marks; the mark list asked for and left unused.
@@ -99,6 +97,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The band in which the pointer sends the bars away.
+    static QRect hotZone(const QSize &window);
     // The barrage layer over the video area, fed each whole second the player
     // reaches; made when none exists.
     void openBarrage();
