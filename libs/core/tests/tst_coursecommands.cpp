@@ -6,6 +6,7 @@
 #include "chatcefview.h"
 #include "classmanager.h"
 #include "commandtest.h"
+#include "datapointreport.h"
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "interactionlivemanager.h"
@@ -71,6 +72,11 @@ private slots:
         AppDataManager::getInstance()->setClassInfo(ClassInfo());
         NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->hide();
         NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback()->hide();
+    }
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     }
 
     void refusalsStillSetTheStudyType_data();

@@ -6,6 +6,7 @@
 #include "appdatamanager.h"
 #include "classmanager.h"
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
@@ -291,6 +292,8 @@ void TestJsEventManager::cleanup()
     }
     delete m_boxes;
     m_boxes = nullptr;
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 bool TestJsEventManager::run(const QString &type, const QByteArray &jsonBytes, bool *deleted)
@@ -804,6 +807,11 @@ void TestJsEventManager::playback()
         QVERIFY(!playback->getThreeSplitScreenPlaybackWidget());
     }
     QCOMPARE(m_server->requestCount(kJoinPath), 0);
+    // No download folder is set, so the play check refuses the video: the
+    // student is told once the command has returned, while this test's boxes
+    // are still answered.
+    QTRY_COMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().text.contains(QString::fromUtf8(NoninteractiveManager::kCannotPlayText)));
 }
 
 void TestJsEventManager::nullMapIsIgnored()
