@@ -270,6 +270,8 @@ void TestPlaybackFacade::wholeBodyCloseRoadPostsTheRange()
 {
     QList<QCefEvent> mainPage;
     ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    // The list goes with this test; a later close must find no receiver pointing at it.
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
     ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
     // A lesson id beyond 32 bits.
     AppDataManager::getInstance()->setClassInfo(R"({"lessonId": 8589934593})");

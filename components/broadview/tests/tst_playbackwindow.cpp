@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -337,6 +338,8 @@ void TestPlaybackWindow::close()
     QFETCH(bool, locked);
     QList<QCefEvent> mainPage;
     ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    // The list goes with this test; a later close must find no receiver pointing at it.
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
     makeWindow(m_server->url(kChatPath).toString());
     // What the facade's hide road does with the window.
     m_host.onHide = [](QWidget *window) {

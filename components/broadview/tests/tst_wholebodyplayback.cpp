@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -544,6 +545,8 @@ void TestWholeBodyPlayback::closeRoad()
 {
     QList<QCefEvent> mainPage;
     ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    // The list goes with this test; a later close must find no receiver pointing at it.
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
     m_server->setJsonReply(marksPath(), R"({"code": 0, "data": {"vmList": [{"shotTime": 4000, "markUser": "teacher"}]}})");
     makeWindow();
     // What the facade's hide road does with the window.
