@@ -101,7 +101,9 @@ void WholeBodyPlaybackBase::openBarrage()
 {
     if (m_danmuPlayBack)
         return;
-    m_danmuPlayBack = new DanmuPlayBack(rect(), videoWidget, m_wholeBodyToolBar->pushButtonDanmuPlayBackSetting);
+    // Over the picture below the title bar, so that its first lane is never under the bar.
+    const QRect area = rect().adjusted(0, kTitleBarHeight, 0, 0);
+    m_danmuPlayBack = new DanmuPlayBack(area, videoWidget, m_wholeBodyToolBar->pushButtonDanmuPlayBackSetting);
     DanmuPlayBack *layer = m_danmuPlayBack;
     // Each whole second the player reaches, the layer shows that second's messages.
     connect(VideoEngineManager::getInstance(), &VideoEngineManager::timeChanged, this,

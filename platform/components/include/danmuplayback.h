@@ -21,6 +21,8 @@
 class COMPONENTS_EXPORT DanmuPlayBack : public DanmuLive
 {
     Q_OBJECT
+    // Where the messages fly now, in the layer's coordinates.
+    Q_PROPERTY(QRect shownRect READ shownRect)
 public:
     // Over rect of parent (the video area), in parent's coordinates.
     DanmuPlayBack(const QRect &rect, QWidget *parent, QAbstractButton *settingsButton);
@@ -51,6 +53,7 @@ public:
     int lastSecond() const { return m_lastSecond; }
     // The layer's shape: the bands of the messages that fly now.
     QRegion shownRegion() const { return m_shown; }
+    QRect shownRect() const { return m_shown.boundingRect(); }
 
     // A jump of more than this many seconds forward (or any jump back) shows
     // only the new second's messages, not those jumped over.
