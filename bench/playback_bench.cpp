@@ -8,6 +8,10 @@
 // BM_Memory: the resident memory the window adds while it plays the lesson,
 // against an empty frame of its size with libvlc playing in it; the ratio is
 // reported.
+// BM_BarrageCpu: the GUI thread's CPU time over 20 s of a whole-body recorded
+// lesson with its barrage showing five messages a second (read from a local
+// server), against the same window with the barrage closed; the ratio is
+// reported.
 //
 // Every measurement runs in a fresh child process, the two sides alternating,
 // so neither profits from the other's caches or allocator state. The first
@@ -21,6 +25,7 @@
 #include "noninteractivemanager.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
+#include "testhttpserver.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -29,6 +34,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QSettings>
@@ -48,6 +56,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -66,10 +75,16 @@ const char *const kMediaOptions[] = {":avcodec-hw=none", ":codec=ffmpeg", ":cloc
 constexpr long long kSettleMs = 2000; // memory is read once this much has played
 constexpr unsigned kChildTimeoutS = 90;
 constexpr int kIterations = 8;
+// The whole-body lesson: this long played, five barrage messages a second.
+constexpr long long kBarragePlayMs = 20000;
+constexpr int kLongClipSeconds = 22;
+constexpr int kMessagesPerSecond = 5;
+constexpr int kBarrageIterations = 3;
 
 std::string g_folder;
 std::string g_downloads;
 std::string g_clip;
+std::string g_longClip;
 std::string g_display;
 pid_t g_xvfb = -1;
 
@@ -167,11 +182,34 @@ private:
 struct Sample {
     long long firstFrameNs = 0;
     long long growthKb = 0;
+    long long guiCpuNs = 0;
     int ok = 0;
 };
 
-enum class Side { Window, Bare };
-enum class Measure { FirstFrame, Memory };
+enum class Side { Window, Bare, BarrageOpen, BarrageClosed };
+enum class Measure { FirstFrame, Memory, GuiCpu };
+
+long long threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The recorded barrage of the long lesson: five messages in every second.
+QByteArray barrageReply()
+{
+    QJsonArray list;
+    for (int second = 0; second < kLongClipSeconds; ++second) {
+        for (int i = 0; i < kMessagesPerSecond; ++i)
+            list.append(QJsonObject{{QStringLiteral("second"), second},
+                                    {QStringLiteral("content"), QStringLiteral("第%1秒的第%2条弹幕").arg(second).arg(i + 1)},
+                                    {QStringLiteral("messageType"), i == 0 ? 1 : 0}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}})
+        .toJson(QJsonDocument::Compact);
+}
 
 // Runs the GUI loop until the player reports a play time of at least ms.
 void playUntil(long long ms, const std::function<long long()> &timeMs)
@@ -242,6 +280,50 @@ Sample runWindow(Measure measure)
     return sample;
 }
 
+// The whole-body window made, the lesson started with the barrage switch as
+// the side says; the GUI thread's CPU time from the video's first length until
+// the lesson has played kBarragePlayMs.
+Sample runWholeBody(bool barrage)
+{
+    Sample sample;
+    TempAppEnvironment env;
+    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
+                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("playbackBarrageState"),
+                                          barrage ? QStringLiteral("open") : QStringLiteral("close"));
+    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    TestHttpServer server;
+    if (!server.listen())
+        return sample;
+    server.setJsonReply(QStringLiteral("/barrage"), barrageReply());
+    server.setJsonReply(QStringLiteral("/marks"), R"({"code": 0, "data": {"vmList": []}})");
+    AppProperties::playbackBarrageUrl.set(server.url(QStringLiteral("/barrage")).toString());
+    AppProperties::playbackMarksUrl.set(server.url(QStringLiteral("/marks")).toString());
+    AppProperties::playbackMarkListUrl.set(server.url(QStringLiteral("/marks")).toString());
+
+    QMainWindow mainWindow;
+    mainWindow.resize(kScreenWidth, kScreenHeight);
+    mainWindow.show();
+    ManagerWindow::Instance().setMainWindow(&mainWindow);
+    AppDataManager::getInstance()->setClassInfo(
+        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
+    AppProperties::recordVideoPath.set(QString::fromStdString(g_longClip));
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    facade->showWholeBodyScreenPlaybackWidget(false);
+    WholeBodyScreenPlaybackWidget *window = facade->getWholeBodyScreenPlaybackWidget();
+    playUntil(1, [window] { return window->isVisible() ? 1 : 0; });
+    const long long from = threadCpuNs();
+    const long long startMs = player->GetPlayTime();
+    playUntil(startMs + kBarragePlayMs, [player] { return player->GetPlayTime(); });
+    sample.guiCpuNs = threadCpuNs() - from;
+    // The barrage flew (or was closed) as the side says.
+    sample.ok = player->IsOpen() && (window->barrageLayer() != nullptr) == barrage ? 1 : 0;
+    return sample;
+}
+
 // An empty frame of the window's size, shown, with libvlc playing in it (its
 // instance made before).
 Sample runBare(Measure measure)
@@ -309,7 +391,10 @@ Sample measure(Side side, Measure what)
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv); // both sides carry the same Qt baseline
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        const Sample sample = side == Side::Window ? runWindow(what) : runBare(what);
+        const Sample sample = side == Side::BarrageOpen     ? runWholeBody(true)
+                              : side == Side::BarrageClosed ? runWholeBody(false)
+                              : side == Side::Window        ? runWindow(what)
+                                                            : runBare(what);
         const ssize_t written = write(channel[1], &sample, sizeof sample);
         _exit(written == ssize_t(sizeof sample) ? 0 : 1);
     }
@@ -330,6 +415,7 @@ struct Totals {
 };
 Totals g_frame[2];
 Totals g_memory[2];
+Totals g_guiCpu[2];
 
 // The two sides alternate within one benchmark: a busy machine slows both alike.
 void BM_FirstFrame(benchmark::State &state)
@@ -370,6 +456,25 @@ void BM_Memory(benchmark::State &state)
     state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
 }
 
+void BM_BarrageCpu(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (Side side : {Side::BarrageClosed, Side::BarrageOpen}) {
+            const Sample sample = measure(side, Measure::GuiCpu);
+            if (!sample.ok) {
+                state.SkipWithError("the lesson did not play as asked");
+                return;
+            }
+            Totals &totals = g_guiCpu[side == Side::BarrageOpen ? 0 : 1];
+            totals.value += double(sample.guiCpuNs) / 1e6;
+            ++totals.runs;
+        }
+    }
+    state.counters["barrage_ms"] = g_guiCpu[0].mean();
+    state.counters["closed_ms"] = g_guiCpu[1].mean();
+    state.counters["ratio"] = g_guiCpu[1].mean() > 0 ? g_guiCpu[0].mean() / g_guiCpu[1].mean() : 0;
+}
+
 // A display number of its own: a server that cannot have the number it was
 // given ends, and the next number is tried (asking the server to choose may
 // hand out a number whose socket another server still holds).
@@ -407,7 +512,18 @@ bool startDisplay()
     return false;
 }
 
-bool makeClip()
+// A test clip of that many seconds in the download folder.
+bool makeClip(const std::string &path, int seconds)
+{
+    const std::string duration = std::to_string(seconds);
+    const std::string command = "mkdir -p '" + g_downloads +
+        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=" +
+        duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
+        " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+bool makeClips()
 {
     char folder[] = "/tmp/playback_bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -415,11 +531,8 @@ bool makeClip()
     g_folder = folder;
     g_downloads = g_folder + "/downloads";
     g_clip = g_downloads + "/lesson.mp4";
-    const std::string command = "mkdir -p '" + g_downloads +
-        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
-        "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-        "-shortest '" + g_clip + "'";
-    return std::system(command.c_str()) == 0;
+    g_longClip = g_downloads + "/whole-body-lesson.mp4";
+    return makeClip(g_clip, 10) && makeClip(g_longClip, kLongClipSeconds);
 }
 
 void cleanUp()
@@ -439,11 +552,12 @@ void cleanUp()
 
 BENCHMARK(BM_FirstFrame)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Iterations(kIterations / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrageCpu)->Iterations(kBarrageIterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!makeClip() || !startDisplay()) {
+    if (!makeClips() || !startDisplay()) {
         std::fprintf(stderr, "the clip or the display could not be made\n");
         cleanUp();
         return 1;
@@ -457,6 +571,9 @@ int main(int argc, char **argv)
                 g_frame[1].mean(), g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0.0);
     std::printf("memory:       window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n", g_memory[0].mean(),
                 g_memory[1].mean(), g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0.0);
+    std::printf("GUI CPU over %lld s of a whole-body lesson: barrage (%d a second) %.1f ms, closed %.1f ms, ratio %.2f\n",
+                kBarragePlayMs / 1000, kMessagesPerSecond, g_guiCpu[0].mean(), g_guiCpu[1].mean(),
+                g_guiCpu[1].mean() > 0 ? g_guiCpu[0].mean() / g_guiCpu[1].mean() : 0.0);
     cleanUp();
     return 0;
 }

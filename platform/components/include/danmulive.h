@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class DanmuSettingsPanel;
+class QPainter;
 
 // The barrage layer: chat messages fly from right to left over a rectangle of
 // the classroom window, in lanes, without taking the mouse or the focus. It is
@@ -69,6 +70,8 @@ public:
     bool isMoving() const { return m_timer.isActive(); }
 
     static constexpr int kTickMs = 16;
+    // A lane's text stands this far below the lane's top.
+    static constexpr int kTextTop = 6;
     static constexpr int kMaxChars = 100;
     static constexpr int kMaxPending = 200;
     static constexpr int kLaneHeight = 36;
@@ -95,6 +98,8 @@ protected:
     // The flight moved on (or was cleared); the layer repaints.
     virtual void flightMoved();
     DanmuSettingsPanel *settingsPanel() const { return m_settings; }
+    // One message's text as the layer draws it, outlined, from its baseline.
+    void paintText(QPainter &painter, const QPointF &baseline, const QString &text, const QColor &color) const;
 
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

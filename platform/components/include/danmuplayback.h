@@ -4,8 +4,10 @@
 
 #include "danmulive.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QRegion>
 #include <QStringList>
 
@@ -81,6 +83,8 @@ private:
     void launchSecond(int second);
     // The dark band a message flies on, in the layer's coordinates.
     QRect bandOf(const Flying &message) const;
+    // The band with its text, drawn once per message.
+    QPixmap pictureOf(const Flying &message);
     void readReply(quint64 generation, int result, const QByteArray &reply);
 
     // A message ready for the layer: its text as DanmuLive reads it.
@@ -92,4 +96,5 @@ private:
     int m_messageCount = 0;
     int m_lastSecond = -1;
     QRegion m_shown;
+    QHash<QString, QPixmap> m_pictures;
 };

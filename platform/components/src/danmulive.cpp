@@ -287,19 +287,23 @@ bool DanmuLive::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DanmuLive::paintText(QPainter &painter, const QPointF &baseline, const QString &text, const QColor &color) const
+{
+    QPainterPath path;
+    path.addText(baseline, font(), text);
+    painter.strokePath(path, QPen(QColor(0, 0, 0, 160), 3));
+    painter.fillPath(path, color);
+}
+
 void DanmuLive::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacityPercent / 100.0);
     const QFontMetrics metrics(font());
-    for (const Flying &flying : qAsConst(m_flying)) {
-        const QPointF origin(flying.x, flying.lane * kLaneHeight + metrics.ascent() + 6);
-        QPainterPath path;
-        path.addText(origin, font(), flying.text);
-        painter.strokePath(path, QPen(QColor(0, 0, 0, 160), 3));
-        painter.fillPath(path, flying.color);
-    }
+    for (const Flying &flying : qAsConst(m_flying))
+        paintText(painter, QPointF(flying.x, flying.lane * kLaneHeight + metrics.ascent() + kTextTop), flying.text,
+                  flying.color);
     if (m_forbidden) {
         painter.setOpacity(1.0);
         painter.setPen(QColor(255, 255, 255, 200));

@@ -10,14 +10,13 @@
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
 
 const QColor kBandColor(0, 0, 0, 150);
 constexpr int kBandRadius = 8;
-// Where DanmuLive draws a lane's text: its top this far below the lane's.
-constexpr int kTextTop = 6;
 
 } // namespace
 
@@ -149,12 +148,47 @@ QRect DanmuPlayBack::bandOf(const Flying &message) const
                  message.width + 2 * kBandMargin, metrics.height() + kBandMargin);
 }
 
+QPixmap DanmuPlayBack::pictureOf(const Flying &message)
+{
+    const QString key = message.text + QLatin1Char('\n') + message.color.name(QColor::HexArgb);
+    const auto found = m_pictures.constFind(key);
+    if (found != m_pictures.constEnd())
+        return *found;
+    // Drawn once while the message flies; each frame only places it.
+    const QRect band = bandOf(message);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(band.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBandColor);
+    painter.drawRoundedRect(QRect(QPoint(0, 0), band.size()), kBandRadius, kBandRadius);
+    const QFontMetrics metrics(font());
+    paintText(painter, QPointF(kBandMargin, kBandMargin / 2 + metrics.ascent()), message.text, message.color);
+    painter.end();
+    m_pictures.insert(key, picture);
+    return picture;
+}
+
 void DanmuPlayBack::flightMoved()
 {
     QRegion bands;
     for (const Flying &message : flying())
         bands += bandOf(message);
     bands &= rect();
+    // Pictures of messages gone are dropped once they outnumber those flying.
+    if (m_pictures.size() > 2 * flying().size() + 8) {
+        QHash<QString, QPixmap> kept;
+        for (const Flying &message : flying()) {
+            const QString key = message.text + QLatin1Char('\n') + message.color.name(QColor::HexArgb);
+            if (m_pictures.contains(key))
+                kept.insert(key, m_pictures.value(key));
+        }
+        m_pictures.swap(kept);
+    }
+    const QRegion changed = bands | m_shown;
     if (bands.isEmpty()) {
         // Nothing flies: nothing of the layer shows (an empty shape would be none at all).
         m_shown = QRegion();
@@ -170,18 +204,18 @@ void DanmuPlayBack::flightMoved()
         show();
         raise();
     }
-    update();
+    // Only where messages were or are now.
+    update(changed);
 }
 
 void DanmuPlayBack::paintEvent(QPaintEvent *event)
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kBandColor);
-        for (const Flying &message : flying())
-            painter.drawRoundedRect(bandOf(message), kBandRadius, kBandRadius);
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.setOpacity(opacityPercent() / 100.0);
+    for (const Flying &message : flying()) {
+        const QRect band = bandOf(message);
+        if (event->region().intersects(band))
+            painter.drawPixmap(band.topLeft(), pictureOf(message));
     }
-    DanmuLive::paintEvent(event);
 }
