@@ -77,6 +77,7 @@ private slots:
     void barsStayWhileTheMarkListIsOpen();
     void windowStateAndActivation();
     void firstShowSeekOncePerLessonStart();
+    void pendingSeek_data();
     void pendingSeek();
     void noLength();
     void marks_data();
@@ -396,16 +397,28 @@ void TestWholeBodyPlayback::firstShowSeekOncePerLessonStart()
     QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), QStringLiteral("setLastDuration 0"));
 }
 
+void TestWholeBodyPlayback::pendingSeek_data()
+{
+    QTest::addColumn<quint64>("markMs");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("65000: five seconds before") << quint64(65000) << 16666 << "setLastDuration 60000";
+    QTest::newRow("3000: held at the start") << quint64(3000) << 0 << "setLastDuration 0";
+}
+
 void TestWholeBodyPlayback::pendingSeek()
 {
+    QFETCH(quint64, markMs);
+    QFETCH(int, slider);
+    QFETCH(QString, start);
     makeWindow();
     m_host.resumeMs = 600000;
     toolBar()->setStopStatus();
-    VideoEngineManager::getInstance()->setSeek(true, 65000);
+    VideoEngineManager::getInstance()->setSeek(true, markMs);
     m_window->onLoadingVideoFinish(kHourMs);
     // The mark wins over the stored progress.
-    QCOMPARE(toolBar()->horizontalSliderPlayProgress->value(), 16666);
-    QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), QStringLiteral("setLastDuration 60000"));
+    QCOMPARE(toolBar()->horizontalSliderPlayProgress->value(), slider);
+    QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), start);
     QVERIFY(!VideoEngineManager::getInstance()->getSeek());
     QCOMPARE(VideoEngineManager::getInstance()->getSeekTime(), quint64(0));
     QCOMPARE(toolBar()->playStatus(), int(PlaybackToolBarBase::Playing));
