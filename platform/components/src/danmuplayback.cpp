@@ -5,6 +5,7 @@
 #include "danmusettingspanel.h"
 #include "httputil.h"
 #include "jsonutil.h"
+#include "seethroughwindows.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -24,6 +25,8 @@ DanmuPlayBack::DanmuPlayBack(const QRect &rect, QWidget *parent, QAbstractButton
     : DanmuLive(rect, parent, settingsButton)
 {
     setObjectName(QStringLiteral("DanmuPlayBack"));
+    // Its shape already lets only the messages' bands through.
+    SeeThroughWindows::leaveAlone(this);
     connect(this, &DanmuPlayBack::sigUpdateDanmuPlayBackData, this, &DanmuPlayBack::onSecond);
     settingsPanel()->addLectureOnlyChoice(false);
     connect(settingsPanel(), &DanmuSettingsPanel::lectureOnlyChanged, this,
