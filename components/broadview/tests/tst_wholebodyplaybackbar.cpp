@@ -248,7 +248,8 @@ void TestWholeBodyPlaybackBar::playStates()
     QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Playing));
     QVERIFY(player()->IsOpen());
     QTRY_COMPARE(m_server->requestCount(barragePath()), barrageReads + 1);
-    QVERIFY(durations.wait(10000));
+    // The length may have come while the barrage was awaited.
+    QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty(), 10000);
 
     // A replay the play check refuses sends nothing and stays at the end.
     bar->setStopStatus();
