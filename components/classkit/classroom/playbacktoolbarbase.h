@@ -137,6 +137,23 @@ protected:
         QPushButton *fullScreen = nullptr;
     };
 
+    // The shared controls of a family's form: the families' forms give them
+    // the same names.
+    template <class Form>
+    static Controls controlsOf(Form &form)
+    {
+        Controls controls;
+        controls.slider = form.horizontalSliderPlayProgress;
+        controls.play = form.pushButtonPlay;
+        controls.currentTime = form.labelCurrentTime;
+        controls.totalTime = form.labelTotalTime;
+        controls.markList = form.pushButtonMarkList;
+        controls.rate = form.pushButton;
+        controls.volume = form.pushButtonVolum;
+        controls.fullScreen = form.pushButtonFullscreen;
+        return controls;
+    }
+
     PlaybackToolBarBase(PlaybackWindowCore *window, const Options &options);
     // The second half of construction, once the family's form is set up: the
     // rate menu, the window flags, the slider's and the mark list's

@@ -4,16 +4,7 @@ ThreeSplitPlaybackBarBase::ThreeSplitPlaybackBarBase(PlaybackWindowCore *window,
     : PlaybackToolBarBase(window, options)
 {
     setupUi(this);
-    Controls controls;
-    controls.slider = horizontalSliderPlayProgress;
-    controls.play = pushButtonPlay;
-    controls.currentTime = labelCurrentTime;
-    controls.totalTime = labelTotalTime;
-    controls.markList = pushButtonMarkList;
-    controls.rate = pushButton;
-    controls.volume = pushButtonVolum;
-    controls.fullScreen = pushButtonFullscreen;
-    attachControls(controls);
+    attachControls(controlsOf<Ui::ThreeSplitScreenPlaybackToolBarWidget>(*this));
 }
 
 ThreeSplitPlaybackBarBase::~ThreeSplitPlaybackBarBase() = default;

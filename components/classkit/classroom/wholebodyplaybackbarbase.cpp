@@ -33,16 +33,7 @@ WholeBodyPlaybackBarBase::WholeBodyPlaybackBarBase(PlaybackWindowCore *window, c
     : PlaybackToolBarBase(window, options)
 {
     setupUi(this);
-    Controls controls;
-    controls.slider = horizontalSliderPlayProgress;
-    controls.play = pushButtonPlay;
-    controls.currentTime = labelCurrentTime;
-    controls.totalTime = labelTotalTime;
-    controls.markList = pushButtonMarkList;
-    controls.rate = pushButton;
-    controls.volume = pushButtonVolum;
-    controls.fullScreen = pushButtonFullscreen;
-    attachControls(controls);
+    attachControls(controlsOf<Ui::WholeBodyScreenPlaybackToolbarWidget>(*this));
 
     // The switch as the student left it; without a stored state it is on.
     if (UserDataUtil::Instance().getValue(QLatin1String(kBarrageStateSetting)).toString() == QLatin1String(kCloseValue)) {
