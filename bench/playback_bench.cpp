@@ -417,62 +417,47 @@ Totals g_frame[2];
 Totals g_memory[2];
 Totals g_guiCpu[2];
 
-// The two sides alternate within one benchmark: a busy machine slows both alike.
-void BM_FirstFrame(benchmark::State &state)
+// The two sides alternate within one benchmark: a busy machine slows both
+// alike. totals[0] holds the measured side, totals[1] the one it is held
+// against; each sample gives its figure through value.
+void measurePairs(benchmark::State &state, Side measured, Side against, Measure what, const char *failure,
+                  Totals (&totals)[2], const std::function<double(const Sample &)> &value,
+                  const char *measuredName, const char *againstName)
 {
     for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::FirstFrame);
+        for (Side side : {against, measured}) {
+            const Sample sample = measure(side, what);
             if (!sample.ok) {
-                state.SkipWithError("no picture came");
+                state.SkipWithError(failure);
                 return;
             }
-            Totals &totals = g_frame[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.firstFrameNs) / 1e6;
-            ++totals.runs;
+            Totals &sums = totals[side == measured ? 0 : 1];
+            sums.value += value(sample);
+            ++sums.runs;
         }
     }
-    state.counters["window_ms"] = g_frame[0].mean();
-    state.counters["bare_libvlc_ms"] = g_frame[1].mean();
-    state.counters["ratio"] = g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0;
+    state.counters[measuredName] = totals[0].mean();
+    state.counters[againstName] = totals[1].mean();
+    state.counters["ratio"] = totals[1].mean() > 0 ? totals[0].mean() / totals[1].mean() : 0;
+}
+
+void BM_FirstFrame(benchmark::State &state)
+{
+    measurePairs(state, Side::Window, Side::Bare, Measure::FirstFrame, "no picture came", g_frame,
+                 [](const Sample &sample) { return double(sample.firstFrameNs) / 1e6; }, "window_ms", "bare_libvlc_ms");
 }
 
 void BM_Memory(benchmark::State &state)
 {
-    for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::Memory);
-            if (!sample.ok) {
-                state.SkipWithError("the video did not play");
-                return;
-            }
-            Totals &totals = g_memory[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.growthKb) / 1024.0;
-            ++totals.runs;
-        }
-    }
-    state.counters["window_MB"] = g_memory[0].mean();
-    state.counters["bare_libvlc_MB"] = g_memory[1].mean();
-    state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
+    measurePairs(state, Side::Window, Side::Bare, Measure::Memory, "the video did not play", g_memory,
+                 [](const Sample &sample) { return double(sample.growthKb) / 1024.0; }, "window_MB", "bare_libvlc_MB");
 }
 
 void BM_BarrageCpu(benchmark::State &state)
 {
-    for (auto _ : state) {
-        for (Side side : {Side::BarrageClosed, Side::BarrageOpen}) {
-            const Sample sample = measure(side, Measure::GuiCpu);
-            if (!sample.ok) {
-                state.SkipWithError("the lesson did not play as asked");
-                return;
-            }
-            Totals &totals = g_guiCpu[side == Side::BarrageOpen ? 0 : 1];
-            totals.value += double(sample.guiCpuNs) / 1e6;
-            ++totals.runs;
-        }
-    }
-    state.counters["barrage_ms"] = g_guiCpu[0].mean();
-    state.counters["closed_ms"] = g_guiCpu[1].mean();
-    state.counters["ratio"] = g_guiCpu[1].mean() > 0 ? g_guiCpu[0].mean() / g_guiCpu[1].mean() : 0;
+    measurePairs(state, Side::BarrageOpen, Side::BarrageClosed, Measure::GuiCpu, "the lesson did not play as asked",
+                 g_guiCpu, [](const Sample &sample) { return double(sample.guiCpuNs) / 1e6; }, "barrage_ms",
+                 "closed_ms");
 }
 
 // A display number of its own: a server that cannot have the number it was
