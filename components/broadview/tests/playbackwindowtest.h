@@ -6,6 +6,7 @@
 // window made as the facade makes it, over the main window.
 
 #include "classroomtestsupport.h"
+#include "customslider.h"
 #include "playbacktestsupport.h"
 
 #include "threesplitscreenplaybacktoolbarwidget.h"
@@ -14,7 +15,9 @@
 #include "wholebodyscreenplaybackwidget.h"
 
 #include <QObject>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <memory>
 
@@ -65,6 +68,77 @@ protected:
     }
 
     VLCPlayer *player() const { return VideoEngineManager::getInstance()->getVlcPlayer(); }
+
+    // What every recorded-lesson window does alike, run against one family's
+    // window (made by the test, the clip not yet open).
+
+    static void pendingSeekRows()
+    {
+        QTest::addColumn<quint64>("markMs");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("65000: five seconds before") << quint64(65000) << 16666 << "setLastDuration 60000";
+        QTest::newRow("3000: held at the start") << quint64(3000) << 0 << "setLastDuration 0";
+    }
+
+    // A mark seek pending when the hour-long length comes wins over the
+    // stored progress.
+    void checkPendingSeek(PlaybackWindowCore *window)
+    {
+        QFETCH(quint64, markMs);
+        QFETCH(int, slider);
+        QFETCH(QString, start);
+        PlaybackToolBarBase *bar = window->playbackToolBar();
+        m_host.resumeMs = 600000;
+        bar->setStopStatus();
+        VideoEngineManager::getInstance()->setSeek(true, markMs);
+        window->onLoadingVideoFinish(3600000);
+        // The mark wins over the stored progress.
+        QCOMPARE(bar->progressSlider()->value(), slider);
+        QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), start);
+        QVERIFY(!VideoEngineManager::getInstance()->getSeek());
+        QCOMPARE(VideoEngineManager::getInstance()->getSeekTime(), quint64(0));
+        QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Playing));
+    }
+
+    static void lessonEndRows()
+    {
+        QTest::addColumn<qint64>("early");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("2500 ms before the length: the end") << qint64(2500) << true;
+        QTest::newRow("4000 ms before: the stream stopped short") << qint64(4000) << false;
+    }
+
+    // The stream's end reported that long before the clip's length (opened
+    // into the window, length given): the lesson ends, its range closed at
+    // the length, or plays on. The play button's tip at the end as the
+    // family has it.
+    void checkLessonEnd(PlaybackWindowCore *window, qint64 length, const QString &replayTip)
+    {
+        QFETCH(qint64, early);
+        QFETCH(bool, ended);
+        QVERIFY(length > 0);
+        PlaybackToolBarBase *bar = window->playbackToolBar();
+        window->videoArea()->setStyleSheet(QString());
+        window->onCurrentTime(length - early);
+        window->onPositionChanged(1.0f);
+        if (ended) {
+            // The range closed at the length while the player still knew it, then it stopped.
+            QCOMPARE(m_host.callsNamed(QStringLiteral("endPlaybackProgressAt")),
+                     QStringList{QStringLiteral("endPlaybackProgressAt %1").arg(length)});
+            QVERIFY(m_host.playerOpenAtEnd);
+            QVERIFY(!player()->IsOpen());
+            QCOMPARE(VideoEngineManager::getInstance()->getPlayerStatus(), PlayerStatusEnded);
+            QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Ended));
+            QCOMPARE(bar->playButton()->toolTip(), replayTip);
+            QCOMPARE(window->videoArea()->styleSheet(), QString::fromLatin1(PlaybackWindowCore::idleVideoStyle()));
+        } else {
+            QCOMPARE(m_host.count(QStringLiteral("endPlaybackProgressAt")), 0);
+            QVERIFY(player()->IsOpen());
+            QCOMPARE(VideoEngineManager::getInstance()->getPlayerStatus(), PlayerStatusOpen);
+            QTRY_VERIFY_WITH_TIMEOUT(player()->GetPlayTime() >= length - early - 500, 10000);
+        }
+    }
 
     QTemporaryDir m_downloads;
     QString m_clip;

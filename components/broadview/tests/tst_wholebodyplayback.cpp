@@ -399,29 +399,13 @@ void TestWholeBodyPlayback::firstShowSeekOncePerLessonStart()
 
 void TestWholeBodyPlayback::pendingSeek_data()
 {
-    QTest::addColumn<quint64>("markMs");
-    QTest::addColumn<int>("slider");
-    QTest::addColumn<QString>("start");
-    QTest::newRow("65000: five seconds before") << quint64(65000) << 16666 << "setLastDuration 60000";
-    QTest::newRow("3000: held at the start") << quint64(3000) << 0 << "setLastDuration 0";
+    pendingSeekRows();
 }
 
 void TestWholeBodyPlayback::pendingSeek()
 {
-    QFETCH(quint64, markMs);
-    QFETCH(int, slider);
-    QFETCH(QString, start);
     makeWindow();
-    m_host.resumeMs = 600000;
-    toolBar()->setStopStatus();
-    VideoEngineManager::getInstance()->setSeek(true, markMs);
-    m_window->onLoadingVideoFinish(kHourMs);
-    // The mark wins over the stored progress.
-    QCOMPARE(toolBar()->horizontalSliderPlayProgress->value(), slider);
-    QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), start);
-    QVERIFY(!VideoEngineManager::getInstance()->getSeek());
-    QCOMPARE(VideoEngineManager::getInstance()->getSeekTime(), quint64(0));
-    QCOMPARE(toolBar()->playStatus(), int(PlaybackToolBarBase::Playing));
+    checkPendingSeek(m_window.get());
 }
 
 void TestWholeBodyPlayback::noLength()
@@ -521,37 +505,14 @@ void TestWholeBodyPlayback::barrageFollowsThePlayer()
 
 void TestWholeBodyPlayback::lessonEnd_data()
 {
-    QTest::addColumn<qint64>("early");
-    QTest::addColumn<bool>("ended");
-    QTest::newRow("2500 ms before the length: the end") << qint64(2500) << true;
-    QTest::newRow("4000 ms before: the stream stopped short") << qint64(4000) << false;
+    lessonEndRows();
 }
 
 void TestWholeBodyPlayback::lessonEnd()
 {
-    QFETCH(qint64, early);
-    QFETCH(bool, ended);
     makeWindow();
-    const qint64 length = openClip();
-    QVERIFY(length > 0);
-    m_window->getCameraWidget()->setStyleSheet(QString());
-    m_window->onCurrentTime(length - early);
-    m_window->onPositionChanged(1.0f);
-    if (ended) {
-        // The range closed at the length while the player still knew it, then it stopped.
-        QCOMPARE(m_host.callsNamed(QStringLiteral("endPlaybackProgressAt")),
-                 QStringList{QStringLiteral("endPlaybackProgressAt %1").arg(length)});
-        QVERIFY(m_host.playerOpenAtEnd);
-        QVERIFY(!player()->IsOpen());
-        QCOMPARE(VideoEngineManager::getInstance()->getPlayerStatus(), PlayerStatusEnded);
-        QCOMPARE(toolBar()->playStatus(), int(PlaybackToolBarBase::Ended));
-        QVERIFY(toolBar()->pushButtonPlay->toolTip().isEmpty());
-        QCOMPARE(m_window->getCameraWidget()->styleSheet(), QString::fromLatin1(PlaybackWindowCore::idleVideoStyle()));
-    } else {
-        QCOMPARE(m_host.count(QStringLiteral("endPlaybackProgressAt")), 0);
-        QVERIFY(player()->IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(player()->GetPlayTime() >= length - early - 500, 10000);
-    }
+    // No tips on this toolbar.
+    checkLessonEnd(m_window.get(), openClip(), QString());
 }
 
 void TestWholeBodyPlayback::closeRoad()
