@@ -224,6 +224,29 @@ void playUntil(long long ms, const std::function<long long()> &timeMs)
     loop.exec();
 }
 
+// The client's settings in a fresh application folder: headless libvlc, the
+// download folder, silent sounds.
+void setUpClient()
+{
+    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
+                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+}
+
+// The main window shown at the screen's size, and a recorded lesson of that
+// kind chosen on its course page, its video the clip.
+void openLessonOver(QMainWindow &mainWindow, StudyType type, const std::string &clip)
+{
+    mainWindow.resize(kScreenWidth, kScreenHeight);
+    mainWindow.show();
+    ManagerWindow::Instance().setMainWindow(&mainWindow);
+    AppDataManager::getInstance()->setClassInfo(
+        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    ClassManager::getInstance()->setStudyType(type);
+    AppProperties::recordVideoPath.set(QString::fromStdString(clip));
+}
+
 // The window made (as the facade makes it at a lesson), then the lesson
 // started: the facade opens the video into it and shows it once the video has
 // a length.
@@ -231,21 +254,12 @@ Sample runWindow(Measure measure)
 {
     Sample sample;
     TempAppEnvironment env;
-    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
-                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
-    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    setUpClient();
     const long long before = residentKb();
 
     QMainWindow mainWindow;
-    mainWindow.resize(kScreenWidth, kScreenHeight);
-    mainWindow.show();
-    ManagerWindow::Instance().setMainWindow(&mainWindow);
-    AppDataManager::getInstance()->setClassInfo(
-        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    openLessonOver(mainWindow, StudyThreeSplitPlayback, g_clip);
     AppDataManager::getInstance()->setClassChatUrl(QStringLiteral("about:blank"));
-    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
-    AppProperties::recordVideoPath.set(QString::fromStdString(g_clip));
     NoninteractiveManager *facade = NoninteractiveManager::getInstance();
     auto *window = new ThreeSplitScreenPlaybackWidget(&mainWindow, QStringLiteral("about:blank"));
     window->setPlaybackHost(facade);
@@ -287,12 +301,9 @@ Sample runWholeBody(bool barrage)
 {
     Sample sample;
     TempAppEnvironment env;
-    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
-                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    setUpClient();
     UserDataUtil::getInstance()->setValue(QStringLiteral("playbackBarrageState"),
                                           barrage ? QStringLiteral("open") : QStringLiteral("close"));
-    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
     TestHttpServer server;
     if (!server.listen())
         return sample;
@@ -303,13 +314,7 @@ Sample runWholeBody(bool barrage)
     AppProperties::playbackMarkListUrl.set(server.url(QStringLiteral("/marks")).toString());
 
     QMainWindow mainWindow;
-    mainWindow.resize(kScreenWidth, kScreenHeight);
-    mainWindow.show();
-    ManagerWindow::Instance().setMainWindow(&mainWindow);
-    AppDataManager::getInstance()->setClassInfo(
-        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
-    ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
-    AppProperties::recordVideoPath.set(QString::fromStdString(g_longClip));
+    openLessonOver(mainWindow, StudyWholeBodyPlayback, g_longClip);
     NoninteractiveManager *facade = NoninteractiveManager::getInstance();
     VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
     facade->showWholeBodyScreenPlaybackWidget(false);
