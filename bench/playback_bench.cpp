@@ -77,7 +77,9 @@ constexpr unsigned kChildTimeoutS = 90;
 constexpr int kIterations = 8;
 // The whole-body lesson: this long played, five barrage messages a second.
 constexpr long long kBarragePlayMs = 20000;
-constexpr int kLongClipSeconds = 22;
+// Long enough that the measured span ends well before the lesson does, however
+// late a loaded machine shows the window.
+constexpr int kLongClipSeconds = int(kBarragePlayMs / 1000) + 10;
 constexpr int kMessagesPerSecond = 5;
 constexpr int kBarrageIterations = 3;
 
@@ -322,10 +324,20 @@ Sample runWholeBody(bool barrage)
     playUntil(1, [window] { return window->isVisible() ? 1 : 0; });
     const long long from = threadCpuNs();
     const long long startMs = player->GetPlayTime();
-    playUntil(startMs + kBarragePlayMs, [player] { return player->GetPlayTime(); });
+    const long long untilMs = startMs + kBarragePlayMs;
+    // A lesson that stopped (its end, a failure) ends the wait too.
+    playUntil(untilMs, [player, untilMs] { return player->IsOpen() ? player->GetPlayTime() : untilMs; });
     sample.guiCpuNs = threadCpuNs() - from;
+    if (!player->IsOpen()) {
+        std::fprintf(stderr, "the whole-body lesson stopped at %lld ms, before %lld ms\n", player->GetPlayTime(), untilMs);
+        return sample;
+    }
     // The barrage flew (or was closed) as the side says.
-    sample.ok = player->IsOpen() && (window->barrageLayer() != nullptr) == barrage ? 1 : 0;
+    if ((window->barrageLayer() != nullptr) != barrage) {
+        std::fprintf(stderr, "the barrage layer was %s\n", barrage ? "missing" : "there");
+        return sample;
+    }
+    sample.ok = 1;
     return sample;
 }
 
@@ -405,11 +417,17 @@ Sample measure(Side side, Measure what)
     }
     close(channel[1]);
     Sample sample;
-    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
-        sample = {};
+    const bool sampleRead = child >= 0 && read(channel[0], &sample, sizeof sample) == ssize_t(sizeof sample);
     close(channel[0]);
+    int status = 0;
     if (child > 0)
-        waitpid(child, nullptr, 0);
+        waitpid(child, &status, 0);
+    if (!sampleRead) {
+        sample = {};
+        // A child past its time ends by the alarm's signal.
+        if (child > 0 && WIFSIGNALED(status))
+            std::fprintf(stderr, "the measuring process ended by signal %d\n", WTERMSIG(status));
+    }
     return sample;
 }
 
