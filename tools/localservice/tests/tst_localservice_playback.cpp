@@ -279,6 +279,15 @@ void TestLocalServicePlayback::coursePageEntries()
              QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"));
     QCOMPARE(wholeBody.value("open").toObject().value("param").toArray().at(2).toString(),
              m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
+    // The live lessons' course objects name the room as the frame reads it; a recording's does not.
+    for (const char *live : {"6001", "6002"}) {
+        const QJsonObject course = QJsonDocument::fromJson(
+            lessons.value(live).value("open").toObject().value("param").toArray().at(0).toString().toUtf8()).object();
+        QCOMPARE(course.value("liveRoomName").toString(), lessons.value(live).value("name").toString());
+    }
+    const QJsonObject recorded = QJsonDocument::fromJson(
+        lessons.value("6003").value("open").toObject().value("param").toArray().at(0).toString().toUtf8()).object();
+    QVERIFY(!recorded.contains("liveRoomName"));
 
     const QJsonObject missing = lessons.value("6006");
     QVERIFY(missing.value("videoMissing").toBool());
