@@ -404,7 +404,14 @@ void TestPlaybackFacade::videoThatCannotPlay()
     if (joined)
         expected << QStringLiteral("join_live_room");
     expected << QStringLiteral("quit_live_room");
-    QTRY_COMPARE(actions(*m_server), expected);
+    // Each data point goes out on a thread of its own: a failure right after
+    // the opening may post the quit before the join arrives.
+    const auto arrived = [this] {
+        QStringList sorted = actions(*m_server);
+        sorted.sort();
+        return sorted;
+    };
+    QTRY_COMPARE(arrived(), expected);
     // Told once.
     QTest::qWait(0);
     QCOMPARE(m_fixture->boxes.count(), 1);
