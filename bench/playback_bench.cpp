@@ -504,10 +504,18 @@ bool startDisplay()
             _exit(127);
         }
         close(channel[1]);
+        // The server writes the number and then a newline, and ends if it
+        // cannot write the newline: the pipe stays open until that came.
         char written[16] = {};
-        const ssize_t got = server > 0 ? read(channel[0], written, sizeof written - 1) : -1;
+        size_t got = 0;
+        while (server > 0 && got < sizeof written - 1 && !std::memchr(written, '\n', got)) {
+            const ssize_t part = read(channel[0], written + got, sizeof written - 1 - got);
+            if (part <= 0)
+                break;
+            got += size_t(part);
+        }
         close(channel[0]);
-        if (got > 0 && std::atoi(written) == number) {
+        if (std::memchr(written, '\n', got) && std::atoi(written) == number) {
             g_xvfb = server;
             g_display = ":" + std::to_string(number);
             return true;
