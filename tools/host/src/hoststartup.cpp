@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "dbmanager.h"
 #include "downloaddirectorymanager.h"
+#include "exceptionhandler.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
 #include "hostwindow.h"
@@ -62,6 +63,8 @@ bool HostStartup::start()
 {
     prepareEnvironment();
     startLog();
+    // From here a crash leaves a dump in the application folder and its path in the log.
+    ExceptionHandler::install();
 
     BootUtil::loadData();
     Controller *controller = Controller::getInstance();
