@@ -39,22 +39,25 @@ public:
         qint64 classId = 0;
     };
 
-    struct Options
+    // The client's readings, as made.
+    struct METRICPOST_EXPORT Options
     {
+        Options();
+
         // Read at each post; empty: the current class (AppDataManager's ClassInfo).
         std::function<Ids()> ids;
         // A playback post goes out even when none of its ranges is reportable.
         bool postEmptyRanges = false;
         // Log lines (debug, failures critical). An empty text writes no line;
         // the begin line is followed by the study type, a failure by its
-        // code, a reply line by the reply.
-        QString beginText = QStringLiteral("开始观看上报进度 studyType:");
-        QString endText = QStringLiteral("结束观看进度上报");
-        QString appendText = QStringLiteral("追加观看回放区间");
-        QString livePostText = QStringLiteral("观看直播进度上报");
-        QString liveFailedText = QStringLiteral("观看直播进度上报出错 code:");
+        // code, a reply line by the reply (none by default).
+        QString beginText;
+        QString endText;
+        QString appendText;
+        QString livePostText;
+        QString liveFailedText;
         QString liveReplyText;
-        QString playbackFailedText = QStringLiteral("观看回放进度上报请求出错 code:");
+        QString playbackFailedText;
         QString playbackReplyText;
     };
 

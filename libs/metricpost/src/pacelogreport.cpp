@@ -52,6 +52,16 @@ QJsonArray reportableRanges(const ProgressReportSections &sections)
 
 PacelogReport *PacelogReport::m_sPacelogReport = nullptr;
 
+PacelogReport::Options::Options()
+    : beginText(QStringLiteral("开始观看上报进度 studyType:"))
+    , endText(QStringLiteral("结束观看进度上报"))
+    , appendText(QStringLiteral("追加观看回放区间"))
+    , livePostText(QStringLiteral("观看直播进度上报"))
+    , liveFailedText(QStringLiteral("观看直播进度上报出错 code:"))
+    , playbackFailedText(QStringLiteral("观看回放进度上报请求出错 code:"))
+{
+}
+
 void PacelogReport::setReportIntervalsForTest(int liveMs, int playbackMs)
 {
     s_liveIntervalMs = liveMs > 0 ? liveMs : kLiveReportIntervalMs;
