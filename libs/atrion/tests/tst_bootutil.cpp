@@ -157,6 +157,7 @@ private slots:
     void prepareUpdate();
     void prepareUpdateRefused_data();
     void prepareUpdateRefused();
+    void prepareUpdateWhereTempCannotBeMade();
     void versionRecordAndAbandonFlag();
 };
 
@@ -356,6 +357,20 @@ void TestBootUtil::prepareUpdateRefused()
     const QStringList warnings = log.lines(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(reason), qPrintable(warnings.first()));
+}
+
+void TestBootUtil::prepareUpdateWhereTempCannotBeMade()
+{
+    TempAppEnvironment env;
+    QVERIFY(env.isValid());
+    QVERIFY(writeProgram(UpdateUtil::updaterProgram(), kUpdater));
+    // A plain file where the folder belongs.
+    QVERIFY(env.writeFile(QStringLiteral("temp"), "not a folder"));
+    LogCapture log("tamso.atrion");
+    QVERIFY(!BootUtil::prepareUpdate());
+    QVERIFY(!QFileInfo(UpdateUtil::stagedUpdaterProgram()).exists());
+    QCOMPARE(env.readFile(QStringLiteral("temp")), QByteArray("not a folder"));
+    QCOMPARE(log.lines(QtWarningMsg).filter(QStringLiteral("cannot create")).size(), 1);
 }
 
 void TestBootUtil::versionRecordAndAbandonFlag()
