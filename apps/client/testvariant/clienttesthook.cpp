@@ -132,6 +132,22 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return;
     }
+    if (op == QLatin1String("text")) {
+        // A label's text, shown or not (an indicator hidden with its bars still reads).
+        const QByteArray name = className.toLatin1();
+        const QString labelName = request.value(QStringLiteral("label")).toString();
+        for (QWidget *candidate : QApplication::allWidgets()) {
+            if (!candidate->inherits(name.constData()))
+                continue;
+            if (auto *label = candidate->findChild<QLabel *>(labelName)) {
+                answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("text"), label->text()},
+                                    {QStringLiteral("visible"), label->isVisible()}});
+                return;
+            }
+        }
+        fail(QStringLiteral("no label ") + labelName + QStringLiteral(" in ") + className);
+        return;
+    }
     QWidget *widget = visibleWidget(className);
     if (!widget) {
         fail(QStringLiteral("no visible ") + className);

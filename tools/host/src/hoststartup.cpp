@@ -7,6 +7,7 @@
 #include "dbmanager.h"
 #include "downloaddirectorymanager.h"
 #include "exceptionhandler.h"
+#include "foreignwindowerrors.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
 #include "hostwindow.h"
@@ -65,6 +66,8 @@ bool HostStartup::start()
     startLog();
     // From here a crash leaves a dump in the application folder and its path in the log.
     ExceptionHandler::install();
+    // X errors about the window manager's windows are no fault of the host.
+    ForeignWindowErrors::install();
 
     BootUtil::loadData();
     Controller *controller = Controller::getInstance();

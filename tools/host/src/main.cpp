@@ -1,4 +1,6 @@
 #include "hoststartup.h"
+#include "qttranslations.h"
+#include "seethroughwindows.h"
 
 #include <QApplication>
 
@@ -9,6 +11,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
+    // As the client: Qt's own buttons in Chinese, and see-through windows (the
+    // loading dialog) readable on a desktop without a compositor.
+    QtTranslations::installChinese();
+    SeeThroughWindows::install();
     HostStartup host;
     if (!host.start())
         return host.exitCode();

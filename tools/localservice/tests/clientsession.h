@@ -79,6 +79,17 @@ public:
 
     // The client's output and the end of its log files.
     QString logTail();
+    // The client's own log lines (the run's log, without the engines' and the
+    // browser's), each without its time stamp, with the second it was written.
+    struct LogLine {
+        qint64 atSecond = 0;
+        QString level;
+        QString text;
+    };
+    QList<LogLine> clientLogLines() const;
+    // Lines written more than maxPerMinute times within one minute, and
+    // critical lines about a success ("…ok…"): what a class's log must not hold.
+    QStringList noisyLogLines(int maxPerMinute = 10) const;
     // From a test's cleanup: shows logTail() after the first failed test function.
     void showLogAfterAFailure();
 
