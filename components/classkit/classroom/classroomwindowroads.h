@@ -45,8 +45,8 @@ CLASSKIT_EXPORT QPoint volumePopUpPlaceAbove(const QSize &popUp, const QRect &bu
 CLASSKIT_EXPORT void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap);
 
 // The window's keys: "Ctrl+L" opens the log file's folder (a local file's
-// address, whatever characters the path holds), "Esc" runs onEsc
-// (the window leaves its bars-hidden mode there).
+// address, whatever characters the path holds), "Esc" runs onEsc (the window
+// leaves its bars-hidden mode there); without onEsc, no "Esc".
 CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
 
 } // namespace ClassroomWindowRoads
