@@ -51,6 +51,8 @@ int buttonRowIndex(FrameTitle *title)
 
 DualpaneLivePlayer::DualpaneLivePlayer(QWidget *parent) : QDialog(parent)
 {
+    // Queued receivers and spies read the states as values of their own types.
+    qRegisterMetaType<DualpaneLivePlayer::ShowState>();
     initUi();
     init();
     initSigSlots();
@@ -192,7 +194,9 @@ ChatCefView *DualpaneLivePlayer::getCefView()
 void DualpaneLivePlayer::stepVolume(int direction)
 {
     VLCPlayer *vlc = player();
-    int volume = vlc && vlc->IsOpen() ? vlc->GetVolume() : m_controlUi->voiceSlider->value();
+    // The speaker volume is what the player was last given (at the stream's
+    // start and by every change); an audio output may not report its own.
+    int volume = ConfigureManager::Instance().getPlayerSpeakerVolume();
     if (direction == PlayerShortcutKey::kLouder)
         volume = qMin(100, volume + PlayerShortcutKey::kVolumeStep);
     else if (direction == PlayerShortcutKey::kSofter)
@@ -220,6 +224,8 @@ void DualpaneLivePlayer::slotMaxOrMinScreenBtnClicked()
     if (!SafetyLock::canBeOperated(true))
         return;
     if (m_videoWidget->isFullScreen()) {
+        // Back into the window: no longer full screen, then a plain child again.
+        m_videoWidget->setWindowState(m_videoWidget->windowState() & ~Qt::WindowFullScreen);
         m_videoWidget->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
         m_gridLayout->addWidget(m_videoWidget, 2, 0, 1, 1);
         m_videoWidget->show();

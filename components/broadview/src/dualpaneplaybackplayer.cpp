@@ -46,6 +46,9 @@ int buttonRowIndex(FrameTitle *title)
 
 DualpanePlayBackPlayer::DualpanePlayBackPlayer(QWidget *parent) : QDialog(parent)
 {
+    // Queued receivers and spies read the states as values of their own types.
+    qRegisterMetaType<DualpanePlayBackPlayer::ShowState>();
+    qRegisterMetaType<PlayerControl::PlayerState>();
     initUi();
     init();
     initSigSlots();
@@ -237,6 +240,8 @@ void DualpanePlayBackPlayer::slotMaxOrMinScreenBtnClicked()
     if (!SafetyLock::canBeOperated(true))
         return;
     if (m_videoWidget->isFullScreen()) {
+        // Back into the window: no longer full screen, then a plain child again.
+        m_videoWidget->setWindowState(m_videoWidget->windowState() & ~Qt::WindowFullScreen);
         m_videoWidget->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
         m_gridLayout->addWidget(m_videoWidget, 2, 0);
         m_videoWidget->show();

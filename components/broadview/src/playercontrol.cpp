@@ -32,6 +32,7 @@ PlayerControl::PlayerControl(VLCPlayer *vlcPlayer, PlayerControlUi *bar)
     , m_bar(bar)
     , m_markLoader(markOptions())
 {
+    qRegisterMetaType<PlayerControl::PlayerState>();
     connect(bar->videoSlider, &CustomSlider::sigMousePressed, this, &PlayerControl::onSliderPressed);
     connect(bar->videoSlider, &CustomSlider::sigMouseReleased, this, &PlayerControl::onSliderReleased);
     connect(bar->startOrPauseBtn, &QPushButton::clicked, this, &PlayerControl::onPlayClicked);

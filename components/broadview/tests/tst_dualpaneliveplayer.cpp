@@ -222,6 +222,9 @@ void TestDualpaneLivePlayer::initConfig()
         QCOMPARE(m_fixture.dataPoints(), QStringList());
     }
     player.stopPlay();
+    // Each data point posts from a thread of its own: all of this lesson's are in before the next test.
+    if (started)
+        QTRY_COMPARE(m_fixture.dataPoints(), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
 }
 
 void TestDualpaneLivePlayer::lineSwitchAndNextLesson()
@@ -258,6 +261,7 @@ void TestDualpaneLivePlayer::lineSwitchAndNextLesson()
     QCOMPARE(player->currentLine(), 0);
     QCOMPARE(bar->streamLineBtn->text(), QStringLiteral("线路1"));
     stop(player);
+    QTRY_COMPARE(m_fixture.dataPoints().size(), 4);
 }
 
 void TestDualpaneLivePlayer::signIn_data()
@@ -294,6 +298,7 @@ void TestDualpaneLivePlayer::signIn()
     stop(player);
     qDeleteAll(shown);
     m_fixture.server.setJsonReply(SecondScreenFixture::signInPath(), R"({"code": 0, "message": "ok", "data": 5})");
+    QTRY_COMPARE(m_fixture.dataPoints().size(), 2);
 }
 
 void TestDualpaneLivePlayer::roomStateAtTheEnd_data()
@@ -385,6 +390,7 @@ void TestDualpaneLivePlayer::bindingBody()
     QTRY_VERIFY(!toasts.isEmpty());
     QCOMPARE(toasts.last().at(1).toString(), QStringLiteral("标记成功"));
     stop(player);
+    QTRY_COMPARE(m_fixture.dataPoints().size(), 2);
 }
 
 void TestDualpaneLivePlayer::uploadFailed()
@@ -420,7 +426,7 @@ void TestDualpaneLivePlayer::volumeKeys()
     QFETCH(int, after);
     DualpaneLivePlayer *player = window();
     QVERIFY(!SecondScreenFixture::player()->IsOpen());
-    player->controlBar()->voiceSlider->setValue(before);
+    ConfigureManager::Instance().setPlayerSpeakerVolume(before);
     QTest::keyClick(player, Qt::Key(key));
     QCOMPARE(ConfigureManager::Instance().getPlayerSpeakerVolume(), after);
     QCOMPARE(player->controlBar()->voiceSlider->value(), qMin(after, 99));

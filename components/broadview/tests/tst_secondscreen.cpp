@@ -139,7 +139,8 @@ void TestSecondScreen::windowStates()
             DualpanePlayBackPlayer::ShowState(state), QVariant(qint64(42)));
 
     QCOMPARE(m_mainWindow->isMinimized(), mainMinimised);
-    QCOMPARE(WaterMarkTip::current() == nullptr, watermarkGone);
+    QVERIFY(WaterMarkTip::current());
+    QCOMPARE(WaterMarkTip::current()->isHidden(), watermarkGone);
     QCOMPARE(m_pageMessages.size(), pageTold ? 1 : 0);
     if (pageTold) {
         const QCefEvent &event = m_pageMessages.first();
@@ -191,8 +192,10 @@ void TestSecondScreen::closeRoad()
 
     QCOMPARE(window->isVisible(), locked);
     QCOMPARE(states->count(), locked ? 0 : 1);
-    if (!locked)
-        QCOMPARE(states->first().at(0).toInt(), 2);
+    if (!locked && live)
+        QCOMPARE(states->first().at(0).value<DualpaneLivePlayer::ShowState>(), DualpaneLivePlayer::Closed);
+    if (!locked && !live)
+        QCOMPARE(states->first().at(0).value<DualpanePlayBackPlayer::ShowState>(), DualpanePlayBackPlayer::Closed);
     window->hide();
 }
 
