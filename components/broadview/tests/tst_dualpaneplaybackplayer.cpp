@@ -76,7 +76,7 @@ private slots:
     void markedScreenshot_data();
     void markedScreenshot();
     void clicksOnTheVideo();
-    void barZoneAndMarkList();
+    void escBarZoneAndMarkList();
     void closeRoad();
     void creditTip_data();
     void creditTip();
@@ -379,12 +379,15 @@ void TestDualpanePlaybackPlayer::clicksOnTheVideo()
     QCOMPARE(player->videoContainer()->parentWidget(), static_cast<QWidget *>(player));
 }
 
-void TestDualpanePlaybackPlayer::barZoneAndMarkList()
+void TestDualpanePlaybackPlayer::escBarZoneAndMarkList()
 {
     DualpanePlayBackPlayer *player = window();
     player->resize(1200, 800);
     player->show();
     QVERIFY(QTest::qWaitForWindowExposed(player));
+    // Esc never closes the player.
+    QTest::keyClick(player, Qt::Key_Escape);
+    QVERIFY(player->isVisible());
     QWidget *surface = player->renderSurface();
     const int h = player->videoContainer()->height();
     player->hideVideoControl();
