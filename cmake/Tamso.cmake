@@ -131,6 +131,12 @@ endfunction()
 # scans it last, in any run of ctest, whole or -R, -j or not.
 set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
 
+# Each test's own temporary folder (its TMPDIR): what a test or a program it starts
+# keeps there (the single-instance locks and their sockets, the browser's download
+# staging, xvfb-run's files) never meets another test's, another build's or the
+# user's. Made here and again as a run starts (fixture "KeptLogs").
+set(TAMSO_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
+
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
 # One Qt Test executable per unit, run headless under CTest.
 function(tamso_add_test name)
@@ -151,7 +157,9 @@ function(tamso_add_test name)
     add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
     set(env ${TAMSO_TEST_ENVIRONMENT})
   endif()
-  list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}")
+  list(APPEND env "TAMSO_KEPT_LOGS=${TAMSO_KEPT_LOGS_DIR}" "TAMSO_TEST_NAME=${name}"
+                  "TMPDIR=${TAMSO_TEST_TMP_DIR}/${name}")
+  file(MAKE_DIRECTORY ${TAMSO_TEST_TMP_DIR}/${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED KeptLogs)
   set_property(GLOBAL APPEND PROPERTY TAMSO_KEPT_LOG_TESTS ${name})
 endfunction()

@@ -25,8 +25,7 @@ namespace {
 using ReplyMap = QMap<QString, QVariant>;
 
 // The small replies: each puts every key it names into the map, whatever came.
-// A parser added to JsonUtil gets its row here (the live class's replies, the
-// version check's reply when they land).
+// A parser added to JsonUtil gets its row here.
 struct SmallReply {
     const char *name;
     bool (*parse)(const QByteArray &reply, ReplyMap *out);
@@ -39,6 +38,17 @@ const SmallReply kSmallReplies[] = {
     {"playbackProgress", JsonUtil::playbackProgress, {"token", "rewardCreditPoint", "rewardPromptTitle"}},
     {"getUserInfo", JsonUtil::getUserInfo, {"name", "avatar"}},
     {"getUserInfo2", JsonUtil::getUserInfo2, {"name", "avatar"}},
+    // The version check's reply: only the keys it holds, the two flags as bools, the rest as texts.
+    {"getVersionPlus", [](const QByteArray &r, ReplyMap *out) {
+         const bool ok = JsonUtil::getVersionPlus(r, out);
+         FUZZ_CHECK(out->size() <= 8, "a version key the reply cannot have");
+         for (auto it = out->cbegin(); it != out->cend(); ++it) {
+             const bool flag = it.key() == QLatin1String("isUpgrade") || it.key() == QLatin1String("showExpiration");
+             FUZZ_CHECK(it.value().userType() == (flag ? int(QMetaType::Bool) : int(QMetaType::QString)),
+                        "a version key of the wrong type");
+         }
+         return ok;
+     }, {}},
     // The live class's replies: no key promised whatever came.
     {"begainAnswer", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswer(&r, out); }, {}},
     {"begainAnswerTencent", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::begainAnswerTencent(&r, out); }, {}},
@@ -108,8 +118,10 @@ const SmallReply kSmallReplies[] = {
 
 // What the version check keeps of its reply and compares with the installed
 // version; an order of versions holds both ways round.
-void versionReadings(const ReplyMap &reply)
+void versionReadings(const QByteArray &bytes)
 {
+    ReplyMap reply;
+    JsonUtil::getVersionPlus(bytes, &reply);
     VersionUtil::setVersionInfo(reply);
     VersionUtil::isValidVersion();
     VersionUtil::isLatestVersion();
@@ -179,6 +191,6 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(map.contains(QLatin1String(key)), "a key of the parser is missing");
     }
 
-    versionReadings(all);
+    versionReadings(reply);
     return 0;
 }

@@ -52,7 +52,8 @@ template <typename Player>
 QString screenShotWithin(Player &player, int timeoutMs)
 {
     QString path;
-    QTest::qWaitFor([&] { return !(path = player.ScreenShot()).isEmpty(); }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return !(path = player.ScreenShot()).isEmpty(); }, timeoutMs))
+        return QString();
     return path;
 }
 

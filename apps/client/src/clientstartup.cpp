@@ -7,6 +7,7 @@
 #include "relaylink.h"
 #include "systemlog.h"
 #include "tamsodesklogging.h"
+#include "updatecontroller.h"
 
 #include <QApplication>
 #include <QFont>
@@ -59,4 +60,12 @@ VersionsManager::CheckResult ClientStartup::checkForUpdate(const QStringList &ar
     if (isAbandonUpdate(arguments))
         versions->setAbandonUpdate(true);
     return versions->checkVersionPlus();
+}
+
+QMetaObject::Connection ClientStartup::endWhenUpdaterStarts()
+{
+    return QObject::connect(UpdateController::getInstance(), &UpdateController::updaterStarted, qApp, [] {
+        qCInfo(lcTamsodesk) << "the updater has started: the client ends";
+        QCoreApplication::exit(0);
+    });
 }

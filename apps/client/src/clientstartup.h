@@ -6,6 +6,7 @@
 
 #include "versionsmanager.h"
 
+#include <QMetaObject>
 #include <QStringList>
 
 class ClientStartup
@@ -35,4 +36,10 @@ public:
     // Records a declined update, then runs the version check. UpdaterStarted
     // means the client must end now.
     static VersionsManager::CheckResult checkForUpdate(const QStringList &arguments);
+
+    // From here on an updater started on any road (the settings dialog's
+    // "立即升级") ends the client as the start-up check does, leaving every
+    // event loop, the modal ones too: the product the updater restarts must
+    // find no running copy.
+    static QMetaObject::Connection endWhenUpdaterStarts();
 };

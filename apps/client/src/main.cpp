@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
     ClientStartup::startLog();
     if (ClientStartup::checkForUpdate(app.arguments()) == VersionsManager::CheckResult::UpdaterStarted)
         return 0;
+    ClientStartup::endWhenUpdaterStarts();
 
     DownloadDirectoryManager downloadDirectory;
     downloadDirectory.initDownloadDirectory();

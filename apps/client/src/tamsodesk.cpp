@@ -6,6 +6,7 @@
 #include "credittip.h"
 #include "customevent.h"
 #include "dbmanager.h"
+#include "downloaddirectorymanager.h"
 #include "hiddenfolder.h"
 #include "interactionlivemanager.h"
 #include "loguploadstarter.h"
@@ -18,7 +19,6 @@
 #include "qcefsetting.h"
 #include "rtcmanager.h"
 #include "tamsodesklogging.h"
-#include "userdatautil.h"
 #include "videodatacache.h"
 
 #include <QAction>
@@ -138,8 +138,7 @@ bool Tamsodesk::init()
     if (!DBManager::initDB())
         return false;
 
-    const QString cacheRoot = UserDataUtil::getInstance()->getValue(QStringLiteral("documentCacheDirectory"),
-                                                                    QString()).toString();
+    const QString cacheRoot = DownloadDirectoryManager::storedDirectory();
     if (!cacheRoot.isEmpty())
         hideFolder(cacheRoot + QStringLiteral("/视频"));
 

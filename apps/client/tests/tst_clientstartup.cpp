@@ -211,9 +211,11 @@ void TestClientStartup::declinedUpdateIsRecordedBeforeTheCheck()
     QFETCH(bool, recorded);
     QFETCH(VersionsManager::CheckResult, result);
     loadConfig(QStringLiteral(R"("environment":0,)"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("8.0.0"));
     ClientStartup::prepareEnvironment();
     m_server.setJsonReply(kVersionPath, R"({"code":0,"data":{"isUpgrade":true,"upgradeMode":"normal",
-        "maxVersion":"9.0.0","downloadUrl":"https://cdn.tamso.example/Tamso_9.0.0.rar"}})");
+        "maxVersion":"9.0.0","minVersion":"8.0.0","targetVersion":"9.0.0","showExpiration":false,
+        "upgradeInstruction":"","downloadUrl":"https://127.0.0.1/Tamso_9.0.0.rar"}})");
 
     QCOMPARE(ClientStartup::checkForUpdate(arguments), result);
     QCOMPARE(VersionsManager::getInstance()->getAbandonUpdate(), recorded);

@@ -4,6 +4,7 @@
 // https, installs the new version beside the old one, moves config.ini to it
 // and restarts the product through the launcher with "finishUpdate".
 
+#include "httputil.h"
 #include "installedtree.h"
 #include "packagesigner.h"
 #include "path.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -73,19 +75,44 @@ private slots:
         else
             qputenv("TMPDIR", m_previousTmpDir);
         m_cdn.close();
+        m_cdn.clearRequests();
         m_service.close();
+        m_service.clearRequests();
         m_env.reset();
     }
 
+    // Both roads onto the updater: the start-up check, and the settings
+    // dialog's "立即升级" on the record of the reply its request brought.
+    void offeredVersionIsInstalledAndStarted_data()
+    {
+        QTest::addColumn<bool>("fromSettings");
+        QTest::newRow("start-up check") << false;
+        QTest::newRow("settings dialog") << true;
+    }
     void offeredVersionIsInstalledAndStarted()
     {
+        QFETCH(bool, fromSettings);
         const QByteArray package = PackageBuilder::build(PackageBuilder::Zip, newVersion(kOffered, QStringLiteral(PROBE_PATH)));
         QVERIFY(!package.isEmpty());
         m_cdn.setFileReply(kPackagePath, package);
         m_cdn.setFileReply(kPackagePath + QStringLiteral(".sig"), m_signer.signPackage(package, kOffered));
         serveOffer(m_cdn.url(kPackagePath).toString());
 
-        QCOMPARE(VersionsManager::getInstance()->checkVersionPlus(), VersionsManager::CheckResult::UpdaterStarted);
+        VersionsManager *versions = VersionsManager::getInstance();
+        if (fromSettings) {
+            HttpUtil *http = HttpUtil::getInstance();
+            // The reply's buffer belongs to the request layer: read, never freed.
+            const QMetaObject::Connection keeping = connect(http, &HttpUtil::finishVersion, this,
+                                                            [versions](const QByteArray *reply) { versions->keepReply(*reply); });
+            QSignalSpy replied(http, &HttpUtil::finishVersion);
+            http->getVersion(qApp->property("versionUrlPlus").toString(), true);
+            QVERIFY(replied.wait(10000));
+            disconnect(keeping);
+            QVERIFY(versions->getVersionInfo() && versions->getVersionInfo()->getIsUpgrade());
+            QCOMPARE(versions->startOfferedUpdate(), VersionsManager::UpdateStart::Started);
+        } else {
+            QCOMPARE(versions->checkVersionPlus(), VersionsManager::CheckResult::UpdaterStarted);
+        }
 
         // The product of the new version, started through the launcher.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_probeOutput), kUpdateTimeoutMs);

@@ -296,7 +296,8 @@ bool ArchivePackage::checkEntries(QString *error) const
     return readable;
 }
 
-bool ArchivePackage::extractTo(const QString &folder, QString *error) const
+bool ArchivePackage::extractTo(const QString &folder, QString *error,
+                               const std::function<void(const QString &)> &entryWritten) const
 {
     // libarchive refuses to write through a link, including one on the way to
     // the folder itself, so the folder goes in without any.
@@ -309,7 +310,7 @@ bool ArchivePackage::extractTo(const QString &folder, QString *error) const
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                                                      | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     // Each entry is checked again on the way: this reading is what gets written.
-    auto write = [&root, &writer](struct archive *reader, struct archive_entry *entry, QString *why) {
+    auto write = [&root, &writer, &entryWritten](struct archive *reader, struct archive_entry *entry, QString *why) {
         const QString name = entryName(entry);
         archive_entry_set_pathname_utf8(entry, (root + QLatin1Char('/') + name).toUtf8().constData());
         if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
@@ -339,6 +340,8 @@ bool ArchivePackage::extractTo(const QString &folder, QString *error) const
             *why = libraryError(QStringLiteral("cannot finish \"%1\"").arg(name), writer.get());
             return false;
         }
+        if (entryWritten)
+            entryWritten(name);
         return true;
     };
     int entries = 0;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace updater {
 
 class ArchivePackage
@@ -16,8 +18,10 @@ public:
 
     // Reads every entry header: names, link targets and entry types.
     bool checkEntries(QString *error) const;
-    // Writes every entry below folder, which must exist and be empty.
-    bool extractTo(const QString &folder, QString *error) const;
+    // Writes every entry below folder, which must exist and be empty;
+    // entryWritten hears the name of each entry once it is on disk.
+    bool extractTo(const QString &folder, QString *error,
+                   const std::function<void(const QString &)> &entryWritten = {}) const;
 
     // No empty name, no leading "/" or "\", no drive letter, no ".." part.
     static bool isSafeName(const QString &name);

@@ -17,6 +17,12 @@ public:
     static bool removeDir(const QString &path);
     // Every file below the folder, each folder's files where the walk meets it.
     static QList<QFileInfo> listFiles(const QString &path);
+    // Puts every file and folder below path, and path itself, on the disk
+    // (fsync), links not followed: what is renamed or named afterwards then
+    // survives a power cut with its contents. False when one could not be.
+    static bool syncTree(const QString &path);
+    // The folder's own entries (a rename inside it) on the disk.
+    static bool syncFolder(const QString &path);
 };
 
 } // namespace updater

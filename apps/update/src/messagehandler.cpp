@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTextStream>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace updater {
 
@@ -65,14 +68,24 @@ QStringList MessageHandler::loggableArguments(const QStringList &arguments)
 
 void MessageHandler::outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    // Messages logged while we write go to Qt's own output, not back here.
-    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    // Any thread may log (the network's and the system bus's threads do). The handler
+    // stays installed: swapping it out while one thread writes would let another
+    // thread's swap put it back wrong, and every later line would miss the file.
+    thread_local bool writing = false;
     const QString message = SecretMatcher::redact(text);
-    // A fatal message ends the process in Qt's output, so it reaches the file first.
+    if (writing) {
+        // Logged while this thread writes a line (a file warning): Qt's output only.
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+        return;
+    }
+    writing = true;
+    // A fatal message ends the process once this returns, so it reaches the file first.
     if (type != QtDebugMsg && type != QtFatalMsg)
-        qt_message_output(type, context, message);
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
 
     if (QCoreApplication::instance()) {
+        static QBasicMutex fileMutex;
+        QMutexLocker lock(&fileMutex);
         const QString path = logFilePath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFileInfo existing(path);
@@ -86,8 +99,8 @@ void MessageHandler::outputMessage(QtMsgType type, const QMessageLogContext &con
         }
     }
     if (type == QtFatalMsg)
-        qt_message_output(type, context, message);
-    qInstallMessageHandler(previous);
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+    writing = false;
 }
 
 } // namespace updater

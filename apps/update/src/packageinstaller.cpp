@@ -14,6 +14,25 @@
 
 namespace updater {
 
+const char *installStepName(InstallStep step)
+{
+    switch (step) {
+    case InstallStep::EntryUnpacked:
+        return "entry-unpacked";
+    case InstallStep::Unpacked:
+        return "unpacked";
+    case InstallStep::MovingIntoPlace:
+        return "moving-into-place";
+    case InstallStep::InPlace:
+        return "in-place";
+    case InstallStep::SwitchingVersion:
+        return "switching-version";
+    case InstallStep::Switched:
+        return "switched";
+    }
+    return "";
+}
+
 InstallResult PackageInstaller::install(const InstallRequest &request)
 {
     InstallResult result;
@@ -107,8 +126,12 @@ bool PackageInstaller::installArchive(const InstallRequest &request, QString *er
         *error = QStringLiteral("cannot create %1").arg(staging);
         return false;
     }
+    const auto reach = [&request](InstallStep step) {
+        if (request.onStep)
+            request.onStep(step);
+    };
     qCDebug(lcUpdate).noquote() << "开始解压" << request.packageFile << "->" << staging;
-    if (!package.extractTo(staging, error)) {
+    if (!package.extractTo(staging, error, [&](const QString &) { reach(InstallStep::EntryUnpacked); })) {
         DirUtil::removeDir(staging);
         return false;
     }
@@ -126,6 +149,14 @@ bool PackageInstaller::installArchive(const InstallRequest &request, QString *er
         DirUtil::removeDir(staging);
         return false;
     }
+    // config.ini will name this folder: its files reach the disk before that
+    // name does, or a power cut could leave it naming empty files.
+    if (!DirUtil::syncTree(staging)) {
+        *error = QStringLiteral("cannot write %1 to the disk").arg(staging);
+        DirUtil::removeDir(staging);
+        return false;
+    }
+    reach(InstallStep::Unpacked);
 
     // A folder of that version from an earlier attempt steps aside until the
     // new one is in place.
@@ -141,17 +172,21 @@ bool PackageInstaller::installArchive(const InstallRequest &request, QString *er
         if (hadTarget)
             QDir().rename(replaced, target);
     };
+    reach(InstallStep::MovingIntoPlace);
     if (!QDir().rename(staging, target)) {
         *error = QStringLiteral("cannot move %1 to %2").arg(staging, target);
         DirUtil::removeDir(staging);
         restore();
         return false;
     }
-    if (!tree.setLauncherVersion(version, error)) {
+    DirUtil::syncFolder(tree.productDir());
+    reach(InstallStep::InPlace);
+    if (!tree.setLauncherVersion(version, error, [&] { reach(InstallStep::SwitchingVersion); })) {
         DirUtil::removeDir(target);
         restore();
         return false;
     }
+    reach(InstallStep::Switched);
     DirUtil::removeDir(replaced);
     qCDebug(lcUpdate).noquote() << "installed version" << version << "in" << target;
     return true;

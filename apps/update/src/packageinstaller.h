@@ -14,7 +14,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace updater {
+
+// The steps of an archive install, in order, as the installing thread reaches
+// them. A process that ends at any of them leaves the product at a version
+// that is whole: the old one until config.ini names the new one.
+enum class InstallStep {
+    EntryUnpacked,    // one more entry is in the staging folder
+    Unpacked,         // the staging folder is whole and on the disk
+    MovingIntoPlace,  // an earlier folder of the version is aside; the staging folder goes next
+    InPlace,          // the version's folder is whole under its name
+    SwitchingVersion, // the new config.ini is written, not yet in place
+    Switched,         // config.ini names the new version
+};
+
+const char *installStepName(InstallStep step);
 
 struct InstallRequest
 {
@@ -25,6 +41,8 @@ struct InstallRequest
     QString offeredVersion;
     QString installedVersion;
     QString updaterDir;
+    // Hears each step on the installing thread (the updater logs them).
+    std::function<void(InstallStep)> onStep;
 };
 
 struct InstallResult

@@ -83,7 +83,8 @@ bool ProductTree::launcherNamesThisTree(QString *error) const
     return true;
 }
 
-bool ProductTree::setLauncherVersion(const QString &version, QString *error) const
+bool ProductTree::setLauncherVersion(const QString &version, QString *error,
+                                     const std::function<void()> &written) const
 {
     QFile in(launcherConfig());
     if (!in.open(QIODevice::ReadOnly)) {
@@ -120,10 +121,19 @@ bool ProductTree::setLauncherVersion(const QString &version, QString *error) con
         lines.insert(sectionLine + 1, newLine);
 
     QSaveFile out(launcherConfig());
-    if (!out.open(QIODevice::WriteOnly) || out.write(lines.join('\n')) < 0 || !out.commit()) {
+    const QByteArray text = lines.join('\n');
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush()) {
         *error = QStringLiteral("cannot write %1: %2").arg(launcherConfig(), out.errorString());
         return false;
     }
+    if (written)
+        written();
+    // The commit syncs the new file before its rename; the folder then keeps the rename.
+    if (!out.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(launcherConfig(), out.errorString());
+        return false;
+    }
+    DirUtil::syncFolder(productDir());
     return true;
 }
 
@@ -163,6 +173,12 @@ void ProductTree::removeOldVersions() const
         QDir(productDir()).entryList({kStagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : leftovers)
         DirUtil::removeDir(productDir() + QLatin1Char('/') + name);
+    // Where the file system keeps no unnamed files, the new config.ini is written
+    // under its name and six letters first; a process ended then leaves that copy.
+    const QStringList copies = QDir(productDir()).entryList({QStringLiteral("config.ini.??????")},
+                                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : copies)
+        QFile::remove(productDir() + QLatin1Char('/') + name);
 }
 
 } // namespace updater

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace updater {
 
 class ProductTree
@@ -37,13 +39,16 @@ public:
     // True when config.ini exists and its path is this product folder.
     bool launcherNamesThisTree(QString *error) const;
     // Rewrites only the version key of [version]; the file is replaced whole
-    // or not at all.
-    bool setLauncherVersion(const QString &version, QString *error) const;
+    // or not at all, and is on the disk when this returns true. written is
+    // called once the new file is written, before it replaces the old one.
+    bool setLauncherVersion(const QString &version, QString *error,
+                            const std::function<void()> &written = {}) const;
 
     // Names of the version folders beside the current one.
     QStringList versionFolders() const;
     // Keeps the current version and the one before it; removes older version
-    // folders and staging folders left by an interrupted update.
+    // folders and the staging folders and unfinished config.ini copies left
+    // by an interrupted update.
     void removeOldVersions() const;
 
 private:

@@ -137,6 +137,12 @@ void UpdateController::installPackage(const QByteArray &signature)
     request.offeredVersion = qApp->property("versionCode").toString();
     request.installedVersion = qApp->property("nativeVersion").toString();
     request.updaterDir = ProductTree::updaterDir();
+    request.onStep = [observer = m_stepObserver](InstallStep step) {
+        if (step != InstallStep::EntryUnpacked)
+            qCDebug(lcUpdate) << "安装步骤:" << installStepName(step);
+        if (observer)
+            observer(step);
+    };
     if (request.kind == PackageKind::Installer)
         qCDebug(lcUpdate).noquote() << "启动安装包的地址:" << request.packageFile;
 

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QVariantMap>
 
+#include <functional>
+
 class QThread;
 
 namespace updater {
@@ -43,6 +45,8 @@ public:
     void startDownload();
     // The package's signature address: its own with ".sig" after the path.
     static QString signatureAddress(const QString &packageAddress);
+    // Hears each step of an archive install besides the log, on the installing thread.
+    void setStepObserver(const std::function<void(InstallStep)> &observer) { m_stepObserver = observer; }
 
 signals:
     // The updater should end with this code (a button of the dialog, or an
@@ -67,6 +71,7 @@ private:
     ProductConfiguration m_configuration;
     QThread *m_installThread = nullptr;
     InstallResult m_installResult;
+    std::function<void(InstallStep)> m_stepObserver;
 };
 
 } // namespace updater

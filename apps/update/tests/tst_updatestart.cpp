@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace updater;
 
@@ -169,6 +171,8 @@ private slots:
         for (const char *version : {"7.0.0", "7.5.0", "7.9.2"})
             QVERIFY(m_tree->addVersion(QString::fromLatin1(version)));
         QVERIFY(QDir().mkpath(m_tree->root() + QStringLiteral("/.update-staging-8.1.0/lib")));
+        // A config.ini switch that was stopped where no unnamed file could be written.
+        QVERIFY(UpdateTestFiles::writeFile(m_tree->root() + QStringLiteral("/config.ini.a1B2c3"), "[version]\n"));
         QProcess updater;
         run(updater, arguments("check"), QStringLiteral("pushButtonClose"));
         QVERIFY(updater.waitForFinished(kRunTimeoutMs));
@@ -176,6 +180,8 @@ private slots:
         // The current version and the one before it stay.
         QCOMPARE(QDir(m_tree->root()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({QStringLiteral("7.9.2"), QStringLiteral("8.0.0")}));
+        QVERIFY(!QFile::exists(m_tree->root() + QStringLiteral("/config.ini.a1B2c3")));
+        QCOMPARE(m_tree->launcherVersion(), QStringLiteral("8.0.0"));
     }
 
     void propertiesFromTheArguments()
@@ -269,6 +275,36 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(0).startsWith(QLatin1String("debug: ")));
         QVERIFY(lines.at(1).startsWith(QLatin1String("warning: ")));
+    }
+
+    void everyThreadsLinesReachTheFile()
+    {
+        // The network's and the system bus's threads log beside the GUI thread: a line
+        // of one must never send the others' lines past the file.
+        const QString path = m_tree->scratch(QStringLiteral("threads.log"));
+        qApp->setProperty("logFileNamePath", path);
+        const QtMessageHandler previous = qInstallMessageHandler(MessageHandler::outputMessage);
+        constexpr int kThreads = 4;
+        constexpr int kLines = 300;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([t] {
+                for (int i = 0; i < kLines; ++i)
+                    qDebug("thread %d line %d", t, i);
+            }));
+            threads.back()->start();
+        }
+        for (int i = 0; i < kLines; ++i)
+            qDebug("gui line %d", i);
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(kRunTimeoutMs));
+        qInstallMessageHandler(previous);
+        qApp->setProperty("logFileNamePath", QVariant());
+
+        const QStringList lines = QString::fromUtf8(UpdateTestFiles::fileBytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), (kThreads + 1) * kLines);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QLatin1String("debug: File:(")), qPrintable(line));
     }
 
     void theLogShowsNoQueryOfTheAddress()

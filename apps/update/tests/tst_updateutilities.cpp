@@ -172,6 +172,19 @@ private slots:
         QVERIFY(DirUtil::listFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
     }
 
+    void syncTree()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("tree/a.txt")), "a"));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("tree/sub/.hidden")), "h"));
+        // Links are not followed, a dangling one included.
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("tree/dangling"))));
+        QVERIFY(DirUtil::syncTree(dir.filePath(QStringLiteral("tree"))));
+        QVERIFY(DirUtil::syncFolder(dir.path()));
+        QVERIFY(!DirUtil::syncTree(dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(!DirUtil::syncFolder(dir.filePath(QStringLiteral("tree/a.txt"))));
+    }
+
     void settingsLiveBesideTheUpdater()
     {
         QTemporaryDir dir;

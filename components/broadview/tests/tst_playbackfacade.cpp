@@ -2,14 +2,16 @@
 // lesson clip in the download folder: a three-split lesson started, started
 // again while it plays, hidden and started again in the same window; the
 // whole-body seam; a video that cannot play; the join, answer and quit data
-// points; sign-in awards and credit tips by study type; the answer clock; a
-// forced sign-out; the screenshot road from the window to a bound mark.
+// points; the watched ranges of a pause, a resume and the lesson's end through
+// the real reporter; sign-in awards and credit tips by study type; the answer
+// clock; a forced sign-out; the screenshot road from the window to a bound mark.
 #include "classroomtestsupport.h"
 #include "playbacktestsupport.h"
 
 #include "cefview.h"
 #include "credittipui.h"
 #include "customslider.h"
+#include "datapointreport.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "forcedlogout.h"
@@ -19,11 +21,15 @@
 #include "pacelogreport.h"
 #include "safetylock.h"
 #include "threesplitscreenplaybacktoolbarwidget.h"
+#include "threesplitscreentitlewidget.h"
 #include "toast.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
+#include <QAbstractEventDispatcher>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +63,26 @@ QStringList actions(const TestHttpServer &server)
     return types;
 }
 
+// Each watched-range post the server received, as "start-end" in seconds.
+QStringList ranges(const TestHttpServer &server)
+{
+    QStringList posted;
+    for (const RecordedRequest &request : server.requests(kProgressPath)) {
+        const QJsonArray set =
+            QJsonDocument::fromJson(request.body).object().value(QStringLiteral("learnRangeSet")).toArray();
+        for (const QJsonValue &range : set)
+            posted << QStringLiteral("%1-%2")
+                          .arg(range.toObject().value(QStringLiteral("playRangeStart")).toInt())
+                          .arg(range.toObject().value(QStringLiteral("playRangeEnd")).toInt());
+    }
+    return posted;
+}
+
+int reporterTimers()
+{
+    return QAbstractEventDispatcher::instance()->registeredTimers(PacelogReport::getInstance()).size();
+}
+
 QStringList toastTexts(const QSignalSpy &toasts)
 {
     QStringList texts;
@@ -88,6 +114,7 @@ private slots:
     void videoThatCannotPlay_data();
     void videoThatCannotPlay();
     void replayedQuestionsPostOneAnswerDataPointEach();
+    void pauseResumeAndEndPostTheWatchedRanges();
     void awardAndCreditTipByStudyType_data();
     void awardAndCreditTipByStudyType();
     void answerClock();
@@ -333,12 +360,50 @@ void TestPlaybackFacade::replayedQuestionsPostOneAnswerDataPointEach()
     facade()->startAnswerProblem(R"({"problemId":"q-2","problemType":"4"})");
     QCOMPARE(AppProperties::problemId.get(), QStringLiteral("q-2"));
 
-    QTRY_COMPARE(actions(*m_server).count(QStringLiteral("answer")), 3);
-    QTest::qWait(50);
+    // Every data point started has been posted: the repetition started none.
+    QTRY_COMPARE(DataPointReport::underWay(), 0);
     QCOMPARE(actions(*m_server).count(QStringLiteral("answer")), 3);
 
     facade()->endAnswerProblem();
     QCOMPARE(AppProperties::PROBLEM_START.get(), false);
+}
+
+void TestPlaybackFacade::pauseResumeAndEndPostTheWatchedRanges()
+{
+    ThreeSplitScreenPlaybackWidget *window = startThreeSplit(false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
+    QCOMPARE(reporterTimers(), 1);
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->GetPlayTime() >= 1000, 15000);
+    PlaybackToolBarBase *bar = window->getToolBar();
+
+    // Paused: the range watched so far is posted, and reporting rests.
+    bar->pushButtonPlay->click();
+    QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Paused));
+    QCOMPARE(ranges(*m_server).size(), 1);
+    QVERIFY2(ranges(*m_server).first().startsWith(QStringLiteral("0-")), qPrintable(ranges(*m_server).first()));
+    QVERIFY(!PacelogReport::getInstance()->isReporting());
+    QCOMPARE(reporterTimers(), 0);
+
+    // Resumed: reporting again, on one timer.
+    bar->pushButtonPlay->click();
+    QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Playing));
+    QVERIFY(PacelogReport::getInstance()->isReporting());
+    QCOMPARE(reporterTimers(), 1);
+
+    // The end closes the last range at the lesson's length.
+    QTRY_COMPARE_WITH_TIMEOUT(bar->playStatus(), int(PlaybackToolBarBase::Ended), 15000);
+    QCOMPARE(ranges(*m_server).size(), 2);
+    QVERIFY2(ranges(*m_server).last().endsWith(QStringLiteral("-%1").arg(window->totalTime() / 1000)),
+             qPrintable(ranges(*m_server).join(QLatin1Char(' '))));
+    QVERIFY(!PacelogReport::getInstance()->isReporting());
+    QCOMPARE(reporterTimers(), 0);
+
+    // Closed after the end: nothing more was watched.
+    window->titleBar()->pushButtonClose->click();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(ranges(*m_server).size(), 2);
+    QCOMPARE(reporterTimers(), 0);
 }
 
 void TestPlaybackFacade::awardAndCreditTipByStudyType_data()
@@ -497,6 +562,11 @@ void TestPlaybackFacade::screenshotBecomesABoundMark()
 
     m_server->setJsonReply(kUploadPath, R"({"code": 0, "data": {"url": "https://img/1.png", "thumbnailUrl": "https://img/1s.png"}})");
     m_server->setJsonReply(kBindPath, bindReply);
+    // The pictures go into the working folder: the test's own.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_fixture->env.appDir()));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const QDir pictures(m_fixture->env.appDir() + QStringLiteral("/ScreenShot"));
     ThreeSplitScreenPlaybackWidget *window = startThreeSplit(true);
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
     CustomSlider *slider = window->getToolBar()->horizontalSliderPlayProgress;
@@ -506,11 +576,13 @@ void TestPlaybackFacade::screenshotBecomesABoundMark()
     facade()->takeScreenShot(playerType, window);
 
     if (toast.isEmpty()) {
-        QTest::qWait(100);
+        // Nothing was taken, so nothing can be sent.
+        QVERIFY(pictures.entryList(QDir::Files).isEmpty());
         QCOMPARE(m_server->requestCount(kUploadPath), 0);
         QCOMPARE(toasts.count(), 0);
         return;
     }
+    QCOMPARE(pictures.entryList(QDir::Files).size(), 1);
     QTRY_COMPARE(toastTexts(toasts), QStringList{toast});
     QCOMPARE(m_server->requestCount(kUploadPath), 1);
     QCOMPARE(m_server->requestCount(kBindPath), 1);

@@ -2,9 +2,9 @@
 
 #include "managerwindow.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 namespace {
 
@@ -18,10 +18,12 @@ QRect geometry()
 {
     if (!g_testGeometry.isEmpty())
         return g_testGeometry;
-    QDesktopWidget *desktop = QApplication::desktop();
+    QScreen *screen = nullptr;
     if (QMainWindow *mainWindow = ManagerWindow::Instance().getMainWindowPtr())
-        return desktop->screenGeometry(mainWindow);
-    return desktop->screenGeometry();
+        screen = mainWindow->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
 void setGeometryForTest(const QRect &geometry)

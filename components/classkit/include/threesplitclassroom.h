@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 #include "choicequestiondialog.h"
+#include "classroomwindow.h"
 #include "classmodes.h"
 #include "classroompopups.h"
 #include "qcefevent.h"
@@ -50,7 +51,7 @@ class VideoLinkWheatWidget;
 // (ClassroomPopups), which each window tunes. GUI thread only; the question cards
 // and the close box run nested event loops, so any operation may run while
 // one waits.
-class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget
+class CLASSKIT_EXPORT ThreeSplitClassroom : public QWidget, public ClassroomWindow
 {
     Q_OBJECT
 public:
@@ -103,7 +104,7 @@ public:
 
     // ---- Pop-ups over the lesson (threesplitclassroom_popups.cpp), the
     // window's entries into its ClassroomPopups ----
-    ClassroomPopups *popups() const { return m_popups.get(); }
+    ClassroomPopups *popups() const override { return m_popups.get(); }
     void showChoiceDialog(QStringList &options, QStringList &answers, ChoiceMode mode);
     void showChoiceDialogPlus(QStringList &options, QStringList &answers);
     void showJudgeDialog(QStringList &answers);
@@ -152,15 +153,24 @@ public:
     static QPoint linkMicPopupPosition(LiveMode mode, const QSize &popup, const QSize &screen, int overlayHeight,
                                        const QPoint &current);
 
+    // ---- The classroom window the driver addresses (threesplitclassroom_window.cpp):
+    // what both three-split windows do alike; their link-mic side is each one's own ----
+    QWidget *classroomWidget() override { return this; }
+    // The leave, the settings and refresh buttons and the screenshot button.
+    ClassroomIntents *intents() const override { return m_intents; }
+    bool showYesNoCard(QStringList &answers) override;
+    // A "sendMessage" page message whose body is the prize's text.
+    void showLinkMicPrize(const QString &message) override;
+    void showNetworkQuality(int tx, int rx, bool poor) override;
+    void showCpuOccupy(int percent) override;
+    void paintVideoAreas() override;
+    void showRoomBackground(RoomStatus status) override;
+    QWidget *teacherVideoArea() const override { return m_teacherArea; }
+    QWidget *coursewareVideoArea() const override { return m_coursewareArea; }
+    QWidget *secondStreamArea() const override { return m_coursewareArea; }
+
 signals:
     void sigLeaveLive();
-    // The student leaves (either way out), before the room is left: the program
-    // that made the window closes the class and shows its main window.
-    void leaving();
-    // The title bar's settings button and the toolbar's refresh button: what
-    // they open or reload belongs to the program that made the window.
-    void settingsRequested();
-    void refreshRequested();
     // Each event as it leaves for the chat page.
     void sigChatEvent(const QString &name, const QCefEvent &event);
 
@@ -184,8 +194,8 @@ protected:
     void createChatView(const QString &chatUrl);
     void createBars();
     // The control lock, the shortcut keys and the screenshot button of that kind,
-    // whose clicks reach the receiver's onScreenShot.
-    void createPlayerControls(int screenShotKind, QObject *screenShotReceiver);
+    // whose clicks reach the window's intents.
+    void createPlayerControls(int screenShotKind);
     // The kept pop-ups and the window's ClassroomPopups over them, tuned by
     // popupOptions; after the bars and the system monitor.
     void createPopups();
@@ -198,8 +208,8 @@ protected:
     // Between classes: the system monitor, the overlay and its pop-ups hidden.
     void hideMonitorAndPopups();
     // The leave road both ways out share: pop-ups and bars hidden, the cells
-    // cleared, the class closed (leaving: its leave request, the main window
-    // shown) and the room left, the link ended first.
+    // cleared, the class closed (the intent leaving: its leave request, the
+    // main window shown) and the room left, the link ended first.
     void leaveClassroom(const std::function<void()> &clearLinkMicCells);
     // How this window's pop-ups behave: the three-split defaults (the link-mic
     // pop-ups placed by the class's layout over the overlay).
@@ -207,6 +217,7 @@ protected:
     // Where the exit button's overlay stands: the bottom-right point it keeps
     // its distance from.
     virtual QPoint fullScreenCorner() const;
+    const char *rainOperation() const override { return "RedEnvelopeRainWidget"; }
     virtual QString classroomTestViewName() const;
     // The close box for the link-mic status: true when the class may end
     // (no link, or the student confirmed).
@@ -255,4 +266,5 @@ protected:
 
 private:
     std::unique_ptr<ClassroomPopups> m_popups;
+    ClassroomIntents *m_intents = nullptr;
 };

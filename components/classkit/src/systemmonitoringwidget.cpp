@@ -1,37 +1,74 @@
 #include "systemmonitoringwidget.h"
+#include "ui_systemmonitoringwidget.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include "classphasecontroller.h"
 
-#include <algorithm>
+namespace {
 
-SystemMonitoringWidget::SystemMonitoringWidget(QWidget *parent) : QWidget(parent)
+struct QualityLook
 {
-    setObjectName(QStringLiteral("SystemMonitoringWidget"));
+    const char *word;
+    const char *textStyle;
+    const char *icon; // the image's name, the word it shows as a rule
+};
+
+// The monitor's own words; the device check and the settings say others.
+const QualityLook kLooks[] = {
+    {"未知", "color:#CCCCCC", "未知"},          {"极好", "color:#67C23A;", "极好"},
+    {"较好", "color:#67C23A;", "较好"},         {"一般", "color:#67C23A;", "一般"},
+    {"较差", "color:#FFB000;", "较差"},         {"非常差", "color:#FFB000;", "非常差"},
+    {"极差", "color:#FFB000", "极差"},          {"未知", "color:#CCCCCC", "未知"},
+    {"检测中", "color:#CCCCCC", "检测中"},
+};
+const QualityLook kNoNetwork = {"无网络", "color:#CCCCCC", "无网络"};
+
+constexpr int kAmberFromPercent = 60;
+constexpr int kRedFromPercent = 80;
+
+} // namespace
+
+SystemMonitoringWidget::SystemMonitoringWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::SystemMonitoringWidget)
+{
+    ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QHBoxLayout(this);
-    m_network = new QLabel(this);
-    m_cpu = new QLabel(QStringLiteral("0%"), this);
-    layout->addWidget(m_network);
-    layout->addWidget(m_cpu);
-    setFixedHeight(30);
 }
 
-SystemMonitoringWidget::~SystemMonitoringWidget() = default;
+SystemMonitoringWidget::~SystemMonitoringWidget()
+{
+    delete ui;
+}
 
 void SystemMonitoringWidget::setNetworkQuality(int tx, int rx)
 {
-    m_networkQuality = std::max(tx, rx);
-    m_network->setText(QString::number(m_networkQuality));
+    showNetworkQuality(ClassPhaseController::combinedQuality(tx, rx));
+}
+
+void SystemMonitoringWidget::showNetworkQuality(int quality)
+{
+    m_networkQuality = quality;
+    const bool known = quality >= 0 && quality < int(sizeof kLooks / sizeof *kLooks);
+    const QualityLook &look = known ? kLooks[quality] : kNoNetwork;
+    ui->labelNetworkQuality->setText(QString::fromUtf8(look.word));
+    ui->labelNetworkQuality->setStyleSheet(QString::fromUtf8(look.textStyle));
+    ui->label_2->setStyleSheet(
+        QStringLiteral("border-image:url(:/vureZiruroDedozoz/Resources/images/%1.png);").arg(QString::fromUtf8(look.icon)));
 }
 
 void SystemMonitoringWidget::setCpuOccupy(int percent)
 {
-    m_cpu->setText(QStringLiteral("%1%").arg(percent));
+    const char *colour = percent < kAmberFromPercent ? "#67C23A" : percent < kRedFromPercent ? "#FFB000" : "#FF615A";
+    ui->labelCpuOccupy->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(colour)));
+    ui->labelCpuOccupy->setText(QStringLiteral("%1%").arg(percent));
+}
+
+QString SystemMonitoringWidget::networkText() const
+{
+    return ui->labelNetworkQuality->text();
 }
 
 QString SystemMonitoringWidget::cpuText() const
 {
-    return m_cpu->text();
+    return ui->labelCpuOccupy->text();
 }

@@ -6,6 +6,7 @@
 #include "appproperties.h"
 #include "canclehandsupwidget.h"
 #include "cefview.h"
+#include "classroomintents.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
 #include "configuremanager.h"
@@ -42,7 +43,8 @@ const int kBarHeight = 60;
 
 } // namespace
 
-ThreeSplitClassroom::ThreeSplitClassroom(QWidget *parent) : QWidget(parent)
+ThreeSplitClassroom::ThreeSplitClassroom(QWidget *parent)
+    : QWidget(parent), m_intents(new ClassroomIntents(this))
 {
 }
 
@@ -101,19 +103,19 @@ void ThreeSplitClassroom::createBars()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
             &ThreeSplitClassroom::onFullScreenClicked);
-    connect(m_titleBar, &ThreeSplitScreenTitleWidget::settingsRequested, this,
-            &ThreeSplitClassroom::settingsRequested);
-    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::refreshRequested, this,
-            &ThreeSplitClassroom::refreshRequested);
+    connect(m_titleBar, &ThreeSplitScreenTitleWidget::settingsRequested, m_intents,
+            &ClassroomIntents::settingsRequested);
+    connect(m_toolBar, &ThreeSplitScreenToolBarWidget::refreshRequested, m_intents,
+            &ClassroomIntents::refreshRequested);
 }
 
-void ThreeSplitClassroom::createPlayerControls(int screenShotKind, QObject *screenShotReceiver)
+void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
 {
     m_safetyLock = new SafetyLock(this, nullptr);
     ThreeSplitScreenToolBarWidget *toolBar = m_toolBar;
     m_shortcutKey = new PlayerShortcutKey(this, m_toolBar->getVolumWidget()->slider(),
                                           [toolBar](int step) { toolBar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, screenShotReceiver, screenShotKind, nullptr);
+    m_screenShotBtn = new ScreenShotBtn(nullptr, m_intents, screenShotKind, nullptr);
 }
 
 void ThreeSplitClassroom::createPopups()
@@ -173,7 +175,7 @@ void ThreeSplitClassroom::leaveClassroom(const std::function<void()> &clearLinkM
 {
     hideWidgets();
     clearLinkMicCells();
-    emit leaving();
+    emit m_intents->leaving();
     // Leaving the room first withdraws a raised hand or hangs up (status 0),
     // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();

@@ -50,10 +50,14 @@ void dragPress(QWidget *window, QMouseEvent *event, QPoint *offset)
 
 void dragMove(QWidget *window, QMouseEvent *event, const QPoint &offset)
 {
+    dragMove(window, event, offset, screenGeometry().height());
+}
+
+void dragMove(QWidget *window, QMouseEvent *event, const QPoint &offset, int bottom)
+{
     if (!(event->buttons() & Qt::LeftButton) || !window->property(kIsPressed).toBool())
         return;
     QPoint target = event->globalPos() - offset;
-    const int bottom = screenGeometry().height();
     if (event->globalPos().y() > bottom)
         target.setY(bottom - offset.y());
     window->move(target);

@@ -55,18 +55,18 @@ private slots:
 
 private:
     std::unique_ptr<InteractiveGameWidget> makeFrame();
-    QString gameDomain() const { return m_server.url(kGamePath).toString(); }
+    QString gameDomain() const { return m_server->url(kGamePath).toString(); }
+    // The browser's loads of the game page, without the status probe's HEAD.
+    QList<RecordedRequest> gameLoads() const;
     bool waitForGameLoad(InteractiveGameWidget &frame);
 
-    TestHttpServer m_server;
+    std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<QWidget> m_courseware;
 };
 
 void TestInteractiveGameWidget::initTestCase()
 {
-    QVERIFY(m_server.listen());
-    m_server.setFileReply(kGamePath, PageTest::page(QStringLiteral("game")), "text/html; charset=utf-8");
     ManagerWindow::Instance().setParseRequest([](const QString &request, QJsonObject &reply) {
         const QString name = QCefQueryPolicy::commandName(request);
         reply.insert(QStringLiteral("return"), true);
@@ -85,13 +85,17 @@ void TestInteractiveGameWidget::cleanupTestCase()
 
 void TestInteractiveGameWidget::init()
 {
+    // A server of its own for each test: a request of an earlier test's page
+    // (its load, the browser layer's status probe after it) never counts here.
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->listen());
+    m_server->setFileReply(kGamePath, PageTest::page(QStringLiteral("game")), "text/html; charset=utf-8");
     m_env = std::make_unique<TempAppEnvironment>();
     const QByteArray config = QStringLiteral(R"({"Config": {"serverDomain": "https://api.example.test/",
         "environment": 0, "env": "test", "classroomGameDomain": "%1"}})").arg(gameDomain()).toUtf8();
     QVERIFY(ConfigureManager::Instance().loadFromJson(config));
     AppProperties::isInteractiveGaming.set(false);
     InteractiveGameWidget::setLoadDelayMs(100);
-    m_server.clearRequests();
 }
 
 void TestInteractiveGameWidget::cleanup()
@@ -103,6 +107,7 @@ void TestInteractiveGameWidget::cleanup()
     AppProperties::gameUrl.clear();
     AppProperties::publishGameId.clear();
     m_env.reset();
+    m_server.reset();
 }
 
 std::unique_ptr<InteractiveGameWidget> TestInteractiveGameWidget::makeFrame()
@@ -111,9 +116,19 @@ std::unique_ptr<InteractiveGameWidget> TestInteractiveGameWidget::makeFrame()
     return frame;
 }
 
+QList<RecordedRequest> TestInteractiveGameWidget::gameLoads() const
+{
+    QList<RecordedRequest> loads;
+    for (const RecordedRequest &request : m_server->requests(kGamePath)) {
+        if (request.method == "GET")
+            loads << request;
+    }
+    return loads;
+}
+
 bool TestInteractiveGameWidget::waitForGameLoad(InteractiveGameWidget &frame)
 {
-    if (!QTest::qWaitFor([this] { return m_server.requestCount(kGamePath) > 0; }, 30000))
+    if (!QTest::qWaitFor([this] { return m_server->requestCount(kGamePath) > 0; }, 30000))
         return false;
     auto *view = static_cast<PageView *>(frame.getCefViewPtr());
     return QTest::qWaitFor([view] { return view->getCefLoadHttpStatusCode() == 200; }, 30000)
@@ -173,18 +188,20 @@ void TestInteractiveGameWidget::showGameLoadsAfterTheDelay()
     QCOMPARE(frame->geometry(), QRect(10, 20, 640, 480));
     QVERIFY(frame->isHidden());
     InteractiveGameWidget::setLoadDelayMs(300);
-    QSignalSpy requests(&m_server, &TestHttpServer::requestReceived);
+    QSignalSpy requests(m_server.get(), &TestHttpServer::requestReceived);
     QElapsedTimer clock;
     clock.start();
     frame->showGame(R"({"gameTheme":"spring","gameUrl":"https://cdn.example/g.html?level=2&mode=x","publishGameId":"7"})",
                     kExtraQuery, false);
     QVERIFY(AppProperties::isInteractiveGaming.get());
     QVERIFY(!frame->isHidden());
-    QCOMPARE(m_server.requestCount(kGamePath), 0);
+    QCOMPARE(m_server->requestCount(kGamePath), 0);
 
     QVERIFY(requests.wait(30000));
     QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
-    const RecordedRequest request = m_server.lastRequest(kGamePath);
+    const RecordedRequest request = m_server->requests().first();
+    QCOMPARE(request.path, kGamePath);
+    QCOMPARE(request.method, QByteArray("GET"));
     Items expected{{"publishGameId", "7"}};
     expected += QUrlQuery(kExtraQuery).queryItems();
     expected += Items{{"env", "test"}, {"apiBaseUrl", "https://api.example.test/"}, {"gameTheme", "spring"},
@@ -199,8 +216,8 @@ void TestInteractiveGameWidget::gameFromTheProperties()
     AppProperties::publishGameId.set(QStringLiteral("99"));
     auto frame = makeFrame();
     frame->showGame(QStringLiteral(R"({"gameTheme":"ignored","publishGameId":"1"})"), QString(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(kGamePath) >= 1, 30000);
-    const QUrlQuery query = m_server.lastRequest(kGamePath).query;
+    QTRY_VERIFY_WITH_TIMEOUT(!gameLoads().isEmpty(), 30000);
+    const QUrlQuery query = gameLoads().first().query;
     QCOMPARE(query.queryItemValue("publishGameId"), QStringLiteral("99"));
     QCOMPARE(query.queryItemValue("gameTheme"), QStringLiteral("winter"));
     QCOMPARE(query.queryItemValue("gameUrl"), QStringLiteral("G"));
@@ -228,8 +245,8 @@ void TestInteractiveGameWidget::badGameDataShowsNothing()
     QVERIFY(AppProperties::isInteractiveGaming.get());
     QTest::qWait(InteractiveGameWidget::loadDelayMs() * 3);
     QCOMPARE(frame->getCefViewPtr()->currentUrl(), running);
-    // The browser may fetch a page twice; every fetch is of the running game.
-    for (const RecordedRequest &request : m_server.requests(kGamePath))
+    // The browser may fetch a page twice, and the status probe asks it once more; every one is of the running game.
+    for (const RecordedRequest &request : m_server->requests(kGamePath))
         QCOMPARE(request.query.queryItemValue(QStringLiteral("publishGameId")), QStringLiteral("5"));
 }
 
@@ -245,11 +262,11 @@ void TestInteractiveGameWidget::hideGameBlanksAndDropsAPendingLoad()
 
     // A game hidden before its page loads never loads.
     InteractiveGameWidget::setLoadDelayMs(200);
-    m_server.clearRequests();
+    m_server->clearRequests();
     frame->showGame(QStringLiteral(R"({"publishGameId":"6"})"), QString(), false);
     frame->hideGame();
     QTest::qWait(600);
-    QCOMPARE(m_server.requestCount(kGamePath), 0);
+    QCOMPARE(m_server->requestCount(kGamePath), 0);
     QCOMPARE(frame->getCefViewPtr()->currentUrl(), QUrl(QStringLiteral("about:blank")));
 }
 

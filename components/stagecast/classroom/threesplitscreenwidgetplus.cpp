@@ -5,7 +5,6 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "choicequestiondialogplus.h"
-#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "headphoto.h"
 #include "httputil.h"
@@ -62,8 +61,7 @@ ThreeSplitScreenWidgetPlus::ThreeSplitScreenWidgetPlus(QWidget *parent, const QS
     }
     createBars();
     // The second-screen kind for a second-screen class, else the classroom's.
-    createPlayerControls(liveMode == 2 ? 4 : 2, ClassroomDriverSeams::screenShotReceiver());
-    ClassroomDriverSeams::connectThreeSplit(this);
+    createPlayerControls(liveMode == 2 ? 4 : 2);
     buildTitleBarRow();
     if (liveMode == LiveModeThreeSplitInteraction)
         m_screenShotBtn->getBtn()->hide();
@@ -337,4 +335,62 @@ void ThreeSplitScreenWidgetPlus::setPhoto(QString &unifiedId, QByteArray *data)
         if (cell->objectName() == unifiedId)
             cell->setHeadPhoto(HeadPhoto::store(cell->property(kUnifiedIdProperty).toString(), *data));
     }
+}
+
+// ---- the classroom window ----
+
+void ThreeSplitScreenWidgetPlus::loadClassChat(const QString &url)
+{
+    traceOperation("loadChatUrl");
+    loadChatUrl(url);
+}
+
+quintptr ThreeSplitScreenWidgetPlus::addOwnCell(const QString &key)
+{
+    traceOperation("takeVideoWidget");
+    takeVideoWidget(key, QStringLiteral("我"));
+    return reinterpret_cast<quintptr>(getCurrentWId(key));
+}
+
+void ThreeSplitScreenWidgetPlus::addOtherCell(const QString &uid, const QString &name, const QString &avatar)
+{
+    Q_UNUSED(avatar) // the cell asks for the photo with the user's information
+    traceOperation("takeVideoWidget");
+    takeVideoWidget(uid, name);
+}
+
+void ThreeSplitScreenWidgetPlus::removeCell(const QString &uid)
+{
+    traceOperation("removeVideoWidget");
+    removeVideoWidget(uid);
+}
+
+void ThreeSplitScreenWidgetPlus::removeAllCells()
+{
+    traceOperation("removeAllVideoWidget");
+    removeAllVideoWidget();
+}
+
+QWidget *ThreeSplitScreenWidgetPlus::linkCell(const QString &uid, bool gameCellWhileGaming) const
+{
+    Q_UNUSED(gameCellWhileGaming) // no game view here
+    for (VideoLinkWheatWidget *cell : m_linkCells) {
+        if (cell->objectName() == uid)
+            return cell;
+    }
+    return nullptr;
+}
+
+quintptr ThreeSplitScreenWidgetPlus::panelCellWindow(const QString &uid) const
+{
+    Q_UNUSED(uid)
+    return 0;
+}
+
+quintptr ThreeSplitScreenWidgetPlus::openOwnLink(SpeakMode mode, const QString &key)
+{
+    if (mode == SpeakModeMultiple)
+        showHandUpPopup(false);
+    showHangUpPopup(true);
+    return addOwnCell(key);
 }

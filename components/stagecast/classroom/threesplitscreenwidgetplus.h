@@ -41,7 +41,7 @@ public:
     void reInitUI();
     void setEventMap();
     // The driver's leave: the link ended, the cells released, the room left.
-    void leaveLive();
+    void leaveLive() override;
 
     // ---- Link-mic cells ----
     // Takes the first free cell for the user: named by the unified id, the
@@ -61,6 +61,18 @@ public:
     // The downloaded head photo of a cell, kept in "tmp" of the application
     // folder under a name made from the unified id. The data stay the caller's.
     void setPhoto(QString &unifiedId, QByteArray *data);
+
+    // ---- The classroom window's link-mic side: the four cells along the top ----
+    void loadClassChat(const QString &url) override;
+    quintptr addOwnCell(const QString &key) override;
+    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
+    void removeCell(const QString &uid) override;
+    void removeAllCells() override;
+    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
+    // No panel: always 0.
+    quintptr panelCellWindow(const QString &uid) const override;
+    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
+    void moveToTeacher(TeacherType type) override { switchChannel(type); }
 
 public slots:
     void onClose();

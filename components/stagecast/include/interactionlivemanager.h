@@ -3,6 +3,8 @@
 #include "stagecast_export.h"
 
 #include "classmodes.h"
+#include "classroomhost.h"
+#include "classstatus.h"
 #include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "roomstatus.h"
@@ -16,32 +18,32 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QElapsedTimer>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClassManager;
+class ClassPhaseController;
+class ClassReplies;
+class ClassroomWindow;
+class LinkMicController;
 class QTimer;
 class JsEventManager;
 class PacelogReport;
+class QuestionController;
 class RtcManager;
-class StudyManager;
-
-// The driver's class status: 0 class not begun, 1 lecture under way, 2 class over.
-enum ClassStatus : int {
-    ClassStatusNotBegun = 0,
-    ClassStatusLecture = 1,
-    ClassStatusOver = 2,
-};
+class StreamRouting;
 
 // Driver of the live class: owns the classroom windows, the device check and
 // the settings dialog, creating each once and hiding and showing it again for
 // every class; opens and closes the classes with their sign-in, leave request
 // and reports; hands every vendor event map to one handler and deletes it.
+// The handlers' bodies are the classroom kit's controllers, which reach the
+// driver as their ClassroomHost; each Part operation stays here as the entry.
 // Created on first use on the GUI thread; GUI thread only.
-class STAGECAST_EXPORT InteractionLiveManager : public QObject
+class STAGECAST_EXPORT InteractionLiveManager : public QObject, public ClassroomHost
 {
     Q_OBJECT
 public:
@@ -51,9 +53,10 @@ public:
     static void setSignInDelayForTest(int delayMs);
     static int signInDelayMs();
     // After the lecturer handed a head-teacher class over: how long the
-    // student waits in the assistant's room for the counselor before leaving.
+    // student waits in the assistant's room for the counselor before leaving;
+    // one more class-status request when the first did not yet hand over
+    // (ClassPhaseController's).
     static constexpr int kCounselorWaitMs = 36000;
-    // One more class-status request when the first did not yet hand over.
     static constexpr int kClassStatusRetryMs = 5000;
     // Test hooks: values below 1 restore the defaults.
     static void setCounselorWaitForTest(int waitMs);
@@ -70,7 +73,7 @@ public:
     // Creates the device check once; while it shows, only makes sure it exists.
     void showDeviceDetectionWidget();
     // Runs the settings dialog modally; returns when it closes.
-    void showSettingDialog();
+    void showSettingDialog() override;
     // Opens the three-split classroom once per class; a second call before
     // the close does nothing.
     void showThreeSplitWidget(const QString &chatUrl, LiveMode liveMode, QString lecturerCoursewareUrl,
@@ -80,7 +83,7 @@ public:
     void hideThreeSplitWidget();
     void showWholeBodyScreenWidget();
     void hideWholeBodyScreenWidget();
-    void showMainWidget();
+    void showMainWidget() override;
     // Hides the settings dialog and the device check, and makes a visible
     // classroom leave the class through its own leave road.
     void logout();
@@ -91,40 +94,45 @@ public:
     void startDataPointRepointThread(DataPointReport::ReportType reportType);
 
     // ---- State ----
-    ClassStatus getClassStatus() const { return m_classStatus; }
-    void setClassStatus(ClassStatus status) { m_classStatus = status; }
+    ClassStatus getClassStatus() const;
+    void setClassStatus(ClassStatus status);
     bool getInClassroom() const { return m_inClassroom; }
     void setInClassroom(bool inClassroom) { m_inClassroom = inClassroom; }
     // True while the device check shows.
     bool getDetection() const { return m_detection; }
     void setDetection(bool detection) { m_detection = detection; }
     // Set when a red-envelope draw won coins.
-    bool getIsHaveRedEnvelope() const { return m_isHaveRedEnvelope; }
-    void setIsHaveRedEnvelope(bool have) { m_isHaveRedEnvelope = have; }
+    bool getIsHaveRedEnvelope() const;
+    void setIsHaveRedEnvelope(bool have);
     RtcManager *getRtcManager() const { return m_rtcManager; }
     void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
     PacelogReport *getPacelogReport() const { return m_pacelogReport; }
     void setPacelogReport(PacelogReport *report) { m_pacelogReport = report; }
     // Null until the first three-split class opened it.
     ThreeSplitScreenWidget *getThreeSplitScreenWidget() const { return m_threeSplitScreenWidget; }
-    void setThreeSplitScreenWidget(ThreeSplitScreenWidget *window) { m_threeSplitScreenWidget = window; }
+    // A window set takes the place of the driver's own; the class's window is taken again.
+    void setThreeSplitScreenWidget(ThreeSplitScreenWidget *window);
     // Null until a whole-body class opened it.
     WholeBodyScreenWidget *getWholeBodyScreenWidget() const { return m_wholeBodyScreenWidget; }
-    void setWholeBodyScreenWidget(WholeBodyScreenWidget *window) { m_wholeBodyScreenWidget = window; }
+    void setWholeBodyScreenWidget(WholeBodyScreenWidget *window);
     // Null until the first showDeviceDetectionWidget or showSettingDialog.
     DeviceDetectionWidget *getDeviceDetectionWidget() const { return m_deviceDetectionWidget; }
     SetttingDialog *getSettingDialog() const { return m_settingDialog; }
     JsEventManager *getEventManager() const { return m_eventManager; }
     void setEventManager(JsEventManager *eventManager) { m_eventManager = eventManager; }
-    bool getCounselorPresent() const { return m_counselorPresent; }
-    void setCounselorPresent(bool present) { m_counselorPresent = present; }
+    bool getCounselorPresent() const;
+    void setCounselorPresent(bool present);
+    // The classroom window of the class being held: the window of its LiveMode,
+    // taken when the class opened; null before that window exists. Every handler
+    // and forwarding operation of the class's window addresses it.
+    ClassroomWindow *getClassroomWindow() const;
     // The question timer: restarted at each question; whole seconds since.
     void begainAnswer();
     int endAnswer() const;
 
-    // ---- Operations forwarded to the classroom window of the LiveMode ----
+    // ---- Operations forwarded to the class's window (or to a window named) ----
     void loadChatUrl(const QString &url);
-    void reloadChatWebView();
+    void reloadChatWebView() override;
     void setLessonName(const QString &name);
     // The three-split window's camera placeholder (1 primary, 2 middle school).
     void changeCameraBackground(int kind);
@@ -136,14 +144,14 @@ public:
     void removeBanned();
     void setCameraWidgetUpdateEnable(bool enable);
     void setPptWidgetUpdateEnable(bool enable);
-    // The red envelope of the window of the LiveMode (the three-split one only while visible).
+    // The red envelope of the class's window (only while it shows).
     void showRedEnvelopeWidget(int seconds, const QString &redEnvelopeId);
     void hideRedEnvelopeWidget();
     bool isRedEnvelopeShown() const { return m_redEnvelopeShown; }
     void showRedEnvelopeRainWidget(int seconds);
     void showPraiseWidget();
     void removeAllVideoWidget();
-    // The native window of uid's link-mic cell in layouts 4 and 6; 0 otherwise.
+    // The native window of uid's cell in the class's link-mic panel (layouts 4 and 6); 0 otherwise.
     quintptr getCurrentWId(const QString &uid) const;
     // The user-information query a layout-5 cell fetches its name and photo with.
     static QString userInfoQuery(const QString &uid);
@@ -217,14 +225,14 @@ public:
     void singleLinkTeacherCancle();
     // In-class questions: brings the main window to the front, bans the
     // three-split chat and opens the card of the question's type on the
-    // window of the layout (interactionlivemanager_questions.cpp).
+    // class's window (interactionlivemanager_questions.cpp).
     void startAnswerProblem(const QString &problemJson);
     // Lifts the ban; a question still open gets the stop-answer pop-up and
     // one empty answer posted to "answerUrl".
     void endAnswerProblem();
     // The empty answer of the open question, from the application properties.
     static QByteArray emptyAnswerBody();
-    QString currentProblem() const { return m_currentProblem; }
+    QString currentProblem() const;
 
     // The screenshot bind request's body (compact JSON); "types" only while
     // the application property tagName is set.
@@ -267,76 +275,39 @@ private:
     static const std::vector<DispatchEntry> &agoraTable();
     static const std::vector<DispatchEntry> &tencentTable();
     void dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table, LiveMode liveMode, QWidget *window);
-    // Brings the main window forward for a link-mic event unless the
-    // classroom of the layout is full screen and active.
-    void raiseForLinkMic(LiveMode liveMode);
     void metaDataCommand(const QByteArray &jsonBytes);
     void speedTestResult(const QByteArray &jsonBytes);
 
-    // Link-mic (interactionlivemanager_linkmic.cpp).
-    // The invitation's reply peer, media, id and proportion.
-    void storeInvitation(const QVariantMap &event, SpeakMode mode);
-    // The student's media on and off the microphone, by vendor; renderWindow
-    // is the native window of the own cell (0: none).
-    void goOnMicrophone(quintptr renderWindow);
-    void leaveMicrophone();
-    // The own cell in the container of the layout; its render window, or 0.
-    quintptr addOwnCell(LiveMode liveMode, const QString &key);
-    void addOtherCell(LiveMode liveMode, const QString &uid, const QString &name, const QString &avatar);
-    // Removes uid's cell from the container of the layout.
-    void removeCell(LiveMode liveMode, const QString &uid);
-    // The invitation on the window of the class's layout.
-    void showInvitation(LiveMode mode, SpeakMode speakMode, int videoType, int seconds);
-    void showCancleHandsUp(LiveMode liveMode, bool shown);
-    void showHangup(LiveMode liveMode, bool shown);
-    void hideInvitation(LiveMode liveMode);
-    // The begin report opens the link's one end report.
-    void reportLinkBegin(const QString &url, SpeakMode mode);
-    void reportLinkEnd(SpeakMode mode);
-    // The class-phase move to the lecturer's room that waited for the role change.
-    void finishDeferredSwitch();
-
-    // Class phases (interactionlivemanager_phases.cpp).
-    using StatusReader = std::function<void(const QByteArray *reply, QMap<QString, QVariant> *status)>;
-    using StatusHandler = std::function<void(const QMap<QString, QVariant> &status)>;
-    // GETs url without waiting and hands what read made of the reply (of
-    // nothing, when the exchange failed) to then, unless the class has changed.
-    void askStatus(const QString &url, StatusReader read, StatusHandler then);
-    void requestClassStatus(StatusHandler then);
-    void lecturerLeft(const QMap<QString, QVariant> &roomStatus);
-    void counselorLeft(const QMap<QString, QVariant> &classStatus);
-    void classOverSteps();
-    // The teacher left: asks the room status without waiting, and ends the
-    // class when it is over.
-    void endClassIfOver();
-    // The class-over road: background, the teacher's video gone, the
-    // assessment offer, the room left and reporting ended (once per class entry).
-    void endClass();
-    void moveToCounselor();
-    void onCounselorWaitOver();
-    void onClassStatusRetry();
-
-    // Video streams (interactionlivemanager_streams.cpp).
-    // The three-split areas and the whole-body camera area; null without the window.
-    QWidget *teacherArea() const;
-    QWidget *coursewareArea() const;
-    QWidget *wholeBodyCameraArea() const;
-    // The cell uid's video goes into in the layout (game cell while gaming in 4).
-    QWidget *linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const;
-    int bindRemote(int uid, QWidget *target);
-    // No engine draws the teachers' streams any more; their areas repaint.
-    void stopTeacherVideo();
-    int bindLocal(QWidget *target);
-
-    // The classroom window of the layout: 4 and 5 three-split, 6 whole-body.
-    QWidget *classroomWindowOf(LiveMode liveMode) const;
+    // ---- The controllers' host ----
+    ClassroomWindow *classroomWindow() const override { return getClassroomWindow(); }
+    QWidget *threeSplitWindow() const override { return m_threeSplitScreenWidget; }
+    QWidget *wholeBodyWindow() const override { return m_wholeBodyScreenWidget; }
     // The classroom window showing now, null between classes.
-    QWidget *shownClassroom() const;
+    QWidget *shownClassroom() const override;
+    InteractionManager *linkMicState() const override;
+    void closeClass(ClassroomWindow *window) override;
+    void classClosedByStudent() override;
+    void takeScreenShot(int kind, QString &mark) override { onScreenShot(kind, mark); }
+    void screenShotSaved(int result, const char *path) override { screenCB(result, path); }
+    void showDialogsNetworkQuality(int level, bool deviceCheckToo) override;
+    bool showSettingsCpu(int percent) override;
+    void banChat(bool banned) override;
+    void showRoomBackground(RoomStatus status) override { changePptVideoBackground(status); }
+    void reportAction(ClassAction action) override;
+    // The last progress post of the class, unless its end made it already.
+    void endLiveReport() override;
+
+    // The classroom window of a layout: 4 and 5 three-split, 6 whole-body;
+    // the one choice by LiveMode, made as a class opens.
+    ClassroomWindow *classroomWindowOf(LiveMode liveMode) const;
+    void takeClassroomWindow();
+    // The class's window as a widget, null without one.
+    QWidget *classroomWidget() const;
+    // A window the driver made or was given: its intents reach the driver,
+    // and it reports its operations to the forward hook.
+    void adoptWindow(ClassroomWindow *window, QWidget *widget);
     void sendSignIn();
     void sendLeaveRequest();
-    void startClassEntry();
-    // The last progress post of the class, unless its end made it already.
-    void endLiveReport();
     void centreOnMainScreen(QWidget *widget) const;
     void traceHandler(const char *name) const;
     void traceForward(QWidget *window, const char *operation) const;
@@ -346,29 +317,26 @@ private:
     // Children of the main window, which may be destroyed first.
     QPointer<ThreeSplitScreenWidget> m_threeSplitScreenWidget;
     QPointer<WholeBodyScreenWidget> m_wholeBodyScreenWidget;
-    QElapsedTimer m_answerTime;
+    // The class's window (one of the two above) and the widget that keeps it alive.
+    ClassroomWindow *m_classroomWindow = nullptr;
+    QPointer<QWidget> m_classroomWidget;
     bool m_threeSplitOpen = false;
     bool m_inClassroom = false;
     bool m_detection = false;
     PacelogReport *m_pacelogReport = nullptr;
-    bool m_counselorPresent = false;
-    // Set by a link's begin report, cleared by its first end report.
-    bool m_linkEndPending = false;
-    bool m_isHaveRedEnvelope = false;
     bool m_redEnvelopeShown = false;
-    ClassStatus m_classStatus = ClassStatusNotBegun;
     RtcManager *m_rtcManager = nullptr;
-    StudyManager *m_studyManager = nullptr;
     ClassManager *m_classManager = nullptr;
     JsEventManager *m_eventManager = nullptr;
-    int m_pendingScreenShotPlayerType = -1;
-    QString m_currentProblem;
     // The delayed sign-in of the open three-split class; stopped by its close.
     QTimer *m_signInTimer = nullptr;
-    // The head-teacher road's waits, named for tests: "counselorWaitTimer",
-    // "classStatusRetryTimer".
-    QTimer *m_counselorWaitTimer = nullptr;
-    QTimer *m_classStatusRetryTimer = nullptr;
+
+    // The handlers' bodies.
+    std::unique_ptr<LinkMicController> m_linkMic;
+    std::unique_ptr<StreamRouting> m_streams;
+    ClassPhaseController *m_phases = nullptr; // child: its named waits are the driver's
+    QuestionController *m_questions = nullptr;
+    std::unique_ptr<ClassReplies> m_replies;
 
     HandlerHook m_handlerHook;
     ForwardHook m_forwardHook;

@@ -77,7 +77,7 @@ public:
 
     // Leaves the class: closes the classroom through the driver, ends the
     // student's link and shows the main window again.
-    void leaveLive();
+    void leaveLive() override;
 
     void hideQuestionCardsWidget();
     void hideResultWidget() { ThreeSplitClassroom::hideResultWidget(); }
@@ -128,6 +128,28 @@ public:
     InteractionWidget *getInteractionWidget();
     void setInteractionWidget(InteractionWidget *panel) { m_interactionWidget = panel; }
 
+    // ---- The classroom window's link-mic side (threesplitscreenwidget_driver.cpp):
+    // layout 4 (the class's LiveMode) has the link-mic panel and game cells over
+    // the courseware, layout 5 the video layout's tiles ----
+    void loadClassChat(const QString &url) override;
+    quintptr addOwnCell(const QString &key) override;
+    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
+    void addRoomUserCell(const QString &uid) override;
+    void removeCell(const QString &uid) override;
+    void removeAllCells() override;
+    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
+    QWidget *remoteVideoCell(const QString &uid) const override;
+    quintptr panelCellWindow(const QString &uid) const override;
+    bool gameHoldsLinkCells() const override;
+    void removeGameCell(const QString &uid) override;
+    QString ownLinkKey(const QString &studentKey, const QString &streamKey) const override;
+    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
+    void moveToTeacher(TeacherType type) override;
+    void endGames() override;
+    bool counselorEndsClass() const override;
+    // The user-information query a layout-5 tile fetches its name and photo with.
+    static QString userInfoQuery(const QString &uid);
+
 signals:
     void sigEventMapped();
     void sigReInitUI();
@@ -146,6 +168,9 @@ protected:
     void closeClassroom() override { onClose(); }
 
 private:
+    // The class's layout as the class state holds it.
+    static bool isTileLayout();
+    static bool isPanelLayout();
     void buildTitleBarRow();
     void setScreenShotVisible(bool visible);
     void applyLayout();

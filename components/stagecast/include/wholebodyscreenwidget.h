@@ -3,6 +3,7 @@
 #include "stagecast_export.h"
 
 #include "choicequestiondialog.h"
+#include "classroomwindow.h"
 #include "choicequestiondialogplus.h"
 #include "judgedialog.h"
 #include "roomstatus.h"
@@ -43,7 +44,7 @@ class WholeBodyToolbarWidget;
 // screen, the chat flies over it as a barrage, the bars float along the top
 // and bottom edges and come with the mouse. Created once by the driver and
 // reused for every whole-body class. GUI thread only.
-class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget
+class STAGECAST_EXPORT WholeBodyScreenWidget : public QWidget, public ClassroomWindow
 {
     Q_OBJECT
 public:
@@ -123,7 +124,28 @@ public:
 
     // The driver's forced leave: closes the classroom through the driver and
     // shows the main window again.
-    void leaveLive();
+    void leaveLive() override;
+
+    // ---- The classroom window the driver addresses (wholebodyscreenwidget_classroomwindow.cpp):
+    // the link-mic cells in the panel, the pop-ups at the bottom right, the
+    // teacher's camera and second stream sharing one area ----
+    QWidget *classroomWidget() override { return this; }
+    void loadClassChat(const QString &url) override;
+    quintptr addOwnCell(const QString &key) override;
+    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
+    void removeCell(const QString &uid) override;
+    void removeAllCells() override;
+    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
+    quintptr panelCellWindow(const QString &uid) const override;
+    ClassroomPopups *popups() const override { return m_popups.get(); }
+    ClassroomIntents *intents() const override { return m_intents; }
+    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
+    void showNetworkQuality(int tx, int rx, bool poor) override;
+    void showCpuOccupy(int percent) override;
+    void paintVideoAreas() override;
+    void showRoomBackground(RoomStatus status) override;
+    QWidget *teacherVideoArea() const override { return m_videoWidget; }
+    QWidget *secondStreamArea() const override { return m_videoWidget; }
 
     // For the driver, the client and tests.
     WholeBodyToolbarWidget *toolbar() const { return m_toolbarWidget; }
@@ -195,4 +217,5 @@ private:
     QRect m_toolbarArea;
     QString m_chatUrl;
     std::unique_ptr<ClassroomPopups> m_popups;
+    ClassroomIntents *m_intents = nullptr;
 };

@@ -7,12 +7,10 @@
 #include "appproperties.h"
 #include "cefview.h"
 #include "classmanager.h"
-#include "classroomdriverseams.h"
 #include "classroomscreen.h"
 #include "correctdialog.h"
 #include "deviceinfo.h"
 #include "hangupwidget.h"
-#include "interactionlivemanager.h"
 #include "interactionwidget.h"
 #include "interactivegamewidget.h"
 #include "interactiveinviteddialog.h"
@@ -75,8 +73,7 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
 
     createChatView(chatUrl);
     createBars();
-    createPlayerControls(kScreenShotKind, ClassroomDriverSeams::screenShotReceiver());
-    ClassroomDriverSeams::connectThreeSplit(this);
+    createPlayerControls(kScreenShotKind);
     m_questionOrderBtn = new QuestionOrderBtn(this);
     connect(m_questionOrderBtn, &QPushButton::clicked, this, &ThreeSplitScreenWidget::showQuestionOrder);
     m_screenShotSpacer = new QSpacerItem(kScreenShotSpacerWidth, m_screenShotBtn->getBtn()->sizeHint().height(),

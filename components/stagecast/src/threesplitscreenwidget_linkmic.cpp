@@ -14,7 +14,7 @@
 #include "hangupwidget.h"
 #include "headphoto.h"
 #include "httputil.h"
-#include "interactionlivemanager.h"
+#include "classroomintents.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
 #include "interactivegamevideodlg.h"
@@ -284,7 +284,7 @@ void ThreeSplitScreenWidget::onClose()
     hideQuestionCardsWidget();
     closeAllVideoWnd();
     hideInteractiveGame();
-    InteractionLiveManager::getInstance()->setClassStatus(ClassStatusOver);
+    emit intents()->classOver();
     interaction()->setInitiativeHandUp(false);
 }
 

@@ -2,7 +2,7 @@
 
 #include "appdatamanager.h"
 #include "appproperties.h"
-#include "classroomdriverseams.h"
+#include "classroomintents.h"
 #include "classroompopups.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
@@ -14,7 +14,6 @@
 #include "danmulive.h"
 #include "hangupwidget.h"
 #include "interactiveinviteddialog.h"
-#include "interactionlivemanager.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -99,10 +98,12 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
     WholeBodyToolbarWidget *toolbar = m_toolbarWidget;
     m_playerShortcutKey = new PlayerShortcutKey(this, toolbar->getVolumWidget()->slider(),
                                                 [toolbar](int step) { toolbar->synchronizationVolumeValue(step); });
-    m_screenShotBtn = new ScreenShotBtn(nullptr, InteractionLiveManager::getInstance(), 4, this);
+    m_intents = new ClassroomIntents(this);
+    m_screenShotBtn = new ScreenShotBtn(nullptr, m_intents, 4, this);
     buildTitleBarRow();
     connect(m_titleWidget, &ThreeSplitScreenTitleWidget::close, this, &WholeBodyScreenWidget::onClose);
-    ClassroomDriverSeams::connectTitleBar(m_titleWidget);
+    connect(m_titleWidget, &ThreeSplitScreenTitleWidget::settingsRequested, m_intents,
+            &ClassroomIntents::settingsRequested);
 
     connect(m_toolbarWidget, &WholeBodyToolbarWidget::wholeBodyVideoToolbarWidgetChanged, this,
             &WholeBodyScreenWidget::onWholeBodyVideoToolbarWidgetChanged);

@@ -9,7 +9,7 @@
 #include "danmulive.h"
 #include "hangupwidget.h"
 #include "httputil.h"
-#include "interactionlivemanager.h"
+#include "classroomintents.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
 #include "jsonutil.h"
@@ -222,12 +222,8 @@ void WholeBodyScreenWidget::onHangUp()
     RtcManager::getInstance()->hangUp();
     manager->setVideoInteractiveStatus(VideoInteractiveNone);
     manager->setInitiativeHangup(true);
-    if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody) {
-        WholeBodyScreenWidget *window = InteractionLiveManager::getInstance()->getWholeBodyScreenWidget();
-        if (window && window->getInteractionWidget())
-            window->getInteractionWidget()->removeWidget(
-                QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
-    }
+    if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody && m_interactionWidget)
+        m_interactionWidget->removeWidget(QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
     m_hangUpWidget->hide();
     Toast::showToast(20, QStringLiteral("您已挂断连麦"));
 }
@@ -236,9 +232,7 @@ void WholeBodyScreenWidget::leaveLive()
 {
     hideWidgets();
     m_interactionWidget->clear();
-    InteractionLiveManager *driver = InteractionLiveManager::getInstance();
-    driver->hideWholeBodyScreenWidget();
-    driver->showMainWidget();
+    emit m_intents->leaving();
     withdrawLinkMic(interaction()->getVideoInteractiveStatus());
     RtcManager::getInstance()->leaveRoom();
     emit sigLeaveLive();
@@ -260,14 +254,12 @@ void WholeBodyScreenWidget::onClose()
     WaterMarkTip::hideWaterMark();
     hideWidgets();
     m_interactionWidget->clear();
-    // The driver's hide posts the leave request; one is enough.
-    InteractionLiveManager *driver = InteractionLiveManager::getInstance();
-    driver->hideWholeBodyScreenWidget();
+    // The class's close posts the leave request; one is enough.
+    emit m_intents->leaving();
     qCDebug(lcStagecast) << "void InteractionLiveManager::hideTwoSplitWidget()";
     qCDebug(lcStagecast) << "影藏全身屏";
     hide();
     hideWidgets();
-    driver->showMainWidget();
     withdrawLinkMic(status);
     RtcManager::getInstance()->leaveRoom();
     stopDanmu();

@@ -269,10 +269,11 @@ public:
         AppProperties::liveActionReport.set(m_server.url(m_actionPath).toString());
     }
 
-    // The data points posted since freshDataPoints, by action type, once they arrived.
+    // The data points posted since freshDataPoints, by action type, once they arrived;
+    // after the wait, those that came (a caller comparing them sees any that did not).
     QStringList dataPoints(int expected) const
     {
-        QTest::qWaitFor([&] { return m_server.requestCount(m_actionPath) >= expected; }, 5000);
+        const bool arrived = QTest::qWaitFor([&] { return m_server.requestCount(m_actionPath) >= expected; }, 5000);
         QStringList types;
         for (const RecordedRequest &request : m_server.requests(m_actionPath)) {
             const QString body = QString::fromUtf8(request.body);
@@ -281,6 +282,8 @@ public:
                     types << QString::fromLatin1(type);
             }
         }
+        if (!arrived)
+            qWarning("%d of %d data points arrived", int(types.size()), expected);
         return types;
     }
 

@@ -8,6 +8,7 @@
 // when the teacher leaves, on either vendor and in either classroom.
 
 #include "agorartcinfo.h"
+#include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "drivertestsupport.h"
 #include "httputil.h"
@@ -117,6 +118,8 @@ void TestClassPhases::cleanup()
     InteractionLiveManager::setCounselorWaitForTest(0);
     InteractionLiveManager::setClassStatusRetryForTest(0);
     m_class.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestClassPhases::record()

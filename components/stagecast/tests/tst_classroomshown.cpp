@@ -5,6 +5,7 @@
 // names) for a person to look at.
 
 #include "agorartcinfo.h"
+#include "datapointreport.h"
 #include "drivertestsupport.h"
 #include "interactionwidget.h"
 #include "threesplitscreenwidget.h"
@@ -46,6 +47,12 @@ class TestClassroomShown : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
+    }
+
     void initTestCase()
     {
         qRegisterMetaType<QVariantMap *>();
@@ -94,7 +101,7 @@ private slots:
             }
             return true;
         };
-        QTest::qWaitFor(allPainted, 10000);
+        const bool shown = QTest::qWaitFor(allPainted, 10000);
 
         const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
         const QString out = keep.isEmpty() ? QStringLiteral(TEST_OUTPUT_DIR) : QFile::decodeName(keep);
@@ -108,6 +115,7 @@ private slots:
             // A window the display never drew shows black.
             QVERIFY2(shareUnlike(picture, globalRect(area), Qt::black) >= 0.2, qPrintable(name));
         }
+        QVERIFY2(shown, "the display never showed every area painted");
     }
 
 private:

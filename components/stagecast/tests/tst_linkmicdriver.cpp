@@ -6,6 +6,7 @@
 // link with and without the student's own hang-up.
 
 #include "agorartminfo.h"
+#include "datapointreport.h"
 #include "drivertestsupport.h"
 #include "interactionwidget.h"
 #include "rtminfomanager.h"
@@ -95,6 +96,8 @@ void TestLinkMicDriver::cleanup()
 {
     m_toasts.reset();
     m_class.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestLinkMicDriver::record()

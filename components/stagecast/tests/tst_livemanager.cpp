@@ -8,6 +8,7 @@
 #include "appproperties.h"
 #include "classinfo.h"
 #include "classmanager.h"
+#include "datapointreport.h"
 #include "devicedetectionwidget.h"
 #include "interactionlivemanager.h"
 #include "interactionwidget.h"
@@ -118,6 +119,8 @@ private slots:
     void settingDialogRunsModally();
     void logoutLeavesVisibleClassroom_data();
     void logoutLeavesVisibleClassroom();
+    void windowIntentsReachTheDriver_data();
+    void windowIntentsReachTheDriver();
 
 private:
     InteractionLiveManager *live() { return InteractionLiveManager::getInstance(); }
@@ -185,6 +188,8 @@ void TestLiveManager::cleanup()
     ManagerWindow::Instance().setMainWindow(nullptr);
     m_mainWindow.reset();
     m_server.clearRequests();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestLiveManager::cleanupTestCase()
@@ -375,7 +380,7 @@ void TestLiveManager::speedTestReachesOnlyAnExistingSettingsDialog()
     emitEvent(Vendor::Tencent,
               eventMap(QStringLiteral("tencentonSpeedTest"), R"({"currentResult":{"quality":5}})", weak));
     QCOMPARE(live()->getSettingDialog()->networkText(), QStringLiteral("非常差"));
-    QCOMPARE(live()->getDeviceDetectionWidget()->networkText(), QString());
+    QCOMPARE(live()->getDeviceDetectionWidget()->networkText(), QStringLiteral("-"));
     emitEvent(Vendor::Tencent, eventMap(QStringLiteral("tencentonSpeedTest"), "not json", weak));
     QCOMPARE(live()->getSettingDialog()->networkText(), QStringLiteral("未知"));
     QCOMPARE(shownToasts.count(), 0);
@@ -642,13 +647,13 @@ void TestLiveManager::forwarding()
     QFETCH(QString, operation);
     QFETCH(QStringList, expected);
 
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     if (windows.startsWith(QLatin1String("three")) || windows == QLatin1String("both"))
         openThreeSplit();
     if (windows == QLatin1String("threeHidden"))
         live()->getThreeSplitScreenWidget()->hide();
     if (windows == QLatin1String("whole") || windows == QLatin1String("both"))
         live()->showWholeBodyScreenWidget();
-    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
 
     QStringList forwarded;
     live()->setForwardHookForTest([&](QWidget *window, const QString &op) {
@@ -706,13 +711,13 @@ void TestLiveManager::currentWindowId()
     QFETCH(bool, found);
 
     QCOMPARE(live()->getCurrentWId(QStringLiteral("1001")), quintptr(0)); // no window yet
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     openThreeSplit();
     live()->showWholeBodyScreenWidget();
     live()->getThreeSplitScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeSelf, QStringLiteral("1001"),
                                                                            QStringLiteral("我"), QString());
     live()->getWholeBodyScreenWidget()->getInteractionWidget()->addWidget(PeopleTypeOther, QStringLiteral("1001"),
                                                                           QStringLiteral("同学"), QString());
-    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     QCOMPARE(live()->getCurrentWId(uid) != 0, found);
 }
 
@@ -819,7 +824,7 @@ void TestLiveManager::settingDialogRunsModally()
     QCOMPARE(shown.at(0), shown.at(1)); // created once
     SetttingDialog *dialog = live()->getSettingDialog();
     QCOMPARE(shown.first(), dialog);
-    QCOMPARE(dialog->version(), QStringLiteral("3.2.1"));
+    QCOMPARE(dialog->label_20->text(), QStringLiteral("当前版本 V3.2.1"));
     QCOMPARE(dialog->deviceListSource(), DeviceDetectionWidget::DeviceListSource::Tencent);
     // The settings preview runs in class too.
     QCOMPARE(TrtcSimulator::instance()->calls(QStringLiteral("startCameraDeviceTest")).size(), 2);
@@ -868,6 +873,89 @@ void TestLiveManager::logoutLeavesVisibleClassroom()
         QVERIFY(!window->isVisible());
     if (leaves)
         QVERIFY(m_mainWindow->isVisible());
+}
+
+// ---- what the windows ask of the driver ----
+
+void TestLiveManager::windowIntentsReachTheDriver_data()
+{
+    QTest::addColumn<int>("liveMode");
+    QTest::addColumn<QString>("intent");
+    QTest::addColumn<QString>("done");
+    for (int mode : {int(LiveModeThreeSplitStrip), int(LiveModeWholeBody)}) {
+        const bool three = mode == LiveModeThreeSplitStrip;
+        const QByteArray window = three ? "three-split: " : "whole-body: ";
+        QTest::newRow(window + "settings button") << mode << "settings" << "SetttingDialog";
+        QTest::newRow(window + "screenshot button") << mode << "screenshot" << "onScreenShot";
+        QTest::newRow(window + "leave") << mode << "leave" << "left";
+        if (three) {
+            QTest::newRow(window + "refresh button") << mode << "refresh" << "three:reloadChatWebView";
+            QTest::newRow(window + "close") << mode << "close" << "left, class over";
+        }
+    }
+}
+
+// Each window's bars and roads out reach the driver through its intents,
+// which the driver connects as it takes the window.
+void TestLiveManager::windowIntentsReachTheDriver()
+{
+    QFETCH(int, liveMode);
+    QFETCH(QString, intent);
+    QFETCH(QString, done);
+
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    if (liveMode == LiveModeWholeBody)
+        live()->showWholeBodyScreenWidget();
+    else
+        openThreeSplit();
+    QWidget *window = live()->getClassroomWindow()->classroomWidget();
+    QCOMPARE(window, liveMode == LiveModeWholeBody ? static_cast<QWidget *>(live()->getWholeBodyScreenWidget())
+                                                   : live()->getThreeSplitScreenWidget());
+    m_server.clearRequests();
+    live()->setClassStatus(ClassStatusLecture);
+    recordHandlers();
+    QStringList forwarded;
+    live()->setForwardHookForTest([&](QWidget *target, const QString &op) {
+        forwarded << (target == live()->getThreeSplitScreenWidget() ? QStringLiteral("three:") : QStringLiteral("?:")) + op;
+    });
+    QStringList dialogs;
+    ModalBox::setAnswerer([&](QDialog *dialog) {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        return 0;
+    });
+    auto button = [window](const char *name) { return window->findChild<QAbstractButton *>(QLatin1String(name)); };
+
+    if (intent == QLatin1String("settings")) {
+        // The title bar's settings slot (its form has no button of its own for it).
+        QWidget *titleBar = window->findChild<QWidget *>(QStringLiteral("titleBar"));
+        QVERIFY(titleBar);
+        QVERIFY(QMetaObject::invokeMethod(titleBar, "on_pushButtonSet_clicked"));
+        QCOMPARE(dialogs.join(QStringLiteral(", ")), done);
+    } else if (intent == QLatin1String("screenshot")) {
+        QVERIFY(button("ScreenShotBtn"));
+        button("ScreenShotBtn")->click();
+        QCOMPARE(m_handlers.join(QStringLiteral(", ")), done);
+    } else if (intent == QLatin1String("refresh")) {
+        QVERIFY(button("pushButtonRefresh"));
+        button("pushButtonRefresh")->click();
+        QCOMPARE(forwarded.join(QStringLiteral(", ")), done);
+    } else {
+        if (intent == QLatin1String("leave")) {
+            if (auto *three = live()->getThreeSplitScreenWidget())
+                three->leaveLive();
+            else
+                live()->getWholeBodyScreenWidget()->leaveLive();
+        } else {
+            live()->getThreeSplitScreenWidget()->onClose();
+        }
+        // The class closed through the driver: its leave request went out.
+        QCOMPARE(m_server.requestCount(QStringLiteral("/leave")), 1);
+        QVERIFY(!window->isVisible());
+        QStringList happened{QStringLiteral("left")};
+        if (live()->getClassStatus() == ClassStatusOver)
+            happened << QStringLiteral("class over");
+        QCOMPARE(happened.join(QStringLiteral(", ")), done);
+    }
 }
 
 QTEST_MAIN(TestLiveManager)

@@ -1,6 +1,7 @@
 // The live class's asynchronous replies as the student meets them: what each
 // reply body shows, over which classroom, and the classroom screenshot's road
 // through the upload and the bind request on a local server.
+#include "datapointreport.h"
 #include "wholebodytestsupport.h"
 
 #include "appdatamanager.h"
@@ -111,6 +112,12 @@ class TestLiveReplies : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
+    }
+
     void signIn_data();
     void signIn();
     void microphoneEnd_data();

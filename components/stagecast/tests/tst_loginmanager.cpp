@@ -3,6 +3,7 @@
 // forced log-out at a time for the whole client.
 
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "forcedlogout.h"
 #include "customeventwindow.h"
 #include "dbmanager.h"
@@ -117,6 +118,8 @@ void TestLoginManager::cleanup()
     InteractionLiveManager::freeSingleton();
     ManagerWindow::Instance().setMainWindow(nullptr);
     m_window.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     m_env.reset();
 }
 

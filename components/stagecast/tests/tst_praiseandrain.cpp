@@ -3,6 +3,7 @@
 // envelopes freed as they close, and the small overlay classes beside them.
 #include "appproperties.h"
 #include "classroomtestsupport.h"
+#include "datapointreport.h"
 #include "interactionlivemanager.h"
 #include "lineedit.h"
 #include "praisedialog.h"
@@ -70,6 +71,8 @@ void TestPraiseAndRain::cleanup()
 {
     InteractionLiveManager::freeSingleton();
     m_fixture.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestPraiseAndRain::praiseHidesOnTheSixthTick()

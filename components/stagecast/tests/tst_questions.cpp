@@ -7,6 +7,7 @@
 #include "classroomtestsupport.h"
 
 #include "appproperties.h"
+#include "datapointreport.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
 #include "modalbox.h"
@@ -137,6 +138,8 @@ void TestQuestions::cleanup()
     InteractionLiveManager::setSignInDelayForTest(0);
     m_fixture.reset();
     m_server.clearRequests();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestQuestions::cardByTypeAndLayout_data()
@@ -176,8 +179,8 @@ void TestQuestions::cardByTypeAndLayout()
     QFETCH(QString, forwarded);
     QFETCH(QString, card);
 
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    openBothWindows();
     recordForwards();
     AppProperties::duration.set(12);  // left by an earlier answer
     m_fixture->mainWindow->hide();
@@ -212,11 +215,11 @@ void TestQuestions::banFromStartToEnd()
 {
     QFETCH(int, liveMode);
     QFETCH(bool, threeSplitExists);
+    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     if (threeSplitExists)
         openBothWindows();
     else
         live()->showWholeBodyScreenWidget();
-    ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
     ThreeSplitScreenWidget *window = live()->getThreeSplitScreenWidget();
     std::unique_ptr<QSignalSpy> events;
     if (window)
@@ -248,8 +251,8 @@ void TestQuestions::oneEmptyAnswerPerOpenQuestion()
     QFETCH(int, liveMode);
     QFETCH(bool, tencent);
     QFETCH(QString, stopOn);
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    openBothWindows();
     RtcManager::getInstance()->setRtcManufacturer(tencent ? RtcManufacturerTencent : RtcManufacturerAgora);
     recordForwards();
     AppProperties::duration.set(12);  // left by an earlier, answered question
@@ -277,8 +280,8 @@ void TestQuestions::oneEmptyAnswerPerOpenQuestion()
 
 void TestQuestions::noEmptyAnswerOnceAnswered()
 {
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    openBothWindows();
     recordForwards();
     // The student picks A and submits: the card posts the answer itself.
     m_fixture->boxes.answerNext([](QDialog *card) {
@@ -318,8 +321,8 @@ void TestQuestions::oneAnswerPerQuestionWhileAnAnswerIsOnItsWay()
     QFETCH(QString, nextType);
     QFETCH(QString, nextCard);
     QFETCH(bool, firstFreed);
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveMode(liveMode));
+    openBothWindows();
     // The cards run their own modal loops here, as in class.
     ModalBox::clearAnswerer();
     m_server.setReply(QStringLiteral("/answer"), scriptedReply(200, R"({"code":0,"data":{"acquireCoin":3}})", 300));
@@ -385,8 +388,8 @@ void TestQuestions::oneAnswerPerQuestionWhileAnAnswerIsOnItsWay()
 
 void TestQuestions::answerCarriesTheTimeTakenOnThisQuestion()
 {
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    openBothWindows();
     InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
     qint64 nowMs = 100000;
     interaction->setClock([&nowMs] { return nowMs; });
@@ -408,8 +411,8 @@ void TestQuestions::answerCarriesTheTimeTakenOnThisQuestion()
 
 void TestQuestions::unparsedQuestionStillBansAndCounts()
 {
-    openBothWindows();
     ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    openBothWindows();
     QSignalSpy events(live()->getThreeSplitScreenWidget(), &ThreeSplitScreenWidget::sigChatEvent);
     recordForwards();
     live()->startAnswerProblem(QStringLiteral("{not json"));

@@ -4,6 +4,7 @@
 // than a photo may be, full screen and back, and the two ways out of the class
 // by link-mic status, the student answering the box either way.
 
+#include "datapointreport.h"
 #include "headphotos.h"
 #include "classroomtestsupport.h"
 
@@ -142,6 +143,8 @@ void TestThreeSplitLinkMic::cleanup()
     m_server.clearRequests();
     for (const QString &path : {QStringLiteral("/userinfo"), QStringLiteral("/p.png"), QStringLiteral("/big.png")})
         m_server.removeReply(path);
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 // ---- link-mic pop-ups ----

@@ -3,6 +3,7 @@
 // size, their names and photos, and the two ways out of the class by link-mic
 // status with the cancel text.
 
+#include "datapointreport.h"
 #include "headphotos.h"
 #include "classroomtestsupport.h"
 
@@ -111,6 +112,8 @@ void TestThreeSplitPlus::cleanup()
     AppDataManager::getInstance()->setUserInfo(UserInfo());
     m_fixture.reset();
     m_server.clearRequests();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestThreeSplitPlus::regions_data()

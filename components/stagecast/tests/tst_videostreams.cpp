@@ -4,6 +4,7 @@
 // teacher camera's swap into the courseware area and back on both vendors.
 
 #include "agorartcinfo.h"
+#include "datapointreport.h"
 #include "drivertestsupport.h"
 #include "interactionwidget.h"
 #include "rtcinfomanager.h"
@@ -80,6 +81,8 @@ void TestVideoStreams::init()
 void TestVideoStreams::cleanup()
 {
     m_class.reset();
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 QWidget *TestVideoStreams::area(const QString &name) const

@@ -3,6 +3,7 @@
 // screenshot shows both areas changed from the window's own background. The
 // picture is kept in the test's output folder (or where TAMSO_TEST_GRAB_DIR
 // names) for a person to look at.
+#include "datapointreport.h"
 #include "wholebodytestsupport.h"
 
 #include "danmulive.h"
@@ -57,6 +58,12 @@ class TestWholeBodyShown : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
+    }
+
     void teacherAndLinkCellPainted();
 };
 

@@ -1,3 +1,4 @@
+#include "datapointreport.h"
 #include "wholebodytestsupport.h"
 
 #include "appdatamanager.h"
@@ -60,6 +61,12 @@ class TestWholeBodyWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
+    }
+
     void cellsAndSizes();
     void changeMaps();
     void barrageMessageBody();

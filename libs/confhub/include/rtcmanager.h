@@ -231,6 +231,8 @@ public:
     // The Agora engine's volumes; 0 without the engine object, whatever the vendor.
     int getMicrophoneVolume();
     int getLoudspeakerVolume();
+    // Store the chosen device's id and select it on the class's vendor; an
+    // empty id changes neither.
     void setMicrophone(const QString &id);
     void setLoudspeaker(const QString &id);
     void setCamera(const QString &id);

@@ -2,7 +2,8 @@
 // The Agora audience engine's events as event maps on dispatchEventAgora. Called on
 // the engine's event thread; every event it passes on is emitted there, before the
 // call returns. Made with the manager's first engine object, freed with the manager
-// once that is gone.
+// once that is gone. Final: the manager deletes it as this type, and the engine's
+// interface has no virtual destructor.
 
 #include "eventoutlet.h"
 #include "hwnd.h"

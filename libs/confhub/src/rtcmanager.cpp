@@ -453,20 +453,38 @@ int RtcManager::getLoudspeakerVolume()
     return m_agoraEngine->loudspeakerVolume();
 }
 
+namespace {
+// An empty id names no device: a list being cleared or refilled passes one on
+// its way, and storing it would lose the student's choice.
+bool noDeviceIn(const QString &id, const char *kind)
+{
+    if (!id.isEmpty())
+        return false;
+    qCDebug(lcConfhub) << "no" << kind << "chosen: an empty device id is neither applied nor stored";
+    return true;
+}
+} // namespace
+
 void RtcManager::setMicrophone(const QString &id)
 {
+    if (noDeviceIn(id, "microphone"))
+        return;
     UserDataUtil::getInstance()->setMicrophoneId(id);
     m_engine->selectDevice(ClassEngine::Device::Microphone, id.toUtf8());
 }
 
 void RtcManager::setLoudspeaker(const QString &id)
 {
+    if (noDeviceIn(id, "loudspeaker"))
+        return;
     UserDataUtil::getInstance()->setLoudspeakerId(id);
     m_engine->selectDevice(ClassEngine::Device::Loudspeaker, id.toUtf8());
 }
 
 void RtcManager::setCamera(const QString &id)
 {
+    if (noDeviceIn(id, "camera"))
+        return;
     UserDataUtil::getInstance()->setCameraId(id);
     m_engine->selectDevice(ClassEngine::Device::Camera, id.toUtf8());
 }

@@ -4,6 +4,8 @@
 // student's link-mic commands and every teacher command the reader decoded. Joins
 // the class channel on each login success. Called on the signalling thread; made
 // with the manager's first engine object, freed with the manager once that is gone.
+// Final: the manager deletes it as this type, and the engine's interface has no
+// virtual destructor.
 
 #include "eventoutlet.h"
 #include "rtmsdkcallback.h"

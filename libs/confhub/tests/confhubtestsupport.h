@@ -166,16 +166,18 @@ public:
 
     explicit EventRecorder(RtcManager *manager)
     {
-        connect(manager, &RtcManager::dispatchEventAgora, this,
-                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Agora, vm); });
-        connect(manager, &RtcManager::dispatchEventTencent, this,
-                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Tencent, vm); });
+        // The probes first: slots run in the order they were connected, and the
+        // queued receiver may run on the GUI thread as soon as its event is posted.
         const auto probe = [this](QVariantMap *vm) {
             QMutexLocker lock(&m_mutex);
             m_emitters.insert(vm, std::this_thread::get_id());
         };
         connect(manager, &RtcManager::dispatchEventAgora, this, probe, Qt::DirectConnection);
         connect(manager, &RtcManager::dispatchEventTencent, this, probe, Qt::DirectConnection);
+        connect(manager, &RtcManager::dispatchEventAgora, this,
+                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Agora, vm); });
+        connect(manager, &RtcManager::dispatchEventTencent, this,
+                [this](QVariantMap *vm) { receive(RtcManager::EventSignal::Tencent, vm); });
     }
 
     QList<Event> events() const { return m_events; }

@@ -8,6 +8,8 @@
 #include "logcapture.h"
 #include "mediabridge.h"
 #include "path.h"
+#include "rtcdevice.h"
+#include "tencentconfhubjsonutil.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -106,6 +108,10 @@ private slots:
     void volumeGetters_data();
     void volumeGetters();
     void enumDevicesAppends();
+    void emptyDeviceIdIsNeitherAppliedNorStored_data();
+    void emptyDeviceIdIsNeitherAppliedNorStored();
+    void tencentListsThroughTheEngineSwitch_data();
+    void tencentListsThroughTheEngineSwitch();
     void theTestSoundShipsWhereItIsLookedFor();
     void speedTestIdentity_data();
     void speedTestIdentity();
@@ -328,6 +334,99 @@ void TestRtcDevices::enumDevicesAppends()
     QCOMPARE(loudspeakers.size(), size_t(1));
     QCOMPARE(cameras.size(), size_t(1));
     QCOMPARE(cameras[0].deviceName, std::string("Front"));
+}
+
+void TestRtcDevices::emptyDeviceIdIsNeitherAppliedNorStored_data()
+{
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<Operation>("choose");
+    QTest::addColumn<QString>("storedKey");
+    const struct {
+        const char *name;
+        Operation choose;
+        const char *key;
+    } kinds[] = {
+        {"microphone", [](RtcManager *m) { m->setMicrophone(QString()); }, "microphoneId"},
+        {"loudspeaker", [](RtcManager *m) { m->setLoudspeaker(QString()); }, "loudspeakerId"},
+        {"camera", [](RtcManager *m) { m->setCamera(QString()); }, "cameraId"},
+    };
+    for (const auto &kind : kinds) {
+        for (const int vendor : {0, 1})
+            QTest::addRow("%s, %s class", kind.name, vendor == 0 ? "agora" : "tencent")
+                << vendor << kind.choose << QString::fromLatin1(kind.key);
+    }
+}
+
+void TestRtcDevices::emptyDeviceIdIsNeitherAppliedNorStored()
+{
+    QFETCH(int, vendor);
+    QFETCH(Operation, choose);
+    QFETCH(QString, storedKey);
+    RtcManager *rtc = manager();
+    rtc->initRtcAgora();
+    QVERIFY(rtc->initTencentRtc());
+    rtc->setRtcManufacturer(RtcManufacturer(vendor));
+    UserDataUtil::getInstance()->setValue(storedKey, QStringLiteral("chosen-before"));
+    clearJournals();
+
+    choose(rtc);
+
+    QCOMPARE(UserDataUtil::getInstance()->getValue(storedKey).toString(), QStringLiteral("chosen-before"));
+    QCOMPARE(AgoraSimulator::instance()->calls().size(), 0);
+    QCOMPARE(TrtcSimulator::instance()->calls().size(), 0);
+}
+
+void TestRtcDevices::tencentListsThroughTheEngineSwitch_data()
+{
+    QTest::addColumn<bool>("engine");
+    QTest::addColumn<bool>("listsGiven"); // false: the device manager gives no list of any kind
+    QTest::addColumn<QStringList>("microphones");
+    QTest::addColumn<QStringList>("cameras");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("devices") << true << true << QStringList{"mic-1", "mic-2"} << QStringList{"cam-1"} << true;
+    QTest::newRow("no cameras") << true << true << QStringList{"mic-1", "mic-2"} << QStringList{} << true;
+    QTest::newRow("no lists at all") << true << false << QStringList{} << QStringList{} << false;
+    QTest::newRow("no Tencent engine") << false << true << QStringList{} << QStringList{} << false;
+}
+
+void TestRtcDevices::tencentListsThroughTheEngineSwitch()
+{
+    QFETCH(bool, engine);
+    QFETCH(bool, listsGiven);
+    QFETCH(QStringList, microphones);
+    QFETCH(QStringList, cameras);
+    QFETCH(bool, read);
+    TrtcSimulator *sim = TrtcSimulator::instance();
+    // Two microphones of one name stay two entries, each with its own id.
+    sim->setDevices(trtc::DeviceType::Mic, {{"USB 麦克风", "mic-1"}, {"USB 麦克风", "mic-2"}});
+    sim->setDevices(trtc::DeviceType::Speaker, {{"扬声器", "spk-1"}});
+    QList<trtc::sim::SimDevice> cameraList;
+    for (const QString &id : cameras)
+        cameraList.append({QStringLiteral("摄像头"), id});
+    sim->setDevices(trtc::DeviceType::Camera, cameraList);
+    for (const int kind : {trtc::DeviceType::Mic, trtc::DeviceType::Speaker, trtc::DeviceType::Camera})
+        sim->setDeviceListAvailable(kind, listsGiven);
+    manager()->setRtcManufacturer(RtcManufacturerTencent);
+    if (engine)
+        QVERIFY(manager()->initTencentRtc());
+
+    QList<RTC::Device> mics{{"stale", "old"}}, speakers{{"stale", "old"}}, videos{{"stale", "old"}};
+    const auto call = [](char *buffer, int *length) { return Mediabridge::GetInstance()->GetDevicesList(buffer, length); };
+    QCOMPARE(TencentConfhubJsonUtil::getDeviceList(call, mics, speakers, videos), read);
+
+    QStringList micIds, cameraIds;
+    for (const RTC::Device &device : mics)
+        micIds << device.deviceId;
+    for (const RTC::Device &device : videos)
+        cameraIds << device.deviceId;
+    QCOMPARE(micIds, microphones);
+    QCOMPARE(cameraIds, cameras);
+    if (read) {
+        QCOMPARE(mics.first().deviceName, QStringLiteral("USB 麦克风"));
+        QCOMPARE(speakers, (QList<RTC::Device>{{"spk-1", QStringLiteral("扬声器")}}));
+    } else {
+        QVERIFY(speakers.isEmpty());
+    }
 }
 
 void TestRtcDevices::theTestSoundShipsWhereItIsLookedFor()

@@ -1,7 +1,6 @@
 #include "coursecacheplace.h"
 
-#include "path.h"
-#include "userdatautil.h"
+#include "downloaddirectorymanager.h"
 
 #include <QDir>
 
@@ -20,13 +19,7 @@ bool isPlainFileName(const QString &name)
 
 QString CourseCachePlace::root()
 {
-    UserDataUtil *settings = UserDataUtil::getInstance();
-    const QString key = QStringLiteral("documentCacheDirectory");
-    QString root = settings->getValue(key).toString();
-    if (root.isEmpty()) {
-        root = PATH::Instance().localDataPath();
-        settings->setValue(key, root);
-    }
+    QString root = DownloadDirectoryManager::settledDirectory();
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     return root;

@@ -6,6 +6,7 @@
 #include "classmanager.h"
 #include "danmulive.h"
 #include "commandtest.h"
+#include "datapointreport.h"
 #include "interactionlivemanager.h"
 #include "logcapture.h"
 #include "managerwindow.h"
@@ -84,6 +85,11 @@ private slots:
         ClassManager::getInstance()->setStudyType(StudyThreeSplitLive);
         ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
         m_log->clear();
+    }
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     }
 
     void refusals_data();

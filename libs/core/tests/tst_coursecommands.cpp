@@ -6,6 +6,7 @@
 #include "chatcefview.h"
 #include "classmanager.h"
 #include "commandtest.h"
+#include "datapointreport.h"
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "interactionlivemanager.h"
@@ -94,6 +95,11 @@ private slots:
         // A box an earlier lesson's stream still had to tell comes now, not in the next test.
         QCoreApplication::processEvents();
         m_boxes->clear();
+    }
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     }
 
     void refusalsStillSetTheStudyType_data();

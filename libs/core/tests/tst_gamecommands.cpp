@@ -5,6 +5,7 @@
 #include "appdatamanager.h"
 #include "classmanager.h"
 #include "commandtest.h"
+#include "datapointreport.h"
 #include "deviceinfo.h"
 #include "interactionlivemanager.h"
 #include "managerwindow.h"
@@ -79,6 +80,11 @@ private slots:
     {
         InteractionLiveManager::freeSingleton();
         ManagerInvoke::Instance().setEnterLiveRpbd(QString());
+    }
+    void cleanup()
+    {
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
     }
 
     void refusals_data();

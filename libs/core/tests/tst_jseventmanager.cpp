@@ -6,6 +6,7 @@
 #include "appdatamanager.h"
 #include "classmanager.h"
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
 #include "interactionmanager.h"
@@ -291,6 +292,8 @@ void TestJsEventManager::cleanup()
     }
     delete m_boxes;
     m_boxes = nullptr;
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 bool TestJsEventManager::run(const QString &type, const QByteArray &jsonBytes, bool *deleted)

@@ -4,6 +4,7 @@
 #include "appdatamanager.h"
 #include "commandtest.h"
 #include "customeventwindow.h"
+#include "datapointreport.h"
 #include "dbmanager.h"
 #include "deviceinfo.h"
 #include "dualpaneliveplayer.h"
@@ -63,6 +64,8 @@ private slots:
             QVERIFY2(!line.contains(kToken), qPrintable("token in the log: " + line));
         ManagerWindow::Instance().setMainWindow(nullptr);
         m_window.reset();
+        // The data points the class started post, and log, on threads of their own.
+        QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
         m_env.reset();
     }
 

@@ -1,6 +1,7 @@
 // The command bridge's two stages, its parameter rules and helpers, its
 // registration with the window registry and the forced closing of the players.
 
+#include "datapointreport.h"
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "interactionlivemanager.h"
@@ -31,6 +32,7 @@ class TestManagerInvoke : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void twoStages_data();
     void twoStages();
@@ -110,6 +112,12 @@ void TestManagerInvoke::cleanupTestCase()
 {
     resetWindows();
     delete m_env;
+}
+
+void TestManagerInvoke::cleanup()
+{
+    // The data points a class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 QJsonObject TestManagerInvoke::road(const QString &request, bool &firstHandled, bool &secondHandled)

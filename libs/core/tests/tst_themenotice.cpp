@@ -5,6 +5,7 @@
 #include "cefview.h"
 #include "chatcefview.h"
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "interactionlivemanager.h"
 #include "managerinvoke.h"
 #include "managerwindow.h"
@@ -86,6 +87,8 @@ void TestThemeNotice::initTestCase()
     QVERIFY(ConfigureManager::Instance().loadFromJson(config));
     ThemeNotice::setIntervalForTest(5);
     InteractionLiveManager::getInstance()->showThreeSplitWidget(QString(), LiveModeThreeSplitStrip, QString(), QString());
+    // Its data point posts, and logs, on a thread of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestThemeNotice::init()
@@ -101,6 +104,8 @@ void TestThemeNotice::cleanup()
 {
     ManagerWindow::Instance().releaseCefView();
     ThemeNotice::instance().setTargetName(QString());
+    // The data points the class started post, and log, on threads of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, 30000);
 }
 
 void TestThemeNotice::cleanupTestCase()

@@ -36,6 +36,9 @@ public:
     // The callers' one road: a data point to the endpoint in the application
     // property liveActionReport, deleting itself when done.
     static void startReport(QObject *owner, ReportType reportType);
+    // The points startReport started whose thread is still posting (and may still
+    // log): whoever ends what those lines go to waits until none is left.
+    static int underWay();
 
     // The "actionType" text of a type; empty for an unknown one.
     static QString actionType(ReportType reportType);
@@ -60,6 +63,7 @@ private:
     };
 
     NetWork *m_netWork = nullptr;
+    bool m_counted = false; // started by startReport: counted in underWay until run ends
     QString m_url;
     ReportType m_reportType;
     ClassIds m_classIds;

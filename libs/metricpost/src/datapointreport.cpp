@@ -9,7 +9,14 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <atomic>
 #include <memory>
+
+namespace {
+
+std::atomic<int> g_underWay{0};
+
+} // namespace
 
 DataPointReport::DataPointReport(QObject *parent, ReportType reportType, const QString &url)
     : QThread(nullptr)
@@ -33,7 +40,14 @@ void DataPointReport::startReport(QObject *owner, ReportType reportType)
 {
     auto *point = new DataPointReport(owner, reportType, AppProperties::liveActionReport.get());
     connect(point, &QThread::finished, point, &QObject::deleteLater);
+    point->m_counted = true;
+    g_underWay.fetch_add(1);
     point->start(QThread::InheritPriority);
+}
+
+int DataPointReport::underWay()
+{
+    return g_underWay.load();
 }
 
 QString DataPointReport::actionType(ReportType reportType)
@@ -92,4 +106,6 @@ void DataPointReport::run()
     m_netWork = nullptr;
     netWork.reset();
     emit resultReady(QString());
+    if (m_counted)
+        g_underWay.fetch_sub(1);
 }

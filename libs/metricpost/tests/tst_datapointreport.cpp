@@ -48,6 +48,7 @@ private slots:
     void criticalLineForAJsonReplyOnly_data();
     void criticalLineForAJsonReplyOnly();
     void emptyAddressEndsQuietly();
+    void underWayUntilPosted();
 
 private:
     // Starts point the callers' way and waits until it has deleted itself.
@@ -82,6 +83,8 @@ void DataPointReportTest::init()
 
 void DataPointReportTest::cleanup()
 {
+    // The points' threads log: they end before the test function does.
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, kWaitMs);
     HttpUtil::getInstance()->clearCredentials();
     m_server.reset();
 }
@@ -217,6 +220,27 @@ void DataPointReportTest::emptyAddressEndsQuietly()
     QVERIFY(runToDeletion(point));
     QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
     QCOMPARE(m_server->requests().size(), 0);
+}
+
+void DataPointReportTest::underWayUntilPosted()
+{
+    // Counted from the start on: a wait right after the call already sees them.
+    m_server->setReply(kPath, scriptedReply(200, R"({"code":0})", 300));
+    QCOMPARE(DataPointReport::underWay(), 0);
+    DataPointReport::startReport(this, DataPointReport::LianmaiStart);
+    DataPointReport::startReport(this, DataPointReport::LianmaiEnd);
+    QCOMPARE(DataPointReport::underWay(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, kWaitMs);
+    QCOMPARE(m_server->requestCount(kPath), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtCriticalMsg).size(), 2, kWaitMs);
+
+    // A point started by hand is its starter's to wait for.
+    auto *point = new DataPointReport(this, DataPointReport::Answer, m_server->url(kPath).toString());
+    QPointer<DataPointReport> guard(point);
+    connect(point, &QThread::finished, point, &QObject::deleteLater);
+    point->start(QThread::InheritPriority);
+    QCOMPARE(DataPointReport::underWay(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kWaitMs);
 }
 
 QTEST_MAIN(DataPointReportTest)

@@ -2,9 +2,11 @@
 
 #include "components_export.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -12,6 +14,10 @@
 class COMPONENTS_EXPORT VersionInfo
 {
 public:
+    // The record of the keys JsonUtil::getVersionPlus read: a key the reply
+    // did not hold reads as false or the empty text.
+    static VersionInfo fromReply(const QMap<QString, QVariant> &keys);
+
     void setShowExpiration(bool value) { m_showExpiration = value; }
     bool getShowExpiration() const { return m_showExpiration; }
     void setMaxVersion(QString value) { m_maxVersion = std::move(value); }
@@ -40,28 +46,33 @@ private:
     QString m_downloadUrl;
 };
 
-// The client's version check at start: asks the service (application
-// property versionUrlPlus) and, when a newer version is offered, starts the
-// updater from the "temp" folder with its eight arguments. The caller ends
-// the client once the updater has started.
+// The client's version check at start and the record of the last version
+// reply: asks the service (application property versionUrlPlus) and, when a
+// newer version is offered, starts the updater through UpdateController. The
+// settings dialog keeps its replies here too and starts the update its last
+// reply offered. The caller ends the client once the updater has started.
 class COMPONENTS_EXPORT VersionsManager : public QObject
 {
     Q_OBJECT
 public:
     enum class CheckResult {
-        NoOffer,        // no reply, no offer, or the client is the newest
+        NoOffer,        // no reply, no offer, the client is the newest, or an offer that cannot be started
         Declined,       // an optional update the user declined before
         UpdaterStarted, // the client should end now
         UpdaterFailed,  // the updater could not be prepared or started
     };
     Q_ENUM(CheckResult)
 
-    static constexpr const char *kProductId = "3";
-    static constexpr const char *kServerName = "vureZiruroDedozoz";
+    enum class UpdateStart {
+        Started, // the client should end now, as after the start-up check
+        Refused, // nothing to start: no offer in the last record, or one that fails the checks (logged)
+        Failed,  // the updater could not be prepared or started (logged)
+    };
+    Q_ENUM(UpdateStart)
+
     // The start-up waits for the version check at most this long: a service that does
     // not answer counts as no offer.
     static constexpr int kVersionCheckTimeoutMs = 5000;
-    static QString productName() { return QStringLiteral("Tamso学生端"); }
 
     static VersionsManager *getInstance();
 
@@ -72,23 +83,33 @@ public:
     void setVersionInfo(VersionInfo *info);
     VersionInfo *getVersionInfo() const { return m_versionInfo.get(); }
 
+    // Reads a version reply (JsonUtil::getVersionPlus), keeps its record in
+    // place of the last one and returns the keys the reply held.
+    QMap<QString, QVariant> keepReply(const QByteArray &reply);
+
+    // Only a reply with all eight keys, "isUpgrade" true and a package
+    // offers an update here.
     CheckResult checkVersionPlus();
 
-    // The updater's command line: product id, package address, mode, installed
-    // version, offered version, server name, product name, notes.
-    static QStringList updaterArguments(const VersionInfo &info, const QString &mode);
-    // "normal" → "reminder", "forced" → "update", anything else unchanged.
-    static QString updaterMode(const QString &upgradeMode);
-    // The updater program shipped next to the client and its copy in "temp".
-    static QString updaterProgram();
-    static QString stagedUpdaterProgram();
+    // The settings dialog's "立即升级": the update the last record offers
+    // ("isUpgrade" true), in the mode settingsMode gives, once. The record
+    // read is the one held at the call.
+    UpdateStart startOfferedUpdate();
 
-signals:
-    void updaterStarted(const QStringList &arguments);
+    // The updater's arguments for a record (UpdateController): the notes
+    // lose their blanks, as the updater has always received them.
+    static QStringList updaterArguments(const VersionInfo &info, const QString &mode);
+    // The start-up check's mode: "normal" → "reminder", "forced" → "update",
+    // anything else → empty (nothing to start).
+    static QString updaterMode(const QString &upgradeMode);
+    // The settings dialog's mode: "forced" → "update"; "normal" → "update",
+    // or "reminder" after the user declined an update in this run; anything
+    // else → empty.
+    static QString settingsMode(const QString &upgradeMode, bool declined);
 
 private:
     explicit VersionsManager(QObject *parent = nullptr);
-    bool prepareUpdater(QString *error) const;
+    UpdateStart startUpdater(const VersionInfo &info, const QString &mode);
 
     bool m_abandonUpdate = false;
     std::unique_ptr<VersionInfo> m_versionInfo;

@@ -4,16 +4,32 @@
 #include "componentslogging.h"
 #include "httputil.h"
 #include "jsonutil.h"
-#include "path.h"
-#include "processlauncher.h"
+#include "updatecontroller.h"
+#include "updateutil.h"
+#include "versionutil.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonObject>
-#include <QUrl>
+
+namespace {
+// The keys of a whole version reply.
+constexpr int kVersionKeys = 8;
+} // namespace
+
+VersionInfo VersionInfo::fromReply(const QMap<QString, QVariant> &keys)
+{
+    const auto text = [&keys](const char *key) { return keys.value(QLatin1String(key)).toString(); };
+    VersionInfo info;
+    info.setIsUpgrade(keys.value(QStringLiteral("isUpgrade")).toBool());
+    info.setMaxVersion(text("maxVersion"));
+    info.setMinVersion(text("minVersion"));
+    info.setShowExpiration(keys.value(QStringLiteral("showExpiration")).toBool());
+    info.setTargetVersion(text("targetVersion"));
+    info.setUpgradeMode(text("upgradeMode"));
+    info.setDownloadUrl(text("downloadUrl"));
+    info.setUpgradeInstruction(text("upgradeInstruction"));
+    return info;
+}
 
 VersionsManager::VersionsManager(QObject *parent)
     : QObject(parent)
@@ -32,60 +48,60 @@ void VersionsManager::setVersionInfo(VersionInfo *info)
         m_versionInfo.reset(info);
 }
 
+QMap<QString, QVariant> VersionsManager::keepReply(const QByteArray &reply)
+{
+    QMap<QString, QVariant> keys;
+    JsonUtil::getVersionPlus(reply, &keys);
+    VersionUtil::setVersionInfo(keys);
+    setVersionInfo(new VersionInfo(VersionInfo::fromReply(keys)));
+    return keys;
+}
+
 QString VersionsManager::updaterMode(const QString &upgradeMode)
 {
     if (upgradeMode == QLatin1String("normal"))
         return QStringLiteral("reminder");
     if (upgradeMode == QLatin1String("forced"))
         return QStringLiteral("update");
-    return upgradeMode;
+    return QString();
+}
+
+QString VersionsManager::settingsMode(const QString &upgradeMode, bool declined)
+{
+    if (upgradeMode == QLatin1String("forced"))
+        return QStringLiteral("update");
+    if (upgradeMode == QLatin1String("normal"))
+        return declined ? QStringLiteral("reminder") : QStringLiteral("update");
+    return QString();
 }
 
 QStringList VersionsManager::updaterArguments(const VersionInfo &info, const QString &mode)
 {
-    // The notes lose their blanks, as the updater has always received them.
     const QString notes = info.getUpgradeInstruction().trimmed().remove(QLatin1Char(' '));
-    return {QString::fromLatin1(kProductId),
-            info.getDownloadUrl(),
-            mode,
-            QCoreApplication::applicationVersion(),
-            info.getMaxVersion(),
-            QString::fromLatin1(kServerName),
-            productName(),
-            notes};
+    return UpdateController::updaterArguments(info.getDownloadUrl(), mode, QCoreApplication::applicationVersion(),
+                                              info.getMaxVersion(), notes);
 }
 
-QString VersionsManager::updaterProgram()
+VersionsManager::UpdateStart VersionsManager::startUpdater(const VersionInfo &info, const QString &mode)
 {
-    return PATH::Instance().appDir() + QStringLiteral("/update");
-}
-
-QString VersionsManager::stagedUpdaterProgram()
-{
-    return PATH::Instance().tempDir() + QStringLiteral("/update");
-}
-
-// The updater runs from "temp", so it can replace everything in the
-// application folder, itself included.
-bool VersionsManager::prepareUpdater(QString *error) const
-{
-    const QString source = updaterProgram();
-    if (!QFileInfo(source).isExecutable()) {
-        *error = QStringLiteral("no updater at %1").arg(source);
-        return false;
+    if (mode.isEmpty()) {
+        qCWarning(lcComponents) << "update not started: upgrade mode" << info.getUpgradeMode() << "starts nothing";
+        return UpdateStart::Refused;
     }
-    QDir temp(PATH::Instance().tempDir());
-    if (!temp.exists() && !QDir().mkpath(temp.absolutePath())) {
-        *error = QStringLiteral("cannot create %1").arg(temp.absolutePath());
-        return false;
+    const QStringList arguments = updaterArguments(info, mode);
+    QString reason;
+    if (!UpdateController::checkArguments(arguments, &reason)) {
+        qCWarning(lcComponents) << "update not started:" << reason;
+        return UpdateStart::Refused;
     }
-    for (const QFileInfo &file : temp.entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
-        QFile::remove(file.absoluteFilePath());
-    if (!QFile::copy(source, stagedUpdaterProgram())) {
-        *error = QStringLiteral("cannot copy the updater to %1").arg(temp.absolutePath());
-        return false;
+    QString error;
+    if (!UpdateUtil::prepareUpdate(&error)) {
+        qCWarning(lcComponents) << "update not started:" << error;
+        return UpdateStart::Failed;
     }
-    return true;
+    return UpdateController::getInstance()->startUpdate(arguments) == UpdateController::Started
+               ? UpdateStart::Started
+               : UpdateStart::Failed;
 }
 
 VersionsManager::CheckResult VersionsManager::checkVersionPlus()
@@ -99,52 +115,36 @@ VersionsManager::CheckResult VersionsManager::checkVersionPlus()
     request.url = url;
     request.timeoutMs = kVersionCheckTimeoutMs;
     const HttpUtil::Response response = HttpUtil::getInstance()->execute(request);
-    const QByteArray &reply = response.body;
-    qCDebug(lcComponents).noquote() << "请求版本结果:" << QString::fromUtf8(reply);
+    qCDebug(lcComponents).noquote() << "请求版本结果:" << QString::fromUtf8(response.body);
     if (!response.ok())
         return CheckResult::NoOffer;
 
-    QJsonObject object;
-    JsonUtil::parseObject(reply, object);
-    const QJsonValue payload = JsonUtil::payload(object);
-    const QJsonObject fields = payload.isObject() ? payload.toObject() : object;
-
-    auto *info = new VersionInfo;
-    info->setIsUpgrade(JsonUtil::toBool(fields.value(QStringLiteral("isUpgrade"))));
-    info->setMaxVersion(JsonUtil::toText(fields.value(QStringLiteral("maxVersion"))));
-    info->setMinVersion(JsonUtil::toText(fields.value(QStringLiteral("minVersion"))));
-    info->setShowExpiration(JsonUtil::toBool(fields.value(QStringLiteral("showExpiration"))));
-    info->setTargetVersion(JsonUtil::toText(fields.value(QStringLiteral("targetVersion"))));
-    info->setUpgradeMode(JsonUtil::toText(fields.value(QStringLiteral("upgradeMode"))));
-    info->setDownloadUrl(JsonUtil::toText(fields.value(QStringLiteral("downloadUrl"))));
-    info->setUpgradeInstruction(JsonUtil::toText(fields.value(QStringLiteral("upgradeInstruction"))));
-    setVersionInfo(info);
-
-    // Only a package the updater can fetch counts as an offer.
-    const QUrl package(info->getDownloadUrl());
-    const bool fetchable = package.isValid() && !package.host().isEmpty()
-                           && (package.scheme() == QLatin1String("https") || package.scheme() == QLatin1String("http"));
-    if (!info->getIsUpgrade() || !fetchable)
+    const QMap<QString, QVariant> keys = keepReply(response.body);
+    const VersionInfo &info = *getVersionInfo();
+    if (keys.size() != kVersionKeys || !info.getIsUpgrade() || info.getDownloadUrl().isEmpty())
         return CheckResult::NoOffer;
 
-    if (info->getUpgradeMode() == QLatin1String("normal") && m_abandonUpdate) {
-        qCInfo(lcComponents) << "optional update" << info->getMaxVersion() << "declined before: not offered again";
+    if (info.getUpgradeMode() == QLatin1String("normal") && m_abandonUpdate) {
+        qCInfo(lcComponents) << "optional update" << info.getMaxVersion() << "declined before: not offered again";
         return CheckResult::Declined;
     }
+    switch (startUpdater(info, updaterMode(info.getUpgradeMode()))) {
+    case UpdateStart::Started:
+        return CheckResult::UpdaterStarted;
+    case UpdateStart::Refused:
+        return CheckResult::NoOffer;
+    case UpdateStart::Failed:
+        break;
+    }
+    return CheckResult::UpdaterFailed;
+}
 
-    QString error;
-    if (!prepareUpdater(&error)) {
-        qCWarning(lcComponents) << "update not started:" << error;
-        return CheckResult::UpdaterFailed;
+VersionsManager::UpdateStart VersionsManager::startOfferedUpdate()
+{
+    const VersionInfo *info = getVersionInfo();
+    if (!info || !info->getIsUpgrade()) {
+        qCWarning(lcComponents) << "update not started: the last version reply offers none";
+        return UpdateStart::Refused;
     }
-    const QStringList arguments = updaterArguments(*info, updaterMode(info->getUpgradeMode()));
-    const int started = ProcessLauncher::shellExecute(QStringLiteral("runas"), stagedUpdaterProgram(), arguments,
-                                                      PATH::Instance().tempDir());
-    if (!ProcessLauncher::succeeded(started)) {
-        qCWarning(lcComponents) << "update not started:" << ProcessLauncher::resultText(started);
-        return CheckResult::UpdaterFailed;
-    }
-    qCInfo(lcComponents) << "updater started for version" << info->getMaxVersion();
-    emit updaterStarted(arguments);
-    return CheckResult::UpdaterStarted;
+    return startUpdater(*info, settingsMode(info->getUpgradeMode(), m_abandonUpdate));
 }

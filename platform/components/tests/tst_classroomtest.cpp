@@ -88,10 +88,20 @@ void TestClassroomTest::showsTheTestOverTheCoursewareAndLeavesIt()
     QVERIFY(test.getCefViewPtr());
     QCOMPARE(test.geometry(), courseware.rect());
 
+    // The browser's loads of the page: the layer's status probe asks it once
+    // more after the load, with HEAD.
+    const auto pageLoads = [&server] {
+        QList<RecordedRequest> loads;
+        for (const RecordedRequest &request : server.requests(QStringLiteral("/page/test.html"))) {
+            if (request.method == "GET")
+                loads << request;
+        }
+        return loads;
+    };
     test.showTesting(QStringLiteral("{\"testId\":\"test-1\",\"title\":\"课堂小测\"}"), kQuery);
     QVERIFY(test.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(QStringLiteral("/page/test.html")), 1, 30000);
-    const RecordedRequest asked = server.lastRequest(QStringLiteral("/page/test.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageLoads().size(), 1, 30000);
+    const RecordedRequest asked = pageLoads().first();
     QCOMPARE(asked.query.queryItemValue(QStringLiteral("liveRoomId")), QStringLiteral("room-1"));
     QCOMPARE(asked.query.queryItemValue(QStringLiteral("test"), QUrl::FullyDecoded),
              QStringLiteral("{\"testId\":\"test-1\",\"title\":\"课堂小测\"}"));

@@ -146,5 +146,15 @@ public:
     // The change of skin: "code" alone decides; "data" need not be there.
     static bool setUserSkin(const QByteArray &reply);
 
+    // The version check's reply (docs/service-api.md, "Version check"):
+    // "isUpgrade" and "showExpiration" (bools), "maxVersion", "minVersion",
+    // "targetVersion", "upgradeMode", "upgradeInstruction" and "downloadUrl"
+    // (texts), read from the payload when it is an object, else from the top
+    // level. Only the keys the reply holds go into the map (a null reads as
+    // false or the empty text; a value of no such form leaves its key out),
+    // so a reader can tell a whole reply by its eight keys. True when the
+    // reply is a JSON object.
+    static bool getVersionPlus(const QByteArray &reply, QMap<QString, QVariant> *out);
+
     static void registerMetaTypes();
 };

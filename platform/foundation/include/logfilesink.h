@@ -15,6 +15,12 @@
 // call. With a size limit, a file that has reached it is moved aside to rolledPath()
 // (replacing the one there) before the next line, and begun anew: the two hold at most
 // about twice the limit.
+//
+// A process killed while it writes can leave its file ending inside a line: the kernel
+// stops a write at a page boundary once the process is to die. Such a torn tail was
+// never a whole line of the log; it goes when the file is next opened, or swept by
+// repairTornFiles, unless a live writer holds the file (each sink holds a shared lock
+// on its file while open).
 class FOUNDATION_EXPORT LogFileSink : public LogSink
 {
 public:
@@ -25,6 +31,10 @@ public:
 
     // "cef.log" -> "cef.1.log"
     static QString rolledPath(const QString &path);
+
+    // Cuts the torn last line off each file of the folder whose name matches the
+    // wildcard and that no live writer holds; the number of files cut.
+    static int repairTornFiles(const QString &folder, const QString &nameFilter);
 
     QString path() const { return m_path; }
 

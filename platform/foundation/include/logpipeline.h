@@ -75,6 +75,9 @@ public:
 
     // Lines dropped by full queues since the process started.
     uint64_t droppedLines() const;
+    // Lines handed to their files since the process started (every sink): a line
+    // counted here is in its file, even if the process is killed the next moment.
+    uint64_t linesWritten() const;
 
     // Whether the writer sleeps until the next line (after kIdleBeforeSleepMs without one).
     bool writerSleeping() const;

@@ -56,7 +56,9 @@ public:
         AnyFile,
         // ATTACH DATABASE and VACUUM INTO (which attaches its target) are refused:
         // statements that come from elsewhere stay in the file they were given. A plain
-        // VACUUM works.
+        // VACUUM works. So are the settings under which a process killed in a write
+        // leaves half a transaction or a broken file (journal_mode OFF or MEMORY,
+        // synchronous OFF, writable_schema).
         OwnFileOnly,
     };
 

@@ -2,6 +2,7 @@
 
 #include "loglinetime.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,12 +29,78 @@ void writeAll(int fd, const char *data, size_t size)
     }
 }
 
+// How far back a torn tail's line may begin: the longest line the pipeline writes is
+// shorter. A file with no line end that far back is no torn log file: left alone.
+constexpr off_t kMaxTornBytes = 4 * 1024 * 1024;
+
+// Cuts a torn last line off the file open on fd, when no other process holds it.
+// Returns whether it cut.
+bool cutTornTail(int fd)
+{
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || status.st_size <= 0)
+        return false;
+    char last = '\n';
+    if (::pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n')
+        return false;
+    // A live writer (a sink of another process) holds a shared lock: its file is not ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    off_t end = status.st_size;
+    const off_t lowest = end > kMaxTornBytes ? end - kMaxTornBytes : 0;
+    char block[4096];
+    off_t cut = -1;
+    while (end > lowest && cut < 0) {
+        const off_t from = end - lowest > off_t(sizeof block) ? end - off_t(sizeof block) : lowest;
+        const ssize_t n = ::pread(fd, block, size_t(end - from), from);
+        if (n <= 0)
+            break;
+        for (ssize_t i = n - 1; i >= 0; --i) {
+            if (block[i] == '\n') {
+                cut = from + i + 1;
+                break;
+            }
+        }
+        end = from;
+    }
+    // Without a line end: a torn first line goes whole, anything longer stays.
+    if (cut < 0 && lowest == 0)
+        cut = 0;
+    const bool cutDone = cut >= 0 && ::ftruncate(fd, cut) == 0;
+    ::flock(fd, LOCK_UN);
+    return cutDone;
+}
+
+// Opens for appending, cuts a torn tail an earlier writer left, and marks the file as
+// written by a live process (a shared lock, until the descriptor is closed).
 int openForAppend(const QString &path)
 {
-    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Read too: the tail is looked at before anything is appended.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fd;
+    cutTornTail(fd);
+    ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd;
 }
 
 } // namespace
+
+int LogFileSink::repairTornFiles(const QString &folder, const QString &nameFilter)
+{
+    int cut = 0;
+    const QStringList names = QDir(folder).entryList({nameFilter}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const int fd = ::open(QFile::encodeName(QDir(folder).filePath(name)).constData(),
+                              O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (cutTornTail(fd))
+            ++cut;
+        ::close(fd);
+    }
+    return cut;
+}
 
 LogFileSink *LogFileSink::open(const QString &path, uint64_t maxBytes)
 {

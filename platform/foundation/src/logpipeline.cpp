@@ -148,6 +148,7 @@ struct LogPipeline::Private
     // that posting threads need none (see post()); false where the kernel has none.
     bool heavyFence = false;
     std::atomic<bool> anyDropped{false};
+    std::atomic<uint64_t> linesWritten{0};
     std::atomic<bool> exiting{false};
     // The thread writing at a fatal signal, 0 when none: one at a time, and a fault
     // inside that flush does not start it again. Cleared after it, for a process that
@@ -612,6 +613,7 @@ void LogPipeline::Private::writerLoop()
         consumer.lock();
         const size_t written = drain(Drain::Settled);
         commitSinks();
+        linesWritten.fetch_add(written, std::memory_order_release);
         reportDrops();
         const int count = producerCount.load(std::memory_order_acquire);
         for (int i = 0; i < count; ++i)
@@ -782,8 +784,9 @@ void LogPipeline::flush()
     while (orderStamp() - posted < kSettleNs)
         std::this_thread::yield();
     d->consumer.lock();
-    d->drain(Private::Drain::Settled);
+    const size_t written = d->drain(Private::Drain::Settled);
     d->commitSinks();
+    d->linesWritten.fetch_add(written, std::memory_order_release);
     d->reportDrops();
     d->consumer.unlock();
 }
@@ -803,6 +806,11 @@ uint64_t LogPipeline::droppedLines() const
             total += d->producerAt(i)->dropped[s].load(std::memory_order_relaxed);
     }
     return total;
+}
+
+uint64_t LogPipeline::linesWritten() const
+{
+    return d->linesWritten.load(std::memory_order_acquire);
 }
 
 bool LogPipeline::writerSleeping() const

@@ -25,14 +25,37 @@ struct StmtFinalizer
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+// A setting that lets a killed process leave its file with half a transaction or
+// a broken schema: a journal kept in memory or none (the file then holds what an
+// uncommitted transaction had written when the process died), no syncing, and
+// writing the schema table by hand.
+bool losesDataWhenKilled(const char *pragma, const char *value)
+{
+    if (!pragma || !value)
+        return false; // reading a setting changes nothing
+    const QByteArray name = QByteArray(pragma).toLower();
+    const QByteArray setting = QByteArray(value).trimmed().toLower();
+    if (name == "journal_mode")
+        return setting == "off" || setting == "memory";
+    if (name == "synchronous")
+        return setting == "off" || setting == "0";
+    if (name == "writable_schema")
+        return setting != "off" && setting != "0" && setting != "false" && setting != "no";
+    return false;
+}
+
 // Refuses every ATTACH but the private temporary database that a plain
 // VACUUM attaches (an empty file name). VACUUM INTO attaches its target by
 // name and is refused with it; a name that is no plain text is refused too.
-int ownFileOnly(void *, int action, const char *fileName, const char *, const char *, const char *)
+// Also refuses the settings that would lose committed data when the process is
+// killed in a write.
+int ownFileOnly(void *, int action, const char *first, const char *second, const char *, const char *)
 {
+    if (action == SQLITE_PRAGMA)
+        return losesDataWhenKilled(first, second) ? SQLITE_DENY : SQLITE_OK;
     if (action != SQLITE_ATTACH)
         return SQLITE_OK;
-    return fileName && fileName[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
+    return first && first[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
 }
 
 QString lastError(sqlite3 *db)

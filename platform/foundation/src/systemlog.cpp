@@ -173,6 +173,8 @@ bool SystemLog::InitLog(const QString &folder)
     QString name = QCoreApplication::applicationName();
     if (name.isEmpty())
         name = QStringLiteral("Tamsodesk");
+    // A run that was killed while it wrote may have left its file ending inside a line.
+    LogFileSink::repairTornFiles(folder, name + QStringLiteral("_*.log"));
     const QString stem = folder + QLatin1Char('/') + name + QLatin1Char('_')
         + QString::number(QDateTime::currentSecsSinceEpoch());
     QString path = stem + QStringLiteral(".log");

@@ -273,7 +273,8 @@ void TestSqliteDB::closeByHandleAndByPath()
     QVERIFY(!m_db->close(dbPath()));
 }
 
-// A connection that may reach only its own file still compacts it.
+// A connection that may reach only its own file still compacts it, and keeps the
+// journal that a kill in a write needs.
 void TestSqliteDB::ownFileOnly_data()
 {
     QTest::addColumn<QString>("statement"); // %1: another file
@@ -286,6 +287,17 @@ void TestSqliteDB::ownFileOnly_data()
     QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other" << QVariantList() << false;
     QTest::newRow("attach a bound name") << "ATTACH ? AS other" << QVariantList{QStringLiteral("%1")} << false;
     QTest::newRow("attach a made-up name") << "ATTACH '%1' || '' AS other" << QVariantList() << false;
+    // Settings under which a kill in a write leaves half a transaction in the file.
+    QTest::newRow("journal in memory") << "PRAGMA journal_mode = MEMORY" << QVariantList() << false;
+    QTest::newRow("journal off, quoted, of main") << "PRAGMA main.journal_mode = 'off'" << QVariantList() << false;
+    QTest::newRow("no syncing") << "PRAGMA synchronous = OFF" << QVariantList() << false;
+    QTest::newRow("no syncing as a number") << "PRAGMA synchronous = 0" << QVariantList() << false;
+    QTest::newRow("writable schema") << "PRAGMA writable_schema = ON" << QVariantList() << false;
+    QTest::newRow("write-ahead log") << "PRAGMA journal_mode = WAL" << QVariantList() << true;
+    QTest::newRow("truncated journal") << "PRAGMA journal_mode = TRUNCATE" << QVariantList() << true;
+    QTest::newRow("reading the journal mode") << "PRAGMA journal_mode" << QVariantList() << true;
+    QTest::newRow("normal syncing") << "PRAGMA synchronous = NORMAL" << QVariantList() << true;
+    QTest::newRow("schema kept read-only") << "PRAGMA writable_schema = OFF" << QVariantList() << true;
 }
 
 void TestSqliteDB::ownFileOnly()

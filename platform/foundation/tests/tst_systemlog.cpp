@@ -129,7 +129,7 @@ void TestSystemLog::textIsWrittenAsUtf8_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("ASCII") << "plain line" << "plain line";
     QTest::newRow("mixed") << QStringLiteral("课程 lesson é € 中 end") << QStringLiteral("课程 lesson é € 中 end");
-    QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9F\x98\x80b") << QString::fromUtf8("a\xF0\x9F\x98\x80b");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
     QTest::newRow("lone surrogate") << QString("x") + QChar(0xD83D) + "y" << QString("x") + QChar(0xFFFD) + "y";
     QTest::newRow("surrogate at the end") << QString("x") + QChar(0xDC00) << QString("x") + QChar(0xFFFD);
 }

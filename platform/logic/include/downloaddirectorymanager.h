@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QString>
 
-// The root of the course downloads: the user setting "documentCacheDirectory",
-// the local data folder (PATH::localDataPath) when it is empty. Preparing it
-// makes the root with its "视频" (videos) and "讲义" (handouts) folders; a
-// chosen root that cannot be made or written falls back to the local data
-// folder, so downloads always have a place. GUI thread only.
+// The root of the course downloads and the one owner of the user setting
+// "documentCacheDirectory" that holds it: the client's start, the course
+// downloads and the settings dialog read and write it here only. When none
+// is stored the local data folder (PATH::localDataPath) is the fallback.
+// Preparing a root makes it with its "视频" (videos) and "讲义" (handouts)
+// folders; a chosen root that cannot be made or written is refused, so
+// downloads always have a place. GUI thread only.
 class LOGIC_EXPORT DownloadDirectoryManager : public QObject
 {
     Q_OBJECT
@@ -17,11 +19,24 @@ public:
     explicit DownloadDirectoryManager(QObject *parent = nullptr);
     ~DownloadDirectoryManager() override;
 
-    // False when not even the local data folder can be prepared.
+    // At start: prepares the folder in use (storing the fallback when none
+    // is stored); one that cannot be prepared is replaced by the fallback.
+    // False when not even the fallback can be prepared.
     bool initDownloadDirectory();
-    QString downloadDirectory() const;
-    // Prepares the folder first; a folder that cannot be made or written is
-    // refused and the setting keeps its value.
+
+    // The folder in use: the stored one, else the fallback.
+    static QString downloadDirectory();
+    // The stored folder; empty when none is stored.
+    static QString storedDirectory();
+    // The folder used when none is stored: the local data folder.
+    static QString fallbackDirectory();
+    // The folder in use; when none is stored the fallback is stored first.
+    static QString settledDirectory();
+
+    // The student's choice (the settings dialog's "浏览"): prepares the
+    // folder first; a folder that is not absolute, or cannot be made or
+    // written, is refused with a message for the student in error, and the
+    // setting keeps its value.
     bool setDownloadDirectory(const QString &path, QString &error);
 
     static const char kSettingKey[];     // "documentCacheDirectory"

@@ -13,30 +13,61 @@ const char DownloadDirectoryManager::kSettingKey[] = "documentCacheDirectory";
 const char DownloadDirectoryManager::kVideoFolder[] = "视频";
 const char DownloadDirectoryManager::kHandoutFolder[] = "讲义";
 
+namespace {
+void store(const QString &root)
+{
+    UserDataUtil::getInstance()->setValue(QLatin1String(DownloadDirectoryManager::kSettingKey), root);
+}
+} // namespace
+
 DownloadDirectoryManager::DownloadDirectoryManager(QObject *parent) : QObject(parent) {}
 
 DownloadDirectoryManager::~DownloadDirectoryManager() = default;
 
-QString DownloadDirectoryManager::downloadDirectory() const
+QString DownloadDirectoryManager::storedDirectory()
 {
-    const QString chosen = UserDataUtil::getInstance()->getValue(QLatin1String(kSettingKey)).toString();
-    return chosen.isEmpty() ? PATH::Instance().localDataPath() : chosen;
+    return UserDataUtil::getInstance()->getValue(QLatin1String(kSettingKey)).toString();
+}
+
+QString DownloadDirectoryManager::fallbackDirectory()
+{
+    return PATH::Instance().localDataPath();
+}
+
+QString DownloadDirectoryManager::downloadDirectory()
+{
+    const QString chosen = storedDirectory();
+    return chosen.isEmpty() ? fallbackDirectory() : chosen;
+}
+
+QString DownloadDirectoryManager::settledDirectory()
+{
+    QString root = storedDirectory();
+    if (root.isEmpty()) {
+        root = fallbackDirectory();
+        store(root);
+    }
+    return root;
 }
 
 bool DownloadDirectoryManager::prepare(const QString &root, QString &error)
 {
     const QString cleanRoot = QDir::cleanPath(root);
+    if (!QDir().mkpath(cleanRoot)) {
+        error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(cleanRoot));
+        return false;
+    }
+    const QString unwritable = QStringLiteral("文件夹无法写入：%1").arg(QDir::toNativeSeparators(cleanRoot));
     for (const char *folder : {kVideoFolder, kHandoutFolder}) {
-        const QString path = cleanRoot + QLatin1Char('/') + QString::fromUtf8(folder);
-        if (!QDir().mkpath(path)) {
-            error = QStringLiteral("cannot create %1").arg(path);
+        if (!QDir().mkpath(cleanRoot + QLatin1Char('/') + QString::fromUtf8(folder))) {
+            error = unwritable;
             return false;
         }
     }
     // A folder that exists may still refuse new files (read-only media, rights).
     QTemporaryFile probe(cleanRoot + QStringLiteral("/.writecheck-XXXXXX"));
     if (!probe.open()) {
-        error = QStringLiteral("cannot write in %1").arg(cleanRoot);
+        error = unwritable;
         return false;
     }
     return true;
@@ -44,13 +75,8 @@ bool DownloadDirectoryManager::prepare(const QString &root, QString &error)
 
 bool DownloadDirectoryManager::initDownloadDirectory()
 {
-    UserDataUtil *settings = UserDataUtil::getInstance();
-    const QString fallback = PATH::Instance().localDataPath();
-    QString root = settings->getValue(QLatin1String(kSettingKey)).toString();
-    if (root.isEmpty()) {
-        root = fallback;
-        settings->setValue(QLatin1String(kSettingKey), root);
-    }
+    const QString fallback = fallbackDirectory();
+    const QString root = settledDirectory();
 
     QString error;
     if (prepare(root, error))
@@ -63,7 +89,7 @@ bool DownloadDirectoryManager::initDownloadDirectory()
         qCWarning(lcLogic) << "DownloadDirectoryManager:" << error;
         return false;
     }
-    settings->setValue(QLatin1String(kSettingKey), fallback);
+    store(fallback);
     emit downloadDirectoryChanged(fallback);
     return true;
 }
@@ -71,13 +97,15 @@ bool DownloadDirectoryManager::initDownloadDirectory()
 bool DownloadDirectoryManager::setDownloadDirectory(const QString &path, QString &error)
 {
     if (path.trimmed().isEmpty() || QDir::isRelativePath(path)) {
-        error = QStringLiteral("the download folder must be an absolute path");
+        error = QStringLiteral("请选择一个完整的文件夹路径");
         return false;
     }
     const QString root = QDir::cleanPath(path);
-    if (!prepare(root, error))
+    if (!prepare(root, error)) {
+        qCWarning(lcLogic) << "DownloadDirectoryManager: folder refused:" << error;
         return false;
-    UserDataUtil::getInstance()->setValue(QLatin1String(kSettingKey), root);
+    }
+    store(root);
     emit downloadDirectoryChanged(root);
     return true;
 }

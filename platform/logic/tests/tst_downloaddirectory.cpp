@@ -52,30 +52,60 @@ private slots:
         QCOMPARE(changed.first().first().toString(), root);
     }
 
+    void fallbackIsShownWhileNoneIsStored()
+    {
+        const QString fallback = PATH::Instance().localDataPath();
+        QCOMPARE(DownloadDirectoryManager::fallbackDirectory(), fallback);
+        QCOMPARE(DownloadDirectoryManager::storedDirectory(), QString());
+        QCOMPARE(DownloadDirectoryManager::downloadDirectory(), fallback);
+        // Reading stores nothing: the dialog shows the fallback as it is.
+        QVERIFY(!UserDataUtil::getInstance()->getValue("documentCacheDirectory").isValid());
+        QCOMPARE(DownloadDirectoryManager::settledDirectory(), fallback);
+        QCOMPARE(DownloadDirectoryManager::storedDirectory(), fallback);
+    }
+
     void changingTheFolder_data()
     {
-        QTest::addColumn<QString>("relative");
-        QTest::addColumn<bool>("absolute");
+        QTest::addColumn<QString>("path"); // relative to the test folder when it starts with "@"
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("new folder") << "mine" << true << true;
-        QTest::newRow("relative") << "mine" << false << false;
-        QTest::newRow("under a file") << "blocker/x" << true << false;
-        QTest::newRow("empty") << "" << false << false;
+        QTest::addColumn<QString>("message"); // "@" for the test folder
+        QTest::newRow("new folder") << "@/mine" << true << "";
+        QTest::newRow("with a trailing slash") << "@/mine/" << true << "";
+        QTest::newRow("relative") << "mine" << false << "请选择一个完整的文件夹路径";
+        QTest::newRow("empty") << "" << false << "请选择一个完整的文件夹路径";
+        QTest::newRow("under a file") << "@/blocker/x" << false << "无法创建文件夹：@/blocker/x";
+        // A folder that exists and takes no new files, even for root.
+        QTest::newRow("not writable") << "/proc/self" << false << "文件夹无法写入：/proc/self";
     }
     void changingTheFolder()
     {
-        QFETCH(QString, relative);
-        QFETCH(bool, absolute);
+        QFETCH(QString, path);
         QFETCH(bool, accepted);
+        QFETCH(QString, message);
         QVERIFY(m_env->writeFile("blocker", "x"));
+        const QString here = QDir(m_env->filePath(".")).absolutePath();
+        path.replace('@', here);
+        message.replace('@', here);
         DownloadDirectoryManager manager;
         QVERIFY(manager.initDownloadDirectory());
-        const QString before = manager.downloadDirectory();
-        const QString path = absolute ? m_env->filePath(relative) : relative;
+        const QString before = m_env->filePath("before");
         QString error;
+        QVERIFY(manager.setDownloadDirectory(before, error));
+        QSignalSpy changed(&manager, &DownloadDirectoryManager::downloadDirectoryChanged);
+
+        error = "stale";
         QCOMPARE(manager.setDownloadDirectory(path, error), accepted);
-        QCOMPARE(manager.downloadDirectory(), accepted ? QDir::cleanPath(path) : before);
-        QCOMPARE(error.isEmpty(), accepted);
+        if (accepted) {
+            QCOMPARE(DownloadDirectoryManager::storedDirectory(), QDir::cleanPath(path));
+            QCOMPARE(changed.size(), 1);
+            QVERIFY(QFileInfo(QDir::cleanPath(path) + "/讲义").isDir());
+        } else {
+            // Refused with its message; the setting keeps the folder it had.
+            QCOMPARE(error, message);
+            QCOMPARE(DownloadDirectoryManager::storedDirectory(), before);
+            QCOMPARE(manager.downloadDirectory(), before);
+            QCOMPARE(changed.size(), 0);
+        }
     }
 
 private:

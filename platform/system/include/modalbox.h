@@ -35,6 +35,11 @@ public:
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // The folder chooser (directories only, links not resolved), opened at
+    // startFolder: the folder chosen, or empty when the person cancelled. A
+    // test's answerer gets the QFileDialog, picks in it and accepts or rejects.
+    static QString chooseFolder(QWidget *parent, const QString &caption, const QString &startFolder);
+
     // A notice with one OK button and no owner window, shown later on the GUI thread.
     // Any thread; returns at once, so a vendor's callback thread never waits for a
     // person. Nothing is shown without a widget application.

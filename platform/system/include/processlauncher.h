@@ -23,8 +23,12 @@ public:
 
     static bool succeeded(int result) { return result > 32; }
 
+    static constexpr const char *kElevatedVariable = "TAMSO_ELEVATED";
+
     // operation "open" or "runas" (start with elevated rights; on this system
-    // the program asks for rights itself, so it starts as "open"). Arguments
+    // the program asks for rights itself, so it starts as "open" and finds
+    // kElevatedVariable set to "1" in its environment, where a program on the
+    // original platform would find an elevated token). Arguments
     // go to the program one by one: nothing is parsed or run by a shell.
     // directory empty: the program's own folder. A file that is not a program
     // is opened with the desktop's handler when operation is "open".

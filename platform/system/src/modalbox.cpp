@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 
 namespace {
@@ -59,6 +60,16 @@ QMessageBox::StandardButton ModalBox::critical(QWidget *parent, const QString &t
                                                QMessageBox::StandardButton defaultButton)
 {
     return showMessage(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
+}
+
+QString ModalBox::chooseFolder(QWidget *parent, const QString &caption, const QString &startFolder)
+{
+    QFileDialog dialog(parent, caption, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (exec(&dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 void ModalBox::postNotice(const QString &title, const QString &text)

@@ -27,10 +27,17 @@ int ProcessLauncher::shellExecute(const QString &operation, const QString &file,
             return BadFormat;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? int(Started) : int(NoAssociation);
     }
-    if (operation == QLatin1String("runas"))
+    QProcess process;
+    process.setProgram(info.absoluteFilePath());
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    if (operation == QLatin1String("runas")) {
         qCInfo(lcSystem) << "starting" << info.fileName() << "with the rights it asks for itself";
-
-    if (!QProcess::startDetached(info.absoluteFilePath(), arguments, workingDirectory, pid))
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kElevatedVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+    }
+    if (!process.startDetached(pid))
         return info.isReadable() ? BadFormat : AccessDenied;
     return Started;
 }

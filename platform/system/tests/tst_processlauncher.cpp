@@ -16,6 +16,7 @@ private slots:
         QVERIFY(m_env->isValid());
         m_output = m_env->filePath(QStringLiteral("probe.txt"));
         qputenv("PROBE_OUTPUT", QFile::encodeName(m_output));
+        qputenv("PROBE_RUNS", QFile::encodeName(m_env->filePath(QStringLiteral("runs.txt"))));
         QVERIFY(QDir().mkpath(m_env->filePath(QStringLiteral("work dir"))));
         QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), m_env->filePath(QStringLiteral("program"))));
         QVERIFY(m_env->writeFile(QStringLiteral("notes.txt"), "text"));
@@ -23,6 +24,7 @@ private slots:
     void cleanup()
     {
         qunsetenv("PROBE_OUTPUT");
+        qunsetenv("PROBE_RUNS");
         m_env.reset();
     }
 
@@ -38,6 +40,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(m_env->readFile(QStringLiteral("probe.txt"))).split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QDir(m_env->filePath(QStringLiteral("work dir"))).canonicalPath());
         QCOMPARE(lines.mid(1), arguments); // each argument arrives whole, nothing is interpreted
+        QCOMPARE(m_env->readFile(QStringLiteral("runs.txt")), QByteArray("unelevated\n"));
     }
 
     void runasStartsTheProgramToo()
@@ -46,6 +49,8 @@ private slots:
                  int(ProcessLauncher::Started));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_output), 10000);
         QCOMPARE(m_env->readFile(QStringLiteral("probe.txt")), QDir(m_env->appDir()).canonicalPath().toUtf8());
+        // The program can tell it was asked to run elevated.
+        QCOMPARE(m_env->readFile(QStringLiteral("runs.txt")), QByteArray("elevated\n"));
     }
 
     void failuresHaveTheShellsNumbers_data()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Process-wide browser settings. Set them before the first QCefView is built:
 // the shared browser profile reads them once, when it is first used.
 class WEBVIEW_EXPORT QCefSetting
@@ -28,9 +30,15 @@ public:
     static QString logfile();
 
     // Folder where downloads are written until their handler gives the final
-    // path; empty uses a private temporary folder removed at exit.
+    // path; empty uses a private temporary folder, removed at exit and, when
+    // its process was killed, by the next process's first download.
     static void setDownloadStagingPath(const QString &path);
     static QString downloadStagingPath();
+    // Test hook: called on the GUI thread as a finished download moves into its
+    // place, its bytes on the disk: "moving" before the move, and "copied" when
+    // the place is on another file system and the copy is written but not yet
+    // under its name. Empty (the default) calls nothing.
+    static void setDownloadMoveHookForTest(std::function<void(const char *step)> hook);
 
     // The engine reports only success or failure of a load. To give the HTTP
     // status of an http(s) page, and the network error of a failed one, the

@@ -1,14 +1,87 @@
 #include "qcefdownloadjob.h"
 
 #include "qcefprofile.h"
+#include "qcefsettingprivate.h"
 #include "qcefview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QWebEngineDownloadItem>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+bool syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    // A file system that cannot sync (EINVAL) keeps nothing more for being asked.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+// Copies the staged file into place on another file system: written and synced
+// under no name (or a temporary one) first, then renamed over the place, so the
+// place holds the old file or the whole new one, never a part.
+bool copyIntoPlace(const QString &staged, const QString &target, QString *error)
+{
+    QFile in(staged);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot copy the file to %1").arg(target);
+        return false;
+    }
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (out.write(block) != block.size()) {
+            *error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush()) {
+        *error = QStringLiteral("cannot copy the file to %1").arg(target);
+        return false;
+    }
+    qcefDownloadMoveStep("copied");
+    // The commit syncs the copy before its rename.
+    if (!out.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+        return false;
+    }
+    QFile::remove(staged);
+    return true;
+}
+
+// Puts a finished download in its place. Its bytes reach the disk first, so a
+// place (and the completion it leads to) never names a short file, even after
+// a power cut; the rename replaces what was there in one step.
+bool moveIntoPlace(const QString &staged, const QString &target, QString *error)
+{
+    if (!syncPath(staged, 0)) {
+        *error = QStringLiteral("cannot write the download to the disk");
+        return false;
+    }
+    qcefDownloadMoveStep("moving");
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (errno != EXDEV) {
+            *error = QStringLiteral("cannot move the file to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (!copyIntoPlace(staged, target, error))
+            return false;
+    }
+    syncPath(QFileInfo(target).absolutePath(), O_DIRECTORY);
+    return true;
+}
 
 class BeforeDownloadCallback : public CefBeforeDownloadCallback
 {
@@ -255,14 +328,13 @@ void QCefDownloadJob::onEngineFinished()
 
 void QCefDownloadJob::finalize()
 {
-    if (QFileInfo::exists(m_targetPath))
-        QFile::remove(m_targetPath);
-    if (QFile::rename(m_stagingPath, m_targetPath)) {
+    QString failure;
+    if (moveIntoPlace(m_stagingPath, m_targetPath, &failure)) {
         m_outcome = Outcome::Complete;
         QCefProfile::instance()->log(QStringLiteral("download %1 complete: %2").arg(m_id).arg(m_targetPath));
     } else {
         m_outcome = Outcome::Interrupted;
-        m_interruptReason = QStringLiteral("cannot move the file to %1").arg(m_targetPath);
+        m_interruptReason = failure;
         QCefProfile::instance()->log(QStringLiteral("download %1 failed: %2").arg(m_id).arg(m_interruptReason));
     }
     report();

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QTemporaryDir>
@@ -15,9 +16,14 @@
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 
+#include <unistd.h>
+
 QPointer<QCefProfile> QCefProfile::s_instance;
 
 namespace {
+
+constexpr char kStagingPrefix[] = "qcefview-downloads-";
+constexpr char kStagingLock[] = ".owner.lock";
 
 // Mirrors what the browser's cookie store reports, so that the status probe
 // asks the server as the page's user.
@@ -95,10 +101,40 @@ QString QCefProfile::stagingDirectory()
         return configured;
     }
     if (!m_stagingDir) {
-        m_stagingDir = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                                       + QStringLiteral("/qcefview-downloads-XXXXXX"));
+        m_stagingDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
+                                                       + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
+        // Held while this process lives; a killed process leaves it to be taken.
+        m_stagingLock = std::make_unique<QLockFile>(m_stagingDir->filePath(QLatin1String(kStagingLock)));
+        m_stagingLock->setStaleLockTime(0);
+        m_stagingLock->tryLock(0);
+        sweepStagingLeftovers();
     }
     return m_stagingDir->path();
+}
+
+void QCefProfile::sweepStagingLeftovers()
+{
+    // The staging folders of killed processes, with their half downloads:
+    // those whose lock a dead process held. A folder with no lock yet may be
+    // one that a live process is just making.
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders = temp.entryInfoList({QLatin1String(kStagingPrefix) + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        if (folder.absoluteFilePath() == QFileInfo(m_stagingDir->path()).absoluteFilePath()
+            || folder.ownerId() != ::geteuid())
+            continue;
+        const QString lockFile = QDir(folder.absoluteFilePath()).filePath(QLatin1String(kStagingLock));
+        if (!QFileInfo::exists(lockFile))
+            continue;
+        QLockFile lock(lockFile);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue; // its process lives
+        lock.unlock();
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            log(QStringLiteral("download staging of an ended process removed: %1").arg(folder.fileName()));
+    }
 }
 
 void QCefProfile::log(const QString &line)

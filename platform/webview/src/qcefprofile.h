@@ -8,6 +8,7 @@
 #include <memory>
 
 class QCefView;
+class QLockFile;
 class QNetworkAccessManager;
 class QNetworkCookieJar;
 class QTemporaryDir;
@@ -46,6 +47,7 @@ private:
     ~QCefProfile() override;
 
     void onDownloadRequested(QWebEngineDownloadItem *item);
+    void sweepStagingLeftovers();
 
     static QPointer<QCefProfile> s_instance;
 
@@ -53,5 +55,6 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkCookieJar *m_cookies = nullptr;
     std::unique_ptr<QTemporaryDir> m_stagingDir;
+    std::unique_ptr<QLockFile> m_stagingLock;
     int m_nextDownloadId = 0;
 };

@@ -1,6 +1,7 @@
 #include "qcefsetting.h"
 
 #include "qceflog.h"
+#include "qcefsettingprivate.h"
 
 namespace {
 struct Settings
@@ -10,6 +11,7 @@ struct Settings
     QString logfile;
     QString stagingPath;
     bool statusProbe = true;
+    std::function<void(const char *)> moveHook;
 };
 
 Settings &settings()
@@ -33,3 +35,12 @@ void QCefSetting::setDownloadStagingPath(const QString &path) { settings().stagi
 QString QCefSetting::downloadStagingPath() { return settings().stagingPath; }
 void QCefSetting::setHttpStatusProbeEnabled(bool enabled) { settings().statusProbe = enabled; }
 bool QCefSetting::httpStatusProbeEnabled() { return settings().statusProbe; }
+void QCefSetting::setDownloadMoveHookForTest(std::function<void(const char *)> hook)
+{
+    settings().moveHook = std::move(hook);
+}
+void qcefDownloadMoveStep(const char *step)
+{
+    if (settings().moveHook)
+        settings().moveHook(step);
+}

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -257,6 +259,65 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(handler.ended(), 20000);
         QVERIFY(handler.updates.last().IsComplete());
         QCOMPARE(QFileInfo(target).size(), qint64(m_body.size()));
+    }
+
+    void finishedFileIsWholeBeforeItMoves()
+    {
+        const QString target = m_dir.filePath("hooked/video.mp4");
+        QStringList steps;
+        qint64 stagedAtMove = -1;
+        bool targetAtMove = true;
+        QCefSetting::setDownloadMoveHookForTest([&](const char *step) {
+            steps << QString::fromLatin1(step);
+            stagedAtMove = stagedSize();
+            targetAtMove = QFileInfo::exists(target);
+        });
+        auto restore = qScopeGuard([] { QCefSetting::setDownloadMoveHookForTest({}); });
+
+        RecordingView view;
+        RecordingDownloadHandler handler;
+        handler.continueAtOnce = target;
+        view.setDownloadHandler(&handler);
+        view.navigateToUrl(m_server.url("/files/video.mp4").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(handler.ended(), 20000);
+        QVERIFY(handler.updates.last().IsComplete());
+        // Moved in one step, the staging folder and the place on one file system.
+        QCOMPARE(steps, QStringList{QStringLiteral("moving")});
+        QCOMPARE(stagedAtMove, qint64(m_body.size()));
+        QVERIFY(!targetAtMove);
+        QCOMPARE(QFileInfo(target).size(), qint64(m_body.size()));
+    }
+
+    void defaultStagingLeavesTheFoldersOfLiveProcesses()
+    {
+        // Staging folders of other processes: one whose process holds its lock,
+        // one with no lock yet (a process just making it). Both stay.
+        const QString live = QDir::temp().filePath("qcefview-downloads-live");
+        const QString unlocked = QDir::temp().filePath("qcefview-downloads-unlocked");
+        for (const QString &folder : {live, unlocked}) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile part(folder + "/download-1.part");
+            QVERIFY(part.open(QIODevice::WriteOnly));
+        }
+        QLockFile held(live + "/.owner.lock");
+        QVERIFY(held.tryLock(0));
+        QCefSetting::setDownloadStagingPath(QString());
+        auto restore = qScopeGuard([&] {
+            QCefSetting::setDownloadStagingPath(stagingDir());
+            held.unlock();
+            QDir(live).removeRecursively();
+            QDir(unlocked).removeRecursively();
+        });
+
+        RecordingView view;
+        RecordingDownloadHandler handler;
+        handler.continueAtOnce = m_dir.filePath("default/video.mp4");
+        view.setDownloadHandler(&handler);
+        view.navigateToUrl(m_server.url("/files/video.mp4").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(handler.ended(), 20000);
+        QVERIFY(handler.updates.last().IsComplete());
+        QVERIFY(QFile::exists(live + "/download-1.part"));
+        QVERIFY(QFile::exists(unlocked + "/download-1.part"));
     }
 
     void unusableTargetIsInterrupted()

@@ -4,6 +4,7 @@
 #include "handlerhelpers.h"
 #include "handlers.h"
 #include "records.h"
+#include "versionoffer.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -46,18 +47,10 @@ ServiceReply checkCode(ServiceContext &, const ServiceRequest &)
     return ServiceReply::failure(10002, QStringLiteral("演示服务不发送验证码，请用密码登录"));
 }
 
-ServiceReply version(ServiceContext &, const ServiceRequest &)
+ServiceReply version(ServiceContext &context, const ServiceRequest &)
 {
-    // Never an offer: the installed version is the newest the demo knows.
-    const QString current = QCoreApplication::applicationVersion();
-    return ServiceReply::ok(QJsonObject{{QStringLiteral("isUpgrade"), false},
-                                        {QStringLiteral("maxVersion"), current},
-                                        {QStringLiteral("minVersion"), current},
-                                        {QStringLiteral("targetVersion"), current},
-                                        {QStringLiteral("showExpiration"), false},
-                                        {QStringLiteral("upgradeMode"), QStringLiteral("normal")},
-                                        {QStringLiteral("downloadUrl"), QString()},
-                                        {QStringLiteral("upgradeInstruction"), QString()}});
+    // No offer unless the console made one: the installed version is the newest the demo knows.
+    return ServiceReply::ok(context.versionOffer->reply(QCoreApplication::applicationVersion()));
 }
 
 ServiceReply userInfo(ServiceContext &context, const ServiceRequest &request)

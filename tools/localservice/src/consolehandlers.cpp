@@ -4,6 +4,9 @@
 #include "handlers.h"
 #include "records.h"
 #include "teacheractions.h"
+#include "versionoffer.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 
@@ -48,6 +51,14 @@ ServiceReply consoleAction(ServiceContext &context, const ServiceRequest &reques
     if (!result.ok)
         return ServiceReply::failure(40011, result.error);
     return ServiceReply::ok(result.detail);
+}
+
+ServiceReply consoleVersion(ServiceContext &context, const ServiceRequest &request)
+{
+    QString error;
+    if (!context.versionOffer->set(request.json, &error))
+        return ServiceReply::failure(40012, error);
+    return ServiceReply::ok(context.versionOffer->reply(QCoreApplication::applicationVersion()));
 }
 
 } // namespace handlers

@@ -22,6 +22,7 @@ class DemoSecrets;
 class FarSide;
 class LessonMedia;
 class Records;
+class VersionOffer;
 struct DemoStudent;
 struct ServiceReply;
 
@@ -33,6 +34,7 @@ struct ServiceContext {
     Classroom *classroom = nullptr;
     FarSide *farSide = nullptr;
     const LessonMedia *media = nullptr;
+    VersionOffer *versionOffer = nullptr;
     QString baseUrl; // "http://127.0.0.1:<port>/"
     QString dataDir;
     // Tests: sees every answer of the endpoint table (on the HTTP threads).

@@ -89,6 +89,7 @@ const QList<Endpoint> &serviceEndpoints()
         // The teacher console
         {"console state", Method::Get, "console/api/state", Access::Console, consoleState},
         {"console action", Method::Post, "console/api/action", Access::Console, consoleAction},
+        {"console version", Method::Post, "console/api/version", Access::Console, consoleVersion},
     };
     return table;
 }

@@ -68,6 +68,7 @@ ServiceReply chatSend(ServiceContext &, const ServiceRequest &);
 // The teacher console (consolehandlers.cpp).
 ServiceReply consoleState(ServiceContext &, const ServiceRequest &);
 ServiceReply consoleAction(ServiceContext &, const ServiceRequest &);
+ServiceReply consoleVersion(ServiceContext &, const ServiceRequest &);
 
 } // namespace handlers
 

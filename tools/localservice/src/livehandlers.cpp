@@ -205,7 +205,9 @@ ServiceReply answer(ServiceContext &context, const ServiceRequest &request)
     QJsonObject body = request.json;
     body.insert(QStringLiteral("right"), right);
     body.insert(QStringLiteral("acquireCoin"), coins);
-    context.records->add(QStringLiteral("answer"), tmIdOf(request), room, body);
+    // The student is told the answer counts only once it is kept.
+    if (context.records->add(QStringLiteral("answer"), tmIdOf(request), room, body) < 0)
+        return ServiceReply::failure(50001, QStringLiteral("the answer was not recorded"));
     context.classroom->note(room, nickOf(request), QStringLiteral("answered"),
                             {{QStringLiteral("problemId"), problemId}, {QStringLiteral("select"), select},
                              {QStringLiteral("right"), right}});

@@ -73,6 +73,7 @@ bool LocalService::start(QString *error)
         return QJsonDocument::fromJson(handlers::consoleAction(m_context, request).body).object();
     });
     m_context.media = &m_media;
+    m_context.versionOffer = &m_versionOffer;
     m_context.dataDir = m_options.dataDir;
     m_http = std::make_unique<HttpFront>(m_context, *m_guard, m_options.assetsDir + QStringLiteral("/pages"));
     if (!m_http->bind(m_options.port, error))

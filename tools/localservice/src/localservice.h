@@ -11,6 +11,7 @@
 #include "lessonmedia.h"
 #include "records.h"
 #include "requestguard.h"
+#include "versionoffer.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,7 @@ private:
     Records m_records;
     Classroom m_classroom;
     LessonMedia m_media;
+    VersionOffer m_versionOffer;
     ServiceContext m_context;
     std::unique_ptr<RequestGuard> m_guard;
     std::unique_ptr<RelayServer> m_relay;

@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
-#include <QUuid>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -16,6 +16,28 @@ quint16 freePort()
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
+}
+
+bool addConfigEntries(const QString &file, const QJsonObject &entries, QString *error)
+{
+    QFile read(file);
+    if (!read.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + file;
+        return false;
+    }
+    QJsonObject document = QJsonDocument::fromJson(read.readAll()).object();
+    read.close();
+    QJsonObject config = document.value(QStringLiteral("Config")).toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        config.insert(it.key(), it.value());
+    document.insert(QStringLiteral("Config"), config);
+    QFile write(file);
+    if (!write.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || write.write(QJsonDocument(document).toJson()) < 0) {
+        *error = QStringLiteral("cannot write ") + file;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,8 +73,9 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     // The installed product, laid out by the script the run command's tree comes from
     // (with the test variants of the programs, whose hook the test drives), under a
     // version of its own so no other client's single-instance key meets it.
+    // Dotted numbers, as the update start requires of the installed version.
     const QString tree = m_dir.filePath(QStringLiteral("tree"));
-    const QString version = QStringLiteral("9.9.") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString version = QStringLiteral("9.9.%1").arg(QRandomGenerator::global()->bounded(1, 1000000000));
     QProcess layout;
     layout.setProcessChannelMode(QProcess::MergedChannels);
     layout.start(QStringLiteral(CMAKE_COMMAND_PATH),
@@ -63,6 +86,8 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         *error = QStringLiteral("the layout script failed: ") + QString::fromLocal8Bit(layout.readAll());
         return false;
     }
+    m_treeDir = tree;
+    m_version = version;
     m_versionDir = tree + QLatin1Char('/') + version;
 
     // Configured as the run command configures it.
@@ -71,6 +96,9 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
                                                   service.secrets().appKey(), service.secrets().appSecret()};
     if (!localservice::ClientConfig::write(QStringLiteral(CLIENT_CONFIG_DIR "/configure.json"),
                                            m_versionDir + QStringLiteral("/config/configure.json"), target, error))
+        return false;
+    if (!m_configEntries.isEmpty() && !addConfigEntries(m_versionDir + QStringLiteral("/config/configure.json"),
+                                                        m_configEntries, error))
         return false;
 
     const QString hookPath = m_dir.filePath(QStringLiteral("hook"));
@@ -105,6 +133,11 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     }
     m_page = std::make_unique<DevToolsPage>(debugPort);
     return true;
+}
+
+bool ClientSession::waitForExit(int timeoutMs)
+{
+    return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(timeoutMs);
 }
 
 int ClientSession::records(const QString &kind) const
@@ -153,7 +186,7 @@ bool ClientSession::signIn(QString *error, int studentIndex)
     return true;
 }
 
-bool ClientSession::enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error)
+bool ClientSession::openLiveClass(const QString &lessonId, QString *error)
 {
     if (!m_page->attach(QStringLiteral("/page/course.html"), error))
         return false;
@@ -167,9 +200,14 @@ bool ClientSession::enterLiveClass(const QString &lessonId, const QString &class
         *error = QStringLiteral("the service recorded no class entry");
         return false;
     }
-    if (!m_hook.await(QStringLiteral("DeviceDetectionWidget"), true, kStepMs, error))
+    return m_hook.await(QStringLiteral("DeviceDetectionWidget"), true, kStepMs, error);
+}
+
+bool ClientSession::enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error)
+{
+    if (!openLiveClass(lessonId, error))
         return false;
-    // The device check's own controls come later; its enter button takes the student in.
+    // The device check's enter button takes the student in.
     if (!m_hook.click(QStringLiteral("DeviceDetectionWidget"), QStringLiteral("pushButtonEnterLive"), error))
         return false;
     return m_hook.await(classroomClass, true, kStepMs, error);

@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -43,6 +44,16 @@ public:
     // environment added (a display, say); true once its test hook answers.
     bool start(QString *error, const QProcessEnvironment &extra = QProcessEnvironment());
     bool isRunning() const { return m_client.state() == QProcess::Running; }
+    // True once the client has ended by itself within timeoutMs.
+    bool waitForExit(int timeoutMs);
+    // Entries added to the configuration's "Config" object, as only a test tree
+    // has them (the updater's package key and the package host's CA); before start().
+    void setConfigEntries(const QJsonObject &entries) { m_configEntries = entries; }
+    // The installed tree, the running version's folder in it, and that version:
+    // dotted numbers, one of its own for each session.
+    QString treeDir() const { return m_treeDir; }
+    QString versionDir() const { return m_versionDir; }
+    QString version() const { return m_version; }
 
     ServiceFixture &fixture() { return *m_fixture; }
     ClientHookDriver &hook() { return m_hook; }
@@ -52,6 +63,8 @@ public:
     // The demo student of that index signs in on the login page; true once
     // the service recorded the sign-in and the course page is open.
     bool signIn(QString *error, int studentIndex = 0);
+    // Opens the live lesson from the course page; true once the device check shows.
+    bool openLiveClass(const QString &lessonId, QString *error);
     // Opens the live lesson from the course page and enters it through the
     // device check; true once the classroom window (hook class) shows.
     bool enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error);
@@ -71,7 +84,10 @@ private:
     localservice::LessonMaking m_lesson;
     std::unique_ptr<ServiceFixture> m_fixture;
     QTemporaryDir m_dir;
+    QString m_treeDir;
+    QString m_version;
     QString m_versionDir;
+    QJsonObject m_configEntries;
     QProcess m_client;
     ClientHookDriver m_hook;
     std::unique_ptr<DevToolsPage> m_page;

@@ -135,6 +135,13 @@ QByteArray ServiceFixture::consoleAction(const QJsonObject &action)
         .body;
 }
 
+QByteArray ServiceFixture::consoleVersion(const QJsonObject &offer)
+{
+    return raw("POST", QStringLiteral("console/api/version"), QJsonDocument(offer).toJson(QJsonDocument::Compact),
+               {{"Content-Type", "application/json"}, {"X-Console-Key", m_service->key()}})
+        .body;
+}
+
 bool ServiceFixture::journalHas(const QString &what, const QString &liveRoomId, const QString &vendor) const
 {
     for (const QJsonValue &value : m_service->classroom().journalOf(what)) {

@@ -48,6 +48,8 @@ public:
                                                        const QByteArray &body, qint64 timestampMs,
                                                        const QByteArray &nonce, const QString &token = QString()) const;
     QByteArray consoleAction(const QJsonObject &action);
+    // The console's version offer (console/api/version).
+    QByteArray consoleVersion(const QJsonObject &offer);
     // The console's journal has "what" in the room, from the vendor's link when given.
     bool journalHas(const QString &what, const QString &liveRoomId, const QString &vendor = QString()) const;
 

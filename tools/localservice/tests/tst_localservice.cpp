@@ -12,6 +12,7 @@
 #include "jsonutil.h"
 #include "lessonmedia.h"
 #include "noncecache.h"
+#include "records.h"
 #include "relayserver.h"
 #include "requestguard.h"
 #include "servicefixture.h"
@@ -28,6 +29,7 @@
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebSocket>
@@ -35,6 +37,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 using localservice::Records;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -110,6 +113,8 @@ private slots:
     void creditCallsThroughTheClient();
     void liveClassCallsThroughTheClient();
     void versionCheckOffersNothing();
+    void versionOfferFromTheConsole_data();
+    void versionOfferFromTheConsole();
     void recordsKeepWhatStudentsSend();
     void rightAnswerEarnsCoins();
     void redEnvelopeDrawnOnce();
@@ -616,6 +621,60 @@ void TestLocalService::versionCheckOffersNothing()
     QCOMPARE(VersionsManager::getInstance()->checkVersionPlus(), VersionsManager::CheckResult::NoOffer);
 }
 
+void TestLocalService::versionOfferFromTheConsole_data()
+{
+    QTest::addColumn<QByteArray>("offer");
+    QTest::addColumn<int>("code"); // 0: taken; else refused, and the offer made before stays
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("offer") << QByteArray(R"({"maxVersion":"8.1.0","upgradeMode":"forced",
+        "downloadUrl":"https://127.0.0.1:9443/pkg/Tamso_8.1.0.zip","upgradeInstruction":"课堂 更流畅"})") << 0 << true;
+    QTest::newRow("offer, the least") << QByteArray(R"({"maxVersion":"9","downloadUrl":""})") << 0 << true;
+    QTest::newRow("withdrawn") << QByteArray(R"({"isUpgrade":false})") << 0 << false;
+    QTest::newRow("withdrawn by nothing") << QByteArray("{}") << 0 << false;
+    QTest::newRow("version not dotted") << QByteArray(R"({"maxVersion":"8.1.0-beta","downloadUrl":"x"})") << 40012 << true;
+    QTest::newRow("no package") << QByteArray(R"({"maxVersion":"8.1.0"})") << 40012 << true;
+    QTest::newRow("a number for a text") << QByteArray(R"({"maxVersion":8.1,"downloadUrl":"x"})") << 40012 << true;
+    QTest::newRow("a text for a flag") << QByteArray(R"({"isUpgrade":"yes","maxVersion":"8.1","downloadUrl":"x"})")
+                                       << 40012 << true;
+}
+
+void TestLocalService::versionOfferFromTheConsole()
+{
+    QFETCH(QByteArray, offer);
+    QFETCH(int, code);
+    QFETCH(bool, offered);
+    const auto console = [this](const QByteArray &body) {
+        return m_fixture->raw("POST", QStringLiteral("console/api/version"), body,
+                              {{"Content-Type", "application/json"}, {"X-Console-Key", m_fixture->service().key()}});
+    };
+    // The demo offers nothing again whatever this row leaves.
+    const auto withdraw = qScopeGuard([&console] { console("{}"); });
+    const QByteArray before = R"({"maxVersion":"8.0.5","downloadUrl":"https://127.0.0.1/pkg/Tamso_8.0.5.zip"})";
+    if (code != 0)
+        QCOMPARE(console(before).json().value(QStringLiteral("code")).toInt(), 0);
+
+    const ServiceFixture::Reply set = console(offer);
+    QCOMPARE(set.status, 200);
+    QCOMPARE(set.json().value(QStringLiteral("code")).toInt(), code);
+
+    // What the client reads of the version check now: every key of a whole reply.
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->get(appUrl("versionUrlPlus"), reply), int(HttpUtil::Ok));
+    const QMap<QString, QVariant> keys = VersionsManager::getInstance()->keepReply(reply);
+    QCOMPARE(keys.size(), 8);
+    QCOMPARE(keys.value(QStringLiteral("isUpgrade")).toBool(), offered);
+    if (!offered) {
+        QCOMPARE(keys.value(QStringLiteral("maxVersion")).toString(), QCoreApplication::applicationVersion());
+        return;
+    }
+    const QJsonObject asked = QJsonDocument::fromJson(code == 0 ? offer : before).object();
+    for (auto it = asked.begin(); it != asked.end(); ++it)
+        QCOMPARE(keys.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(keys.value(QStringLiteral("targetVersion")), keys.value(QStringLiteral("maxVersion")));
+    if (!asked.contains(QStringLiteral("upgradeMode")))
+        QCOMPARE(keys.value(QStringLiteral("upgradeMode")).toString(), QStringLiteral("normal"));
+}
+
 void TestLocalService::recordsKeepWhatStudentsSend()
 {
     Records &records = m_fixture->service().records();
@@ -689,7 +748,21 @@ void TestLocalService::rightAnswerEarnsCoins()
     QCOMPARE(answer("1"), 0);
     QCOMPARE(answer("2"), 2);
     QVERIFY(m_fixture->service().records().rows(QStringLiteral("answer")).last().body.value(QStringLiteral("right")).toBool());
-    QVERIFY(!m_fixture->service().classroom().journalOf(QStringLiteral("answered")).isEmpty());
+    const int answered = m_fixture->service().classroom().journalOf(QStringLiteral("answered")).size();
+    QVERIFY(answered > 0);
+
+    // An answer the records could not keep is no answer: the student hears so.
+    localservice::Records unwritable;
+    localservice::Records *records = std::exchange(m_fixture->service().context().records, &unwritable);
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->post(appUrl("answerUrl"),
+                                           QJsonObject{{QStringLiteral("problemId"), problemId},
+                                                       {QStringLiteral("select"), QStringLiteral("2")}},
+                                           reply),
+             int(HttpUtil::Ok));
+    m_fixture->service().context().records = records;
+    QCOMPARE(replyObject(reply).value(QStringLiteral("code")).toInt(), 50001);
+    QCOMPARE(m_fixture->service().classroom().journalOf(QStringLiteral("answered")).size(), answered);
 }
 
 void TestLocalService::redEnvelopeDrawnOnce()
@@ -730,6 +803,9 @@ void TestLocalService::badInputIsAnsweredAndLogged_data()
     QTest::newRow("console without key") << QByteArray("POST") << QStringLiteral("console/api/action")
                                          << QByteArray(R"({"action":"startClass","liveRoomId":"8001"})") << none << 403
                                          << 40306 << QStringLiteral("console key required");
+    QTest::newRow("version offer without key") << QByteArray("POST") << QStringLiteral("console/api/version")
+                                               << QByteArray(R"({"maxVersion":"9.0.0","downloadUrl":"x"})") << none
+                                               << 403 << 40306 << QStringLiteral("console key required");
     QTest::newRow("page API without token") << QByteArray("GET") << QStringLiteral("page/api/courses") << QByteArray()
                                             << none << 401 << 40101 << QStringLiteral("missing login token");
 }

@@ -2,7 +2,9 @@
 // the installed client (the test variants of the programs, whose boxes are
 // recorded) at it, runs the client on a virtual display and takes a picture once
 // the service's login page shows; the picture shows that page, no box was shown
-// and nothing of the run stays behind.
+// and nothing of the run stays behind. It runs inside this build's own test run:
+// it builds nothing (the build is the run's, finished before it) and lays the
+// installed tree out in the test's own folder.
 
 #include "pagepicture.h"
 #include "tempappenvironment.h"
@@ -11,6 +13,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 class TestRunScript : public QObject
 {
@@ -36,15 +41,22 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     environment.remove(QStringLiteral("TAMSO_APP_DIR"));
     environment.insert(QStringLiteral("TAMSO_TEST_MODALBOX_LOG"), env.filePath(QStringLiteral("boxes.jsonl")));
     environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_DIR));
-    environment.insert(QStringLiteral("JOBS"), QStringLiteral("2"));
+    environment.insert(QStringLiteral("TAMSO_RUN_TREE"), env.filePath(QStringLiteral("tree")));
     environment.insert(QStringLiteral("TAMSO_SERVICE_DATA"), env.filePath(QStringLiteral("service-data")));
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setWorkingDirectory(QStringLiteral(SOURCE_DIR));
     // The test variants answer the boxes; the product would leave one waiting for a person.
-    run.start(QStringLiteral(SOURCE_DIR "/scripts/run"), {QStringLiteral("--test-variant"), QStringLiteral("--screenshot"), picture});
-    QVERIFY(run.waitForFinished(240000));
+    // A session of its own: whatever the run started goes with it if it does not end.
+    run.start(QStringLiteral("setsid"), {QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build"),
+                                         QStringLiteral("--test-variant"), QStringLiteral("--screenshot"), picture});
+    QVERIFY(run.waitForStarted());
+    if (!run.waitForFinished(240000)) {
+        ::kill(-pid_t(run.processId()), SIGKILL);
+        run.waitForFinished();
+        QFAIL(run.readAll().right(2000).constData());
+    }
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.right(2000).constData());
     QVERIFY(output.contains("console  http://127.0.0.1:"));

@@ -1,67 +1,133 @@
 #include "setttingdialog.h"
 
-#include "devicecheck/devicetestlabels.h"
+#include "downloaddirectorymanager.h"
+#include "loginmanager.h"
+#include "mediabridge.h"
+#include "modalbox.h"
+#include "rtcmanager.h"
+#include "stagecastlogging.h"
+#include "userdatautil.h"
+#include "versionsmanager.h"
 
+#include <QByteArray>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
 
-SetttingDialog::SetttingDialog(QWidget *parent) : QDialog(parent)
+namespace {
+
+int engineDeviceList(char *buffer, int *length)
 {
-    setObjectName(QStringLiteral("SetttingDialog"));
-    auto *layout = new QVBoxLayout(this);
-    m_labels = std::make_unique<DeviceTestLabels>();
-    m_labels->build(this, layout);
-    m_versionLabel = new QLabel(this);
-    m_versionLabel->setObjectName(QStringLiteral("labelVersion"));
-    m_versionLabel->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_versionLabel);
+    return Mediabridge::GetInstance()->GetDevicesList(buffer, length);
+}
+
+} // namespace
+
+SetttingDialog::SetttingDialog(QWidget *parent) : SettingDialogBase(parent)
+{
 }
 
 SetttingDialog::~SetttingDialog() = default;
 
-QLabel *SetttingDialog::getVideoLabel() const
-{
-    return m_labels->video;
-}
-
 void SetttingDialog::initDeviceList(RtcManager *rtcManager)
 {
-    Q_UNUSED(rtcManager)
     m_deviceListSource = DeviceListSource::Agora;
+    devicePanel()->fillEnumerated(rtcManager);
 }
 
 void SetttingDialog::initDeviceListDetailedTencent(RtcManager *rtcManager)
 {
-    Q_UNUSED(rtcManager)
     m_deviceListSource = DeviceListSource::Tencent;
+    devicePanel()->fillDescribed(rtcManager, engineDeviceList);
 }
 
 void SetttingDialog::setVersion(const QString &version)
 {
-    m_versionLabel->setText(version);
-}
-
-QString SetttingDialog::version() const
-{
-    return m_versionLabel->text();
-}
-
-void SetttingDialog::setNetworkQuality(int level)
-{
-    m_labels->setNetworkQuality(level);
+    label_20->setText(QStringLiteral("%1 V%2").arg(QStringLiteral("当前版本"), version));
 }
 
 QString SetttingDialog::networkText() const
 {
-    return m_labels->network->text();
+    return label_6->text();
 }
 
-void SetttingDialog::setCpuOccupy(int percent)
+void SetttingDialog::showEvent(QShowEvent *event)
 {
-    Q_UNUSED(percent)
+    checkBox->setChecked(UserDataUtil::getInstance()->getValue(QString::fromLatin1(kHardwareDecodeKey), false).toBool());
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+    SettingDialogBase::showEvent(event);
+}
+
+void SetttingDialog::stopTests()
+{
+    if (RtcManager *rtc = devicePanel()->rtcManager()) {
+        rtc->testMicrophone(false);
+        rtc->testLoudspeaker(false);
+        rtc->testCamera(false, nullptr);
+        rtc->testNetwork(false);
+    }
+}
+
+void SetttingDialog::on_pushButtonClose_clicked()
+{
+    devicePanel()->releaseTestButtons(DeviceCheckPanel::kMicrophoneIdle, DeviceCheckPanel::kLoudspeakerIdle);
+    stopTests();
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+    hide();
+}
+
+void SetttingDialog::on_pushButtonBrowse_clicked()
+{
+    const QString chosen =
+        ModalBox::chooseFolder(this, tr("Open Directory"), DownloadDirectoryManager::downloadDirectory());
+    if (chosen.isEmpty())
+        return;
+    DownloadDirectoryManager folders;
+    QString error;
+    if (!folders.setDownloadDirectory(chosen, error)) {
+        qCWarning(lcStagecast) << "download folder refused:" << error;
+        ModalBox::warning(this, QStringLiteral("提示"), error);
+        return;
+    }
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+}
+
+void SetttingDialog::on_pushButtonLogout_clicked()
+{
+    hide();
+    if (RtcManager *rtc = devicePanel()->rtcManager()) {
+        rtc->testCamera(false, nullptr);
+        rtc->testMicrophone(false);
+        rtc->testLoudspeaker(false);
+        rtc->testNetwork(false);
+    }
+    LoginManager::Instance()->logout();
+}
+
+void SetttingDialog::on_pushButtonSave_clicked()
+{
+    storeHardwareDecode(checkBox->checkState());
+    devicePanel()->applyChosenAgain();
+    // The camera preview and the network test go on until the dialog's next close.
+    stopSoundTests(QString(), QString());
+    close();
+}
+
+void SetttingDialog::on_pushButtonUpgrade_clicked()
+{
+    // A started updater ends the client; anything else leaves the dialog as it is.
+    if (VersionsManager::getInstance()->startOfferedUpdate() == VersionsManager::UpdateStart::Started)
+        close();
 }
 
 void SetttingDialog::onVersion(const QByteArray *reply)
 {
-    Q_UNUSED(reply)
+    if (!reply)
+        return;
+    // The reply names the package's address, which may carry a signature: its size only.
+    qCDebug(lcStagecast).noquote() << QStringLiteral("请求版本结果:") << reply->size() << "bytes";
+    const QMap<QString, QVariant> keys = VersionsManager::getInstance()->keepReply(*reply);
+    if (keys.value(QStringLiteral("isUpgrade")).toBool()) {
+        qCDebug(lcStagecast).noquote() << QStringLiteral("不是最新版本，需要升级");
+        showUpgradeButton();
+    }
 }

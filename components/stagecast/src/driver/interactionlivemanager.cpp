@@ -5,16 +5,21 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmanager.h"
+#include "classphasecontroller.h"
+#include "classreplies.h"
+#include "classroomwindow.h"
 #include "devicedetectionwidget.h"
 #include "httputil.h"
 #include "interactionmanager.h"
+#include "linkmiccontroller.h"
 #include "managerwindow.h"
 #include "modalbox.h"
 #include "pacelogreport.h"
+#include "questioncontroller.h"
 #include "rtcmanager.h"
 #include "setttingdialog.h"
 #include "stagecastlogging.h"
-#include "studymanager.h"
+#include "streamrouting.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -75,16 +80,16 @@ InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent
     m_signInTimer->setSingleShot(true);
     connect(m_signInTimer, &QTimer::timeout, this, &InteractionLiveManager::sendSignIn);
 
-    m_counselorWaitTimer = new QTimer(this);
-    m_counselorWaitTimer->setObjectName(QStringLiteral("counselorWaitTimer"));
-    m_counselorWaitTimer->setSingleShot(true);
-    connect(m_counselorWaitTimer, &QTimer::timeout, this, &InteractionLiveManager::onCounselorWaitOver);
-    m_classStatusRetryTimer = new QTimer(this);
-    m_classStatusRetryTimer->setObjectName(QStringLiteral("classStatusRetryTimer"));
-    m_classStatusRetryTimer->setSingleShot(true);
-    connect(m_classStatusRetryTimer, &QTimer::timeout, this, &InteractionLiveManager::onClassStatusRetry);
-
     init();
+
+    // The handlers' bodies, over the wrapper init stored.
+    m_linkMic = std::make_unique<LinkMicController>(this, m_rtcManager);
+    m_streams = std::make_unique<StreamRouting>(this, m_rtcManager);
+    m_phases = new ClassPhaseController(this, m_rtcManager, m_streams.get(), this);
+    m_questions = new QuestionController(this, m_rtcManager, this);
+    connect(m_questions, &QuestionController::problemStarted, this, &InteractionLiveManager::sigAnswerProblemStarted);
+    connect(m_questions, &QuestionController::problemEnded, this, &InteractionLiveManager::sigAnswerProblemEnded);
+    m_replies = std::make_unique<ClassReplies>(this);
 }
 
 InteractionLiveManager::~InteractionLiveManager()
@@ -96,7 +101,6 @@ InteractionLiveManager::~InteractionLiveManager()
 void InteractionLiveManager::init()
 {
     m_rtcManager = RtcManager::getInstance();
-    m_studyManager = StudyManager::getInstance();
     m_classManager = ClassManager::getInstance();
 
     // Automatic connections: a map emitted on a vendor thread is queued to
@@ -172,21 +176,22 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
         return;
     m_threeSplitOpen = true;
     m_rtcManager->setLeaveLive(false);
-    startClassEntry();
+    m_phases->startClassEntry();
 
     const QString lessonName = AppDataManager::getInstance()->getClassInfo().lessonName;
-    if (!m_threeSplitScreenWidget) {
+    const bool created = !m_threeSplitScreenWidget;
+    if (created) {
         m_threeSplitScreenWidget =
             new ThreeSplitScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl, liveMode,
                                        lecturerCoursewareUrl, counselorCoursewareUrl,
                                        AppProperties::pushStreamStatus.get());
-        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
-                                                       counselorCoursewareUrl);
-    } else {
-        m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl,
-                                                       counselorCoursewareUrl);
-        m_threeSplitScreenWidget->loadChatUrl(chatUrl);
+        adoptWindow(m_threeSplitScreenWidget, m_threeSplitScreenWidget);
     }
+    takeClassroomWindow();
+    m_threeSplitScreenWidget->showThreeSplitWidget(chatUrl, liveMode, lecturerCoursewareUrl, counselorCoursewareUrl);
+    // A new window loads its chat page as it is made.
+    if (!created)
+        m_threeSplitScreenWidget->loadChatUrl(chatUrl);
     m_threeSplitScreenWidget->setLessonName(lessonName);
 
     AppProperties::answerScene.set(QStringLiteral("0"));
@@ -206,21 +211,12 @@ void InteractionLiveManager::hideThreeSplitWidget()
     // A class closed within the delay signs in nowhere.
     m_signInTimer->stop();
     // Nor does its head-teacher road reach into the next class.
-    m_counselorWaitTimer->stop();
-    m_classStatusRetryTimer->stop();
+    m_phases->stopWaits();
     if (m_threeSplitScreenWidget)
         m_threeSplitScreenWidget->hideThreeSplitWidget();
     sendLeaveRequest();
     endLiveReport();
     startDataPointRepointThread(DataPointReport::QuitLiveRoom);
-}
-
-void InteractionLiveManager::startClassEntry()
-{
-    // A class closed by the student (or over) is entered anew: its end is
-    // still to come for this entry.
-    if (m_classStatus == ClassStatusOver)
-        m_classStatus = ClassStatusNotBegun;
 }
 
 void InteractionLiveManager::endLiveReport()
@@ -234,9 +230,12 @@ void InteractionLiveManager::showWholeBodyScreenWidget()
 {
     qCDebug(lcStagecast) << "显示两分屏";
     const QString chatUrl = AppDataManager::getInstance()->getClassInfo().chatUrl;
-    startClassEntry();
-    if (!m_wholeBodyScreenWidget)
+    m_phases->startClassEntry();
+    if (!m_wholeBodyScreenWidget) {
         m_wholeBodyScreenWidget = new WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr());
+        adoptWindow(m_wholeBodyScreenWidget, m_wholeBodyScreenWidget);
+    }
+    takeClassroomWindow();
     m_wholeBodyScreenWidget->loadChatUrl(chatUrl);
     m_wholeBodyScreenWidget->showWholeBodyScreenWidget();
     m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);
@@ -327,6 +326,65 @@ void InteractionLiveManager::centreOnMainScreen(QWidget *widget) const
     const int x = static_cast<int>(screen.x() + (screen.width() - widget->width()) * 0.5);
     const int y = static_cast<int>(screen.y() + (screen.height() - widget->height()) * 0.5);
     widget->move(x, y);
+}
+
+// ---- the controllers' host ----
+
+InteractionManager *InteractionLiveManager::linkMicState() const
+{
+    return m_rtcManager->getInteractionManager();
+}
+
+void InteractionLiveManager::closeClass(ClassroomWindow *window)
+{
+    if (window == static_cast<ClassroomWindow *>(m_threeSplitScreenWidget.data()))
+        hideThreeSplitWidget();
+    else if (window == static_cast<ClassroomWindow *>(m_wholeBodyScreenWidget.data()))
+        hideWholeBodyScreenWidget();
+}
+
+void InteractionLiveManager::classClosedByStudent()
+{
+    setClassStatus(ClassStatusOver);
+}
+
+void InteractionLiveManager::showDialogsNetworkQuality(int level, bool deviceCheckToo)
+{
+    if (deviceCheckToo && m_deviceDetectionWidget && m_deviceDetectionWidget->isVisible())
+        m_deviceDetectionWidget->setNetworkQuality(level);
+    if (m_settingDialog && m_settingDialog->isVisible())
+        m_settingDialog->setNetworkQuality(level);
+}
+
+bool InteractionLiveManager::showSettingsCpu(int percent)
+{
+    if (!m_settingDialog || !m_settingDialog->isVisible())
+        return false;
+    m_settingDialog->setCpuOccupy(percent);
+    return true;
+}
+
+void InteractionLiveManager::banChat(bool banned)
+{
+    if (banned)
+        this->banned();
+    else
+        removeBanned();
+}
+
+void InteractionLiveManager::reportAction(ClassAction action)
+{
+    switch (action) {
+    case ClassAction::LinkMicStart:
+        startDataPointRepointThread(DataPointReport::LianmaiStart);
+        break;
+    case ClassAction::LinkMicEnd:
+        startDataPointRepointThread(DataPointReport::LianmaiEnd);
+        break;
+    case ClassAction::Answer:
+        startDataPointRepointThread(DataPointReport::Answer);
+        break;
+    }
 }
 
 // ---- reports ----

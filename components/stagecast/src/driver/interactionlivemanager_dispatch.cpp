@@ -3,6 +3,7 @@
 #include "interactionlivemanager.h"
 
 #include "classmanager.h"
+#include "linkmiccontroller.h"
 #include "managerwindow.h"
 #include "rtcmanager.h"
 #include "setttingdialog.h"
@@ -22,7 +23,7 @@ struct InteractionLiveManager::DispatchContext
     InteractionLiveManager *driver;
     QVariantMap *event;
     LiveMode liveMode;
-    QWidget *window; // the classroom window of the layout (Tencent only)
+    QWidget *window; // the class's window (Tencent only)
     QByteArray jsonBytes;
 };
 
@@ -35,19 +36,6 @@ struct InteractionLiveManager::DispatchEntry
 namespace {
 
 const char kUpgradeText[] = "请升级至最新版本体验";
-
-// The link-mic events that ask for the student's attention.
-const char *const kLinkMicTypes[] = {
-    "singleLinkMicrophoneInvitation", "singleLinkConnectOneselfSucceed", "singleTeacherConnectOther",
-    "multipleLinkMicrophoneInvitation", "multipleLinkHandsUpSucceed", "multipleLinkTeacherAgreeOnself",
-    "multipleLinkTeacherAgreeOther", "multipleLinkHangUp", "multipleLinkTeacherHangupOneself", "hangUpAll",
-};
-
-bool isLinkMicType(const QString &type)
-{
-    return std::any_of(std::begin(kLinkMicTypes), std::end(kLinkMicTypes),
-                       [&](const char *linkMic) { return type == QLatin1String(linkMic); });
-}
 
 // Agora rows a Tencent class never sees.
 bool isAgoraOnly(const char *type)
@@ -134,8 +122,7 @@ void InteractionLiveManager::processEventAgora(QVariantMap *event)
 
 void InteractionLiveManager::processEventTencent(QVariantMap *event)
 {
-    const LiveMode liveMode = m_classManager->getLiveMode();
-    dispatch(event, tencentTable(), liveMode, classroomWindowOf(liveMode));
+    dispatch(event, tencentTable(), m_classManager->getLiveMode(), classroomWidget());
 }
 
 void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table,
@@ -148,8 +135,7 @@ void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<Disp
     DispatchContext context{this, event, liveMode, window, event->value(QStringLiteral("jsonBytes")).toByteArray()};
     const QString type = event->value(QStringLiteral("type")).toString();
 
-    if (isLinkMicType(type))
-        raiseForLinkMic(liveMode);
+    m_linkMic->raiseFor(type);
 
     const auto entry = std::find_if(table.begin(), table.end(),
                                     [&](const DispatchEntry &row) { return type == QLatin1String(row.type); });
@@ -158,22 +144,6 @@ void InteractionLiveManager::dispatch(QVariantMap *event, const std::vector<Disp
         return;
     }
     entry->action(context);
-}
-
-void InteractionLiveManager::raiseForLinkMic(LiveMode liveMode)
-{
-    QWidget *window = nullptr;
-    if (liveMode == LiveModeThreeSplitStrip || liveMode == LiveModeThreeSplitInteraction)
-        window = m_threeSplitScreenWidget;
-    else if (liveMode == LiveModeWholeBody)
-        window = m_wholeBodyScreenWidget;
-    if (!window)
-        return;
-    if (window->isFullScreen() && !window->isMinimized() && !window->isHidden() && window->isActiveWindow()
-        && window->isWindow())
-        return;
-    // The classroom comes forward; the course page behind it keeps its size.
-    showMainWidget();
 }
 
 void InteractionLiveManager::metaDataCommand(const QByteArray &jsonBytes)

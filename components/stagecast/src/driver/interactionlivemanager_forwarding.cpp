@@ -1,41 +1,70 @@
-// Operations the driver hands on to the classroom window of the class's
-// layout. Each reads the LiveMode afresh; a window not created yet is skipped.
+// Operations the driver hands on to a classroom window: the class's window,
+// taken as the class opened, or the window the operation names. A window not
+// created yet is skipped.
 #include "interactionlivemanager.h"
 
 #include "classmanager.h"
-#include "interactionwidget.h"
-#include "redenveloperainwidget.h"
-#include "videointeractionlayout.h"
+#include "classroomwindow.h"
 
-namespace {
-
-bool isThreeSplit(LiveMode mode)
+ClassroomWindow *InteractionLiveManager::classroomWindowOf(LiveMode liveMode) const
 {
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
+    switch (liveMode) {
+    case LiveModeThreeSplitStrip:
+    case LiveModeThreeSplitInteraction:
+        return m_threeSplitScreenWidget.data();
+    case LiveModeWholeBody:
+        return m_wholeBodyScreenWidget.data();
+    default:
+        return nullptr;
+    }
 }
 
-} // namespace
-
-QWidget *InteractionLiveManager::classroomWindowOf(LiveMode liveMode) const
+void InteractionLiveManager::takeClassroomWindow()
 {
-    if (liveMode == LiveModeWholeBody)
-        return m_wholeBodyScreenWidget;
-    if (isThreeSplit(liveMode))
-        return m_threeSplitScreenWidget;
-    return nullptr;
+    m_classroomWindow = classroomWindowOf(m_classManager->getLiveMode());
+    m_classroomWidget = m_classroomWindow ? m_classroomWindow->classroomWidget() : nullptr;
+}
+
+ClassroomWindow *InteractionLiveManager::getClassroomWindow() const
+{
+    return m_classroomWidget ? m_classroomWindow : nullptr;
+}
+
+QWidget *InteractionLiveManager::classroomWidget() const
+{
+    return m_classroomWidget;
+}
+
+void InteractionLiveManager::setThreeSplitScreenWidget(ThreeSplitScreenWidget *window)
+{
+    m_threeSplitScreenWidget = window;
+    if (window)
+        adoptWindow(window, window);
+    takeClassroomWindow();
+}
+
+void InteractionLiveManager::setWholeBodyScreenWidget(WholeBodyScreenWidget *window)
+{
+    m_wholeBodyScreenWidget = window;
+    if (window)
+        adoptWindow(window, window);
+    takeClassroomWindow();
+}
+
+void InteractionLiveManager::adoptWindow(ClassroomWindow *window, QWidget *widget)
+{
+    connectIntents(window, this, this);
+    const QPointer<QWidget> traced(widget);
+    window->setOperationTraceForTest([this, traced](const QString &operation) {
+        if (m_forwardHook)
+            m_forwardHook(traced, operation);
+    });
 }
 
 void InteractionLiveManager::loadChatUrl(const QString &url)
 {
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "loadChatUrl");
-        m_wholeBodyScreenWidget->loadChatUrl(url);
-    } else if (mode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget) {
-        // Layout 5 loads its chat page with the window.
-        traceForward(m_threeSplitScreenWidget, "loadChatUrl");
-        m_threeSplitScreenWidget->loadChatUrl(url);
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->loadClassChat(url);
 }
 
 void InteractionLiveManager::reloadChatWebView()
@@ -68,15 +97,12 @@ void InteractionLiveManager::changeCameraBackground(int kind)
 
 void InteractionLiveManager::changePptVideoBackground(RoomStatus status)
 {
-    if (m_classManager->getLiveMode() == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "changePptVideoBackground");
-        m_wholeBodyScreenWidget->changePptVideoBackground(status);
-        return;
-    }
-    if (!m_threeSplitScreenWidget)
-        return;
-    traceForward(m_threeSplitScreenWidget, "changePptVideoBackground");
-    m_threeSplitScreenWidget->changePptVideoBackground(status);
+    // The class's window; without one, the three-split window.
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window)
+        window = m_threeSplitScreenWidget.data();
+    if (window)
+        window->showRoomBackground(status);
 }
 
 void InteractionLiveManager::reLayoutTwoSplitWidget(bool twoSplit)
@@ -139,20 +165,11 @@ void InteractionLiveManager::setPptWidgetUpdateEnable(bool enable)
 void InteractionLiveManager::showRedEnvelopeWidget(int seconds, const QString &redEnvelopeId)
 {
     showMainWidget();
-    const LiveMode mode = m_classManager->getLiveMode();
-    QWidget *window = nullptr;
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        m_wholeBodyScreenWidget->showRedEnvelopeWidget(seconds);
-        window = m_wholeBodyScreenWidget;
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget && m_threeSplitScreenWidget->isVisible()) {
-        m_threeSplitScreenWidget->showRedEnvelopeWidget(seconds);
-        window = m_threeSplitScreenWidget;
-    }
-    if (!window)
+    ClassroomWindow *window = getClassroomWindow();
+    if (!window || !window->showRedEnvelope(seconds))
         return;
-    traceForward(window, "showRedEnvelopeWidget");
     m_redEnvelopeShown = true;
-    emit sigRedEnvelopeShown(window, seconds, redEnvelopeId);
+    emit sigRedEnvelopeShown(window->classroomWidget(), seconds, redEnvelopeId);
 }
 
 void InteractionLiveManager::hideRedEnvelopeWidget()
@@ -168,54 +185,25 @@ void InteractionLiveManager::hideRedEnvelopeWidget()
 void InteractionLiveManager::showRedEnvelopeRainWidget(int seconds)
 {
     showMainWidget();
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showRedEnvelopeRainWidget");
-        m_wholeBodyScreenWidget->showRedEnvelopeRainWidget(seconds);
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget && m_threeSplitScreenWidget->isVisible()) {
-        traceForward(m_threeSplitScreenWidget, "RedEnvelopeRainWidget");
-        // Deletes itself when closed.
-        auto *rain = new RedEnvelopeRainWidget(m_threeSplitScreenWidget, seconds);
-        rain->show();
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showRedEnvelopeRain(seconds);
 }
 
 void InteractionLiveManager::showPraiseWidget()
 {
     showMainWidget();
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showPraiseWidget");
-        m_wholeBodyScreenWidget->showPraiseWidget();
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "showPraiseWidget");
-        m_threeSplitScreenWidget->showPraiseWidget();
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->showPraise();
 }
 
 void InteractionLiveManager::removeAllVideoWidget()
 {
-    const LiveMode mode = m_classManager->getLiveMode();
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "InteractionWidget::clear");
-        m_wholeBodyScreenWidget->getInteractionWidget()->clear();
-    } else if (mode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "InteractionWidget::clear");
-        m_threeSplitScreenWidget->getInteractionWidget()->clear();
-    } else if (mode == LiveModeThreeSplitInteraction && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "VideoInteractionLayout::removeAll");
-        m_threeSplitScreenWidget->getVideoInteractionLayout()->removeAll();
-    }
+    if (ClassroomWindow *window = getClassroomWindow())
+        window->removeAllCells();
 }
 
 quintptr InteractionLiveManager::getCurrentWId(const QString &uid) const
 {
-    const LiveMode mode = m_classManager->getLiveMode();
-    InteractionWidget *panel = nullptr;
-    if (mode == LiveModeThreeSplitStrip && m_threeSplitScreenWidget)
-        panel = m_threeSplitScreenWidget->getInteractionWidget();
-    else if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget)
-        panel = m_wholeBodyScreenWidget->getInteractionWidget();
-    QWidget *cell = panel ? panel->getCurrentWidget(uid) : nullptr;
-    return cell ? static_cast<quintptr>(cell->winId()) : 0;
+    ClassroomWindow *window = getClassroomWindow();
+    return window ? window->panelCellWindow(uid) : 0;
 }

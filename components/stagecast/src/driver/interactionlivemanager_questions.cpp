@@ -1,137 +1,37 @@
-// In-class questions: the teacher's question opens the card of its type on
-// the window of the class's layout, and the teacher's end posts the empty
-// answer of a question the student left open.
+// The in-class question entries; the kit's QuestionController runs them and
+// keeps the question timer.
 #include "interactionlivemanager.h"
 
-#include "appproperties.h"
-#include "classmanager.h"
-#include "httputil.h"
-#include "interactionmanager.h"
-#include "jsonutil.h"
-#include "rtcmanager.h"
-#include "stagecastlogging.h"
-
-#include <QJsonObject>
-
-namespace {
-
-// The question types as the teacher's side names them.
-const char kSingleChoice[] = "0";
-const char kMultipleChoice[] = "1";
-const char kTrueFalse[] = "2";
-const char kChoiceWithButtons[] = "3";
-const char kYesNo[] = "4";
-// "select" of an answer with nothing chosen.
-const char kNothingSelected[] = "0";
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
-
-} // namespace
+#include "questioncontroller.h"
 
 void InteractionLiveManager::begainAnswer()
 {
-    m_answerTime.restart();
-    // The cards post the time on the clock they read: the real-time wrapper's.
-    if (InteractionManager *interaction = m_rtcManager->getInteractionManager())
-        interaction->begainAnswer();
+    m_questions->begainAnswer();
 }
 
 int InteractionLiveManager::endAnswer() const
 {
-    return m_answerTime.isValid() ? static_cast<int>(m_answerTime.elapsed() / 1000) : 0;
+    return m_questions->endAnswer();
 }
 
 QByteArray InteractionLiveManager::emptyAnswerBody()
 {
-    const QJsonObject answer{
-        {QStringLiteral("answerScene"), AppProperties::answerScene.get()},
-        {QStringLiteral("duration"), AppProperties::duration.get()},
-        {QStringLiteral("problemId"), AppProperties::problemId.get()},
-        {QStringLiteral("select"), QLatin1String(kNothingSelected)},
-    };
-    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    return QuestionController::emptyAnswerBody();
+}
+
+QString InteractionLiveManager::currentProblem() const
+{
+    return m_questions->currentProblem();
 }
 
 void InteractionLiveManager::startAnswerProblem(const QString &problemJson)
 {
     traceHandler("startAnswerProblem");
-    const LiveMode mode = m_classManager->getLiveMode();
-    startDataPointRepointThread(DataPointReport::Answer);
-    showMainWidget();
-    qCInfo(lcStagecast) << "开始答题:" << problemJson;
-    m_currentProblem = problemJson;
-    AppProperties::respondence.set(false);
-    AppProperties::PROBLEM_START.set(true);
-    // An untouched question's empty answer must not carry the time of the last one.
-    AppProperties::duration.set(0);
-    begainAnswer();
-    banned();
-
-    QMap<QString, QVariant> problem;
-    const QByteArray bytes = problemJson.toUtf8();
-    RtcManager::getInstance()->readQuestion(bytes, &problem);
-    const QString type = problem.value(QStringLiteral("problemType")).toString();
-    QStringList options = problem.value(QStringLiteral("options")).toStringList();
-    QStringList correct = problem.value(QStringLiteral("correct")).toStringList();
-    AppProperties::problemType.set(type);
-    AppProperties::problemId.set(problem.value(QStringLiteral("problemId")).toString());
-    AppProperties::correct.set(correct);
-    emit sigAnswerProblemStarted(problemJson);
-
-    // The cards both windows have; false for a type only the three-split window shows.
-    auto showCard = [&](auto *window) {
-        if (type == QLatin1String(kSingleChoice) || type == QLatin1String(kMultipleChoice)) {
-            traceForward(window, "showChoiceDialog");
-            window->showChoiceDialog(options, correct,
-                                     type == QLatin1String(kSingleChoice) ? SingleChoice : MultipleChoice);
-        } else if (type == QLatin1String(kTrueFalse)) {
-            traceForward(window, "showJudgeDialog");
-            window->showJudgeDialog(correct);
-        } else if (type == QLatin1String(kChoiceWithButtons)) {
-            traceForward(window, "showChoiceDialogPlus");
-            window->showChoiceDialogPlus(options, correct);
-        } else {
-            return false;
-        }
-        return true;
-    };
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        showCard(m_wholeBodyScreenWidget.data());
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        ThreeSplitScreenWidget *window = m_threeSplitScreenWidget;
-        if (!showCard(window) && type == QLatin1String(kYesNo)) {
-            traceForward(window, "showWhetherDialog");
-            window->showWhetherDialog(correct);
-        }
-    }
+    m_questions->startAnswerProblem(problemJson);
 }
 
 void InteractionLiveManager::endAnswerProblem()
 {
     traceHandler("endAnswerProblem");
-    const LiveMode mode = m_classManager->getLiveMode();
-    qCInfo(lcStagecast) << "老师已经终止答题";
-    showMainWidget();
-    removeBanned();
-    m_currentProblem.clear();
-    emit sigAnswerProblemEnded();
-    // Closed already: answered by the student, or ended before.
-    if (!AppProperties::PROBLEM_START.get())
-        return;
-    // Closed, and its empty answer taken, before anything that could wait.
-    AppProperties::PROBLEM_START.set(false);
-    const QByteArray body = emptyAnswerBody();
-
-    if (mode == LiveModeWholeBody && m_wholeBodyScreenWidget) {
-        traceForward(m_wholeBodyScreenWidget, "showStopAnswerDialog");
-        m_wholeBodyScreenWidget->showStopAnswerDialog();
-    } else if (isThreeSplit(mode) && m_threeSplitScreenWidget) {
-        traceForward(m_threeSplitScreenWidget, "showStopAnswerDialog");
-        m_threeSplitScreenWidget->showStopAnswerDialog();
-    }
-    // The reply says nothing the student needs; a failed post is not repeated.
-    HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);
+    m_questions->endAnswerProblem();
 }

@@ -1,451 +1,65 @@
-// The video streams of the class bound to the areas and cells of the
-// layout's window: the teacher's camera, the second (courseware) stream, the
-// link-mic students and the student's own camera, on each vendor; and the
-// teacher camera's swap into the courseware area. While an engine draws into
-// a widget, Qt's painting of it is off.
+// The video-stream entries: which stream goes to which area or cell of the
+// class's window, on each vendor's events, and the teacher camera's swap. The
+// kit's StreamRouting runs them.
 #include "interactionlivemanager.h"
 
-#include "agorartcinfo.h"
-#include "appdatamanager.h"
-#include "appproperties.h"
-#include "classmanager.h"
-#include "cseatlink.h"
-#include "interactionwidget.h"
-#include "rtcinfomanager.h"
-#include "rtcmanager.h"
-#include "stagecastlogging.h"
-#include "tencentrtcinfo.h"
-#include "tencentvideorender.h"
-#include "videointeractionlayout.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-enum RemoteVideoState { Stopped = 0, Starting = 1, Decoding = 2, Frozen = 3, Failed = 4 };
-
-bool isThreeSplit(LiveMode mode)
-{
-    return mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction;
-}
-
-bool isRunning(int state)
-{
-    return state == Starting || state == Decoding;
-}
-
-bool isBroken(int state)
-{
-    return state == Frozen || state == Failed;
-}
-
-void setPainting(QWidget *widget, bool on)
-{
-    if (widget)
-        widget->setUpdatesEnabled(on);
-}
-
-void paintAgain(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->setUpdatesEnabled(true);
-    widget->repaint();
-}
-
-int renderWindowOf(QWidget *widget)
-{
-    return widget ? static_cast<int>(widget->winId()) : 0;
-}
-
-HWND nativeWindowOf(QWidget *widget)
-{
-    return widget ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
-}
-
-bool cameraSwitchedAtStart()
-{
-    return AppProperties::liveCameraSwitch.get() == QLatin1String("switching");
-}
-
-struct TencentStream {
-    QString userId;
-    bool available = false;
-};
-
-TencentStream tencentStream(const QVariantMap &event)
-{
-    const QJsonObject object =
-        QJsonDocument::fromJson(event.value(QStringLiteral("jsonBytes")).toByteArray()).object();
-    return {object.value(QLatin1String("userId")).toString(), object.value(QLatin1String("available")).toBool()};
-}
-
-} // namespace
-
-QWidget *InteractionLiveManager::teacherArea() const
-{
-    return m_threeSplitScreenWidget ? m_threeSplitScreenWidget->getWidgetTeacherVideo() : nullptr;
-}
-
-QWidget *InteractionLiveManager::coursewareArea() const
-{
-    return m_threeSplitScreenWidget ? m_threeSplitScreenWidget->getWidgetPptVideo() : nullptr;
-}
-
-QWidget *InteractionLiveManager::wholeBodyCameraArea() const
-{
-    return m_wholeBodyScreenWidget ? m_wholeBodyScreenWidget->getCameraWidget() : nullptr;
-}
-
-QWidget *InteractionLiveManager::linkCellOf(LiveMode liveMode, const QString &uid, bool gameCellWhileGaming) const
-{
-    if (liveMode == LiveModeWholeBody)
-        return m_wholeBodyScreenWidget ? m_wholeBodyScreenWidget->getInteractionWidget()->getCurrentWidget(uid)
-                                       : nullptr;
-    if (!m_threeSplitScreenWidget)
-        return nullptr;
-    const bool gaming = gameCellWhileGaming && AppProperties::isInteractiveGaming.get();
-    if (liveMode == LiveModeThreeSplitStrip)
-        return gaming ? m_threeSplitScreenWidget->getCurrentInteractiveGameVideoWidget(uid)
-                      : m_threeSplitScreenWidget->getInteractionWidget()->getCurrentWidget(uid);
-    if (liveMode == LiveModeThreeSplitInteraction) {
-        if (gaming)
-            return m_threeSplitScreenWidget->getCurrentInteractiveGameVideoWidget(uid);
-        VideoInteractionLayout *layout = m_threeSplitScreenWidget->getVideoInteractionLayout();
-        return layout ? layout->getCurrentWidget(uid) : nullptr;
-    }
-    return nullptr;
-}
-
-int InteractionLiveManager::bindRemote(int uid, QWidget *target)
-{
-    CSeatlink *engine = m_rtcManager->getStudentLive();
-    if (!engine)
-        return -1;
-    return engine->rtcSetupRemoteVideo(uid, target ? reinterpret_cast<HWND>(target->winId()) : nullptr);
-}
-
-int InteractionLiveManager::bindLocal(QWidget *target)
-{
-    CSeatlink *engine = m_rtcManager->getStudentLive();
-    if (!engine || !target)
-        return -1;
-    return engine->rtcSetupLocalVideo(reinterpret_cast<HWND>(target->winId()));
-}
-
-void InteractionLiveManager::stopTeacherVideo()
-{
-    m_rtcManager->stopTeacherStreams();
-    for (QWidget *area : {teacherArea(), coursewareArea(), wholeBodyCameraArea()})
-        paintAgain(area);
-}
-
-// ---- Agora ----
+#include "classphasecontroller.h"
+#include "streamrouting.h"
 
 void InteractionLiveManager::remoteVideoStateChanged(QVariantMap *event)
 {
     traceHandler("remoteVideoStateChanged");
-    const int uid = event->value(QStringLiteral("uid")).toInt();
-    const int state = event->value(QStringLiteral("state")).toInt();
-    qCDebug(lcStagecast) << "远端用户(" << uid << ")视频流状态变化为(" << state << ")";
-    const LiveMode mode = m_classManager->getLiveMode();
-    AgoraRtcInfo *rooms = m_rtcManager->getRtcInfoManager()->getAgoraRtcInfo();
-    RtcUser *streams = m_rtcManager->getCurrentRtcUserInfo();
-
-    if (rooms->isMainStream(uid)) {
-        streams->setHostUserId(uid);
-        if (mode == LiveModeWholeBody) {
-            QWidget *camera = wholeBodyCameraArea();
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染教师摄像头";
-                setPainting(camera, true);
-            } else if (isRunning(state) && camera) {
-                qCDebug(lcStagecast) << "开始渲染教师摄像头";
-                setPainting(camera, false);
-                bindRemote(uid, camera);
-            } else if (isBroken(state)) {
-                setPainting(camera, true);
-            }
-        } else if (isThreeSplit(mode)) {
-            QWidget *teacher = teacherArea();
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染教师摄像头";
-                setPainting(teacher, true);
-            } else if (isRunning(state) && teacher) {
-                if (m_rtcManager->getTeacherType() == TeacherTypeTeacher && m_rtcManager->getSwitch())
-                    return; // the camera stays in the courseware area
-                if (cameraSwitchedAtStart()) {
-                    m_rtcManager->setSwitch(true);
-                    setPainting(coursewareArea(), false);
-                    bindRemote(uid, coursewareArea());
-                } else {
-                    qCDebug(lcStagecast) << "开始渲染教师摄像头";
-                    setPainting(teacher, false);
-                    bindRemote(uid, teacher);
-                }
-            } else if (isBroken(state)) {
-                setPainting(teacher, true);
-            }
-        }
-        return;
-    }
-
-    if (rooms->isAssistantStream(uid)) {
-        if (rooms->isWindowUser(uid))
-            streams->setWindowUserId(uid);
-        else if (rooms->isVideoUser(uid))
-            streams->setVideoUserId(uid);
-        if (mode == LiveModeWholeBody) {
-            // The second stream shares the camera area with the teacher's camera.
-            QWidget *camera = wholeBodyCameraArea();
-            if (!camera)
-                return;
-            const int host = streams->getHostUserId();
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染辅流视频";
-                setPainting(camera, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-                setPainting(camera, false);
-                bindRemote(host, camera);
-            } else if (isRunning(state)) {
-                qCDebug(lcStagecast) << "开始渲染辅流视频";
-                bindRemote(host, nullptr);
-                setPainting(camera, false);
-                bindRemote(uid, camera);
-            } else if (isBroken(state)) {
-                setPainting(camera, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-            }
-        } else if (isThreeSplit(mode)) {
-            QWidget *courseware = coursewareArea();
-            if (!courseware)
-                return;
-            if (state == Stopped) {
-                qCDebug(lcStagecast) << "停止渲染辅流视频";
-                setPainting(courseware, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-            } else if (isRunning(state)) {
-                qCDebug(lcStagecast) << "开始渲染辅流视频";
-                setPainting(courseware, false);
-                bindRemote(uid, courseware);
-            } else if (isBroken(state)) {
-                setPainting(courseware, true);
-                qCDebug(lcStagecast) << "调用函数 setPptWidgetUpdateEnable:";
-            }
-        }
-        return;
-    }
-
-    // A link-mic student.
-    const QString key = QString::number(uid);
-    CSeatlink *engine = m_rtcManager->getStudentLive();
-    if (mode == LiveModeWholeBody || mode == LiveModeThreeSplitStrip) {
-        if (state == Stopped) {
-            if (engine)
-                bindRemote(uid, nullptr);
-            // The panel's cell, also while a game runs.
-            setPainting(linkCellOf(mode, key, false), true);
-        } else if (isRunning(state) && engine) {
-            if (QWidget *cell = linkCellOf(mode, key, true)) {
-                setPainting(cell, false);
-                bindRemote(uid, cell);
-            }
-        }
-    } else if (mode == LiveModeThreeSplitInteraction) {
-        QWidget *cell = linkCellOf(mode, key, false);
-        qCDebug(lcStagecast) << "当前连麦窗口的地址为(" << cell << ")";
-        if (!cell)
-            return;
-        if (state == Stopped) {
-            if (engine) {
-                qCDebug(lcStagecast) << "正在获取Tolvik连麦窗口句柄:" << cell->window();
-                qCDebug(lcStagecast) << "正在停止渲染用户(" << uid << ")视频流";
-                bindRemote(uid, nullptr);
-            }
-            paintAgain(cell);
-        } else if (isRunning(state)) {
-            setPainting(cell, false);
-            if (engine) {
-                qCDebug(lcStagecast) << "正在获取Tolvik连麦窗口句柄:" << cell->winId();
-                qCDebug(lcStagecast) << "正在渲染用户(" << uid << ")视频流";
-                bindRemote(uid, cell);
-            }
-        }
-    }
+    m_streams->remoteVideoStateChanged(*event);
 }
 
 void InteractionLiveManager::localVideoStateChanged()
 {
     traceHandler("localVideoStateChanged");
-    if (!m_rtcManager->getStudentLive())
-        return;
-    const QString key = QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
-    const LiveMode mode = m_classManager->getLiveMode();
-    QWidget *cell = linkCellOf(mode, key, mode != LiveModeWholeBody);
-    if (!cell)
-        return;
-    if (mode == LiveModeThreeSplitInteraction) {
-        bindLocal(cell);
-        setPainting(cell, false);
-    } else {
-        setPainting(cell, false);
-        bindLocal(cell);
-    }
+    m_streams->localVideoStateChanged();
 }
 
 void InteractionLiveManager::switchCamera(QJsonDocument &command)
 {
     traceHandler("switchCamera");
-    const QJsonObject object = command.object();
-    if (!object.contains(QLatin1String("switch")))
-        return;
-    const bool on = object.value(QLatin1String("switch")).toBool();
-    if (isThreeSplit(m_classManager->getLiveMode()))
-        relayoutVideo(m_rtcManager->getTeacherType(), on);
+    m_streams->switchCamera(command);
 }
 
 void InteractionLiveManager::relayoutVideo(TeacherType type, bool on)
 {
-    if (on == m_rtcManager->getSwitch() || m_rtcManager->getLeaveLive())
-        return;
-    qCDebug(lcStagecast) << "正在重新调整视频的布局:"
-                         << "m_isSwitch:" << m_rtcManager->getSwitch() << " isSwitch:" << on;
-    QWidget *teacher = teacherArea();
-    QWidget *courseware = coursewareArea();
-    CSeatlink *engine = m_rtcManager->getStudentLive();
-
-    if (type == TeacherTypeTeacher && teacher && courseware) {
-        if (on) {
-            setPainting(courseware, false);
-            setPainting(teacher, true);
-            m_rtcManager->placeTeacherCamera(RtcManager::TeacherCameraPlace::CoursewareArea, nativeWindowOf(teacher),
-                                             nativeWindowOf(courseware));
-            setPainting(courseware, false);
-            setPainting(teacher, true);
-            qCDebug(lcStagecast) << "调用函数 relayoutVideo大小屏切换";
-        } else {
-            setPainting(courseware, false);
-            setPainting(teacher, false);
-            m_rtcManager->placeTeacherCamera(RtcManager::TeacherCameraPlace::TeacherArea, nativeWindowOf(teacher),
-                                             nativeWindowOf(courseware));
-            qCDebug(lcStagecast) << "调用函数 relayoutVideo大小屏切换:";
-        }
-    } else if (type == TeacherTypeAssistant && engine && teacher && courseware) {
-        const int host = AppProperties::hostUserIdSec.get().toInt();
-        if (on) {
-            const int result = bindRemote(host, courseware);
-            qCDebug(lcStagecast) << "调用函数 rtcSetupRemoteVideo:" << result;
-            setPainting(courseware, false);
-            setPainting(teacher, true);
-        } else {
-            bindRemote(host, teacher);
-            bindRemote(AppProperties::windowUserIdSec.get().toInt(), courseware);
-            setPainting(courseware, false);
-            setPainting(teacher, false);
-        }
-    }
-    m_rtcManager->setSwitch(on);
+    m_streams->relayoutVideo(type, on);
 }
 
-// ---- Tencent ----
+// The dispatch hands the LiveMode and the class's window as the Part has it;
+// the window's layout is its own.
 
 void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
 {
+    Q_UNUSED(liveMode)
+    Q_UNUSED(window)
     traceHandler("tencentOnUserVideoAvailable");
-    const TencentStream stream = tencentStream(*event);
-    if (!window || stream.userId.isEmpty())
-        return;
-    TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
-
-    if (room->isMainCamera(room->getTeacherUserid(), stream.userId)) {
-        m_rtcManager->getCurrentRtcUserInfo()->setTencentMainStreamId(stream.userId);
-        QWidget *target = liveMode == LiveModeWholeBody ? wholeBodyCameraArea() : teacherArea();
-        if (!target)
-            return;
-        if (!stream.available) {
-            // The view keeps running; the area shows its own background.
-            paintAgain(target);
-            return;
-        }
-        if (m_rtcManager->getTeacherType() == TeacherTypeTeacher && m_rtcManager->getSwitch())
-            return;
-        if (isThreeSplit(liveMode) && cameraSwitchedAtStart()) {
-            m_rtcManager->setSwitch(true);
-            setPainting(coursewareArea(), false);
-            TencentVideoRender::startRemoteVideo(stream.userId, renderWindowOf(coursewareArea()), false);
-            return;
-        }
-        setPainting(target, false);
-        TencentVideoRender::startRemoteVideo(stream.userId, renderWindowOf(target), false);
-        return;
-    }
-
-    QWidget *cell = linkCellOf(liveMode, stream.userId, false);
-    if (room->isOnselfUserid(stream.userId)) {
-        if (!cell)
-            return;
-        if (stream.available) {
-            setPainting(cell, false);
-            TencentVideoRender::startLocalVideo(renderWindowOf(cell),
-                                                event->value(QStringLiteral("bSubChannel")).toBool());
-        } else {
-            paintAgain(cell);
-        }
-        return;
-    }
-
-    if (stream.available) {
-        if (cell) {
-            setPainting(cell, false);
-            TencentVideoRender::startRemoteVideo(stream.userId, renderWindowOf(cell), false);
-        }
-    } else {
-        TencentVideoRender::stopRemoteVideo(stream.userId, false);
-        paintAgain(cell);
-    }
+    m_streams->tencentOnUserVideoAvailable(*event);
 }
 
 void InteractionLiveManager::tencentOnUserSubStreamAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
 {
+    Q_UNUSED(liveMode)
+    Q_UNUSED(window)
     traceHandler("tencentOnUserSubStreamAvailable");
-    const TencentStream stream = tencentStream(*event);
-    m_rtcManager->getCurrentRtcUserInfo()->setTencentSubStreamId(stream.userId);
-    QWidget *target = liveMode == LiveModeWholeBody ? wholeBodyCameraArea() : coursewareArea();
-    if (!window || !target || stream.userId.isEmpty())
-        return;
-    if (stream.available) {
-        setPainting(target, false);
-        TencentVideoRender::startRemoteSubVideo(stream.userId, renderWindowOf(target), false);
-    } else {
-        TencentVideoRender::stopRemoteSubVideo(stream.userId, false);
-        paintAgain(target);
-    }
+    m_streams->tencentOnUserSubStreamAvailable(*event);
 }
 
 void InteractionLiveManager::tencentRemoteUserEnterRoom(QVariantMap *event, LiveMode liveMode)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentRemoteUserEnterRoom");
-    const QString userId = tencentStream(*event).userId;
-    TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
-    if (userId.isEmpty() || room->isMainCamera(room->getTeacherUserid(), userId) || room->isOnselfUserid(userId))
-        return;
-    // Layout 5's tiles come from the link-mic commands only.
-    if (liveMode == LiveModeWholeBody || liveMode == LiveModeThreeSplitStrip)
-        addOtherCell(liveMode, userId, QString(), QString());
+    m_streams->tencentRemoteUserEnterRoom(*event);
 }
 
 void InteractionLiveManager::tencentRemoteUserLeaveRoom(QVariantMap *event, LiveMode liveMode)
 {
+    Q_UNUSED(liveMode)
     traceHandler("tencentRemoteUserLeaveRoom");
-    const QString userId = tencentStream(*event).userId;
-    if (userId.isEmpty())
-        return;
-    TencentRtcInfo *room = m_rtcManager->getRtcInfoManager()->getTencentRtcInfo();
-    if (room->isMainCamera(room->getTeacherUserid(), userId)) {
-        // The teacher left: the class may be over, as the room status tells.
-        endClassIfOver();
-        return;
-    }
-    removeCell(liveMode, userId);
+    // The teacher left: the class may be over, as the room status tells.
+    if (m_streams->tencentRemoteUserLeaveRoom(*event))
+        m_phases->endClassIfOver();
 }
