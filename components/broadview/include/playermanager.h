@@ -29,6 +29,10 @@ public:
     // engine's ticks reach no window that was never made).
     DualpanePlayBackPlayer *playbackPlayerIfMade() const { return m_playbackPlayer; }
     DualpaneLivePlayer *livePlayerIfMade() const { return m_livePlayer; }
+    // Deletes the windows that have no parent (no inherit widget was set):
+    // they would otherwise outlive the application, web view and all. A
+    // window with a parent goes with it. The facade calls it as it goes.
+    void releaseParentlessWindows();
 
 private:
     explicit PlayerManager(QObject *parent = nullptr);

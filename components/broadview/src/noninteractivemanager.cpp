@@ -59,6 +59,7 @@ NoninteractiveManager::~NoninteractiveManager()
     delete m_threeSplitScreenPlaybackWidget.data();
     delete m_wholeBodyScreenPlaybackWidget.data();
     delete m_progressDlg.data();
+    PlayerManager::Instance().releaseParentlessWindows();
 }
 
 void NoninteractiveManager::init()

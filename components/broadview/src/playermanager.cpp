@@ -53,6 +53,14 @@ DualpanePlayBackPlayer *PlayerManager::getDualpaneLivePlayerPlayback()
     return m_playbackPlayer;
 }
 
+void PlayerManager::releaseParentlessWindows()
+{
+    if (m_livePlayer && !m_livePlayer->parentWidget())
+        delete m_livePlayer.data();
+    if (m_playbackPlayer && !m_playbackPlayer->parentWidget())
+        delete m_playbackPlayer.data();
+}
+
 void PlayerManager::onLiveState(int state, const QVariant &param)
 {
     Q_UNUSED(param)
@@ -79,7 +87,9 @@ void PlayerManager::onPlaybackState(int state, const QVariant &param)
 
 void PlayerManager::onQCefQueryRequest(const QCefQuery &query)
 {
-    qCInfo(lcBroadview).noquote() << "onQCefQueryRequest=>" << QueryLogText::redacted(query.reqeust());
+    // The query was read once at the browser boundary: its name is taken from there, not parsed again.
+    qCInfo(lcBroadview).noquote() << "onQCefQueryRequest=>"
+                                  << QueryLogText::redacted(query.webQuery().funcName(), query.reqeust());
     // The road of every page view: both dispatcher stages, answered on the chat page.
     if (m_livePlayer)
         QueryRouter::route(m_livePlayer->getCefView(), query);
