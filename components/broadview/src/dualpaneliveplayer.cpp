@@ -138,6 +138,8 @@ void DualpaneLivePlayer::initUi()
 
     m_gridLayout->setColumnStretch(0, 3);
     m_gridLayout->setColumnStretch(1, 1);
+    // The title and the lesson's name keep their heights; the video takes the rest.
+    m_gridLayout->setRowStretch(2, 1);
 
     QFile style(QStringLiteral(":/qss/resources/DualpaneLivePlayer.qss"));
     if (style.open(QIODevice::ReadOnly))

@@ -107,6 +107,8 @@ void DualpanePlayBackPlayer::initUi()
     new QHBoxLayout(m_renderWidget);
     videoLayout->addWidget(m_renderWidget);
     m_gridLayout->addWidget(m_videoWidget, 2, 0);
+    // The title and the lesson's name keep their heights; the video takes the rest.
+    m_gridLayout->setRowStretch(2, 1);
 
 
     m_screenShotBtn = new ScreenShotBtn(

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -42,23 +43,37 @@ constexpr int kClipSeconds = 20;
 const QRect kLiveVideo(100, 250, 1000, 600);
 const QRect kPlaybackVideo(200, 250, 1200, 600);
 
-double changed(const QImage &before, const QImage &after, const QRect &region)
+// Samples of a region (a 40 x 40 grid) in both pictures.
+template <class Judge>
+double share(const QImage &before, const QImage &after, const QRect &region, const Judge &judge)
 {
     int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
+    int passing = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const QPoint at(region.left() + region.width() * i / 40, region.top() + region.height() * j / 40);
             if (!before.rect().contains(at) || !after.rect().contains(at))
                 continue;
             ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
+            passing += judge(before.pixelColor(at), after.pixelColor(at)) ? 1 : 0;
         }
     }
-    return all ? double(differing) / all : 0.0;
+    return all ? double(passing) / all : 0.0;
+}
+
+// The share of samples that differ between two pictures of a region.
+double changed(const QImage &before, const QImage &after, const QRect &region)
+{
+    return share(before, after, region, [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30;
+    });
+}
+
+// The share of samples that are not black: the clip's picture, not an empty video area.
+double lit(const QImage &picture, const QRect &region)
+{
+    return share(picture, picture, region,
+                 [](const QColor &a, const QColor &) { return a.red() + a.green() + a.blue() > 90; });
 }
 
 } // namespace
@@ -97,6 +112,8 @@ private:
     // The control bar of the window under the pointer slides in.
     bool showBar(const QString &barClass);
     bool chooseLine(int index);
+    // The playback bar's play time in whole seconds, -1 while it shows none.
+    int playTimeSeconds();
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
 
     std::unique_ptr<ClientSession> m_session;
@@ -144,11 +161,12 @@ bool TestSecondScreenEndToEnd::clickOnCoursePage(const QString &selector)
 
 bool TestSecondScreenEndToEnd::videoMoves(const QRect &region, const QString &picture)
 {
+    // The clip's picture fills the region and its moving band and clock change it.
     QImage later = m_screen.grab();
     const bool moves = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, region) > 0.2;
+        return lit(later, region) > 0.5 && changed(earlier, later, region) > 0.005;
     }, kStepMs);
     later.save(outputDir() + QLatin1Char('/') + picture, "PNG");
     return moves;
@@ -163,6 +181,23 @@ bool TestSecondScreenEndToEnd::showBar(const QString &barClass)
         QString error;
         return m_session->hook().await(barClass, true, 500, &error);
     }, kStepMs);
+}
+
+int TestSecondScreenEndToEnd::playTimeSeconds()
+{
+    if (!showBar(QStringLiteral("PlayerControlUi")))
+        return -1;
+    const QJsonArray texts = m_session->hook()
+                                 .request(QStringLiteral("texts"), {{QStringLiteral("class"), QStringLiteral("PlayerControlUi")}})
+                                 .value(QStringLiteral("texts"))
+                                 .toArray();
+    const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d\\d):(\\d\\d) /$"));
+    for (const QJsonValue &text : texts) {
+        const QRegularExpressionMatch match = clock.match(text.toString());
+        if (match.hasMatch())
+            return match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 + match.captured(3).toInt();
+    }
+    return -1;
 }
 
 bool TestSecondScreenEndToEnd::chooseLine(int index)
@@ -301,6 +336,8 @@ void TestSecondScreenEndToEnd::markedRecordingResumesAtItsProgress()
 void TestSecondScreenEndToEnd::pauseAndResumeAreRanges()
 {
     REQUIRE_REACHED(7);
+    // Some seconds watched first.
+    QVERIFY(eventually([&] { return playTimeSeconds() >= kStoredProgress + 3; }, kStepMs));
     const int ranges = m_session->records(QStringLiteral("playbackRange"));
     QString error;
     // A click on the video pauses: the range watched from the stored progress is posted.
@@ -313,7 +350,7 @@ void TestSecondScreenEndToEnd::pauseAndResumeAreRanges()
     // Paused: the picture stands still.
     const QImage paused = m_screen.grab();
     QTest::qWait(1500);
-    QVERIFY(changed(paused, m_screen.grab(), kPlaybackVideo) < 0.05);
+    QCOMPARE(changed(paused, m_screen.grab(), kPlaybackVideo), 0.0);
     // A second click resumes.
     QVERIFY2(m_screen.click(QPoint(600, 500), &error), qPrintable(error));
     QVERIFY2(videoMoves(kPlaybackVideo, QStringLiteral("recording-resumed.png")), "the recording does not resume");
