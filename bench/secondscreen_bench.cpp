@@ -8,8 +8,8 @@
 //
 // A server process of the benchmark's own serves the clip over HTTP on this
 // machine (the lines are two addresses of it). Every measurement runs in a
-// fresh child process, the two sides alternating, so neither profits from the
-// other's caches or allocator state.
+// fresh child process, the two sides in turns within each iteration, so neither
+// profits from the other's caches or allocator state, and both see the same load.
 
 #include "appproperties.h"
 #include "classmanager.h"
@@ -41,6 +41,7 @@
 
 #include "lazyvlc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -52,6 +53,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,7 +62,7 @@ const char *const kLibvlcArguments[] = {"--vout=dummy", "--aout=dummy", "--no-vi
 // The first line plays this long before the switch.
 constexpr long long kPlayedBeforeMs = 500;
 constexpr unsigned kChildTimeoutS = 90;
-constexpr int kIterations = 8;
+constexpr int kIterations = 10;
 
 std::string g_folder;
 std::string g_clip;
@@ -231,38 +233,53 @@ Sample measure(bool viaWindow)
 }
 
 struct Totals {
-    double ms = 0;
+    double windowMs = 0;
+    double directMs = 0;
     int runs = 0;
+    std::vector<double> pairRatios; // window over libvlc, one per iteration
 };
-Totals g_totals[2];
 
-void runBenchmark(benchmark::State &state, bool viaWindow)
+double median(std::vector<double> values)
 {
-    measure(viaWindow); // warm the page cache and the plugin cache; not counted
-    Totals &totals = g_totals[viaWindow ? 1 : 0];
-    totals = {};
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+Totals g_totals;
+
+// Each iteration measures both sides, in turns first: the machine's load of
+// the moment weighs on both alike.
+void BM_LineSwitch(benchmark::State &state)
+{
+    measure(false); // warm the page cache and the plugin cache; not counted
+    measure(true);
+    g_totals = {};
     for (auto _ : state) {
-        const Sample sample = measure(viaWindow);
-        if (!sample.ok) {
-            state.SkipWithError("the child did not report the new line's first time");
+        const bool windowFirst = g_totals.runs % 2 == 1;
+        const Sample first = measure(windowFirst);
+        const Sample second = measure(!windowFirst);
+        const Sample &window = windowFirst ? first : second;
+        const Sample &direct = windowFirst ? second : first;
+        if (!window.ok || !direct.ok) {
+            state.SkipWithError("a child did not report the new line's first time");
             break;
         }
-        state.SetIterationTime(double(sample.switchNs) / 1e9);
-        totals.ms += double(sample.switchNs) / 1e6;
-        ++totals.runs;
+        state.SetIterationTime(double(window.switchNs) / 1e9);
+        g_totals.windowMs += double(window.switchNs) / 1e6;
+        g_totals.directMs += double(direct.switchNs) / 1e6;
+        g_totals.pairRatios.push_back(double(window.switchNs) / double(direct.switchNs));
+        ++g_totals.runs;
+    }
+    if (g_totals.runs > 0) {
+        state.counters["window_ms"] = g_totals.windowMs / g_totals.runs;
+        state.counters["libvlc_ms"] = g_totals.directMs / g_totals.runs;
+        state.counters["ratio"] = g_totals.windowMs / g_totals.directMs;
+        state.counters["median_pair_ratio"] = median(g_totals.pairRatios);
     }
 }
-
-void BM_LineSwitch_LibvlcDirect(benchmark::State &state)
-{
-    runBenchmark(state, false);
-}
-void BM_LineSwitch_LiveWindow(benchmark::State &state)
-{
-    runBenchmark(state, true);
-}
-BENCHMARK(BM_LineSwitch_LibvlcDirect)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineSwitch_LiveWindow)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineSwitch)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 bool makeClip()
 {
@@ -343,12 +360,11 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Totals &direct = g_totals[0];
-    const Totals &window = g_totals[1];
-    if (direct.runs > 0 && window.runs > 0) {
-        const double ratio = (window.ms / window.runs) / (direct.ms / direct.runs);
-        std::printf("line switch to the first time tick: window %.1f ms, libvlc %.1f ms, ratio %.3f (goal <= 1.1)\n",
-                    window.ms / window.runs, direct.ms / direct.runs, ratio);
+    if (g_totals.runs > 0) {
+        std::printf("line switch to the first time tick: window %.1f ms, libvlc %.1f ms, ratio %.3f, "
+                    "median of the paired ratios %.3f (goal <= 1.1)\n",
+                    g_totals.windowMs / g_totals.runs, g_totals.directMs / g_totals.runs,
+                    g_totals.windowMs / g_totals.directMs, median(g_totals.pairRatios));
     }
     stopServer();
     removeFolder();

@@ -161,7 +161,13 @@ bool DualpaneLivePlayer::openLine(int index)
     const QString url = m_pullConfs.at(index).toObject().value(QStringLiteral("rtmpUrl")).toString();
     VLCPlayer *vlc = player();
     QString location;
-    if (!vlc || !liveLineLocation(url, &location) || vlc->Init(location, false) != 0) {
+    if (!vlc || !liveLineLocation(url, &location)) {
+        lineCannotPlay(url);
+        return false;
+    }
+    // No one replays a live stream's SEI messages: the stream is fetched once, by the player.
+    vlc->setReadsSeiNextOpening(false);
+    if (vlc->Init(location, false) != 0) {
         lineCannotPlay(url);
         return false;
     }

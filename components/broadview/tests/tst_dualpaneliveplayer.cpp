@@ -66,6 +66,7 @@ private slots:
     void initConfig_data();
     void initConfig();
     void lineSwitchAndNextLesson();
+    void errorAfterTheStreamPlayedReopensOnce();
     void signIn_data();
     void signIn();
     void roomStateAtTheEnd_data();
@@ -236,6 +237,8 @@ void TestDualpaneLivePlayer::lineSwitchAndNextLesson()
     QCOMPARE(bar->streamLineMenu->actions().size(), 3);
     QCOMPARE(bar->streamLineBtn->text(), QStringLiteral("线路1"));
     QCOMPARE(player->currentLine(), 0);
+    // Nobody replays a live stream's SEI: the player does not fetch it a second time.
+    QVERIFY(!SecondScreenFixture::player()->readsSei());
 
     // The second line answers nobody: the engine's error before it opened gives the box.
     bar->streamLineMenu->actions().at(1)->trigger();
@@ -262,6 +265,31 @@ void TestDualpaneLivePlayer::lineSwitchAndNextLesson()
     QCOMPARE(bar->streamLineBtn->text(), QStringLiteral("线路1"));
     stop(player);
     QTRY_COMPARE(m_fixture.dataPoints().size(), 4);
+}
+
+void TestDualpaneLivePlayer::errorAfterTheStreamPlayedReopensOnce()
+{
+    DualpaneLivePlayer *player = window();
+    QString error;
+    QVERIFY2(startGood(player, &error), qPrintable(error));
+    // The stream broke off after it played: the line opens again, nobody is told.
+    QSignalSpy durations(VideoEngineManager::getInstance(), &VideoEngineManager::duration);
+    emit VideoEngineManager::getInstance()->errorEncountered();
+    QVERIFY(SecondScreenFixture::player()->IsOpen());
+    QVERIFY(!player->getPlayerControl()->streamOpened());
+    QVERIFY(!SecondScreenFixture::player()->readsSei());
+    QVERIFY(SecondScreenFixture::waitForLength(durations) > 0);
+    QVERIFY(player->getPlayerControl()->streamOpened());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fixture.boxes.count(), 0);
+    // Broken again before the reopened stream played: the line cannot play.
+    player->getPlayerControl()->streamStarting();
+    emit VideoEngineManager::getInstance()->errorEncountered();
+    QTRY_COMPARE(m_fixture.boxes.count(), 1);
+    QCOMPARE(m_fixture.boxes.last().text, QString::fromUtf8(DualpaneLivePlayer::kCannotPlayText));
+    QVERIFY(!SecondScreenFixture::player()->IsOpen());
+    stop(player);
+    QTRY_COMPARE(m_fixture.dataPoints().size(), 2);
 }
 
 void TestDualpaneLivePlayer::signIn_data()
