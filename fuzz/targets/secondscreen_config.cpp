@@ -12,6 +12,7 @@
 #include "fuzzinput.h"
 #include "fuzztarget.h"
 
+#include "chatcefview.h"
 #include "dualpaneliveplayer.h"
 #include "dualpaneplaybackplayer.h"
 #include "managerwindow.h"
@@ -21,6 +22,8 @@
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,8 +53,9 @@ VLCPlayer *player()
 // live object whose first line names an address it may play.
 bool liveMayStart(const QByteArray &lesson, const QByteArray &live)
 {
-    const QJsonDocument lessonDocument = QJsonDocument::fromJson(lesson);
-    const QJsonDocument liveDocument = QJsonDocument::fromJson(live);
+    // The window reads the texts as the page's strings: bytes that are no UTF-8 are replaced first.
+    const QJsonDocument lessonDocument = QJsonDocument::fromJson(QString::fromUtf8(lesson).toUtf8());
+    const QJsonDocument liveDocument = QJsonDocument::fromJson(QString::fromUtf8(live).toUtf8());
     if (!lessonDocument.isObject() || !liveDocument.isObject())
         return false;
     const QJsonValue id = lessonDocument.object().value(QStringLiteral("lessonId"));
@@ -94,6 +98,26 @@ int LLVMFuzzerInitialize(int *, char ***)
     TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
     g_players = new Players;
     ManagerWindow::Instance().setMainWindow(&g_players->mainWindow);
+    // The chat view a started lesson shows is made once, with the browser engine
+    // started, before the inputs: no input pays for the engine's start.
+    ChatCefView *chat = PlayerManager::Instance().getDualpaneLivePlayer()->getCefView();
+    chat->navigateToUrl(QStringLiteral("about:blank"));
+    QElapsedTimer started;
+    started.start();
+    while (chat->getCefLoadHttpStatusCode() != 200 && started.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PlayerManager::Instance().getDualpaneLivePlayerPlayback();
+    // The player loads a scheme's modules the first time it opens one (the TLS
+    // library for https): once here, so no input pays for it.
+    for (const char *warm : {"http://127.0.0.1:1/warm", "https://127.0.0.1:1/warm", "rtmp://127.0.0.1:1/warm"}) {
+        if (player()->Init(QString::fromLatin1(warm), false) == 0)
+            player()->Play(0);
+        QElapsedTimer opening;
+        opening.start();
+        while (opening.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        player()->Stop();
+    }
     return 0;
 }
 

@@ -25,7 +25,12 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
+
+// 2^63: the doubles at or beyond it hold no 64-bit number.
+constexpr double kInt64Bound = 9223372036854775808.0;
 
 // A service's text or a missing key reads as empty; any other value is no text.
 QString textOf(const QJsonObject &object, const char *key)
@@ -39,7 +44,8 @@ bool readLessonId(const QJsonValue &value, qint64 *id)
 {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (number != double(qint64(number)))
+        // Only numbers a 64-bit id can hold are converted at all.
+        if (!(number >= -kInt64Bound && number < kInt64Bound) || number != std::trunc(number))
             return false;
         *id = qint64(number);
         return true;

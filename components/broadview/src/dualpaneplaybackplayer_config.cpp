@@ -23,7 +23,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
+
+// 2^63: the doubles at or beyond it hold no 64-bit number.
+constexpr double kInt64Bound = 9223372036854775808.0;
+// The longest stored progress taken, in seconds (beyond it the milliseconds would not fit).
+constexpr qint64 kMaxProgressSeconds = std::numeric_limits<qint64>::max() / 1000;
 
 // A whole number written as a number or as decimal text; a missing key is fallback.
 bool readWhole(const QJsonObject &object, const char *key, qint64 fallback, qint64 *value)
@@ -34,7 +41,11 @@ bool readWhole(const QJsonObject &object, const char *key, qint64 fallback, qint
         return true;
     }
     if (entry.isDouble()) {
-        *value = qint64(entry.toDouble());
+        // Only numbers a 64-bit value can hold are converted at all.
+        const double number = entry.toDouble();
+        if (!(number >= -kInt64Bound && number < kInt64Bound))
+            return false;
+        *value = qint64(number);
         return true;
     }
     if (entry.isString()) {
@@ -111,7 +122,7 @@ bool DualpanePlayBackPlayer::initConfig(const QString &lessonInfo, const QString
     }
     qint64 progress = 0;
     readWhole(lesson, "progress", 0, &progress);
-    m_startMs = progress > 0 ? progress * 1000 : 0;
+    m_startMs = progress > 0 ? qMin(progress, kMaxProgressSeconds) * 1000 : 0;
     player()->SetPlayTime(m_startMs);
     // The player takes the place once the video has a length.
     m_playerControl->setStartPosition(m_startMs);

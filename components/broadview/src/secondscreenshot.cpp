@@ -30,7 +30,9 @@ bool fromUploadReply(const QByteArray *reply, int playType, QJsonObject *info)
 qint64 shotTimeOf(const QJsonObject &info, qint64 fallbackMs)
 {
     const QJsonValue value = info.value(QStringLiteral("shotTime"));
-    return value.isDouble() ? qint64(value.toDouble()) : fallbackMs;
+    const double number = value.toDouble(-1.0);
+    // A time of the player: never negative, never beyond a 64-bit count.
+    return value.isDouble() && number >= 0.0 && number < 9223372036854775808.0 ? qint64(number) : fallbackMs;
 }
 
 bool bind(const QJsonObject &info, const QString &courseId, qint64 shotTimeMs)

@@ -183,6 +183,9 @@ void TestDualpaneLivePlayer::initConfig_data()
     QTest::newRow("lesson not JSON") << "lesson" << good << false << QString() << false;
     QTest::newRow("lesson a list") << "[1]" << good << false << QString() << false;
     QTest::newRow("lessonId a list") << R"({"lessonId": [77]})" << good << false << QString() << false;
+    QTest::newRow("lessonId beyond 64 bits") << R"({"lessonId": 9007111111111111111111111993})" << good << false << QString()
+                                             << false;
+    QTest::newRow("lessonId a fraction") << R"({"lessonId": 77.5})" << good << false << QString() << false;
     QTest::newRow("live not JSON") << kLesson << "{live" << false << QString() << false;
     QTest::newRow("no conf") << kLesson << R"({"liveRoomId": "room-1"})" << false << "没有可用的视频连接" << false;
     QTest::newRow("conf a number") << kLesson << R"({"conf": 3})" << false << "没有可用的视频连接" << false;

@@ -217,6 +217,7 @@ void TestDualpanePlaybackPlayer::notALesson_data()
     QTest::newRow("not JSON") << "lesson" << false;
     QTest::newRow("a list") << "[]" << false;
     QTest::newRow("progress an object") << R"({"progress": {}})" << false;
+    QTest::newRow("progress beyond 64 bits") << R"({"progress": 1e300})" << false;
     QTest::newRow("name a number") << R"({"lessonName": 5})" << false;
     QTest::newRow("video list a text") << R"({"goodsId": 12, "videoList": "x"})" << true;
 }
