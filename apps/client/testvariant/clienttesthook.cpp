@@ -1,6 +1,6 @@
 #include "clienttesthook.h"
 
-#include "tamsodesklogging.h"
+#include "testhooklogging.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,11 +41,11 @@ bool ClientTestHook::installFromEnvironment()
         return false;
     auto *hook = new ClientTestHook(qApp);
     if (!QDir::isAbsolutePath(path) || !hook->listen(path)) {
-        qCWarning(lcTamsodesk) << "test hook: cannot listen on the socket named by" << kEnvironmentVariable;
+        qCWarning(lcTestHook) << "test hook: cannot listen on the socket named by" << kEnvironmentVariable;
         delete hook;
         return false;
     }
-    qCWarning(lcTamsodesk) << "test hook: listening; the client can be driven from outside";
+    qCWarning(lcTestHook) << "test hook: listening; the client can be driven from outside";
     return true;
 }
 
@@ -66,7 +66,7 @@ bool ClientTestHook::listen(const QString &path)
     const QByteArray encoded = QFile::encodeName(path);
     if (::lstat(encoded.constData(), &status) == 0) {
         if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid()) {
-            qCWarning(lcTamsodesk) << "test hook: the path is taken by something that is not this user's socket";
+            qCWarning(lcTestHook) << "test hook: the path is taken by something that is not this user's socket";
             return false;
         }
         if (::unlink(encoded.constData()) != 0)
@@ -130,6 +130,22 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         answer(socket, id, {{QStringLiteral("ok"), true}});
         socket->flush();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return;
+    }
+    if (op == QLatin1String("text")) {
+        // A label's text, shown or not (an indicator hidden with its bars still reads).
+        const QByteArray name = className.toLatin1();
+        const QString labelName = request.value(QStringLiteral("label")).toString();
+        for (QWidget *candidate : QApplication::allWidgets()) {
+            if (!candidate->inherits(name.constData()))
+                continue;
+            if (auto *label = candidate->findChild<QLabel *>(labelName)) {
+                answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("text"), label->text()},
+                                    {QStringLiteral("visible"), label->isVisible()}});
+                return;
+            }
+        }
+        fail(QStringLiteral("no label ") + labelName + QStringLiteral(" in ") + className);
         return;
     }
     QWidget *widget = visibleWidget(className);

@@ -2,7 +2,7 @@
 
 // Only in the test variant of the client (Tamsodesk_testvariant): with the
 // environment variable TAMSO_TEST_HOOK naming a local socket (an absolute
-// path), the client listens there, for its own user only, and a test drives
+// path), the program listens there, for its own user only, and a test drives
 // its native windows through it with one JSON object per line,
 // {"id", "op", ...}, answered by {"id", "ok", ...}:
 //   await   {"class", "visible"}  answers once a widget of that class is
@@ -16,6 +16,8 @@
 //   locate  {"class", "button"?, "rect"?}  its place on the screen (x, y,
 //                                 width, height), or that of its button, or of
 //                                 the rectangle its property of that name gives
+//   text    {"class", "label"}    the text of the label of that object name in a
+//                                 widget of the class, shown or not ("text", "visible")
 //   texts   {"class"}             answers the plain texts its visible labels
 //                                 show ("texts"), in the order of its children
 //   quit                          ends the event loop

@@ -319,12 +319,19 @@ void ThreeSplitClassroom::showToolBar()
         bar->show();
         bar->raise();
     }
+    // The network and CPU indicator shows and hides with the bars.
+    if (m_systemMonitor) {
+        m_systemMonitor->show();
+        m_systemMonitor->raise();
+    }
 }
 
 void ThreeSplitClassroom::hideToolBar()
 {
     m_titleBar->hide();
     m_toolBar->hide();
+    if (m_systemMonitor)
+        m_systemMonitor->hide();
 }
 
 void ThreeSplitClassroom::showTools(bool show)
