@@ -8,6 +8,7 @@
 #include "classroomtestsupport.h"
 
 #include "appproperties.h"
+#include "atrion/pacelogreport.h"
 #include "controller.h"
 #include "datapointreport.h"
 #include "dbmanager.h"
@@ -38,6 +39,8 @@ inline const QString kLeavePath = QStringLiteral("/live/room/student/leave");
 inline const QString kSignInPath = QStringLiteral("/edulearn/live/room/gold/coin/signIn");
 inline const QString kActionPath = QStringLiteral("/edulearn/learning/center/watch/report/liveActionReport");
 inline const QString kVersionPath = QStringLiteral("/version/upgrade/executeVersionUpgrade");
+inline const QString kLiveProgressPath = QStringLiteral("/edulearn/learning/center/watch/report/liveProgressReport");
+inline const QString kPacelogPath = QStringLiteral("/edulearn/learning/center/watch/report/vodProgressReport");
 // Ids with characters a query must encode.
 inline const QString kJoinId = QStringLiteral("9001 a&b");
 inline const QString kRoomId = QStringLiteral("room 7&x");
@@ -64,6 +67,19 @@ inline QByteArray commandText(const QString &funcName, const QJsonArray &params)
 inline QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The frame's report: the mode it reports in, -1 when it does not.
+inline int reportingMode(const Controller *controller)
+{
+    const atrion::PacelogReport *report = controller->getPacelogReport();
+    return report && report->isReporting() ? int(report->liveMode()) : -1;
+}
+
+// The watched ranges of a playback post.
+inline QJsonArray rangesOf(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("learnRangeSet")).toArray();
 }
 
 // The data points the service heard, by "actionType".
@@ -93,6 +109,8 @@ public:
         databaseReady = DBManager::initDB();
         for (const QString &path : {FrameTest::kLeavePath, FrameTest::kSignInPath, FrameTest::kActionPath})
             server->setJsonReply(path, R"({"code":0})");
+        for (const QString &path : {FrameTest::kLiveProgressPath, FrameTest::kPacelogPath})
+            server->setJsonReply(path, R"({"code":0,"data":{"token":"frame-report-token"}})");
         server->setJsonReply(FrameTest::kVersionPath, R"({"code":0,"data":{}})");
         ConfigureManager::Instance().loadFromJson(
             QStringLiteral(R"({"Config": {"environment": 0, "serverDomain": "%1",
