@@ -15,13 +15,13 @@
 #include "network.h"
 #include "playbacksourcecheck.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "secondscreenshot.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
@@ -189,10 +189,7 @@ void DualpaneLivePlayer::lineCannotPlay(const QString &url)
     if (VLCPlayer *vlc = player())
         vlc->Stop();
     m_controlUi->startOrPauseBtn->setChecked(false);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString::fromUtf8(kCannotPlayText),
-                    QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
-    ModalBox::exec(&box);
+    SecondScreenFrame::tellCannotPlay(this, QString::fromUtf8(kCannotPlayText));
 }
 
 void DualpaneLivePlayer::onStreamLineChange(const QString &label)

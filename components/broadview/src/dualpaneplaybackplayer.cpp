@@ -13,11 +13,11 @@
 #include "playershortcutkey.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -32,17 +32,6 @@
 #include <QTimer>
 
 const char DualpanePlayBackPlayer::kCannotPlayText[] = "无法正确加载视频,请尝试关闭播放器重新打开！";
-
-namespace {
-
-int buttonRowIndex(FrameTitle *title)
-{
-    const int index = title->contentLayout()->indexOf(title->contentWidget()->findChild<QWidget *>(
-        QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly));
-    return index < 0 ? title->contentLayout()->count() : index;
-}
-
-} // namespace
 
 DualpanePlayBackPlayer::DualpanePlayBackPlayer(QWidget *parent) : QDialog(parent)
 {
@@ -86,7 +75,7 @@ void DualpanePlayBackPlayer::initUi()
     m_gridLayout->addWidget(m_titleBar, 0, 0);
 
     m_safetyLock = new SafetyLock(this);
-    const int index = buttonRowIndex(m_titleBar);
+    const int index = SecondScreenFrame::titleButtonIndex(m_titleBar);
     m_titleBar->contentLayout()->insertWidget(index, m_safetyLock->getBtn(), 2);
     m_titleBar->contentLayout()->insertSpacing(index + 1, 25);
 
@@ -94,28 +83,13 @@ void DualpanePlayBackPlayer::initUi()
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
     m_gridLayout->addWidget(m_infoWidget, 1, 0);
 
-    m_videoWidget = new QWidget(this);
-    m_videoWidget->setObjectName(QStringLiteral("Video"));
-    m_videoWidget->setMouseTracking(true);
-    auto *videoLayout = new QHBoxLayout(m_videoWidget);
-    videoLayout->setContentsMargins(0, 0, 0, 0);
-    m_renderWidget = new QWidget(m_videoWidget);
-    m_renderWidget->setObjectName(QStringLiteral("RenderSurface"));
-    m_renderWidget->setAttribute(Qt::WA_NativeWindow);
-    m_renderWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_renderWidget->setMouseTracking(true);
+    m_videoWidget = SecondScreenFrame::makeVideoArea(this, &m_renderWidget);
     new QHBoxLayout(m_renderWidget);
-    videoLayout->addWidget(m_renderWidget);
-    m_gridLayout->addWidget(m_videoWidget, 2, 0);
+    m_gridLayout->addWidget(m_videoWidget, kVideoRow, kVideoColumn);
     // The title and the lesson's name keep their heights; the video takes the rest.
-    m_gridLayout->setRowStretch(2, 1);
+    m_gridLayout->setRowStretch(kVideoRow, 1);
 
-
-    m_screenShotBtn = new ScreenShotBtn(
-        []() -> qint64 {
-            VLCPlayer *vlc = VideoEngineManager::getInstance()->getVlcPlayer();
-            return vlc ? vlc->GetPlayTime() : 0;
-        },
+    m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
         m_renderWidget, ScreenShotBtn::kPlaybackMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
     m_titleBar->contentLayout()->insertWidget(index, m_screenShotBtn->getBtn(), 2);
@@ -132,9 +106,7 @@ void DualpanePlayBackPlayer::initUi()
     m_courseName->setAlignment(Qt::AlignCenter);
     infoLayout->addWidget(m_courseName);
 
-    QFile style(QStringLiteral(":/qss/resources/DualpanePlayBackPlayer.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    SecondScreenFrame::applyStyleSheet(this, QStringLiteral(":/qss/resources/DualpanePlayBackPlayer.qss"));
 }
 
 void DualpanePlayBackPlayer::init()
@@ -241,33 +213,13 @@ void DualpanePlayBackPlayer::slotMaxOrMinScreenBtnClicked()
 {
     if (!SafetyLock::canBeOperated(true))
         return;
-    if (m_videoWidget->isFullScreen()) {
-        // Back into the window: no longer full screen, then a plain child again.
-        m_videoWidget->setWindowState(m_videoWidget->windowState() & ~Qt::WindowFullScreen);
-        m_videoWidget->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-        m_gridLayout->addWidget(m_videoWidget, 2, 0);
-        m_videoWidget->show();
-        m_controlUi->fullScreen->setChecked(false);
-    } else {
-        m_videoWidget->setWindowFlags(Qt::Window);
-        m_videoWidget->showFullScreen();
-        m_controlUi->fullScreen->setChecked(true);
-    }
+    SecondScreenFrame::toggleFullScreen(m_videoWidget, m_gridLayout, kVideoRow, kVideoColumn, m_controlUi->fullScreen);
 }
 
 void DualpanePlayBackPlayer::showVideoControl()
 {
-    m_controlUi->show();
-    m_controlUi->raise();
     m_controlShown = true;
-    const int width = m_videoWidget->width();
-    const int height = m_videoWidget->height();
-    m_controlUi->setFixedWidth(width);
-    m_animation->stop();
-    m_animation->setDuration(kSlideInMs);
-    m_animation->setStartValue(QPoint(0, height));
-    m_animation->setEndValue(QPoint(0, height - m_controlUi->height()));
-    m_animation->start();
+    SecondScreenFrame::slideInControl(m_controlUi, m_videoWidget, m_animation, kSlideInMs);
 }
 
 void DualpanePlayBackPlayer::hideVideoControl()

@@ -6,12 +6,12 @@
 #include "broadviewlogging.h"
 #include "customslider.h"
 #include "jsonhandler.h"
-#include "modalbox.h"
 #include "pacelogreport.h"
 #include "playbackmarks.h"
 #include "playbackvideo.h"
 #include "playercontrolui.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "secondscreenshot.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -138,10 +137,7 @@ void DualpanePlayBackPlayer::videoCannotPlay()
     if (VLCPlayer *vlc = player())
         vlc->Stop();
     m_controlUi->startOrPauseBtn->setChecked(false);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString::fromUtf8(kCannotPlayText),
-                    QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
-    ModalBox::exec(&box);
+    SecondScreenFrame::tellCannotPlay(this, QString::fromUtf8(kCannotPlayText));
 }
 
 void DualpanePlayBackPlayer::onVideoError()
