@@ -171,7 +171,7 @@ Sample runWindow()
     DualpaneLivePlayer *window = PlayerManager::Instance().getDualpaneLivePlayer();
     const QJsonArray lines{QJsonObject{{QStringLiteral("rtmpUrl"), QString::fromStdString(lineUrl(1))}},
                            QJsonObject{{QStringLiteral("rtmpUrl"), QString::fromStdString(lineUrl(2))}}};
-    const QJsonObject live{{QStringLiteral("liveRoomId"), QStringLiteral("8103")},
+    const QJsonObject live{{QStringLiteral("liveRoomId"), QStringLiteral("8106")},
                            {QStringLiteral("conf"), QJsonObject{{QStringLiteral("pullConfs"), lines}}}};
 
     QEventLoop loop;
@@ -192,7 +192,7 @@ Sample runWindow()
         sample.ok = 1;
         loop.quit();
     });
-    if (!window->initConfig(QStringLiteral(R"({"lessonId": 6103, "liveRoomName": "bench"})"), QStringLiteral("about:blank"),
+    if (!window->initConfig(QStringLiteral(R"({"lessonId": 6106, "liveRoomName": "bench"})"), QStringLiteral("about:blank"),
                             QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))))
         return sample;
     deadline.start(30000);

@@ -268,7 +268,9 @@ void TestConfigureManager::shippedConfigurationIsComplete()
         const QJsonObject pair = config.value("credentials").toObject().value(env).toObject();
         QCOMPARE(pair.value("appKey").toString().size(), 18);
         QCOMPARE(pair.value("appSecret").toString().size(), 32);
-        QVERIFY(config.value("uploadUrl").toObject().value(env).toString().endsWith(":10666/fs/v1/upload"));
+        // Screenshots go over TLS only.
+        const QString upload = config.value("uploadUrl").toObject().value(env).toString();
+        QVERIFY2(upload.startsWith("https://") && upload.endsWith(":10666/fs/v1/upload"), qPrintable(upload));
     }
     QCOMPARE(config.value("tencentUserSig").toString().size(), 196);
     for (const char *env : {"production", "other"})

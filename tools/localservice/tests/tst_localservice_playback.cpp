@@ -258,17 +258,17 @@ void TestLocalServicePlayback::secondScreenLessons()
             lessons.insert(lesson.toObject().value("lessonId").toString(), lesson.toObject());
     }
     // The live lesson: its lesson, chat page and three lines, the second one nobody serves.
-    const QJsonObject live = lessons.value("6103");
+    const QJsonObject live = lessons.value("6106");
     QVERIFY(live.value("secondScreen").toBool());
     const QJsonObject open = live.value("open").toObject();
     QCOMPARE(open.value("funcName").toString(), QStringLiteral("MYCOURSE.lookLiveVideo2"));
     const QJsonArray params = open.value("param").toArray();
     QCOMPARE(params.size(), 3);
-    QCOMPARE(objectOf(params.at(0).toString().toUtf8()).value("lessonId").toInt(), 6103);
-    QVERIFY(params.at(1).toString().contains(QStringLiteral("chat.html?liveRoomId=8103")));
+    QCOMPARE(objectOf(params.at(0).toString().toUtf8()).value("lessonId").toInt(), 6106);
+    QVERIFY(params.at(1).toString().contains(QStringLiteral("chat.html?liveRoomId=8106")));
     const QJsonObject liveInfo = objectOf(params.at(2).toString().toUtf8());
-    QCOMPARE(liveInfo.value("liveRoomId").toString(), QStringLiteral("8103"));
-    QCOMPARE(liveInfo.value("userJoinLiveRoomId").toString(), QStringLiteral("81030002"));
+    QCOMPARE(liveInfo.value("liveRoomId").toString(), QStringLiteral("8106"));
+    QCOMPARE(liveInfo.value("userJoinLiveRoomId").toString(), QStringLiteral("81060002"));
     const QJsonArray lines = liveInfo.value("conf").toObject().value("pullConfs").toArray();
     QCOMPARE(lines.size(), 3);
     for (int line : {0, 2}) {
@@ -289,18 +289,18 @@ void TestLocalServicePlayback::secondScreenLessons()
     QCOMPARE(downloaded.value("videoList").toArray().at(0).toObject().value("data").toObject().value("classId").toInt(), 7101);
 
     // The sign-in names its room as the live window does: coins the first time only.
-    const QString signIn = HttpUtil::appendQuery(AppProperties::signInUrl.get(), {{QStringLiteral("live_room_id"), QStringLiteral("8103")},
-                                                                                  {QStringLiteral("user_join_id"), QStringLiteral("81030002")}});
+    const QString signIn = HttpUtil::appendQuery(AppProperties::signInUrl.get(), {{QStringLiteral("live_room_id"), QStringLiteral("8106")},
+                                                                                  {QStringLiteral("user_join_id"), QStringLiteral("81060002")}});
     QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
     QCOMPARE(objectOf(reply).value("data").toInt(), 5);
     QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
     QCOMPARE(objectOf(reply).value("data").toInt(), 0);
     // The room state follows the console's class phase: 2 once over.
-    const QString state = HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), QStringLiteral("6103")}});
+    const QString state = HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), QStringLiteral("6106")}});
     QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
     QVERIFY(objectOf(reply).value("rpbd").toInt() != 2);
     const QJsonObject ended = objectOf(m_fixture->consoleAction(
-        {{QStringLiteral("action"), QStringLiteral("endClass")}, {QStringLiteral("liveRoomId"), QStringLiteral("8103")}}));
+        {{QStringLiteral("action"), QStringLiteral("endClass")}, {QStringLiteral("liveRoomId"), QStringLiteral("8106")}}));
     QCOMPARE(ended.value(QStringLiteral("code")).toInt(), 0);
     QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
     QCOMPARE(objectOf(reply).value("rpbd").toInt(), 2);
