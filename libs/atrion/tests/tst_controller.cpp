@@ -214,6 +214,7 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     FrameFixture frame;
     Controller *controller = frame.controller();
     AppProperties::lessonName.set(QStringLiteral("第3讲"));
+    QSignalSpy signInReplies(HttpUtil::getInstance(), &HttpUtil::finishSignIn);
     controller->showThreeSplitWidget(QStringLiteral("about:blank#1"), LiveModeThreeSplitStrip, QString(), QString());
     controller->showThreeSplitWidget(QStringLiteral("about:blank#2"), LiveModeThreeSplitStrip, QString(), QString());
 
@@ -233,7 +234,9 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QCOMPARE(signIn.query.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
     QVERIFY(frame.waitForActions(1));
     QCOMPARE(FrameTest::actions(*frame.server), QStringList{QStringLiteral("join_live_room")});
-    QTest::qWait(200);
+    // Nothing left to sign in later, and the one sign-in answered.
+    QTRY_VERIFY(!controller->signInPending());
+    QTRY_COMPARE(signInReplies.count(), 1);
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
 
@@ -299,7 +302,8 @@ void TestController::hideWithinTheDelaySignsInNowhere()
     Controller *controller = frame.controller();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     controller->hideThreeSplitWidget();
-    QTest::qWait(500);
+    // The closed class's sign-in no longer waits to go out.
+    QTRY_VERIFY(!controller->signInPending());
     Controller::setSignInDelayForTest(50);
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 0);
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
@@ -490,7 +494,7 @@ void TestController::playbackRefusedWhileThePlayerIsOpen()
     QCOMPARE(loadingDialogsShown(), 0);
     QCOMPARE(FrameTest::reportingMode(controller), 1);
     QVERIFY(frame.waitForActions(1));
-    QTest::qWait(100);
+    QVERIFY(FrameFixture::settleDataPoints());
     QCOMPARE(frame.server->requestCount(FrameTest::kActionPath), 1);
 }
 
