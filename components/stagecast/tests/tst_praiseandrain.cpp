@@ -4,6 +4,7 @@
 #include "appproperties.h"
 #include "classroomtestsupport.h"
 #include "datapointreport.h"
+#include "httputil.h"
 #include "interactionlivemanager.h"
 #include "lineedit.h"
 #include "praisedialog.h"
@@ -17,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QMovie>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -35,6 +37,29 @@ QString labelText(RedEnvelopeRainWidget *rain)
     QTextDocument document;
     document.setHtml(rain->countdownLabel()->text());
     return document.toPlainText();
+}
+
+// A request of the test's own through the client; the client numbers its
+// requests in order, so every one started before has a smaller id.
+quint64 markRequests(const TestHttpServer &server)
+{
+    HttpUtil::Request request;
+    request.url = server.baseUrl() + QStringLiteral("marker");
+    request.credentials = HttpUtil::Credentials::Omit;
+    return HttpUtil::getInstance()->executeAsync(request);
+}
+
+// Every request numbered first to last was answered.
+bool answered(const QSignalSpy &finished, quint64 first, quint64 last)
+{
+    QSet<quint64> ids;
+    for (const QList<QVariant> &arguments : finished)
+        ids.insert(arguments.at(0).toULongLong());
+    for (quint64 id = first; id <= last; ++id) {
+        if (!ids.contains(id))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -197,6 +222,8 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     AppProperties::redEnvelopeId.set(QStringLiteral("b\"7"));
     AppProperties::liveRoomId.set(QStringLiteral("r1"));
     AppProperties::answerScene.set(scene);
+    QSignalSpy finished(HttpUtil::getInstance(), &HttpUtil::requestFinished);
+    const quint64 before = markRequests(server);
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, 10);
     rain->show();
     // On the dimmed background, not on an envelope.
@@ -206,7 +233,9 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     QTRY_COMPARE(server.requestCount(kDrawPath), 1);
     QCOMPARE(server.lastRequest(kDrawPath).body, body);
     QTRY_VERIFY(!rain);
-    QTest::qWait(50);
+    // Whatever the presses started has been answered.
+    const quint64 after = markRequests(server);
+    QTRY_VERIFY(answered(finished, before, after));
     QCOMPARE(server.requestCount(kDrawPath), 1);
 }
 
@@ -216,8 +245,10 @@ void TestPraiseAndRain::stopEndsTheWavesOnly()
     PopupTiming::setIntervalMs(PopupTiming::Interval::RedEnvelopeRainWave, 10);
     PopupTiming::setIntervalMs(PopupTiming::Interval::RaindropFall, 3600 * 1000);
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, 1);
+    // A countdown step is many wave intervals: a wave left running would have come first.
+    QSignalSpy step(rain->findChild<QTimer *>(QStringLiteral("countdownTimer")), &QTimer::timeout);
     rain->stop();
-    QTest::qWait(60);
+    QVERIFY(step.wait());
     QVERIFY(rain);
     QCOMPARE(envelopes(rain), 15);
     QTRY_VERIFY(!rain);  // the countdown still closes it on time
