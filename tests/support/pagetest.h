@@ -5,7 +5,6 @@
 #include "qcefview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,24 +52,13 @@ inline QVariant eval(QCefView &view, const QString &script, int timeoutMs = 1000
         result = value;
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < timeoutMs)
-        QTest::qWait(5);
-    return result;
+    return QTest::qWaitFor([&] { return done; }, timeoutMs) ? result : QVariant();
 }
 
 // Polls the script until it is true.
 inline bool waitFor(QCefView &view, const QString &condition, int timeoutMs = 15000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (eval(view, condition).toBool())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return eval(view, condition).toBool(); }, timeoutMs);
 }
 
 inline QJsonArray jsonArray(QCefView &view, const QString &expression)

@@ -3,7 +3,6 @@
 #include "qcefview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QList>
 #include <QSignalSpy>
@@ -103,24 +102,13 @@ public:
             result = value;
             done = true;
         });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        return result;
+        return QTest::qWaitFor([&] { return done; }, timeoutMs) ? result : QVariant();
     }
 
     // Waits until the script's value is true.
     bool waitFor(const QString &condition, int timeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            if (eval(condition).toBool())
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return eval(condition).toBool(); }, timeoutMs);
     }
 
 signals:
