@@ -5,6 +5,7 @@
 // its close and refused while another plays, the camera swap as a table, the
 // operations forwarded by live mode, and freeing the controller.
 
+#include "answeredrequests.h"
 #include "frametestsupport.h"
 #include "playbacktestsupport.h"
 
@@ -214,7 +215,6 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     FrameFixture frame;
     Controller *controller = frame.controller();
     AppProperties::lessonName.set(QStringLiteral("第3讲"));
-    QSignalSpy signInReplies(HttpUtil::getInstance(), &HttpUtil::finishSignIn);
     controller->showThreeSplitWidget(QStringLiteral("about:blank#1"), LiveModeThreeSplitStrip, QString(), QString());
     controller->showThreeSplitWidget(QStringLiteral("about:blank#2"), LiveModeThreeSplitStrip, QString(), QString());
 
@@ -234,9 +234,9 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QCOMPARE(signIn.query.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
     QVERIFY(frame.waitForActions(1));
     QCOMPARE(FrameTest::actions(*frame.server), QStringList{QStringLiteral("join_live_room")});
-    // Nothing left to sign in later, and the one sign-in answered.
+    // Nothing left to sign in later, and whatever went out answered.
     QTRY_VERIFY(!controller->signInPending());
-    QTRY_COMPARE(signInReplies.count(), 1);
+    QVERIFY(AnsweredRequests::wait());
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
 
@@ -302,8 +302,9 @@ void TestController::hideWithinTheDelaySignsInNowhere()
     Controller *controller = frame.controller();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     controller->hideThreeSplitWidget();
-    // The closed class's sign-in no longer waits to go out.
+    // The closed class's sign-in no longer waits to go out, and whatever went out was answered.
     QTRY_VERIFY(!controller->signInPending());
+    QVERIFY(AnsweredRequests::wait());
     Controller::setSignInDelayForTest(50);
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 0);
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
