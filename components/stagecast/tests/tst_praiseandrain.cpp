@@ -1,10 +1,10 @@
 // The praise dialog's cycle and the red-envelope rain: countdowns, restarts,
 // envelopes freed as they land, the draw posted once, the classrooms' red
 // envelopes freed as they close, and the small overlay classes beside them.
+#include "answeredrequests.h"
 #include "appproperties.h"
 #include "classroomtestsupport.h"
 #include "datapointreport.h"
-#include "httputil.h"
 #include "interactionlivemanager.h"
 #include "lineedit.h"
 #include "praisedialog.h"
@@ -18,7 +18,6 @@
 #include <QAbstractEventDispatcher>
 #include <QMovie>
 #include <QPointer>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -37,29 +36,6 @@ QString labelText(RedEnvelopeRainWidget *rain)
     QTextDocument document;
     document.setHtml(rain->countdownLabel()->text());
     return document.toPlainText();
-}
-
-// A request of the test's own through the client; the client numbers its
-// requests in order, so every one started before has a smaller id.
-quint64 markRequests(const TestHttpServer &server)
-{
-    HttpUtil::Request request;
-    request.url = server.baseUrl() + QStringLiteral("marker");
-    request.credentials = HttpUtil::Credentials::Omit;
-    return HttpUtil::getInstance()->executeAsync(request);
-}
-
-// Every request numbered first to last was answered.
-bool answered(const QSignalSpy &finished, quint64 first, quint64 last)
-{
-    QSet<quint64> ids;
-    for (const QList<QVariant> &arguments : finished)
-        ids.insert(arguments.at(0).toULongLong());
-    for (quint64 id = first; id <= last; ++id) {
-        if (!ids.contains(id))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -222,8 +198,6 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     AppProperties::redEnvelopeId.set(QStringLiteral("b\"7"));
     AppProperties::liveRoomId.set(QStringLiteral("r1"));
     AppProperties::answerScene.set(scene);
-    QSignalSpy finished(HttpUtil::getInstance(), &HttpUtil::requestFinished);
-    const quint64 before = markRequests(server);
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, 10);
     rain->show();
     // On the dimmed background, not on an envelope.
@@ -234,8 +208,7 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     QCOMPARE(server.lastRequest(kDrawPath).body, body);
     QTRY_VERIFY(!rain);
     // Whatever the presses started has been answered.
-    const quint64 after = markRequests(server);
-    QTRY_VERIFY(answered(finished, before, after));
+    QVERIFY(AnsweredRequests::wait());
     QCOMPARE(server.requestCount(kDrawPath), 1);
 }
 
