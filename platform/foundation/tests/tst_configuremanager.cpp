@@ -136,6 +136,7 @@ void TestConfigureManager::configuredPathUrls_data()
     QTest::newRow("red-envelope draw") << "redEnvelopeUrl" << "redEnvelope";
     QTest::newRow("user information, post form") << "userInfoUrl2" << "userInfo2";
     QTest::newRow("playback mark list") << "playbackMarkListUrl" << "playbackMarkList";
+    QTest::newRow("playback barrage") << "playbackBarrageUrl" << "playbackBarrage";
 }
 
 void TestConfigureManager::configuredPathUrls()
@@ -279,7 +280,7 @@ void TestConfigureManager::shippedConfigurationIsComplete()
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
                             "report/data", "continue_login/credit_point", "redEnvelope", "userInfo2",
-                            "playbackMarkList"})
+                            "playbackMarkList", "playbackBarrage"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);
