@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagetest.h"
 #include "qcefview.h"
 
 #include <QApplication>
@@ -96,19 +97,13 @@ public:
     // Runs script in the page and waits for its result.
     QVariant eval(const QString &script, int timeoutMs = 10000)
     {
-        bool done = false;
-        QVariant result;
-        page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        return QTest::qWaitFor([&] { return done; }, timeoutMs) ? result : QVariant();
+        return PageTest::eval(*this, script, timeoutMs);
     }
 
     // Waits until the script's value is true.
     bool waitFor(const QString &condition, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] { return eval(condition).toBool(); }, timeoutMs);
+        return PageTest::waitFor(*this, condition, timeoutMs);
     }
 
 signals:
