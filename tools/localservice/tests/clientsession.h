@@ -17,7 +17,6 @@
 #include "devtoolspage.h"
 #include "servicefixture.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QProcess>
@@ -121,14 +120,7 @@ private:
 template <class Condition>
 bool eventually(Condition condition, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // The simulated video's gradient over area (top left to bottom right),
