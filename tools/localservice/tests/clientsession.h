@@ -17,6 +17,7 @@
 #include "devtoolspage.h"
 #include "servicefixture.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QProcess>
@@ -120,7 +121,17 @@ private:
 template <class Condition>
 bool eventually(Condition condition, int timeoutMs)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    // Polls like QTRY_VERIFY, but at a tenth of a second: a condition here is a
+    // request to the client or a grab of the screen, which a tighter loop would
+    // repeat so often that it slows the client it is watching.
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 // The simulated video's gradient over area (top left to bottom right),
