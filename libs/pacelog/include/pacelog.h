@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pacelog_export.h"
+#include "reporttokenroad.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -8,16 +9,16 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class NetWork;
 
-// Posts the watched ranges of a recorded video for a host that creates it:
-// a report token first comes from the token endpoint, then each post carries
-// the token of the previous reply. The class identity comes from the host's
+// Posts the watched ranges of a recorded video for a host that creates it,
+// on the report-token road of the standalone posters (ReportTokenRoad): a
+// token first comes from the token endpoint, then each post carries the token
+// of the previous reply. The class identity comes from the host's
 // configuration ("classId", "lessonId", "productId", 64-bit numbers), never
-// from application state. Synchronous, on the caller's thread. No token
-// reaches a log line.
+// from application state. Synchronous, on the poster's thread; setConfigure
+// called from another thread is handed over queued, so a new lesson lands
+// between two posts, never within one. No token reaches a log line.
 class PACELOG_EXPORT Pacelog : public QObject
 {
     Q_OBJECT
@@ -29,8 +30,8 @@ public:
         bool rewardResult = false;
     };
 
-    // A token of this many characters or fewer counts as none.
-    static constexpr int kMinTokenLength = 6;
+    // A token of fewer characters counts as none.
+    static constexpr int kMinTokenLength = ReportTokenRoad::kMinTokenLength;
 
     Pacelog(const QString &postUrl, const QString &tokenUrl);
     ~Pacelog() override;
@@ -50,10 +51,11 @@ public slots:
     QString getPostData(const QJsonArray &ranges);
 
 private:
-    QJsonObject m_lastPostReply;
-    QJsonObject m_firstTokenReply;
+    void applyConfigure(const QJsonObject &configure);
+
+    ReportTokenRoad m_tokenRoad;
     QJsonObject m_configure;
-    std::unique_ptr<NetWork> m_netWork;
+    NetWork *m_netWork = nullptr;
     QString m_tokenUrl;
     QString m_postUrl;
     VideoCreditInfo m_creditInfo;
