@@ -10,10 +10,11 @@
 #include "httputil.h"
 #include "liveplayercontrol.h"
 #include "liveplayercontrolui.h"
-#include "network.h"
+#include "liveroom.h"
 #include "pacelogreport.h"
 #include "playershortcutkey.h"
 #include "safetylock.h"
+#include "secondscreenframe.h"
 #include "screenshotbtn.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -28,28 +29,17 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
-const char DualpaneLivePlayer::kCannotPlayText[] = "无法正确加载视频,请尝试关闭播放器重新打开！";
-const char DualpaneLivePlayer::kNoLineText[] = "没有可用的视频连接";
-const char DualpaneLivePlayer::kClassOverText[] = "已下课";
+const char *const DualpaneLivePlayer::kCannotPlayText = LiveRoom::kCannotPlayText;
+const char *const DualpaneLivePlayer::kNoLineText = LiveRoom::kNoLineText;
+const char *const DualpaneLivePlayer::kClassOverText = LiveRoom::kClassOverText;
 
-namespace {
-
-// The title bar's own control the lock and screenshot buttons stand before.
-int buttonRowIndex(FrameTitle *title)
-{
-    const int index = title->contentLayout()->indexOf(title->contentWidget()->findChild<QWidget *>(
-        QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly));
-    return index < 0 ? title->contentLayout()->count() : index;
-}
-
-} // namespace
-
-DualpaneLivePlayer::DualpaneLivePlayer(QWidget *parent) : QDialog(parent)
+DualpaneLivePlayer::DualpaneLivePlayer(QWidget *parent)
+    : QDialog(parent)
+    , m_liveRoom(std::make_unique<LiveRoom>())
 {
     // Queued receivers and spies read the states as values of their own types.
     qRegisterMetaType<DualpaneLivePlayer::ShowState>();
@@ -64,7 +54,6 @@ DualpaneLivePlayer::~DualpaneLivePlayer()
 {
     // The control logic has no parent: it goes with the window that made it.
     delete m_playerControl;
-    delete m_network;
 }
 
 VLCPlayer *DualpaneLivePlayer::player() const
@@ -87,12 +76,11 @@ void DualpaneLivePlayer::initUi()
 
     m_titleBar = new FrameTitle(this);
     m_titleBar->setObjectName(QStringLiteral("FrameTitle"));
-    m_titleBar->maximizeButton()->hide();
+    SecondScreenFrame::prepareTitleBar(m_titleBar);
     m_gridLayout->addWidget(m_titleBar, 0, 0, 1, 2);
 
     m_safetyLock = new SafetyLock(this);
-    const int index = buttonRowIndex(m_titleBar);
-    m_titleBar->contentLayout()->insertWidget(index, m_safetyLock->getBtn(), 2);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_safetyLock->getBtn(), 0);
 
     m_infoWidget = new QWidget(this);
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
@@ -130,7 +118,7 @@ void DualpaneLivePlayer::initUi()
         },
         m_renderWidget, ScreenShotBtn::kLiveMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
-    m_titleBar->contentLayout()->insertWidget(index, m_screenShotBtn->getBtn(), 2);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), 0, m_safetyLock->getBtn());
 
     m_controlUi = new LivePlayerControlUi(m_videoWidget);
     m_controlUi->setObjectName(QStringLiteral("WidgetControl"));
@@ -149,7 +137,8 @@ void DualpaneLivePlayer::initUi()
 void DualpaneLivePlayer::init()
 {
     m_playerControl = new LivePlayerControl(player(), m_controlUi);
-    m_animation = new QPropertyAnimation(m_controlUi, "pos", this);
+    m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
+                                    SecondScreenFrame::Cell{2, 0});
     const QJsonObject config = ConfigureManager::Instance().getConfigJson()->JsonObject();
     const QString domain = config.value(QStringLiteral("Config")).toObject().value(QStringLiteral("serverDomain")).toString();
     const QJsonObject api = config.value(QStringLiteral("serverApi")).toObject();
@@ -223,57 +212,32 @@ void DualpaneLivePlayer::slotPopScreenBtnClicked(bool checked)
 
 void DualpaneLivePlayer::slotMaxOrMinScreenBtnClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (m_videoWidget->isFullScreen()) {
-        // Back into the window: no longer full screen, then a plain child again.
-        m_videoWidget->setWindowState(m_videoWidget->windowState() & ~Qt::WindowFullScreen);
-        m_videoWidget->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-        m_gridLayout->addWidget(m_videoWidget, 2, 0, 1, 1);
-        m_videoWidget->show();
-        m_controlUi->fullScreen->setChecked(false);
-    } else {
-        m_videoWidget->setWindowFlags(Qt::Window);
-        m_videoWidget->showFullScreen();
-        m_controlUi->fullScreen->setChecked(true);
-    }
+    m_frame->toggleFullScreen();
 }
 
 void DualpaneLivePlayer::showVideoControl()
 {
-    m_controlUi->show();
-    m_controlUi->raise();
-    m_controlShown = true;
-    const int width = m_videoWidget->width();
-    const int height = m_videoWidget->height();
-    m_controlUi->setFixedWidth(width);
-    m_animation->stop();
-    m_animation->setDuration(kSlideInMs);
-    m_animation->setStartValue(QPoint(0, height));
-    m_animation->setEndValue(QPoint(0, height - m_controlUi->height()));
-    m_animation->start();
+    m_frame->showBar();
 }
 
 void DualpaneLivePlayer::hideVideoControl()
 {
-    m_controlUi->hide();
-    m_controlShown = false;
+    m_frame->hideBar();
+}
+
+bool DualpaneLivePlayer::controlShown() const
+{
+    return m_frame->barShown();
 }
 
 bool DualpaneLivePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_videoWidget)
         return QDialog::eventFilter(watched, event);
-    const int height = m_videoWidget->height();
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        const int y = static_cast<QMouseEvent *>(event)->pos().y();
-        if (y > height - kBarZonePx && !m_controlShown)
-            showVideoControl();
-        else if (y < height - kBarZonePx && m_controlShown)
-            hideVideoControl();
+    case QEvent::MouseMove:
+        m_frame->pointerAt(static_cast<QMouseEvent *>(event)->pos().y());
         return true;
-    }
     case QEvent::MouseButtonDblClick:
         if (m_videoWidget->isFullScreen()) {
             slotMaxOrMinScreenBtnClicked();
@@ -284,8 +248,7 @@ bool DualpaneLivePlayer::eventFilter(QObject *watched, QEvent *event)
         m_safetyLock->testSafetyLock();
         break;
     case QEvent::Resize:
-        m_controlUi->setFixedWidth(m_videoWidget->width());
-        m_controlUi->move(0, height - 6);
+        m_frame->placeBar();
         break;
     default:
         break;
@@ -303,26 +266,18 @@ void DualpaneLivePlayer::keyPressEvent(QKeyEvent *event)
 
 void DualpaneLivePlayer::onMinimize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    showMinimized();
-    emit sigWindowState(Minimized, QVariant());
+    if (m_frame->minimise())
+        emit sigWindowState(Minimized, QVariant());
 }
 
 void DualpaneLivePlayer::onMaximize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    m_controlUi->hide();
+    m_frame->toggleMaximised();
 }
 
 void DualpaneLivePlayer::onCloseClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
+    if (!SecondScreenFrame::mayOperate())
         return;
     stopPlay();
     close();

@@ -13,6 +13,7 @@
 #include "playershortcutkey.h"
 #include "safetylock.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
@@ -26,23 +27,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 const char DualpanePlayBackPlayer::kCannotPlayText[] = "无法正确加载视频,请尝试关闭播放器重新打开！";
-
-namespace {
-
-int buttonRowIndex(FrameTitle *title)
-{
-    const int index = title->contentLayout()->indexOf(title->contentWidget()->findChild<QWidget *>(
-        QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly));
-    return index < 0 ? title->contentLayout()->count() : index;
-}
-
-} // namespace
 
 DualpanePlayBackPlayer::DualpanePlayBackPlayer(QWidget *parent) : QDialog(parent)
 {
@@ -81,14 +70,12 @@ void DualpanePlayBackPlayer::initUi()
     m_gridLayout->setSpacing(0);
 
     m_titleBar = new FrameTitle(this);
-    m_titleBar->maximizeButton()->hide();
+    SecondScreenFrame::prepareTitleBar(m_titleBar);
     m_titleBar->setObjectName(QStringLiteral("FrameTitle"));
     m_gridLayout->addWidget(m_titleBar, 0, 0);
 
     m_safetyLock = new SafetyLock(this);
-    const int index = buttonRowIndex(m_titleBar);
-    m_titleBar->contentLayout()->insertWidget(index, m_safetyLock->getBtn(), 2);
-    m_titleBar->contentLayout()->insertSpacing(index + 1, 25);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_safetyLock->getBtn(), kTitleSpacingPx);
 
     m_infoWidget = new QWidget(this);
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
@@ -118,8 +105,7 @@ void DualpanePlayBackPlayer::initUi()
         },
         m_renderWidget, ScreenShotBtn::kPlaybackMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
-    m_titleBar->contentLayout()->insertWidget(index, m_screenShotBtn->getBtn(), 2);
-    m_titleBar->contentLayout()->insertSpacing(index + 1, 25);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), kTitleSpacingPx, m_safetyLock->getBtn());
 
     m_controlUi = new PlayerControlUi(m_videoWidget);
     m_controlUi->setObjectName(QStringLiteral("WidgetControl"));
@@ -143,10 +129,11 @@ void DualpanePlayBackPlayer::init()
     m_shortcutKey = new PlayerShortcutKey(
         PlayerShortcutKey::PlayerClock{[this]() -> qint64 { return player() ? player()->GetPlayTime() : 0; },
                                        [this]() -> qint64 { return player() ? player()->GetTime() : 0; }},
-        this, m_controlUi->startOrPauseBtn, m_controlUi->voiceSlider, [this](int position) { seekTo(position); });
+        this, m_controlUi->startOrPauseBtn, m_controlUi->voiceSlider, [this](int position) { m_playerControl->seekTo(position); });
     connect(m_playerControl, &PlayerControl::sigPlayerStateChanged, this,
             &DualpanePlayBackPlayer::slotPlayerStateChanged);
-    m_animation = new QPropertyAnimation(m_controlUi, "pos", this);
+    m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
+                                    SecondScreenFrame::Cell{2, 0});
     connect(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenPlayback, this,
             &DualpanePlayBackPlayer::onUploadFile);
     m_focusTimer = new QTimer(this);
@@ -175,14 +162,6 @@ void DualpanePlayBackPlayer::setPlayMarked(bool marked)
 {
     m_playMarked = marked;
     m_playerControl->setMarked(marked);
-}
-
-void DualpanePlayBackPlayer::seekTo(int millionths)
-{
-    CustomSlider *slider = m_controlUi->videoSlider;
-    const qint64 value = qint64(millionths) * slider->maximum() / PlayerShortcutKey::kSeekScale;
-    slider->setValue(int(qBound<qint64>(0, value, slider->maximum())));
-    m_playerControl->onSliderReleased(slider->value());
 }
 
 void DualpanePlayBackPlayer::slotPlayerStateChanged(PlayerControl::PlayerState state)
@@ -239,49 +218,28 @@ void DualpanePlayBackPlayer::onMarkList()
 
 void DualpanePlayBackPlayer::slotMaxOrMinScreenBtnClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (m_videoWidget->isFullScreen()) {
-        // Back into the window: no longer full screen, then a plain child again.
-        m_videoWidget->setWindowState(m_videoWidget->windowState() & ~Qt::WindowFullScreen);
-        m_videoWidget->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-        m_gridLayout->addWidget(m_videoWidget, 2, 0);
-        m_videoWidget->show();
-        m_controlUi->fullScreen->setChecked(false);
-    } else {
-        m_videoWidget->setWindowFlags(Qt::Window);
-        m_videoWidget->showFullScreen();
-        m_controlUi->fullScreen->setChecked(true);
-    }
+    m_frame->toggleFullScreen();
 }
 
 void DualpanePlayBackPlayer::showVideoControl()
 {
-    m_controlUi->show();
-    m_controlUi->raise();
-    m_controlShown = true;
-    const int width = m_videoWidget->width();
-    const int height = m_videoWidget->height();
-    m_controlUi->setFixedWidth(width);
-    m_animation->stop();
-    m_animation->setDuration(kSlideInMs);
-    m_animation->setStartValue(QPoint(0, height));
-    m_animation->setEndValue(QPoint(0, height - m_controlUi->height()));
-    m_animation->start();
+    m_frame->showBar();
 }
 
 void DualpanePlayBackPlayer::hideVideoControl()
 {
-    m_controlUi->hide();
-    m_controlShown = false;
+    m_frame->hideBar();
+}
+
+bool DualpanePlayBackPlayer::controlShown() const
+{
+    return m_frame->barShown();
 }
 
 bool DualpanePlayBackPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_renderWidget)
         return QDialog::eventFilter(watched, event);
-    const int width = m_videoWidget->width();
-    const int height = m_videoWidget->height();
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (m_videoWidget->isFullScreen()) {
@@ -293,19 +251,12 @@ bool DualpanePlayBackPlayer::eventFilter(QObject *watched, QEvent *event)
         // A click on the video pauses or resumes, as the play button does.
         m_controlUi->startOrPauseBtn->click();
         return true;
-    case QEvent::MouseMove: {
-        if (ClassMark::Instance().isOpen())
-            return true;
-        const int y = static_cast<QMouseEvent *>(event)->pos().y();
-        if (y > height - kBarZonePx && !m_controlShown)
-            showVideoControl();
-        else if (y < height - kBarZonePx && m_controlShown)
-            hideVideoControl();
+    case QEvent::MouseMove:
+        if (!ClassMark::Instance().isOpen())
+            m_frame->pointerAt(static_cast<QMouseEvent *>(event)->pos().y());
         return true;
-    }
     case QEvent::Show:
-        m_controlUi->setFixedWidth(width);
-        m_controlUi->move(0, height - 6);
+        m_frame->placeBar();
         m_safetyLock->testSafetyLock();
         break;
     default:
@@ -331,26 +282,18 @@ void DualpanePlayBackPlayer::showEvent(QShowEvent *event)
 
 void DualpanePlayBackPlayer::onMinimize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    showMinimized();
-    emit sigWindowState(Minimized, QVariant(0));
+    if (m_frame->minimise())
+        emit sigWindowState(Minimized, QVariant(0));
 }
 
 void DualpanePlayBackPlayer::onMaximize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    m_controlUi->hide();
+    m_frame->toggleMaximised();
 }
 
 void DualpanePlayBackPlayer::onCloseClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
+    if (!SecondScreenFrame::mayOperate())
         return;
     close();
     if (VLCPlayer *vlc = player())

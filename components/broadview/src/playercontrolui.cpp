@@ -24,7 +24,9 @@ QStringList PlayerControlUi::speeds()
             QStringLiteral("0.75")};
 }
 
-PlayerControlUi::PlayerControlUi(QWidget *parent) : QWidget(parent)
+PlayerControlUi::PlayerControlUi(QWidget *parent) : PlayerControlUi(parent, Options()) {}
+
+PlayerControlUi::PlayerControlUi(QWidget *parent, const Options &options) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     gridLayout = new QGridLayout(this);
@@ -76,10 +78,12 @@ PlayerControlUi::PlayerControlUi(QWidget *parent) : QWidget(parent)
     rowLayout->addWidget(speedBtn);
     rowLayout->addStretch();
 
-    playerBackClassMarkBtn = new QPushButton(QStringLiteral("标记列表"), controlRow);
-    playerBackClassMarkBtn->setObjectName(QStringLiteral("PlayerBackClassMarkBtn"));
-    rowLayout->addWidget(playerBackClassMarkBtn);
-    rowLayout->addSpacing(40);
+    if (options.markListButton) {
+        playerBackClassMarkBtn = new QPushButton(QStringLiteral("标记列表"), controlRow);
+        playerBackClassMarkBtn->setObjectName(QStringLiteral("PlayerBackClassMarkBtn"));
+        rowLayout->addWidget(playerBackClassMarkBtn);
+        rowLayout->addSpacing(40);
+    }
     voiceLabel = new QLabel(controlRow);
     voiceLabel->setObjectName(QStringLiteral("VoiceLabel"));
     rowLayout->addWidget(voiceLabel);
@@ -117,7 +121,7 @@ void PlayerControlUi::onSpeedButtonClicked()
     speedMenu->popup(at - QPoint(0, speedMenu->sizeHint().height() + 10));
 }
 
-void PlayerControlUi::resetUi()
+void PlayerControlUi::resetControls()
 {
     restartPlayBtn->hide();
     startOrPauseBtn->show();
