@@ -87,8 +87,11 @@ bool SecondScreenFrame::mayOperate()
 
 bool SecondScreenFrame::toggleFullScreen()
 {
-    if (!mayOperate())
+    if (!mayOperate()) {
+        // The button checked itself on the click: it shows the video's state again.
+        m_fullScreen->setChecked(m_video->isFullScreen());
         return false;
+    }
     if (m_video->isFullScreen()) {
         // Back into the window: no longer full screen, then a plain child again.
         m_video->setWindowState(m_video->windowState() & ~Qt::WindowFullScreen);

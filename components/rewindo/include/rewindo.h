@@ -3,6 +3,7 @@
 #include "rewindo_export.h"
 
 #include "datapointreport.h"
+#include "pacelogreport.h"
 #include "playercontrol.h"
 
 #include <QDialog>
@@ -103,6 +104,10 @@ public:
     static constexpr int kReportIntervalMs = 30000;
     // The gap after each of the window's title-bar buttons.
     static constexpr int kTitleSpacingPx = 25;
+    // How the window reads its watched ranges: a range of exactly the limit
+    // counts, and so does one within a single second; ranges that end before
+    // they start, and longer ones, are logged and left out.
+    static PacelogReport::RangeReading rangeReading();
     // Test hook: the report interval of windows made afterwards (below 1: the default).
     static void setReportIntervalForTest(int ms);
 

@@ -4,7 +4,6 @@
 #include "rewindo.h"
 
 #include "configuremanager.h"
-#include "pacelogreport.h"
 
 #include <QTimer>
 
@@ -33,15 +32,18 @@ void Rewindo::readConfiguration()
     m_tokenUrl = domain + api.value(QStringLiteral("getTokenUrl")).toString();
 }
 
-void Rewindo::slotReportTimeout()
+PacelogReport::RangeReading Rewindo::rangeReading()
 {
-    // The window's reading: a range of exactly the limit counts, and so does one
-    // within a single second; reversed and longer ones are logged and left out.
     PacelogReport::RangeReading reading;
     reading.keepsLimit = true;
     reading.keepsEmpty = true;
     reading.logsDropped = true;
-    const QJsonArray ranges = PacelogReport::reportableRanges(m_playerControl->takePlayedRanges(), reading);
+    return reading;
+}
+
+void Rewindo::slotReportTimeout()
+{
+    const QJsonArray ranges = PacelogReport::reportableRanges(m_playerControl->takePlayedRanges(), rangeReading());
     if (!ranges.isEmpty())
         emit sigStartReport(ranges);
 }
