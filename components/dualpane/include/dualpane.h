@@ -121,6 +121,9 @@ public:
     static constexpr int kBarZonePx = 60;
     // The live progress goes this often while a stream plays.
     static constexpr int kReportIntervalMs = 60000;
+    // When the window goes, the posts it handed over get this long to go out;
+    // one the service leaves unanswered is cut there.
+    static constexpr int kPosterDrainMs = 3000;
     // Test hook: the report interval of windows made afterwards (below 1: the default).
     static void setReportIntervalForTest(int ms);
 

@@ -16,6 +16,7 @@
 #include "screenshotbtn.h"
 #include "secondscreenframe.h"
 #include "secondscreenlesson.h"
+#include "postersequence.h"
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
@@ -64,9 +65,10 @@ Dualpane::Dualpane(QWidget *parent)
 Dualpane::~Dualpane()
 {
     m_reportTimer->stop();
-    // A post under way ends with the thread's loop; the poster goes on its own thread.
-    m_posterThread->quit();
-    m_posterThread->wait();
+    // The last posts handed over (the close's) go out first, for a while; the
+    // poster goes on its own thread as the thread ends.
+    m_poster->quitThreadAfterPosts();
+    PosterSequence::endThread(m_posterThread, kPosterDrainMs);
     m_poster = nullptr;
     // The control and the player have no parent: they go with the window.
     delete m_playerControl;

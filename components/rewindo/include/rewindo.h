@@ -108,6 +108,9 @@ public:
     // counts, and so does one within a single second; ranges that end before
     // they start, and longer ones, are logged and left out.
     static PacelogReport::RangeReading rangeReading();
+    // When the window goes, the posts it handed over get this long to go out;
+    // one the service leaves unanswered is cut there.
+    static constexpr int kPosterDrainMs = 3000;
     // Test hook: the report interval of windows made afterwards (below 1: the default).
     static void setReportIntervalForTest(int ms);
 

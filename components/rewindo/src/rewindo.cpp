@@ -13,6 +13,7 @@
 #include "screenshotbtn.h"
 #include "secondscreenframe.h"
 #include "secondscreenlesson.h"
+#include "postersequence.h"
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
@@ -43,9 +44,10 @@ Rewindo::Rewindo(QWidget *parent) : QDialog(parent)
 Rewindo::~Rewindo()
 {
     m_reportTimer->stop();
-    // A post under way ends with the thread's loop; the poster goes on its own thread.
-    m_posterThread->quit();
-    m_posterThread->wait();
+    // The last posts handed over (the close's) go out first, for a while; the
+    // poster goes on its own thread as the thread ends.
+    m_pacelog->quitThreadAfterPosts();
+    PosterSequence::endThread(m_posterThread, kPosterDrainMs);
     m_pacelog = nullptr;
     // The control and the player have no parent: they go with the window.
     delete m_playerControl;

@@ -31,9 +31,12 @@ void Pacelog::setConfigure(const QJsonObject &configure)
 
 void Pacelog::applyConfigure(const QJsonObject &configure)
 {
-    m_netWork->getHttpHeader();
-    m_configure = configure;
-    m_tokenRoad.reset();
+    m_sequence.run([this, configure] {
+        m_netWork->getHttpHeader();
+        m_configure = configure;
+        m_tokenRoad.reset();
+        return true;
+    });
 }
 
 bool Pacelog::getFirstPostToken()
@@ -56,6 +59,11 @@ QString Pacelog::getPostData(const QJsonArray &ranges)
 }
 
 bool Pacelog::postPacelog(const QJsonArray &ranges)
+{
+    return m_sequence.run([this, ranges] { return postNow(ranges); });
+}
+
+bool Pacelog::postNow(const QJsonArray &ranges)
 {
     if (!m_tokenRoad.hasToken() && !getFirstPostToken())
         return false;

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QThread>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -340,28 +342,36 @@ void PacelogTest::aNewLessonFromAnotherThreadLandsBetweenTwoPosts()
     QThread thread;
     m_pacelog->moveToThread(&thread);
     thread.start();
-    bool handedOver = false;
+    // Ended also when a comparison fails.
+    const auto ended = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    int served = 0;
     m_server->setHandler(kPostPath, [&](const RecordedRequest &) {
         // While the first post waits for its answer, the next lesson arrives and its ranges after it.
-        if (!handedOver) {
-            handedOver = true;
+        if (++served == 1) {
             QJsonObject next = configure();
             next.insert(QStringLiteral("lessonId"), 99);
             m_pacelog->setConfigure(next);
             QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
         }
-        return scriptedReply(200, postReply(kSecondToken));
+        // Each reply names its post.
+        return scriptedReply(200, postReply("after-post-" + QByteArray::number(served)));
     });
     QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
     QTRY_COMPARE(m_server->requestCount(kPostPath), 2);
+    QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
+    QTRY_COMPARE(m_server->requestCount(kPostPath), 3);
     const QList<RecordedRequest> posts = m_server->requests(kPostPath);
     QCOMPARE(bodyOf(posts.at(0)).value(QStringLiteral("lessonId")).toVariant().toLongLong(), 4294967297LL);
-    // The new lesson's post starts its own road: a token of its own, not the older lesson's reply.
+    // The new lesson's post starts its own road once the first post has ended:
+    // a token of its own, and the third post the second's.
     QCOMPARE(bodyOf(posts.at(1)).value(QStringLiteral("lessonId")).toInt(), 99);
     QCOMPARE(sentToken(posts.at(1)), QString::fromUtf8(kFirstToken));
+    QCOMPARE(sentToken(posts.at(2)), QStringLiteral("after-post-2"));
     QCOMPARE(m_server->requestCount(kTokenPath), 2);
-    thread.quit();
-    QVERIFY(thread.wait(10000));
+
 }
 
 QTEST_GUILESS_MAIN(PacelogTest)

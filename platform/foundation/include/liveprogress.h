@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation_export.h"
+#include "postersequence.h"
 #include "reporttokenroad.h"
 
 #include <QJsonObject>
@@ -17,8 +18,9 @@ class NetWork;
 // comes from the host (setConfigure), never from application state.
 //
 // Lives on a thread of its own: the posts are synchronous on it, the credit
-// signal is emitted there. setConfigure called from another thread is handed
-// over queued, so a new lesson lands between two posts, never within one.
+// signal is emitted there, one post at a time (PosterSequence).
+// setConfigure called from another thread is handed over queued, so a new
+// lesson lands between two posts, never within one.
 class FOUNDATION_EXPORT LiveProgress : public QObject
 {
     Q_OBJECT
@@ -43,23 +45,28 @@ public:
 
     // The body the next post sends.
     QString getPostData() const;
+    // From any thread: the poster's thread ends once what was handed over before has gone.
+    void quitThreadAfterPosts() { m_sequence.quitThreadAfterPosts(this); }
 
 signals:
     void sigLiveCreditInfo(const LiveProgress::LiveCreditInfo &info);
 
 public slots:
     // One post: a token first when none is held. True once the service took
-    // it; a failure is logged ("直播进度上报出错") and changes nothing.
+    // it; a failure is logged ("直播进度上报出错") and changes nothing. Asked
+    // during a post, it follows that post (and answers false).
     bool postLiveProgress();
 
 private:
     void applyConfigure(const QJsonObject &lessonInfo);
+    bool postNow();
 
     NetWork *m_netWork = nullptr;
     QString m_postUrl;
     QString m_tokenUrl;
     QJsonObject m_configure;
     ReportTokenRoad m_tokenRoad;
+    PosterSequence m_sequence;
 };
 
 Q_DECLARE_METATYPE(LiveProgress::LiveCreditInfo)

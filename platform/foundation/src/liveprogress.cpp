@@ -31,9 +31,12 @@ void LiveProgress::setConfigure(const QJsonObject &lessonInfo)
 
 void LiveProgress::applyConfigure(const QJsonObject &lessonInfo)
 {
-    m_netWork->getHttpHeader();
-    m_configure = lessonInfo;
-    m_tokenRoad.reset();
+    m_sequence.run([this, lessonInfo] {
+        m_netWork->getHttpHeader();
+        m_configure = lessonInfo;
+        m_tokenRoad.reset();
+        return true;
+    });
 }
 
 QString LiveProgress::getPostData() const
@@ -52,6 +55,11 @@ QString LiveProgress::getPostData() const
 }
 
 bool LiveProgress::postLiveProgress()
+{
+    return m_sequence.run([this] { return postNow(); });
+}
+
+bool LiveProgress::postNow()
 {
     if (!m_tokenRoad.hasToken() && !m_tokenRoad.fetch(*m_netWork, m_tokenUrl, "直播进度上报出错=>")) {
         qCWarning(lcFoundation) << "直播进度上报出错: no report token";

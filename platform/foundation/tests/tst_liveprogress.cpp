@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -214,37 +215,45 @@ void TestLiveProgress::aNewLessonLandsBetweenTwoPosts()
     QThread thread;
     m_poster->moveToThread(&thread);
     thread.start();
+    // Ended also when a comparison fails.
+    const auto ended = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
     QThread *postedOn = nullptr;
     connect(m_poster.get(), &LiveProgress::sigLiveCreditInfo, this,
             [&postedOn] { postedOn = QThread::currentThread(); }, Qt::DirectConnection);
     m_server->setJsonReply(kPostPath,
                            postReply("second-token-9e02", R"(,"rewardCreditPoint":2,"rewardPromptTitle":"好")"));
     // While the first post waits for its answer, the window hands over the
-    // next lesson and asks for the next post.
-    bool handedOver = false;
+    // next lesson and asks for the next post. Each reply names its post.
+    int served = 0;
     m_server->setHandler(kPostPath, [&](const RecordedRequest &) {
-        if (!handedOver) {
-            handedOver = true;
+        if (++served == 1) {
             m_poster->setConfigure(lesson(88, QStringLiteral("room-8")));
             QMetaObject::invokeMethod(m_poster.get(), &LiveProgress::postLiveProgress, Qt::QueuedConnection);
         }
-        return scriptedReply(200, postReply("second-token-9e02", R"(,"rewardCreditPoint":2,"rewardPromptTitle":"好")"));
+        const QByteArray token = "after-post-" + QByteArray::number(served);
+        return scriptedReply(200, postReply(token, R"(,"rewardCreditPoint":2,"rewardPromptTitle":"好")"));
     });
     QMetaObject::invokeMethod(m_poster.get(), &LiveProgress::postLiveProgress, Qt::QueuedConnection);
     QTRY_COMPARE(m_server->requestCount(kPostPath), 2);
+    // A third post goes on the new lesson's road: the token of the post before it.
+    QMetaObject::invokeMethod(m_poster.get(), &LiveProgress::postLiveProgress, Qt::QueuedConnection);
+    QTRY_COMPARE(m_server->requestCount(kPostPath), 3);
     const QList<RecordedRequest> posts = m_server->requests(kPostPath);
     QCOMPARE(bodyOf(posts.at(0)).value(QStringLiteral("lessonId")).toInt(), 77);
     // The second post is the new lesson's, on a token of its own: the first
-    // post's reply did not carry over into the new lesson's road.
+    // post had ended before the lesson changed and the next post began.
     QCOMPARE(bodyOf(posts.at(1)).value(QStringLiteral("lessonId")).toInt(), 88);
     QCOMPARE(bodyOf(posts.at(1)).value(QStringLiteral("liveRoomId")).toString(), QStringLiteral("room-8"));
     QCOMPARE(bodyOf(posts.at(1)).value(QStringLiteral("reportToken")).toString(), QStringLiteral("first-token-5c1a"));
+    QCOMPARE(bodyOf(posts.at(2)).value(QStringLiteral("reportToken")).toString(), QStringLiteral("after-post-2"));
     QCOMPARE(m_server->requestCount(kTokenPath), 2);
     QTRY_VERIFY(postedOn);
     QCOMPARE(postedOn, &thread);
-    thread.quit();
-    QVERIFY(thread.wait(10000));
-    // Freed here, after its thread ended.
+
+    // Freed by the cleanup, after its thread ended.
 }
 
 void TestLiveProgress::noTokenInTheLog()
