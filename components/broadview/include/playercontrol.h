@@ -61,7 +61,9 @@ public:
     // emptied. Unless the slider is held, the running range closes first: at
     // the play time while the video plays, else at the last position (where
     // the slider was pressed, or the length once stopped at the end); the next
-    // range starts there. The ranges are not checked here.
+    // range starts there. A video playing short of the range's start has not
+    // reached it yet (its seek is under way): that range stays open. The
+    // ranges are not checked here.
     ProgressReportSections takePlayedRanges();
     // Where the running range started, and the last position (ms).
     qint64 rangeStart() const { return m_rangeStartMs; }

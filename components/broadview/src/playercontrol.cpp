@@ -82,10 +82,13 @@ void PlayerControl::setStartTime(qint64 seconds)
 
 ProgressReportSections PlayerControl::takePlayedRanges()
 {
-    if (!m_sliderHeld) {
-        // The control's own knowledge: the play button is on and a video is open.
-        const bool playing = player() && player()->IsOpen() && m_bar->startOrPauseBtn->isChecked();
-        const qint64 end = playing ? player()->GetPlayTime() : m_lastPositionMs;
+    // The control's own knowledge: the play button is on and a video is open.
+    const bool playing = player() && player()->IsOpen() && m_bar->startOrPauseBtn->isChecked();
+    const qint64 end = playing ? player()->GetPlayTime() : m_lastPositionMs;
+    // Playing short of the range's start, the seek there (the resume point, a
+    // release) has not landed yet: nothing was watched since.
+    const bool seekUnderWay = playing && end < m_rangeStartMs;
+    if (!m_sliderHeld && !seekUnderWay) {
         m_playedRanges.append({m_rangeStartMs, end});
         m_rangeStartMs = end;
     }

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 class StandaloneFixture
@@ -148,6 +149,17 @@ public:
     static bool dataPointsDone(int timeoutMs = 10000)
     {
         return QTest::qWaitFor([] { return DataPointReport::underWay() == 0; }, timeoutMs);
+    }
+
+    // Lets a window's poster finish what it was handed and end its thread,
+    // while this thread (the local server's) answers: a window going at once
+    // would give its last posts only a short while, in which this thread,
+    // waiting for the poster, answers none.
+    template <class Window>
+    static bool endPosts(Window &window, int timeoutMs = 10000)
+    {
+        window.poster()->quitThreadAfterPosts();
+        return QTest::qWaitFor([&] { return window.posterThread()->isFinished(); }, timeoutMs);
     }
 
     // Waits for a player's length (its video opened); the length or 0.

@@ -67,7 +67,9 @@ Dualpane::~Dualpane()
     m_reportTimer->stop();
     // The last posts handed over (the close's) go out first, for a while; the
     // poster goes on its own thread as the thread ends.
-    m_poster->quitThreadAfterPosts();
+    // (A thread ended already took its poster with it.)
+    if (m_posterThread->isRunning())
+        m_poster->quitThreadAfterPosts();
     PosterSequence::endThread(m_posterThread, kPosterDrainMs);
     m_poster = nullptr;
     // The control and the player have no parent: they go with the window.

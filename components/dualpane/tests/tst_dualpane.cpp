@@ -117,6 +117,8 @@ void TestDualpane::init()
 void TestDualpane::cleanup()
 {
     SafetyLock::setLocked(false);
+    if (m_window)
+        QVERIFY(StandaloneFixture::endPosts(*m_window));
     m_window.reset();
     Dualpane::setReportIntervalForTest(0);
     m_fixture.server.setJsonReply(StandaloneFixture::signInPath(), R"({"code": 0, "message": "ok", "data": 5})");

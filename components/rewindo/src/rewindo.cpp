@@ -46,7 +46,9 @@ Rewindo::~Rewindo()
     m_reportTimer->stop();
     // The last posts handed over (the close's) go out first, for a while; the
     // poster goes on its own thread as the thread ends.
-    m_pacelog->quitThreadAfterPosts();
+    // (A thread ended already took its poster with it.)
+    if (m_posterThread->isRunning())
+        m_pacelog->quitThreadAfterPosts();
     PosterSequence::endThread(m_posterThread, kPosterDrainMs);
     m_pacelog = nullptr;
     // The control and the player have no parent: they go with the window.

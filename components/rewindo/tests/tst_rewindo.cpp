@@ -117,6 +117,8 @@ void TestRewindo::cleanup()
 {
     SafetyLock::setLocked(false);
     AppProperties::tagName.set(QString());
+    if (m_window)
+        QVERIFY(StandaloneFixture::endPosts(*m_window));
     m_window.reset();
     // Each data point posts from a thread of its own: all of them are in before the next test.
     QVERIFY(StandaloneFixture::dataPointsDone());

@@ -9,6 +9,7 @@
 #include "standalonetest.h"
 
 #include "customslider.h"
+#include "pacelog.h"
 #include "playercontrolui.h"
 #include "rewindo.h"
 #include "vlcplayer.h"
@@ -98,6 +99,8 @@ void TestRewindoBar::init()
 
 void TestRewindoBar::cleanup()
 {
+    if (m_window)
+        QVERIFY(StandaloneFixture::endPosts(*m_window));
     m_window.reset();
     QVERIFY(StandaloneFixture::dataPointsDone());
 }

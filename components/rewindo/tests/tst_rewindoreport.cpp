@@ -48,6 +48,7 @@ private slots:
     void playStates_data();
     void playStates();
     void nothingLeftNothingSent();
+    void nothingBeforeTheResumePointIsReached();
     void postsOnThePosterThreadWithTheToken();
     void oneRangeAPeriod();
     void creditTipReused();
@@ -74,6 +75,8 @@ void TestRewindoReport::init()
 
 void TestRewindoReport::cleanup()
 {
+    if (m_window)
+        QVERIFY(StandaloneFixture::endPosts(*m_window));
     m_window.reset();
     Rewindo::setReportIntervalForTest(0);
     m_fixture.server.setJsonReply(StandaloneFixture::rangesPath(), R"({"code": 0, "data": {"token": "next-token-17aa"}})");
@@ -167,6 +170,33 @@ void TestRewindoReport::nothingLeftNothingSent()
     m_window->slotReportTimeout();
     QCOMPARE(reports.count(), 0);
     QCOMPARE(m_fixture.server.requestCount(StandaloneFixture::rangesPath()), 0);
+}
+
+void TestRewindoReport::nothingBeforeTheResumePointIsReached()
+{
+    QSignalSpy reports(m_window.get(), &Rewindo::sigStartReport);
+    LogCapture log("tamso.metricpost");
+    QVERIFY(m_window->initConfig(QStringLiteral(R"({"lessonId": 6009, "progress": 60})"), m_fixture.clipUrl(), false));
+    // A report right away and at every tick of the player, while it may still
+    // stand before 60 s: nothing closes before the resume point.
+    QList<qint64> starts;
+    const auto report = [&] {
+        m_window->slotReportTimeout();
+        starts << m_window->getPlayerControl()->rangeStart();
+    };
+    report();
+    connect(m_window->player(), &VLCPlayer::timeChanged, this, report);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->player()->GetPlayTime() >= 61000, 15000);
+    report();
+    for (qint64 start : qAsConst(starts))
+        QVERIFY2(start >= 60000, qPrintable(QString::number(start)));
+    QVERIFY(reports.count() >= 1);
+    // Every range reported lies at or after the resume point; none ended before its start.
+    for (const QList<QVariant> &report : reports) {
+        for (const QJsonValue &range : report.first().toJsonArray())
+            QVERIFY(range.toObject().value(QStringLiteral("playRangeStart")).toInt() >= 60);
+    }
+    QVERIFY2(log.lines(QtWarningMsg).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
 
 void TestRewindoReport::postsOnThePosterThreadWithTheToken()

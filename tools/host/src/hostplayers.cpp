@@ -2,6 +2,7 @@
 
 #include "appproperties.h"
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "dualpane.h"
 #include "hostlogging.h"
 #include "jsonutil.h"
@@ -12,6 +13,7 @@
 #include "webquery.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -19,6 +21,10 @@
 namespace {
 
 const char kCoursesPath[] = "page/api/courses";
+// At the end the host waits this long at most for the data points under way
+// (the window's quit), looking every kDataPointPollMs.
+constexpr int kDataPointWaitMs = 5000;
+constexpr int kDataPointPollMs = 50;
 
 QString compact(const QJsonObject &object)
 {
@@ -172,8 +178,18 @@ void HostPlayers::onWindowState(int state)
     if (state != Rewindo::Closed)
         return;
     qCInfo(lcTamsohost) << "the player window was closed: the host ends";
-    // After the window's own close road has returned.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // The quit data point posts from a thread of its own: it goes out before the host ends.
+    auto *poll = new QTimer(this);
+    poll->setInterval(kDataPointPollMs);
+    QElapsedTimer waited;
+    waited.start();
+    connect(poll, &QTimer::timeout, this, [poll, waited] {
+        if (DataPointReport::underWay() > 0 && waited.elapsed() < kDataPointWaitMs)
+            return;
+        poll->stop();
+        QCoreApplication::quit();
+    });
+    poll->start();
 }
 
 void HostPlayers::onChatQuery(const QCefQuery &query)

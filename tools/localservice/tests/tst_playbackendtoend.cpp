@@ -42,25 +42,6 @@ const QRect kChat(1200, 350, 400, 600);
 // The courseware's part above the question card, which opens near the bottom.
 const QRect kAboveTheCard(100, 200, 1000, 300);
 
-// The share of samples (a 20 x 20 grid) that differ between two pictures of a region.
-double changed(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
-        }
-    }
-    return all ? double(differing) / all : 0.0;
-}
 
 } // namespace
 
@@ -187,7 +168,7 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kCoursewareSample) > 0.2;
+        return ClientSession::changedShare(first, later, kCoursewareSample) > 0.2;
     }, kStepMs));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     // The recording's chat page lies over the empty area and follows the video's second.
@@ -211,7 +192,7 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     QImage later;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kAboveTheCard) > 0.2;
+        return ClientSession::changedShare(first, later, kAboveTheCard) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
     QVERIFY2(playsOn, "the video does not show while the card is open");
@@ -256,7 +237,7 @@ void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
     const bool shown = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kAboveTheCard) < 0.02;
+        return ClientSession::changedShare(earlier, later, kAboveTheCard) < 0.02;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/classroom-test.png"), "PNG");
     QVERIFY2(shown, "the test page does not show over the video");
@@ -308,7 +289,7 @@ void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
     const bool plays = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kCoursewareSample) > 0.2;
+        return ClientSession::changedShare(earlier, later, kCoursewareSample) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
     QVERIFY2(plays, "the video does not show in front the second time");
