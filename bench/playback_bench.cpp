@@ -14,6 +14,8 @@
 // picture is seen by a thread of its own reading one pixel of the screen in
 // the courseware's part of the picture until it changes.
 
+#include "support/benchchild.h"
+
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmanager.h"
@@ -72,19 +74,6 @@ std::string g_downloads;
 std::string g_clip;
 std::string g_display;
 pid_t g_xvfb = -1;
-
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
 
 // One pixel of the screen, read on a connection of its own.
 class ScreenProbe
@@ -197,7 +186,7 @@ Sample runWindow(Measure measure)
                          QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
     UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-    const long long before = residentKb();
+    const long long before = benchchild::residentKb();
 
     QMainWindow mainWindow;
     mainWindow.resize(kScreenWidth, kScreenHeight);
@@ -236,7 +225,7 @@ Sample runWindow(Measure measure)
         sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
     } else {
         playUntil(kSettleMs, [player] { return player->GetPlayTime(); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchchild::residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
     return sample;
@@ -247,7 +236,7 @@ Sample runWindow(Measure measure)
 Sample runBare(Measure measure)
 {
     Sample sample;
-    const long long before = residentKb();
+    const long long before = benchchild::residentKb();
     QWidget frame;
     frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     frame.setFixedSize(kScreenWidth, kScreenHeight);
@@ -281,7 +270,7 @@ Sample runBare(Measure measure)
         }
     } else {
         playUntil(kSettleMs, [player] { return (long long)libvlc_media_player_get_time(player); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchchild::residentKb() - before;
         sample.ok = 1;
     }
     libvlc_media_player_stop(player);
@@ -292,13 +281,7 @@ Sample runBare(Measure measure)
 
 Sample measure(Side side, Measure what)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(kChildTimeoutS);
+    return benchchild::inChild<Sample>(kChildTimeoutS, [side, what] {
         setenv("DISPLAY", g_display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         int argc = 1;
@@ -309,18 +292,8 @@ Sample measure(Side side, Measure what)
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv); // both sides carry the same Qt baseline
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        const Sample sample = side == Side::Window ? runWindow(what) : runBare(what);
-        const ssize_t written = write(channel[1], &sample, sizeof sample);
-        _exit(written == ssize_t(sizeof sample) ? 0 : 1);
-    }
-    close(channel[1]);
-    Sample sample;
-    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
-        sample = {};
-    close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return sample;
+        return side == Side::Window ? runWindow(what) : runBare(what);
+    });
 }
 
 struct Totals {
@@ -370,43 +343,6 @@ void BM_Memory(benchmark::State &state)
     state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
 }
 
-// A display number of its own: a server that cannot have the number it was
-// given ends, and the next number is tried (asking the server to choose may
-// hand out a number whose socket another server still holds).
-bool startDisplay()
-{
-    const int first = 300 + int(getpid() % 500);
-    for (int number = first; number < first + 40; ++number) {
-        int channel[2];
-        if (pipe(channel) != 0)
-            return false;
-        const pid_t server = fork();
-        if (server == 0) {
-            close(channel[0]);
-            const std::string display = ":" + std::to_string(number);
-            const std::string fd = std::to_string(channel[1]);
-            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(channel[1]);
-        char written[16] = {};
-        const ssize_t got = server > 0 ? read(channel[0], written, sizeof written - 1) : -1;
-        close(channel[0]);
-        if (got > 0 && std::atoi(written) == number) {
-            g_xvfb = server;
-            g_display = ":" + std::to_string(number);
-            return true;
-        }
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-    return false;
-}
-
 bool makeClip()
 {
     char folder[] = "/tmp/playback_bench-XXXXXX";
@@ -424,10 +360,7 @@ bool makeClip()
 
 void cleanUp()
 {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
+    benchchild::stopDisplay(g_xvfb);
     if (!g_folder.empty()) {
         const std::string command = "rm -rf '" + g_folder + "'";
         if (std::system(command.c_str()) != 0)
@@ -443,7 +376,7 @@ BENCHMARK(BM_Memory)->Iterations(kIterations / 2)->Unit(benchmark::kMillisecond)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!makeClip() || !startDisplay()) {
+    if (!makeClip() || !benchchild::startDisplay(kScreenWidth, kScreenHeight, &g_display, &g_xvfb)) {
         std::fprintf(stderr, "the clip or the display could not be made\n");
         cleanUp();
         return 1;

@@ -38,6 +38,8 @@ bool Rewindo::initConfig(const QString &lessonInfo, const QString &video, bool l
     m_courseName->setText(SecondScreenLesson::textOf(lesson, "lessonName"));
 
     m_playerControl->newLesson();
+    // Nobody here replays a recording's SEI messages: the video is read once, by the player.
+    m_player->setReadsSeiNextOpening(false);
     // The one check of what may play: an http(s) address, or a file inside the download folder.
     if (!PlaybackVideo::open(m_player, m_videoPath, m_renderWidget)) {
         qCWarning(lcRewindo) << "[Rewindo::initConfig] the video cannot play";
@@ -46,9 +48,11 @@ bool Rewindo::initConfig(const QString &lessonInfo, const QString &video, bool l
     }
     const qint64 startMs = SecondScreenLesson::startMsOf(lesson);
     m_playerControl->setStartTime(startMs / 1000);
-    // The player takes the place once the video has a length.
+    // The player takes the place once the video has a length; a video from
+    // its start needs no seek (one would only hold its first picture back).
     m_playerControl->setStartPosition(startMs);
-    m_player->SetPlayTime(startMs);
+    if (startMs > 0)
+        m_player->SetPlayTime(startMs);
     m_controlUi->startOrPauseBtn->setChecked(true);
 
     m_pacelog->setConfigure(m_lessonInfo);

@@ -210,6 +210,8 @@ void TestRewindo::initConfig()
     QCOMPARE(window.lessonInfo().value(QStringLiteral("productId")).toVariant().toLongLong(), productId);
     QCOMPARE(window.lessonInfo().value(QStringLiteral("classId")).toVariant().toLongLong(), classId);
     QCOMPARE(window.controlBar()->startOrPauseBtn->isChecked(), true);
+    // Nobody replays a recording's SEI here: the player reads the video alone.
+    QVERIFY(!window.player()->readsSei());
     QCOMPARE(window.isLocal(), local);
     QCOMPARE(window.videoPath(), local ? QDir::toNativeSeparators(m_fixture.clip) : m_fixture.clipUrl());
     // The first watched range starts at the resume point, where the video plays from.

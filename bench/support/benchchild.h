@@ -1,0 +1,103 @@
+#pragma once
+
+// What the benchmarks that measure a window against bare libvlc share: a
+// display of their own (Xvfb), the resident memory of the process, and one
+// measurement in a fresh child process whose result comes back through a pipe.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace benchchild {
+
+inline long long residentKb()
+{
+    long long value = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
+                break;
+        std::fclose(status);
+    }
+    return value;
+}
+
+// An Xvfb of the size on a display number of its own: a server that cannot
+// have the number it was given ends, and the next number is tried (asking the
+// server to choose may hand out a number whose socket another server holds).
+inline bool startDisplay(int width, int height, std::string *display, pid_t *server)
+{
+    const int first = 300 + int(getpid() % 500);
+    for (int number = first; number < first + 40; ++number) {
+        int channel[2];
+        if (pipe(channel) != 0)
+            return false;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            const std::string name = ":" + std::to_string(number);
+            const std::string fd = std::to_string(channel[1]);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(channel[1]);
+        char written[16] = {};
+        const ssize_t got = child > 0 ? read(channel[0], written, sizeof written - 1) : -1;
+        close(channel[0]);
+        // A server that named its number and still runs serves it (one that
+        // died right after, on a lock another server holds, does not).
+        if (got > 0 && std::atoi(written) == number && waitpid(child, nullptr, WNOHANG) == 0) {
+            *server = child;
+            *display = ":" + std::to_string(number);
+            return true;
+        }
+        if (child > 0) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    return false;
+}
+
+inline void stopDisplay(pid_t server)
+{
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+}
+
+// Runs work in a fresh child (ended by an alarm after timeoutS) and returns
+// what it produced; a default Sample when the child gave nothing.
+template <class Sample>
+Sample inChild(unsigned timeoutS, const std::function<Sample()> &work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        alarm(timeoutS);
+        const Sample sample = work();
+        const ssize_t written = write(channel[1], &sample, sizeof sample);
+        _exit(written == ssize_t(sizeof sample) ? 0 : 1);
+    }
+    close(channel[1]);
+    Sample sample;
+    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
+        sample = {};
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return sample;
+}
+
+} // namespace benchchild
