@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
@@ -43,7 +44,8 @@ private:
     // The video area of the window: below its title and the lesson's name, within the video column.
     QRect videoArea(const QString &className, int columnShare);
     bool videoMoves(const QRect &video, const QString &picture);
-    bool screenshotBound(const QString &windowClass, const QString &playType);
+    // Empty once the window's mark button bound a picture of that play type, else what went wrong.
+    QString screenshotBound(const QString &windowClass, const QString &playType);
     bool closeEndsTheHost(const QString &windowClass);
     QStringList dataPoints() const;
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
@@ -110,16 +112,18 @@ bool TestStandalonePlayers::videoMoves(const QRect &video, const QString &pictur
     return moved;
 }
 
-bool TestStandalonePlayers::screenshotBound(const QString &windowClass, const QString &playType)
+QString TestStandalonePlayers::screenshotBound(const QString &windowClass, const QString &playType)
 {
     QString error;
     const int before = m_session->records(QStringLiteral("screenshot"));
-    if (!m_session->hook().click(windowClass, QStringLiteral("ScreenShotBtn"), &error)
-        || !eventually([&] { return m_session->records(QStringLiteral("screenshot")) > before; }, kStepMs))
-        return false;
-    const auto rows = m_session->fixture().service().records().rows(QStringLiteral("screenshot"));
-    return rows.last().body.value(QStringLiteral("playType")).toString() == playType
-           && rows.last().body.value(QStringLiteral("shotTime")).toDouble() > 0;
+    if (!m_session->hook().click(windowClass, QStringLiteral("ScreenShotBtn"), &error))
+        return error;
+    if (!eventually([&] { return m_session->records(QStringLiteral("screenshot")) > before; }, kStepMs))
+        return QStringLiteral("no binding recorded");
+    const QJsonObject body = m_session->fixture().service().records().rows(QStringLiteral("screenshot")).last().body;
+    if (body.value(QStringLiteral("playType")).toString() != playType || body.value(QStringLiteral("shotTime")).toDouble() <= 0)
+        return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return QString();
 }
 
 bool TestStandalonePlayers::closeEndsTheHost(const QString &windowClass)
@@ -143,7 +147,8 @@ void TestStandalonePlayers::recordedLessonWindow()
     QTRY_COMPARE_WITH_TIMEOUT(dataPoints(), QStringList{QStringLiteral("join_live_room")}, kStepMs);
     QVERIFY2(videoMoves(videoArea(QStringLiteral("Rewindo"), 4), QStringLiteral("rewindo.png")),
              "no frame of the recording moves in the window");
-    QVERIFY2(screenshotBound(QStringLiteral("Rewindo"), QStringLiteral("VIDEO")), "no screenshot was bound");
+    const QString shot = screenshotBound(QStringLiteral("Rewindo"), QStringLiteral("VIDEO"));
+    QVERIFY2(shot.isEmpty(), qPrintable(shot));
     // Watched ranges on the report period, each with the report token the service gave.
     QVERIFY(eventually([&] { return m_session->records(QStringLiteral("playbackRange")) >= 2; }, kStepMs));
     QCOMPARE(m_session->records(QStringLiteral("reportToken")), 1);
@@ -165,8 +170,10 @@ void TestStandalonePlayers::liveWindow()
     // The video column is three quarters of the window; the chat page the rest.
     QVERIFY2(videoMoves(videoArea(QStringLiteral("Dualpane"), 3), QStringLiteral("dualpane.png")),
              "no frame of the live line moves in the window");
-    QVERIFY2(screenshotBound(QStringLiteral("Dualpane"), QStringLiteral("LIVE")), "no screenshot was bound");
     QVERIFY(eventually([&] { return m_session->records(QStringLiteral("liveProgress")) >= 2; }, kStepMs));
+    // Some seconds into the stream: the picture's moment is the stream's time then.
+    const QString shot = screenshotBound(QStringLiteral("Dualpane"), QStringLiteral("LIVE"));
+    QVERIFY2(shot.isEmpty(), qPrintable(shot));
     const auto posts = m_session->fixture().service().records().rows(QStringLiteral("liveProgress"));
     QCOMPARE(posts.first().body.value(QStringLiteral("lessonId")).toVariant().toString(), kLiveRoom);
     QVERIFY(!posts.first().body.value(QStringLiteral("reportToken")).toString().isEmpty());
