@@ -362,7 +362,8 @@ void TestDualpane::fivePeriodsFivePosts()
     Dualpane &window = *m_window;
     int periods = 0;
     // The stream stops right at the fifth period's end.
-    connect(window.reportTimer(), &QTimer::timeout, this, [&] {
+    QObject context; // the connection goes with this function's count
+    connect(window.reportTimer(), &QTimer::timeout, &context, [&] {
         if (++periods == 5)
             window.stopPlay();
     });

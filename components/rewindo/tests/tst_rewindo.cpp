@@ -352,10 +352,12 @@ void TestRewindo::closeRoad()
     // What the window does, in its order: the last report, the quit data
     // point (started: its post waits for this thread), the closed state.
     QStringList steps;
-    connect(&window, &Rewindo::sigStartReport, this, [&steps] {
+    // The connections go with this function's context: nothing reaches its list afterwards.
+    QObject context;
+    connect(&window, &Rewindo::sigStartReport, &context, [&steps] {
         steps << QStringLiteral("report, points under way %1").arg(DataPointReport::underWay());
     }, Qt::DirectConnection);
-    connect(&window, &Rewindo::sigWindowState, this, [&steps](Rewindo::ShowState state, const QVariant &param) {
+    connect(&window, &Rewindo::sigWindowState, &context, [&steps](Rewindo::ShowState state, const QVariant &param) {
         steps << QStringLiteral("state %1 %2, points under way %3").arg(int(state)).arg(param.toLongLong()).arg(DataPointReport::underWay());
     }, Qt::DirectConnection);
     window.getTitleBar()->setProtectEyes(true);

@@ -149,7 +149,8 @@ void TestRewindoReport::playStates()
     if (state == PlayerControl::Playing)
         m_window->reportTimer()->stop();
     QList<bool> running;
-    connect(m_window.get(), &Rewindo::sigStartReport, this, [&] { running << m_window->reportTimer()->isActive(); });
+    QObject context; // the connection goes with this function's list
+    connect(m_window.get(), &Rewindo::sigStartReport, &context, [&] { running << m_window->reportTimer()->isActive(); });
     m_window->slotPlayerStateChanged(PlayerControl::PlayerState(state));
     QCOMPARE(running, reports ? QList<bool>{runningAtTheReport} : QList<bool>());
     QCOMPARE(m_window->reportTimer()->isActive(), runningAfter);
@@ -185,7 +186,9 @@ void TestRewindoReport::nothingBeforeTheResumePointIsReached()
         starts << m_window->getPlayerControl()->rangeStart();
     };
     report();
-    connect(m_window->player(), &VLCPlayer::timeChanged, this, report);
+    // The player's ticks stop reaching this function's list with it.
+    QObject context;
+    connect(m_window->player(), &VLCPlayer::timeChanged, &context, report);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->player()->GetPlayTime() >= 61000, 15000);
     report();
     for (qint64 start : qAsConst(starts))
@@ -204,7 +207,8 @@ void TestRewindoReport::postsOnThePosterThreadWithTheToken()
     m_fixture.server.setJsonReply(StandaloneFixture::rangesPath(), R"({"code": 0, "data": {"token": "next-token-17aa",
         "creditRewardVO": {"rewardCreditPoint": 2, "rewardPromptTitle": "认真学习", "rewardResult": true}}})");
     QThread *postedOn = nullptr;
-    connect(m_window->poster(), &Pacelog::sigVideoCreditInfo, this, [&postedOn] { postedOn = QThread::currentThread(); },
+    QObject context; // the connection goes with this function's variable
+    connect(m_window->poster(), &Pacelog::sigVideoCreditInfo, &context, [&postedOn] { postedOn = QThread::currentThread(); },
             Qt::DirectConnection);
     QVERIFY(open() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->player()->GetPlayTime() > 1500, 15000);
