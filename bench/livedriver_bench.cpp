@@ -19,57 +19,23 @@
 #include "mediabridge.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
-#include "simthread.h"
 #include "tempappenvironment.h"
 #include "tencentrtcinfo.h"
 #include "threesplitscreenwidget.h"
 #include "trtcsimulator.h"
+#include "vendorbatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBatch = 500;
 const QString kStudent = QStringLiteral("6006");
-
-// A bare signal that carries an event map.
-class BareEmitter : public QObject
-{
-    Q_OBJECT
-signals:
-    void mapReady(QVariantMap *vm);
-};
-
-// Ends the GUI loop when the marker posted after a batch arrives.
-class BatchEnd : public QObject
-{
-public:
-    void reached()
-    {
-        m_at = Clock::now();
-        m_loop.quit();
-    }
-    Clock::time_point wait()
-    {
-        m_loop.exec();
-        return m_at;
-    }
-
-private:
-    QEventLoop m_loop;
-    Clock::time_point m_at;
-};
 
 // A Tencent class in the three-split layout with one other student's cell.
 struct TencentClass {
@@ -102,11 +68,6 @@ QVariantMap *videoAvailable()
     return vm;
 }
 
-double nanosBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::nano>(to - from).count();
-}
-
 void BM_VideoAvailableToBoundCell(benchmark::State &state)
 {
     TencentClass room;
@@ -115,12 +76,8 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
         return;
     }
     RtcManager *rtc = RtcManager::getInstance();
-    BareEmitter bare;
-    QObject receiver;
-    QObject::connect(&bare, &BareEmitter::mapReady, &receiver, [](QVariantMap *vm) { delete vm; });
-    BatchEnd end;
-    simcore::SimThread vendor("bench-vendor");
-    auto postEnd = [&end] { QMetaObject::invokeMethod(&end, [&end] { end.reached(); }, Qt::QueuedConnection); };
+    benchsupport::VendorBatch batch(kBatch);
+    const auto toTheDriver = [rtc](QVariantMap *vm) { emit rtc->dispatchEventTencent(vm); };
 
     double driverNs = 0;
     double bareNs = 0;
@@ -128,25 +85,10 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
     for (auto _ : state) {
         trtc::sim::TrtcSimulator::instance()->clearCalls();
         room.cell->setUpdatesEnabled(true);
-        std::atomic<Clock::time_point> start;
-        vendor.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                emit rtc->dispatchEventTencent(videoAvailable());
-            postEnd();
-        });
-        driverNs += nanosBetween(start.load(), end.wait());
+        driverNs += batch.run(toTheDriver, videoAvailable);
         bound += trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("startRemoteView")).size();
-
-        vendor.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                emit bare.mapReady(videoAvailable());
-            postEnd();
-        });
-        bareNs += nanosBetween(start.load(), end.wait());
+        bareNs += batch.runBare(videoAvailable);
     }
-    vendor.runAndWait([] {});
     const double events = double(state.iterations()) * kBatch;
     if (bound != int(events) || room.cell->updatesEnabled()) {
         state.SkipWithError("not every event bound the cell with its painting off");
@@ -173,5 +115,3 @@ int main(int argc, char **argv)
     RtcManager::freeSingleton();
     return 0;
 }
-
-#include "livedriver_bench.moc"

@@ -8,13 +8,15 @@
 // BM_Memory: the resident memory the window adds while it plays the lesson,
 // against an empty frame of its size with libvlc playing in it; the ratio is
 // reported.
+// BM_BarrageCpu: the GUI thread's CPU time over 20 s of a whole-body recorded
+// lesson with its barrage showing five messages a second (read from a local
+// server), against the same window with the barrage closed; the ratio is
+// reported.
 //
 // Every measurement runs in a fresh child process, the two sides alternating,
 // so neither profits from the other's caches or allocator state. The first
 // picture is seen by a thread of its own reading one pixel of the screen in
 // the courseware's part of the picture until it changes.
-
-#include "support/benchchild.h"
 
 #include "appdatamanager.h"
 #include "appproperties.h"
@@ -23,6 +25,7 @@
 #include "noninteractivemanager.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
+#include "testhttpserver.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -31,12 +34,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTimer>
 
 #include "lazyvlc.h"
+#include "support/benchchild.h"
 
 #include <xcb/xcb.h>
 
@@ -50,6 +57,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -68,10 +76,18 @@ const char *const kMediaOptions[] = {":avcodec-hw=none", ":codec=ffmpeg", ":cloc
 constexpr long long kSettleMs = 2000; // memory is read once this much has played
 constexpr unsigned kChildTimeoutS = 90;
 constexpr int kIterations = 8;
+// The whole-body lesson: this long played, five barrage messages a second.
+constexpr long long kBarragePlayMs = 20000;
+// Long enough that the measured span ends well before the lesson does, however
+// late a loaded machine shows the window.
+constexpr int kLongClipSeconds = int(kBarragePlayMs / 1000) + 10;
+constexpr int kMessagesPerSecond = 5;
+constexpr int kBarrageIterations = 3;
 
 std::string g_folder;
 std::string g_downloads;
 std::string g_clip;
+std::string g_longClip;
 std::string g_display;
 pid_t g_xvfb = -1;
 
@@ -156,11 +172,34 @@ private:
 struct Sample {
     long long firstFrameNs = 0;
     long long growthKb = 0;
+    long long guiCpuNs = 0;
     int ok = 0;
 };
 
-enum class Side { Window, Bare };
-enum class Measure { FirstFrame, Memory };
+enum class Side { Window, Bare, BarrageOpen, BarrageClosed };
+enum class Measure { FirstFrame, Memory, GuiCpu };
+
+long long threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The recorded barrage of the long lesson: five messages in every second.
+QByteArray barrageReply()
+{
+    QJsonArray list;
+    for (int second = 0; second < kLongClipSeconds; ++second) {
+        for (int i = 0; i < kMessagesPerSecond; ++i)
+            list.append(QJsonObject{{QStringLiteral("second"), second},
+                                    {QStringLiteral("content"), QStringLiteral("第%1秒的第%2条弹幕").arg(second).arg(i + 1)},
+                                    {QStringLiteral("messageType"), i == 0 ? 1 : 0}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}})
+        .toJson(QJsonDocument::Compact);
+}
 
 // Runs the GUI loop until the player reports a play time of at least ms.
 void playUntil(long long ms, const std::function<long long()> &timeMs)
@@ -175,6 +214,29 @@ void playUntil(long long ms, const std::function<long long()> &timeMs)
     loop.exec();
 }
 
+// The client's settings in a fresh application folder: headless libvlc, the
+// download folder, silent sounds.
+void setUpClient()
+{
+    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
+                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+}
+
+// The main window shown at the screen's size, and a recorded lesson of that
+// kind chosen on its course page, its video the clip.
+void openLessonOver(QMainWindow &mainWindow, StudyType type, const std::string &clip)
+{
+    mainWindow.resize(kScreenWidth, kScreenHeight);
+    mainWindow.show();
+    ManagerWindow::Instance().setMainWindow(&mainWindow);
+    AppDataManager::getInstance()->setClassInfo(
+        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    ClassManager::getInstance()->setStudyType(type);
+    AppProperties::recordVideoPath.set(QString::fromStdString(clip));
+}
+
 // The window made (as the facade makes it at a lesson), then the lesson
 // started: the facade opens the video into it and shows it once the video has
 // a length.
@@ -182,21 +244,12 @@ Sample runWindow(Measure measure)
 {
     Sample sample;
     TempAppEnvironment env;
-    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
-                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
-    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    setUpClient();
     const long long before = benchchild::residentKb();
 
     QMainWindow mainWindow;
-    mainWindow.resize(kScreenWidth, kScreenHeight);
-    mainWindow.show();
-    ManagerWindow::Instance().setMainWindow(&mainWindow);
-    AppDataManager::getInstance()->setClassInfo(
-        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    openLessonOver(mainWindow, StudyThreeSplitPlayback, g_clip);
     AppDataManager::getInstance()->setClassChatUrl(QStringLiteral("about:blank"));
-    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
-    AppProperties::recordVideoPath.set(QString::fromStdString(g_clip));
     NoninteractiveManager *facade = NoninteractiveManager::getInstance();
     auto *window = new ThreeSplitScreenPlaybackWidget(&mainWindow, QStringLiteral("about:blank"));
     window->setPlaybackHost(facade);
@@ -228,6 +281,51 @@ Sample runWindow(Measure measure)
         sample.growthKb = benchchild::residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
+    return sample;
+}
+
+// The whole-body window made, the lesson started with the barrage switch as
+// the side says; the GUI thread's CPU time from the video's first length until
+// the lesson has played kBarragePlayMs.
+Sample runWholeBody(bool barrage)
+{
+    Sample sample;
+    TempAppEnvironment env;
+    setUpClient();
+    UserDataUtil::getInstance()->setValue(QStringLiteral("playbackBarrageState"),
+                                          barrage ? QStringLiteral("open") : QStringLiteral("close"));
+    TestHttpServer server;
+    if (!server.listen())
+        return sample;
+    server.setJsonReply(QStringLiteral("/barrage"), barrageReply());
+    server.setJsonReply(QStringLiteral("/marks"), R"({"code": 0, "data": {"vmList": []}})");
+    AppProperties::playbackBarrageUrl.set(server.url(QStringLiteral("/barrage")).toString());
+    AppProperties::playbackMarksUrl.set(server.url(QStringLiteral("/marks")).toString());
+    AppProperties::playbackMarkListUrl.set(server.url(QStringLiteral("/marks")).toString());
+
+    QMainWindow mainWindow;
+    openLessonOver(mainWindow, StudyWholeBodyPlayback, g_longClip);
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    facade->showWholeBodyScreenPlaybackWidget(false);
+    WholeBodyScreenPlaybackWidget *window = facade->getWholeBodyScreenPlaybackWidget();
+    playUntil(1, [window] { return window->isVisible() ? 1 : 0; });
+    const long long from = threadCpuNs();
+    const long long startMs = player->GetPlayTime();
+    const long long untilMs = startMs + kBarragePlayMs;
+    // A lesson that stopped (its end, a failure) ends the wait too.
+    playUntil(untilMs, [player, untilMs] { return player->IsOpen() ? player->GetPlayTime() : untilMs; });
+    sample.guiCpuNs = threadCpuNs() - from;
+    if (!player->IsOpen()) {
+        std::fprintf(stderr, "the whole-body lesson stopped at %lld ms, before %lld ms\n", player->GetPlayTime(), untilMs);
+        return sample;
+    }
+    // The barrage flew (or was closed) as the side says.
+    if ((window->barrageLayer() != nullptr) != barrage) {
+        std::fprintf(stderr, "the barrage layer was %s\n", barrage ? "missing" : "there");
+        return sample;
+    }
+    sample.ok = 1;
     return sample;
 }
 
@@ -292,7 +390,10 @@ Sample measure(Side side, Measure what)
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv); // both sides carry the same Qt baseline
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        return side == Side::Window ? runWindow(what) : runBare(what);
+        return side == Side::BarrageOpen     ? runWholeBody(true)
+               : side == Side::BarrageClosed ? runWholeBody(false)
+               : side == Side::Window        ? runWindow(what)
+                                             : runBare(what);
     });
 }
 
@@ -303,47 +404,52 @@ struct Totals {
 };
 Totals g_frame[2];
 Totals g_memory[2];
+Totals g_guiCpu[2];
 
-// The two sides alternate within one benchmark: a busy machine slows both alike.
-void BM_FirstFrame(benchmark::State &state)
+// The two sides alternate within one benchmark: a busy machine slows both
+// alike. totals[0] holds the measured side, totals[1] the one it is held
+// against; each sample gives its figure through value.
+void measurePairs(benchmark::State &state, Side measured, Side against, Measure what, const char *failure,
+                  Totals (&totals)[2], const std::function<double(const Sample &)> &value,
+                  const char *measuredName, const char *againstName)
 {
     for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::FirstFrame);
+        for (Side side : {against, measured}) {
+            const Sample sample = measure(side, what);
             if (!sample.ok) {
-                state.SkipWithError("no picture came");
+                state.SkipWithError(failure);
                 return;
             }
-            Totals &totals = g_frame[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.firstFrameNs) / 1e6;
-            ++totals.runs;
+            Totals &sums = totals[side == measured ? 0 : 1];
+            sums.value += value(sample);
+            ++sums.runs;
         }
     }
-    state.counters["window_ms"] = g_frame[0].mean();
-    state.counters["bare_libvlc_ms"] = g_frame[1].mean();
-    state.counters["ratio"] = g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0;
+    state.counters[measuredName] = totals[0].mean();
+    state.counters[againstName] = totals[1].mean();
+    state.counters["ratio"] = totals[1].mean() > 0 ? totals[0].mean() / totals[1].mean() : 0;
+}
+
+void BM_FirstFrame(benchmark::State &state)
+{
+    measurePairs(state, Side::Window, Side::Bare, Measure::FirstFrame, "no picture came", g_frame,
+                 [](const Sample &sample) { return double(sample.firstFrameNs) / 1e6; }, "window_ms", "bare_libvlc_ms");
 }
 
 void BM_Memory(benchmark::State &state)
 {
-    for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::Memory);
-            if (!sample.ok) {
-                state.SkipWithError("the video did not play");
-                return;
-            }
-            Totals &totals = g_memory[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.growthKb) / 1024.0;
-            ++totals.runs;
-        }
-    }
-    state.counters["window_MB"] = g_memory[0].mean();
-    state.counters["bare_libvlc_MB"] = g_memory[1].mean();
-    state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
+    measurePairs(state, Side::Window, Side::Bare, Measure::Memory, "the video did not play", g_memory,
+                 [](const Sample &sample) { return double(sample.growthKb) / 1024.0; }, "window_MB", "bare_libvlc_MB");
 }
 
-bool makeClip()
+void BM_BarrageCpu(benchmark::State &state)
+{
+    measurePairs(state, Side::BarrageOpen, Side::BarrageClosed, Measure::GuiCpu, "the lesson did not play as asked",
+                 g_guiCpu, [](const Sample &sample) { return double(sample.guiCpuNs) / 1e6; }, "barrage_ms",
+                 "closed_ms");
+}
+
+bool makeClips()
 {
     char folder[] = "/tmp/playback_bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -351,11 +457,9 @@ bool makeClip()
     g_folder = folder;
     g_downloads = g_folder + "/downloads";
     g_clip = g_downloads + "/lesson.mp4";
-    const std::string command = "mkdir -p '" + g_downloads +
-        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
-        "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-        "-shortest '" + g_clip + "'";
-    return std::system(command.c_str()) == 0;
+    g_longClip = g_downloads + "/whole-body-lesson.mp4";
+    return benchchild::makeClip(g_downloads, g_clip, 10) &&
+           benchchild::makeClip(g_downloads, g_longClip, kLongClipSeconds);
 }
 
 void cleanUp()
@@ -372,11 +476,12 @@ void cleanUp()
 
 BENCHMARK(BM_FirstFrame)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Iterations(kIterations / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrageCpu)->Iterations(kBarrageIterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!makeClip() || !benchchild::startDisplay(kScreenWidth, kScreenHeight, &g_display, &g_xvfb)) {
+    if (!makeClips() || !benchchild::startDisplay(kScreenWidth, kScreenHeight, &g_display, &g_xvfb)) {
         std::fprintf(stderr, "the clip or the display could not be made\n");
         cleanUp();
         return 1;
@@ -390,6 +495,9 @@ int main(int argc, char **argv)
                 g_frame[1].mean(), g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0.0);
     std::printf("memory:       window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n", g_memory[0].mean(),
                 g_memory[1].mean(), g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0.0);
+    std::printf("GUI CPU over %lld s of a whole-body lesson: barrage (%d a second) %.1f ms, closed %.1f ms, ratio %.2f\n",
+                kBarragePlayMs / 1000, kMessagesPerSecond, g_guiCpu[0].mean(), g_guiCpu[1].mean(),
+                g_guiCpu[1].mean() > 0 ? g_guiCpu[0].mean() / g_guiCpu[1].mean() : 0.0);
     cleanUp();
     return 0;
 }

@@ -239,11 +239,7 @@ bool makeClip()
     g_folder = folder;
     g_downloads = g_folder + "/downloads";
     g_clip = g_downloads + "/lesson.mp4";
-    const std::string command = "mkdir -p '" + g_downloads +
-        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
-        "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-        "-shortest '" + g_clip + "'";
-    return std::system(command.c_str()) == 0;
+    return benchchild::makeClip(g_downloads, g_clip, 10);
 }
 
 void cleanUp()

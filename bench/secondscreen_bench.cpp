@@ -5,6 +5,11 @@
 // first time tick of the new line's stream, the window playing its first line
 // beforehand; against a bare libvlc player, playing the same first line, given
 // the second line's media and started again. Goal: ratio at most 1.1.
+// Beside the totals it reports the switch's own call (the window: the menu
+// entry's handling, which stops the old line and opens the new one; libvlc:
+// replacing the media and playing), the part that is ours to make shorter;
+// the rest is libvlc opening the new stream and the tick reaching the thread
+// that waits for it.
 //
 // A server process of the benchmark's own serves the clip over HTTP on this
 // machine (the lines are two addresses of it). Every measurement runs in a
@@ -62,7 +67,10 @@ const char *const kLibvlcArguments[] = {"--vout=dummy", "--aout=dummy", "--no-vi
 // The first line plays this long before the switch.
 constexpr long long kPlayedBeforeMs = 500;
 constexpr unsigned kChildTimeoutS = 90;
-constexpr int kIterations = 10;
+// Pairs per run: the time to a stream's first tick varies by a few tenths
+// from one opening to the next, so fewer pairs leave the median's ratio
+// uncertain by more than the goal's margin.
+constexpr int kIterations = 30;
 
 std::string g_folder;
 std::string g_clip;
@@ -76,6 +84,7 @@ std::string lineUrl(int line)
 
 struct Sample {
     long long switchNs = 0;
+    long long callNs = 0; // the switch's own call, before libvlc reports anything
     int ok = 0;
 };
 
@@ -123,6 +132,7 @@ Sample runBare()
         reports.timeMs = -1;
     }
     libvlc_media_player_play(player);
+    sample.callNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     {
         std::unique_lock<std::mutex> lock(reports.mutex);
         reports.changed.wait(lock, [&] { return reports.ticks > 0 && reports.timeMs >= 0; });
@@ -161,7 +171,7 @@ Sample runWindow()
     DualpaneLivePlayer *window = PlayerManager::Instance().getDualpaneLivePlayer();
     const QJsonArray lines{QJsonObject{{QStringLiteral("rtmpUrl"), QString::fromStdString(lineUrl(1))}},
                            QJsonObject{{QStringLiteral("rtmpUrl"), QString::fromStdString(lineUrl(2))}}};
-    const QJsonObject live{{QStringLiteral("liveRoomId"), QStringLiteral("8103")},
+    const QJsonObject live{{QStringLiteral("liveRoomId"), QStringLiteral("8106")},
                            {QStringLiteral("conf"), QJsonObject{{QStringLiteral("pullConfs"), lines}}}};
 
     QEventLoop loop;
@@ -182,7 +192,7 @@ Sample runWindow()
         sample.ok = 1;
         loop.quit();
     });
-    if (!window->initConfig(QStringLiteral(R"({"lessonId": 6103, "liveRoomName": "bench"})"), QStringLiteral("about:blank"),
+    if (!window->initConfig(QStringLiteral(R"({"lessonId": 6106, "liveRoomName": "bench"})"), QStringLiteral("about:blank"),
                             QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))))
         return sample;
     deadline.start(30000);
@@ -192,6 +202,7 @@ Sample runWindow()
     switched = true;
     start = Clock::now();
     window->controlBar()->streamLineMenu->actions().at(1)->trigger();
+    sample.callNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     deadline.start(30000);
     loop.exec();
     window->stopPlay();
@@ -237,6 +248,8 @@ struct Totals {
     double directMs = 0;
     int runs = 0;
     std::vector<double> pairRatios; // window over libvlc, one per iteration
+    std::vector<double> windowCallMs;
+    std::vector<double> directCallMs;
 };
 
 double median(std::vector<double> values)
@@ -270,6 +283,8 @@ void BM_LineSwitch(benchmark::State &state)
         g_totals.windowMs += double(window.switchNs) / 1e6;
         g_totals.directMs += double(direct.switchNs) / 1e6;
         g_totals.pairRatios.push_back(double(window.switchNs) / double(direct.switchNs));
+        g_totals.windowCallMs.push_back(double(window.callNs) / 1e6);
+        g_totals.directCallMs.push_back(double(direct.callNs) / 1e6);
         ++g_totals.runs;
     }
     if (g_totals.runs > 0) {
@@ -277,6 +292,8 @@ void BM_LineSwitch(benchmark::State &state)
         state.counters["libvlc_ms"] = g_totals.directMs / g_totals.runs;
         state.counters["ratio"] = g_totals.windowMs / g_totals.directMs;
         state.counters["median_pair_ratio"] = median(g_totals.pairRatios);
+        state.counters["window_call_median_ms"] = median(g_totals.windowCallMs);
+        state.counters["libvlc_call_median_ms"] = median(g_totals.directCallMs);
     }
 }
 BENCHMARK(BM_LineSwitch)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
@@ -362,9 +379,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (g_totals.runs > 0) {
         std::printf("line switch to the first time tick: window %.1f ms, libvlc %.1f ms, ratio %.3f, "
-                    "median of the paired ratios %.3f (goal <= 1.1)\n",
+                    "median of the paired ratios %.3f (goal <= 1.1)\n"
+                    "the switch's own call (median): window %.1f ms, libvlc %.1f ms\n",
                     g_totals.windowMs / g_totals.runs, g_totals.directMs / g_totals.runs,
-                    g_totals.windowMs / g_totals.directMs, median(g_totals.pairRatios));
+                    g_totals.windowMs / g_totals.directMs, median(g_totals.pairRatios),
+                    median(g_totals.windowCallMs), median(g_totals.directCallMs));
     }
     stopServer();
     removeFolder();

@@ -1,12 +1,14 @@
 #pragma once
 
 // What the benchmarks that measure a window against bare libvlc share: a
-// display of their own (Xvfb), the resident memory of the process, and one
-// measurement in a fresh child process whose result comes back through a pipe.
+// display of their own (Xvfb), a test clip, the resident memory of the
+// process, and one measurement in a fresh child process whose result comes
+// back through a pipe.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -48,12 +50,20 @@ inline bool startDisplay(int width, int height, std::string *display, pid_t *ser
             _exit(127);
         }
         close(channel[1]);
+        // The server writes the number and then a newline, and ends if it
+        // cannot write the newline: the pipe stays open until that came.
         char written[16] = {};
-        const ssize_t got = child > 0 ? read(channel[0], written, sizeof written - 1) : -1;
+        size_t got = 0;
+        while (child > 0 && got < sizeof written - 1 && !std::memchr(written, '\n', got)) {
+            const ssize_t part = read(channel[0], written + got, sizeof written - 1 - got);
+            if (part <= 0)
+                break;
+            got += size_t(part);
+        }
         close(channel[0]);
         // A server that named its number and still runs serves it (one that
         // died right after, on a lock another server holds, does not).
-        if (got > 0 && std::atoi(written) == number && waitpid(child, nullptr, WNOHANG) == 0) {
+        if (std::memchr(written, '\n', got) && std::atoi(written) == number && waitpid(child, nullptr, WNOHANG) == 0) {
             *server = child;
             *display = ":" + std::to_string(number);
             return true;
@@ -64,6 +74,18 @@ inline bool startDisplay(int width, int height, std::string *display, pid_t *ser
         }
     }
     return false;
+}
+
+// A test clip of that many seconds (1280x720 at 25 frames, a tone) at path,
+// made with its folder.
+inline bool makeClip(const std::string &folder, const std::string &path, int seconds)
+{
+    const std::string duration = std::to_string(seconds);
+    const std::string command = "mkdir -p '" + folder +
+        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=" +
+        duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
+        " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest '" + path + "'";
+    return std::system(command.c_str()) == 0;
 }
 
 inline void stopDisplay(pid_t server)
@@ -92,11 +114,17 @@ Sample inChild(unsigned timeoutS, const std::function<Sample()> &work)
     }
     close(channel[1]);
     Sample sample;
-    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
-        sample = {};
+    const bool sampleRead = child >= 0 && read(channel[0], &sample, sizeof sample) == ssize_t(sizeof sample);
     close(channel[0]);
+    int status = 0;
     if (child > 0)
-        waitpid(child, nullptr, 0);
+        waitpid(child, &status, 0);
+    if (!sampleRead) {
+        sample = {};
+        // A child past its time ends by the alarm's signal.
+        if (child > 0 && WIFSIGNALED(status))
+            std::fprintf(stderr, "the measuring process ended by signal %d\n", WTERMSIG(status));
+    }
     return sample;
 }
 

@@ -119,6 +119,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The video's cell of the window's grid, below the title and the lesson's name.
+    static constexpr int kVideoRow = 2;
+    static constexpr int kVideoColumn = 0;
+
     VLCPlayer *player() const;
     // Opens the line at index and plays it; false (logged and told) when it cannot play.
     bool openLine(int index);

@@ -104,6 +104,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The video's cell of the window's grid, below the title and the lesson's name.
+    static constexpr int kVideoRow = 2;
+    static constexpr int kVideoColumn = 0;
+
     VLCPlayer *player() const;
     void videoCannotPlay();
     void onRestart();

@@ -14,13 +14,12 @@
 #include "pacelogreport.h"
 #include "playershortcutkey.h"
 #include "safetylock.h"
-#include "secondscreenframe.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -98,24 +97,10 @@ void DualpaneLivePlayer::initUi()
     infoLayout->addWidget(m_onlinePeople);
     m_gridLayout->addWidget(m_infoWidget, 1, 0, 1, 2);
 
-    m_videoWidget = new QWidget(this);
-    m_videoWidget->setObjectName(QStringLiteral("Video"));
-    m_videoWidget->setMouseTracking(true);
-    auto *videoLayout = new QHBoxLayout(m_videoWidget);
-    videoLayout->setContentsMargins(0, 0, 0, 0);
-    m_renderWidget = new QWidget(m_videoWidget);
-    m_renderWidget->setObjectName(QStringLiteral("RenderSurface"));
-    m_renderWidget->setAttribute(Qt::WA_NativeWindow);
-    m_renderWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_renderWidget->setMouseTracking(true);
-    videoLayout->addWidget(m_renderWidget);
-    m_gridLayout->addWidget(m_videoWidget, 2, 0, 1, 1);
+    m_videoWidget = SecondScreenFrame::makeVideoArea(this, &m_renderWidget);
+    m_gridLayout->addWidget(m_videoWidget, kVideoRow, kVideoColumn);
 
-    m_screenShotBtn = new ScreenShotBtn(
-        []() -> qint64 {
-            VLCPlayer *vlc = VideoEngineManager::getInstance()->getVlcPlayer();
-            return vlc ? vlc->GetPlayTime() : 0;
-        },
+    m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
         m_renderWidget, ScreenShotBtn::kLiveMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
     SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), 0, m_safetyLock->getBtn());
@@ -127,18 +112,16 @@ void DualpaneLivePlayer::initUi()
     m_gridLayout->setColumnStretch(0, 3);
     m_gridLayout->setColumnStretch(1, 1);
     // The title and the lesson's name keep their heights; the video takes the rest.
-    m_gridLayout->setRowStretch(2, 1);
+    m_gridLayout->setRowStretch(kVideoRow, 1);
 
-    QFile style(QStringLiteral(":/qss/resources/DualpaneLivePlayer.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    SecondScreenFrame::applyStyleSheet(this, QStringLiteral(":/qss/resources/DualpaneLivePlayer.qss"));
 }
 
 void DualpaneLivePlayer::init()
 {
     m_playerControl = new LivePlayerControl(player(), m_controlUi);
     m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
-                                    SecondScreenFrame::Cell{2, 0});
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
     const QJsonObject config = ConfigureManager::Instance().getConfigJson()->JsonObject();
     const QString domain = config.value(QStringLiteral("Config")).toObject().value(QStringLiteral("serverDomain")).toString();
     const QJsonObject api = config.value(QStringLiteral("serverApi")).toObject();

@@ -12,6 +12,7 @@
 #include "liveroom.h"
 #include "modalbox.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "secondscreenlesson.h"
 #include "secondscreenshot.h"
 #include "videoenginemanager.h"

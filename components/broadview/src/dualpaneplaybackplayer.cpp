@@ -18,7 +18,6 @@
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -81,28 +80,13 @@ void DualpanePlayBackPlayer::initUi()
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
     m_gridLayout->addWidget(m_infoWidget, 1, 0);
 
-    m_videoWidget = new QWidget(this);
-    m_videoWidget->setObjectName(QStringLiteral("Video"));
-    m_videoWidget->setMouseTracking(true);
-    auto *videoLayout = new QHBoxLayout(m_videoWidget);
-    videoLayout->setContentsMargins(0, 0, 0, 0);
-    m_renderWidget = new QWidget(m_videoWidget);
-    m_renderWidget->setObjectName(QStringLiteral("RenderSurface"));
-    m_renderWidget->setAttribute(Qt::WA_NativeWindow);
-    m_renderWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_renderWidget->setMouseTracking(true);
+    m_videoWidget = SecondScreenFrame::makeVideoArea(this, &m_renderWidget);
     new QHBoxLayout(m_renderWidget);
-    videoLayout->addWidget(m_renderWidget);
-    m_gridLayout->addWidget(m_videoWidget, 2, 0);
+    m_gridLayout->addWidget(m_videoWidget, kVideoRow, kVideoColumn);
     // The title and the lesson's name keep their heights; the video takes the rest.
-    m_gridLayout->setRowStretch(2, 1);
+    m_gridLayout->setRowStretch(kVideoRow, 1);
 
-
-    m_screenShotBtn = new ScreenShotBtn(
-        []() -> qint64 {
-            VLCPlayer *vlc = VideoEngineManager::getInstance()->getVlcPlayer();
-            return vlc ? vlc->GetPlayTime() : 0;
-        },
+    m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
         m_renderWidget, ScreenShotBtn::kPlaybackMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
     SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), kTitleSpacingPx, m_safetyLock->getBtn());
@@ -118,9 +102,7 @@ void DualpanePlayBackPlayer::initUi()
     m_courseName->setAlignment(Qt::AlignCenter);
     infoLayout->addWidget(m_courseName);
 
-    QFile style(QStringLiteral(":/qss/resources/DualpanePlayBackPlayer.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    SecondScreenFrame::applyStyleSheet(this, QStringLiteral(":/qss/resources/DualpanePlayBackPlayer.qss"));
 }
 
 void DualpanePlayBackPlayer::init()
@@ -133,7 +115,7 @@ void DualpanePlayBackPlayer::init()
     connect(m_playerControl, &PlayerControl::sigPlayerStateChanged, this,
             &DualpanePlayBackPlayer::slotPlayerStateChanged);
     m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
-                                    SecondScreenFrame::Cell{2, 0});
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
     connect(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenPlayback, this,
             &DualpanePlayBackPlayer::onUploadFile);
     m_focusTimer = new QTimer(this);

@@ -5,11 +5,11 @@
 #include "appdatamanager.h"
 #include "broadviewlogging.h"
 #include "customslider.h"
-#include "modalbox.h"
 #include "pacelogreport.h"
 #include "playbackvideo.h"
 #include "playercontrolui.h"
 #include "screenshotbtn.h"
+#include "secondscreenframe.h"
 #include "secondscreenlesson.h"
 #include "secondscreenshot.h"
 #include "videoenginemanager.h"
@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -63,10 +62,7 @@ void DualpanePlayBackPlayer::videoCannotPlay()
     if (VLCPlayer *vlc = player())
         vlc->Stop();
     m_controlUi->startOrPauseBtn->setChecked(false);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString::fromUtf8(kCannotPlayText),
-                    QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
-    ModalBox::exec(&box);
+    SecondScreenFrame::tellCannotPlay(this, QString::fromUtf8(kCannotPlayText));
 }
 
 void DualpanePlayBackPlayer::onVideoError()

@@ -1,7 +1,7 @@
 #include "liveplayercontrolui.h"
 
-#include "configuremanager.h"
 #include "customslider.h"
+#include "secondscreenframe.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,22 +54,10 @@ LivePlayerControlUi::LivePlayerControlUi(QWidget *parent) : QWidget(parent)
     streamLineMenu->setWindowFlags(streamLineMenu->windowFlags() | Qt::FramelessWindowHint);
 
     rowLayout->addStretch();
-    voiceLabel = new QLabel(row);
-    voiceLabel->setObjectName(QStringLiteral("VoiceLabel"));
-    rowLayout->addWidget(voiceLabel);
-
-    voiceSlider = new CustomSlider(Qt::Horizontal, row);
-    voiceSlider->setObjectName(QStringLiteral("VoiceSlider"));
-    voiceSlider->setRange(0, 99);
-    voiceSlider->setSingleStep(1);
-    voiceSlider->setValue(ConfigureManager::Instance().getPlayerSpeakerVolume());
-    rowLayout->addWidget(voiceSlider);
-    rowLayout->addSpacing(29);
-
-    fullScreen = new QPushButton(row);
-    fullScreen->setObjectName(QStringLiteral("FullScreen"));
-    fullScreen->setCheckable(true);
-    rowLayout->addWidget(fullScreen);
+    const SecondScreenFrame::BarEnd end = SecondScreenFrame::addBarEnd(row, rowLayout);
+    voiceLabel = end.voiceLabel;
+    voiceSlider = end.voiceSlider;
+    fullScreen = end.fullScreen;
 
     connect(streamLineBtn, &QPushButton::clicked, this, &LivePlayerControlUi::onStreamLineButtonClicked);
     connect(streamLineMenu, &QMenu::triggered, this, &LivePlayerControlUi::onStreamLineActionTriggered);
@@ -101,19 +89,12 @@ void LivePlayerControlUi::setStreamLines(const QJsonArray &lines, int current)
 
 void LivePlayerControlUi::onStreamLineButtonClicked()
 {
-    if (streamLineMenu->isVisible()) {
-        streamLineMenu->close();
-        return;
-    }
-    const QPoint at = mapToGlobal(streamLineBtn->mapTo(this, QPoint(0, 0)));
-    // Opens above the button; not modal, so the stream's ticks go on meanwhile.
-    streamLineMenu->popup(at - QPoint(5, streamLineMenu->sizeHint().height() + 15));
+    SecondScreenFrame::toggleMenuAbove(streamLineMenu, this, streamLineBtn, QPoint(-5, -15));
 }
 
 void LivePlayerControlUi::onStreamLineActionTriggered(QAction *action)
 {
-    auto *widgetAction = qobject_cast<QWidgetAction *>(action);
-    auto *label = widgetAction ? qobject_cast<QLabel *>(widgetAction->defaultWidget()) : nullptr;
+    QLabel *label = SecondScreenFrame::entryLabel(action);
     if (!label)
         return;
     streamLineBtn->setText(label->text());

@@ -4,14 +4,13 @@
 #include "goldawardwidget.h"
 #include "httputil.h"
 #include "liveplayercontrol.h"
-#include "modalbox.h"
 #include "network.h"
 #include "playbacksourcecheck.h"
+#include "secondscreenframe.h"
 #include "vlcplayer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
@@ -144,8 +143,5 @@ void LiveRoom::tellCannotPlay(QWidget *window, VLCPlayer *player, QPushButton *p
     if (player)
         player->Stop();
     playButton->setChecked(false);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString::fromUtf8(kCannotPlayText),
-                    QMessageBox::NoButton, window);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
-    ModalBox::exec(&box);
+    SecondScreenFrame::tellCannotPlay(window, QString::fromUtf8(kCannotPlayText));
 }

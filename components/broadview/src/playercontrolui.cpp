@@ -1,7 +1,7 @@
 #include "playercontrolui.h"
 
-#include "configuremanager.h"
 #include "customslider.h"
+#include "secondscreenframe.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,26 +84,14 @@ PlayerControlUi::PlayerControlUi(QWidget *parent, const Options &options) : QWid
         rowLayout->addWidget(playerBackClassMarkBtn);
         rowLayout->addSpacing(40);
     }
-    voiceLabel = new QLabel(controlRow);
-    voiceLabel->setObjectName(QStringLiteral("VoiceLabel"));
-    rowLayout->addWidget(voiceLabel);
-    voiceSlider = new CustomSlider(Qt::Horizontal, controlRow);
-    voiceSlider->setObjectName(QStringLiteral("VoiceSlider"));
-    voiceSlider->setRange(0, 99);
-    voiceSlider->setSingleStep(1);
-    voiceSlider->setValue(ConfigureManager::Instance().getPlayerSpeakerVolume());
-    rowLayout->addWidget(voiceSlider);
-    rowLayout->addSpacing(29);
-    fullScreen = new QPushButton(controlRow);
-    fullScreen->setObjectName(QStringLiteral("FullScreen"));
-    fullScreen->setCheckable(true);
-    rowLayout->addWidget(fullScreen);
+    const SecondScreenFrame::BarEnd end = SecondScreenFrame::addBarEnd(controlRow, rowLayout);
+    voiceLabel = end.voiceLabel;
+    voiceSlider = end.voiceSlider;
+    fullScreen = end.fullScreen;
 
     connect(speedBtn, &QPushButton::clicked, this, &PlayerControlUi::onSpeedButtonClicked);
     connect(speedMenu, &QMenu::triggered, this, [this](QAction *action) {
-        auto *widgetAction = qobject_cast<QWidgetAction *>(action);
-        auto *label = widgetAction ? qobject_cast<QLabel *>(widgetAction->defaultWidget()) : nullptr;
-        if (label)
+        if (QLabel *label = SecondScreenFrame::entryLabel(action))
             emit sigSpeed(label->text().toFloat());
     });
 }
@@ -112,13 +100,7 @@ PlayerControlUi::~PlayerControlUi() = default;
 
 void PlayerControlUi::onSpeedButtonClicked()
 {
-    if (speedMenu->isVisible()) {
-        speedMenu->close();
-        return;
-    }
-    const QPoint at = mapToGlobal(speedBtn->mapTo(this, QPoint(0, 0)));
-    // Above the button; not modal, so the video's ticks go on meanwhile.
-    speedMenu->popup(at - QPoint(0, speedMenu->sizeHint().height() + 10));
+    SecondScreenFrame::toggleMenuAbove(speedMenu, this, speedBtn, QPoint(0, -10));
 }
 
 void PlayerControlUi::resetControls()

@@ -1,14 +1,26 @@
 #include "secondscreenframe.h"
 
+#include "configuremanager.h"
 #include "credittipui.h"
+#include "customslider.h"
 #include "frametitle.h"
+#include "modalbox.h"
 #include "safetylock.h"
+#include "screenshotbtn.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QWidgetAction>
 
 SecondScreenFrame::SecondScreenFrame(QDialog *window, QGridLayout *grid, QWidget *video, QWidget *bar,
                                      QPushButton *fullScreen, int slideMs, Cell cell)
@@ -33,16 +45,132 @@ void SecondScreenFrame::prepareTitleBar(FrameTitle *title)
     title->maximizeButton()->hide();
 }
 
+int SecondScreenFrame::titleButtonIndex(FrameTitle *title)
+{
+    const int index = title->contentLayout()->indexOf(title->contentWidget()->findChild<QWidget *>(
+        QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly));
+    return index < 0 ? title->contentLayout()->count() : index;
+}
+
 void SecondScreenFrame::insertTitleButton(FrameTitle *title, QWidget *button, int spacingPx, QWidget *before)
 {
     QHBoxLayout *row = title->contentLayout();
-    if (!before)
-        before = title->contentWidget()->findChild<QWidget *>(QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly);
     const int at = before ? row->indexOf(before) : -1;
-    const int index = at < 0 ? row->count() : at;
+    const int index = at < 0 ? titleButtonIndex(title) : at;
     row->insertWidget(index, button, 2);
     if (spacingPx > 0)
         row->insertSpacing(index + 1, spacingPx);
+}
+
+QWidget *SecondScreenFrame::makeVideoArea(QWidget *parent, QWidget **renderSurface)
+{
+    auto *video = new QWidget(parent);
+    video->setObjectName(QStringLiteral("Video"));
+    video->setMouseTracking(true);
+    auto *videoLayout = new QHBoxLayout(video);
+    videoLayout->setContentsMargins(0, 0, 0, 0);
+    auto *render = new QWidget(video);
+    render->setObjectName(QStringLiteral("RenderSurface"));
+    render->setAttribute(Qt::WA_NativeWindow);
+    render->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    render->setMouseTracking(true);
+    videoLayout->addWidget(render);
+    *renderSurface = render;
+    return video;
+}
+
+ScreenShotBtn *SecondScreenFrame::makeScreenShotBtn(QWidget *renderSurface, int mode, ShotCallback callback,
+                                                    QWidget *parent, VLCPlayer *player)
+{
+    ScreenShotBtn::PlayTimeSource playTime;
+    if (player)
+        playTime = [player]() -> qint64 { return player->GetPlayTime(); };
+    else
+        playTime = []() -> qint64 {
+            VLCPlayer *vlc = VideoEngineManager::getInstance()->getVlcPlayer();
+            return vlc ? vlc->GetPlayTime() : 0;
+        };
+    return new ScreenShotBtn(std::move(playTime), renderSurface, mode, std::move(callback), parent);
+}
+
+void SecondScreenFrame::applyStyleSheet(QWidget *window, const QString &path)
+{
+    QFile style(path);
+    if (style.open(QIODevice::ReadOnly))
+        window->setStyleSheet(QString::fromUtf8(style.readAll()));
+}
+
+void SecondScreenFrame::tellCannotPlay(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
+    ModalBox::exec(&box);
+}
+
+void SecondScreenFrame::slideInControl(QWidget *bar, QWidget *video, QPropertyAnimation *animation, int slideMs)
+{
+    bar->show();
+    bar->raise();
+    const int height = video->height();
+    bar->setFixedWidth(video->width());
+    animation->stop();
+    animation->setDuration(slideMs);
+    animation->setStartValue(QPoint(0, height));
+    animation->setEndValue(QPoint(0, height - bar->height()));
+    animation->start();
+}
+
+void SecondScreenFrame::toggleFullScreen(QWidget *video, QGridLayout *grid, int row, int column,
+                                         QAbstractButton *fullScreen)
+{
+    if (video->isFullScreen()) {
+        // Back into the window: no longer full screen, then a plain child again.
+        video->setWindowState(video->windowState() & ~Qt::WindowFullScreen);
+        video->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+        grid->addWidget(video, row, column);
+        video->show();
+        fullScreen->setChecked(false);
+    } else {
+        video->setWindowFlags(Qt::Window);
+        video->showFullScreen();
+        fullScreen->setChecked(true);
+    }
+}
+
+SecondScreenFrame::BarEnd SecondScreenFrame::addBarEnd(QWidget *row, QHBoxLayout *rowLayout)
+{
+    BarEnd end;
+    end.voiceLabel = new QLabel(row);
+    end.voiceLabel->setObjectName(QStringLiteral("VoiceLabel"));
+    rowLayout->addWidget(end.voiceLabel);
+    end.voiceSlider = new CustomSlider(Qt::Horizontal, row);
+    end.voiceSlider->setObjectName(QStringLiteral("VoiceSlider"));
+    end.voiceSlider->setRange(0, 99);
+    end.voiceSlider->setSingleStep(1);
+    end.voiceSlider->setValue(ConfigureManager::Instance().getPlayerSpeakerVolume());
+    rowLayout->addWidget(end.voiceSlider);
+    rowLayout->addSpacing(29);
+    end.fullScreen = new QPushButton(row);
+    end.fullScreen->setObjectName(QStringLiteral("FullScreen"));
+    end.fullScreen->setCheckable(true);
+    rowLayout->addWidget(end.fullScreen);
+    return end;
+}
+
+void SecondScreenFrame::toggleMenuAbove(QMenu *menu, QWidget *bar, QWidget *button, const QPoint &offset)
+{
+    if (menu->isVisible()) {
+        menu->close();
+        return;
+    }
+    const QPoint at = bar->mapToGlobal(button->mapTo(bar, QPoint(0, 0)));
+    menu->popup(at - QPoint(0, menu->sizeHint().height()) + offset);
+}
+
+QLabel *SecondScreenFrame::entryLabel(QAction *action)
+{
+    auto *widgetAction = qobject_cast<QWidgetAction *>(action);
+    return widgetAction ? qobject_cast<QLabel *>(widgetAction->defaultWidget()) : nullptr;
 }
 
 void SecondScreenFrame::pointerAt(int y)
@@ -56,16 +184,8 @@ void SecondScreenFrame::pointerAt(int y)
 
 void SecondScreenFrame::showBar()
 {
-    m_bar->show();
-    m_bar->raise();
     m_barShown = true;
-    const int height = m_video->height();
-    m_bar->setFixedWidth(m_video->width());
-    m_animation->stop();
-    m_animation->setDuration(m_slideMs);
-    m_animation->setStartValue(QPoint(0, height));
-    m_animation->setEndValue(QPoint(0, height - m_bar->height()));
-    m_animation->start();
+    slideInControl(m_bar, m_video, m_animation, m_slideMs);
 }
 
 void SecondScreenFrame::hideBar()
@@ -92,18 +212,7 @@ bool SecondScreenFrame::toggleFullScreen()
         m_fullScreen->setChecked(m_video->isFullScreen());
         return false;
     }
-    if (m_video->isFullScreen()) {
-        // Back into the window: no longer full screen, then a plain child again.
-        m_video->setWindowState(m_video->windowState() & ~Qt::WindowFullScreen);
-        m_video->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-        m_grid->addWidget(m_video, m_cell.row, m_cell.column);
-        m_video->show();
-        m_fullScreen->setChecked(false);
-    } else {
-        m_video->setWindowFlags(Qt::Window);
-        m_video->showFullScreen();
-        m_fullScreen->setChecked(true);
-    }
+    toggleFullScreen(m_video, m_grid, m_cell.row, m_cell.column, m_fullScreen);
     return true;
 }
 

@@ -20,7 +20,6 @@
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -102,22 +101,13 @@ void Dualpane::initUi()
     infoLayout->setContentsMargins(25, 0, 25, 0);
     m_gridLayout->addWidget(m_infoWidget, 1, 0, 1, 2);
 
-    m_videoWidget = new QWidget(this);
-    m_videoWidget->setObjectName(QStringLiteral("Video"));
-    m_videoWidget->setMouseTracking(true);
-    auto *videoLayout = new QHBoxLayout(m_videoWidget);
-    videoLayout->setContentsMargins(0, 0, 0, 0);
-    m_renderWidget = new QWidget(m_videoWidget);
-    m_renderWidget->setAttribute(Qt::WA_NativeWindow);
-    m_renderWidget->setAttribute(Qt::WA_MouseTracking);
-    videoLayout->addWidget(m_renderWidget);
-    m_gridLayout->addWidget(m_videoWidget, 2, 0);
+    m_videoWidget = SecondScreenFrame::makeVideoArea(this, &m_renderWidget);
+    m_gridLayout->addWidget(m_videoWidget, kVideoRow, kVideoColumn);
     m_player = new VLCPlayer;
 
-    VLCPlayer *vlc = m_player;
-    m_screenShotBtn = new ScreenShotBtn([vlc]() -> qint64 { return vlc->GetPlayTime(); }, m_renderWidget,
-                                        ScreenShotBtn::kLiveMode,
-                                        [this](int code, const QJsonObject &shot) { grabScreenCB(code, shot); }, this);
+    m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
+        m_renderWidget, ScreenShotBtn::kLiveMode, [this](int code, const QJsonObject &shot) { grabScreenCB(code, shot); },
+        this, m_player);
     SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), 0, m_safetyLock->getBtn());
 
     m_controlUi = new LivePlayerControlUi(m_videoWidget);
@@ -140,11 +130,9 @@ void Dualpane::initUi()
     m_gridLayout->setColumnStretch(0, 3);
     m_gridLayout->setColumnStretch(1, 1);
     // The title and the lesson's name keep their heights; the video takes the rest.
-    m_gridLayout->setRowStretch(2, 1);
+    m_gridLayout->setRowStretch(kVideoRow, 1);
 
-    QFile style(QStringLiteral(":/qss/resources/Dualpane.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    SecondScreenFrame::applyStyleSheet(this, QStringLiteral(":/qss/resources/Dualpane.qss"));
 }
 
 void Dualpane::init()
@@ -155,7 +143,7 @@ void Dualpane::init()
     options.reportsProgress = false;
     m_playerControl = new LivePlayerControl(m_player, m_controlUi, options);
     m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
-                                    SecondScreenFrame::Cell{2, 0});
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
 
     readConfiguration();
     m_poster = new LiveProgress(m_progressUrl, m_tokenUrl);

@@ -95,6 +95,9 @@ public:
     Pacelog *poster() const { return m_pacelog; }
     CreditTipUi *creditTip() const;
 
+    // The video's cell of the window's grid, below the title and the lesson's name.
+    static constexpr int kVideoRow = 2;
+    static constexpr int kVideoColumn = 0;
     // How the control bar slides in, and where the pointer calls it.
     static constexpr int kSlideInMs = 200;
     static constexpr int kBarZonePx = 60;

@@ -17,7 +17,6 @@
 #include "vlcplayer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -80,26 +79,16 @@ void Rewindo::initUi()
     infoLayout->setContentsMargins(25, 0, 25, 0);
     m_gridLayout->addWidget(m_infoWidget, 1, 0);
 
-    m_videoWidget = new QWidget(this);
-    m_videoWidget->setObjectName(QStringLiteral("Video"));
-    m_videoWidget->setMouseTracking(true);
-    auto *videoLayout = new QHBoxLayout(m_videoWidget);
-    videoLayout->setContentsMargins(0, 0, 0, 0);
-    m_renderWidget = new QWidget(m_videoWidget);
-    m_renderWidget->setAttribute(Qt::WA_NativeWindow);
-    m_renderWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_renderWidget->setAttribute(Qt::WA_MouseTracking);
+    m_videoWidget = SecondScreenFrame::makeVideoArea(this, &m_renderWidget);
     new QHBoxLayout(m_renderWidget);
-    videoLayout->addWidget(m_renderWidget);
-    m_gridLayout->addWidget(m_videoWidget, 2, 0);
+    m_gridLayout->addWidget(m_videoWidget, kVideoRow, kVideoColumn);
     // The title and the lesson's name keep their heights; the video takes the rest.
-    m_gridLayout->setRowStretch(2, 1);
+    m_gridLayout->setRowStretch(kVideoRow, 1);
     m_player = new VLCPlayer;
 
-    VLCPlayer *vlc = m_player;
-    m_screenShotBtn = new ScreenShotBtn([vlc]() -> qint64 { return vlc->GetPlayTime(); }, m_renderWidget,
-                                        ScreenShotBtn::kPlaybackMode,
-                                        [this](int code, const QJsonObject &shot) { grabScreenCB(code, shot); }, this);
+    m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
+        m_renderWidget, ScreenShotBtn::kPlaybackMode,
+        [this](int code, const QJsonObject &shot) { grabScreenCB(code, shot); }, this, m_player);
     SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), kTitleSpacingPx, m_safetyLock->getBtn());
 
     PlayerControlUi::Options barOptions;
@@ -113,9 +102,7 @@ void Rewindo::initUi()
     m_courseName->setAlignment(Qt::AlignCenter);
     infoLayout->addWidget(m_courseName);
 
-    QFile style(QStringLiteral(":/qss/resources/Rewindo.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    SecondScreenFrame::applyStyleSheet(this, QStringLiteral(":/qss/resources/Rewindo.qss"));
 }
 
 void Rewindo::init()
@@ -146,7 +133,7 @@ void Rewindo::init()
     m_posterThread->start(QThread::InheritPriority);
 
     m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
-                                    SecondScreenFrame::Cell{2, 0});
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
     connect(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenPlayback, this, &Rewindo::onUploadFile);
     m_focusTimer = new QTimer(this);
     m_focusTimer->setSingleShot(true);

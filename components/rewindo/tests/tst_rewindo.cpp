@@ -178,6 +178,9 @@ void TestRewindo::initConfig_data()
     QTest::newRow("downloaded copy")
         << QStringLiteral(R"({"goodsId": 12, "lessonId": 6009, "videoList": [{"data": {"classId": 7}}]})") << true
         << true << qint64(12) << qint64(7) << qint64(0);
+    QTest::newRow("downloaded copy without a lesson id")
+        << QStringLiteral(R"({"goodsId": 12, "videoList": [{"data": {"classId": 7}}]})") << true << true << qint64(12)
+        << qint64(7) << qint64(0);
     QTest::newRow("downloaded copy without ids") << QStringLiteral(R"({"lessonName": "下载的课"})") << true << true
                                                  << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("network lesson") << lesson() << false << true << qint64(5001) << qint64(7001) << qint64(0);

@@ -17,14 +17,12 @@ void VersionsManager::setVersionInfo(VersionInfo *info)
 
 ::VersionsManager::CheckResult VersionsManager::checkVersionPlus()
 {
-    record(QStringLiteral("checkVersionPlus"));
     ::VersionsManager *versions = ::VersionsManager::getInstance();
     versions->setAbandonUpdate(m_abandonUpdate);
     const ::VersionsManager::CheckResult result = versions->checkVersionPlus();
     if (const VersionInfo *kept = versions->getVersionInfo())
         *m_versionInfo = *kept;
     if (result != ::VersionsManager::CheckResult::UpdaterStarted) {
-        record(QStringLiteral("showLoginWidget"));
         if (auto *controller = qobject_cast<Controller *>(parent()))
             controller->showLoginWidget();
     }

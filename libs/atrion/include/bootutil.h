@@ -20,4 +20,10 @@ public:
     static void InitData();
     // Shows the after-class assessment form on its own.
     static void testUI();
+    // Readies an update before the updater starts: the running version kept
+    // in the user's settings ("version"), "temp" of the application folder
+    // emptied of its files and the shipped updater copied into it (the
+    // product's one road, UpdateUtil::prepareUpdate). True when a runnable
+    // updater waits in "temp"; false, logged, when not: its callers start nothing.
+    static bool prepareUpdate();
 };

@@ -7,6 +7,7 @@
 #include "configuremanager.h"
 #include "controller.h"
 #include "jsonutil.h"
+#include "updateutil.h"
 
 void BootUtil::loadData()
 {
@@ -37,4 +38,16 @@ void BootUtil::testUI()
     auto *assessment = new ClassroomAssessmentWidget(nullptr);
     assessment->setAttribute(Qt::WA_DeleteOnClose);
     assessment->show();
+}
+
+bool BootUtil::prepareUpdate()
+{
+    qCDebug(lcAtrion) << "准备升级程序";
+    QString error;
+    if (!UpdateUtil::prepareUpdate(&error)) {
+        qCWarning(lcAtrion).noquote() << "BootUtil::prepareUpdate: no updater is ready:" << error;
+        return false;
+    }
+    qCDebug(lcAtrion).noquote() << "升级程序已就绪:" << UpdateUtil::stagedUpdaterProgram();
+    return true;
 }

@@ -161,8 +161,9 @@ void Controller::PlayBackProgressReport()
     if (!ready("PlayBackProgressReport") || !m_pacelogReport)
         return;
     VLCPlayer *player = m_videoEngineManager->getVlcPlayer();
-    const qint64 playTimeMs = player ? player->GetPlayTime() : 0;
-    m_pacelogReport->appendSection(m_pacelogReport->getLastDuration(), playTimeMs);
+    // libvlc answers -1 without media.
+    const qint64 playTimeMs = player ? qMax<qint64>(player->GetPlayTime(), 0) : 0;
+    m_pacelogReport->appendSection({qint64(m_pacelogReport->getLastDuration()), playTimeMs});
     m_pacelogReport->playbackProgress();
     m_pacelogReport->reset();
     if (m_threeSplitScreenPlaybackWidget)

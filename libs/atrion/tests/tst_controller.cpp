@@ -32,7 +32,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-using atrion::PacelogReport;
+using FrameReport = atrion::PacelogReport;
 
 Q_DECLARE_METATYPE(LiveMode)
 Q_DECLARE_METATYPE(TeacherType)
@@ -198,7 +198,7 @@ void TestController::operationsBeforeInitDoNothing()
     controller->hideThreeSplitWidget();
     controller->showThreeSplitScreenPlaybackWidget(false);
     controller->relayoutVideo(TeacherTypeTeacher, true);
-    controller->startProgressReport(PacelogReport::ThreeSplitLive);
+    controller->startProgressReport(FrameReport::ThreeSplitLive);
 
     QVERIFY(!controller->getDeviceDetectionWidget());
     QVERIFY(!controller->getThreeSplitScreenWidget());
@@ -224,7 +224,7 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QCOMPARE(window->callsOf(QStringLiteral("showThreeSplitWidget")).size(), 1);
     QCOMPARE(window->callsOf(QStringLiteral("setLessonName")), QStringList{QStringLiteral("setLessonName 第3讲")});
     QCOMPARE(AppProperties::answerScene.get(), QStringLiteral("0"));
-    QCOMPARE(controller->getPacelogReport()->calls(), QStringList{QStringLiteral("beginReport 0")});
+    QCOMPARE(FrameTest::reportingMode(controller), 0);
 
     // One sign-in, once its delay passed, with the room and the join id encoded.
     QTRY_COMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
@@ -282,7 +282,7 @@ void TestController::hideLeavesTheClass()
     QCOMPARE(leave.query.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
     QVERIFY(leave.query.toString(QUrl::FullyEncoded).contains(QStringLiteral("9001%20a%26b")));
     QCOMPARE(log.lines().filter(QStringLiteral("请求离开直播间结果:")).size(), 1);
-    QCOMPARE(controller->getPacelogReport()->calls().last(), QStringLiteral("endReport"));
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
     QVERIFY(frame.waitForActions(2));
     QCOMPARE(FrameTest::actions(*frame.server),
              (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
@@ -317,7 +317,7 @@ void TestController::wholeBodyClassOpensAndCloses()
     QCOMPARE(window->calls(), (QStringList{QStringLiteral("WholeBodyScreenWidget about:blank#chat"),
                                            QStringLiteral("showWholeBodyScreenWidget"),
                                            QStringLiteral("setCameraWidgetUpdateEnable 1")}));
-    QCOMPARE(controller->getPacelogReport()->calls(), QStringList{QStringLiteral("beginReport 2")});
+    QCOMPARE(FrameTest::reportingMode(controller), 2);
 
     // Opened again: the same window, its chat page loaded anew.
     controller->showWholeBodyScreenWidget();
@@ -328,7 +328,7 @@ void TestController::wholeBodyClassOpensAndCloses()
     QVERIFY(window->calls().endsWith(QStringLiteral("hideWholeBodyScreenWidget")));
     QVERIFY(window->calls().contains(QStringLiteral("loadChatUrl about:blank")));
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
-    QCOMPARE(controller->getPacelogReport()->calls().last(), QStringLiteral("endReport"));
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
     QVERIFY(frame.waitForActions(3));
     QCOMPARE(FrameTest::actions(*frame.server).count(QStringLiteral("quit_live_room")), 1);
 }
@@ -446,7 +446,7 @@ void TestController::recordedLessonFromStartToClose()
     QVERIFY(window->calls().contains(QStringLiteral("setPlayStatus")));
     QVERIFY(window->calls().contains(QStringLiteral("setFirtShow 1")));
     QVERIFY(window->calls().contains(QStringLiteral("initPalyRate")));
-    QCOMPARE(controller->getPacelogReport()->calls(), QStringList{QStringLiteral("beginReport 1")});
+    QCOMPARE(FrameTest::reportingMode(controller), 1);
     // The window shows once the video has loaded; the loading dialog goes.
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
     QCOMPARE(loadingDialogsShown(), 0);
@@ -454,13 +454,16 @@ void TestController::recordedLessonFromStartToClose()
 
     // The close: the range watched up to now posted, the chat page told, the
     // player closed, the quit data point.
-    controller->getPacelogReport()->clearCalls();
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->GetPlayTime() >= 1200, 15000);
     window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
-    const QStringList reports = controller->getPacelogReport()->calls();
-    QCOMPARE(reports.size(), 4);
-    QVERIFY(reports.at(0).startsWith(QStringLiteral("appendSection 0 ")));
-    QCOMPARE(reports.mid(1), (QStringList{QStringLiteral("playbackProgress"), QStringLiteral("reset"),
-                                           QStringLiteral("endReport")}));
+    QCOMPARE(frame.server->requestCount(FrameTest::kPacelogPath), 1);
+    const QJsonArray ranges = FrameTest::rangesOf(frame.server->lastRequest(FrameTest::kPacelogPath));
+    QCOMPARE(ranges.size(), 1);
+    QCOMPARE(ranges.first().toObject().value(QStringLiteral("playRangeStart")).toInt(), 0);
+    QVERIFY(ranges.first().toObject().value(QStringLiteral("playRangeEnd")).toInt() >= 1);
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
+    QCOMPARE(controller->getPacelogReport()->getLastDuration(), quint64(0));
     QVERIFY(window->calls().contains(QStringLiteral("playbackClose 6005")));
     QVERIFY(!window->isVisible());
     QVERIFY(!VideoEngineManager::getInstance()->getVlcPlayer()->IsOpen());
@@ -485,7 +488,7 @@ void TestController::playbackRefusedWhileThePlayerIsOpen()
     controller->showThreeSplitScreenPlaybackWidget(true);
     QCOMPARE(window->calls(), before);
     QCOMPARE(loadingDialogsShown(), 0);
-    QCOMPARE(controller->getPacelogReport()->calls(), QStringList{QStringLiteral("beginReport 1")});
+    QCOMPARE(FrameTest::reportingMode(controller), 1);
     QVERIFY(frame.waitForActions(1));
     QTest::qWait(100);
     QCOMPARE(frame.server->requestCount(FrameTest::kActionPath), 1);
@@ -508,7 +511,7 @@ void TestController::wholeBodyPlaybackOpensOnce()
     atrion::WholeBodyScreenPlaybackWidget *window = controller->getWholeBodyScreenPlaybackWidget();
     QVERIFY(window->isVisible());
     QVERIFY(window->playbackMarked());
-    QCOMPARE(controller->getPacelogReport()->calls(), QStringList{QStringLiteral("beginReport 3")});
+    QCOMPARE(FrameTest::reportingMode(controller), 3);
     // The chat replay's address, only logged, its values encoded.
     QCOMPARE(log.lines().filter(QStringLiteral("聊天区的地址为:")),
              QStringList{QStringLiteral("聊天区的地址为: https://h5.example/slecture/interact/chat-replay/6%20005?studentId=a%26b")});
@@ -520,7 +523,7 @@ void TestController::wholeBodyPlaybackOpensOnce()
     QCOMPARE(window->callsOf(QStringLiteral("showWholeBodyScreenPlaybackWidget")).size(), 1);
     window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
     QVERIFY(!window->isVisible());
-    QCOMPARE(controller->getPacelogReport()->calls().last(), QStringLiteral("endReport"));
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
     controller->showWholeBodyScreenPlaybackWidget(false);
     QCOMPARE(window->callsOf(QStringLiteral("showWholeBodyScreenPlaybackWidget")).size(), 2);
 }

@@ -381,7 +381,7 @@ void TestCourseEntry::videoOutsideTheDownloadFolderIsRefused()
         if (window)
             QVERIFY(!window->isVisible());
     }
-    QVERIFY(controller->getPacelogReport()->calls().isEmpty());
+    QVERIFY(!controller->getPacelogReport()->isReporting());
     QTest::qWait(200);
     QCOMPARE(frame.server->requestCount(kActionPath), 0);
     // The next lesson may open.

@@ -28,6 +28,11 @@ public:
     QString logFilePath() const;
     // Returns once every line logged before the call is in the file.
     static void flush();
+    // From a fatal-signal handler (async-signal-safe): every line queued before,
+    // then this one as a debug line, written to the file now; to the standard
+    // error output while no file is open. The text is written as given: it must
+    // hold no secret.
+    static void logAtCrash(const char *text);
 
     // The log level setting: the lowest level ("debug", "info", "warning", "critical")
     // that the product's categories (tamso.*) and Qt's default category write. Lower

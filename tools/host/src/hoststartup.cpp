@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "dbmanager.h"
 #include "downloaddirectorymanager.h"
+#include "exceptionhandler.h"
 #include "foreignwindowerrors.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
@@ -73,6 +74,8 @@ bool HostStartup::start()
     }
     prepareEnvironment();
     startLog();
+    // From here a crash leaves a dump in the application folder and its path in the log.
+    ExceptionHandler::install();
     // X errors about the window manager's windows are no fault of the host.
     ForeignWindowErrors::install();
 

@@ -6,7 +6,8 @@ class HostPlayers;
 class HostWindow;
 
 // The host's start and end, in the order a host drives the frame: the
-// configuration and the log as the client starts them, then the URL table
+// configuration and the log as the client starts them, the frame's crash
+// filter, then the URL table
 // (BootUtil::loadData), the controller and its init, the service's login page
 // in the main window, the stored login's copy (BootUtil::InitData), the
 // version check, analytics' start; at the end analytics' end and the

@@ -2,9 +2,9 @@
 // mark list in step with the clip's replays (card replay-1 at 2 s, envelope
 // replay-envelope-1 at 10 s, one received before), the teacher's marks and
 // the student's bound screenshots, what answering and drawing change, the
-// recorded chat, the course page's entries (the second-screen lessons with
-// their lines, progress and downloads, the live room's sign-in and state)
-// and the login status.
+// recorded chat and the same chat as the client's barrage, the course page's
+// entries (the second-screen lessons with their lines, progress and downloads,
+// the live room's sign-in and state) and the login status.
 #include "appproperties.h"
 #include "configuremanager.h"
 #include "httputil.h"
@@ -60,6 +60,7 @@ private slots:
     void answeringAndDrawingChangeTheList();
     void marksHoldTheTeachersAndTheBoundScreenshots();
     void recordedChat();
+    void recordedBarrage();
     void coursePageEntries();
     void secondScreenLessons();
     void loginStatusSaysThisDevice();
@@ -199,6 +200,12 @@ void TestLocalServicePlayback::marksHoldTheTeachersAndTheBoundScreenshots()
     m_fixture->signIn(1);
     QVERIFY(PlaybackMarks::fetchMarks(6005, &marks));
     QCOMPARE(marks.size(), 2);
+
+    // The whole-body recording has the teacher's marks and the student's own.
+    m_fixture->signIn(0);
+    QVERIFY(bind(QStringLiteral("6007"), QStringLiteral("VIDEO"), 15000));
+    QVERIFY(PlaybackMarks::fetchMarks(6007, &marks));
+    QCOMPARE(titlesOf(marks), (QStringList{"集合的表示方法  4000 ", "00:00:12  12000 ", "00:00:15  15000 "}));
 }
 
 void TestLocalServicePlayback::recordedChat()
@@ -226,6 +233,40 @@ void TestLocalServicePlayback::recordedChat()
     }
 }
 
+void TestLocalServicePlayback::recordedBarrage()
+{
+    QVERIFY(!m_fixture->signIn(0).isEmpty());
+    // The client's configuration names the endpoint.
+    QVERIFY(AppProperties::playbackBarrageUrl.get().startsWith(m_fixture->url(QString())));
+    QByteArray reply;
+    const QString url = HttpUtil::appendQuery(AppProperties::playbackBarrageUrl.get(), {{"lesson_id", "6007"}});
+    QCOMPARE(HttpUtil::getInstance()->get(url, reply), 0);
+    QList<QVariantMap> messages;
+    QVERIFY(JsonUtil::getPlaybackBarrage(reply, &messages));
+    // The recording's chat as the three-split chat page replays it.
+    QCOMPARE(HttpUtil::getInstance()->get(m_fixture->url(QStringLiteral("page/api/chat/recorded?lessonId=6007")), reply), 0);
+    const QJsonArray chat = objectOf(reply).value("data").toObject().value("messages").toArray();
+    QCOMPARE(messages.size(), chat.size());
+    for (int i = 0; i < chat.size(); ++i) {
+        const QJsonObject line = chat.at(i).toObject();
+        QCOMPARE(messages.at(i).value("second").toInt(), line.value("second").toInt());
+        QCOMPARE(messages.at(i).value("content").toString(), line.value("text").toString());
+        QCOMPARE(messages.at(i).value("nick").toString(), line.value("from").toString());
+        QCOMPARE(messages.at(i).value("messageType").toInt(), line.value("role").toString() == QLatin1String("teacher") ? 1 : 0);
+    }
+    // Only for a recorded lesson, and only for a student.
+    for (const char *lesson : {"6001", "99"}) {
+        QCOMPARE(HttpUtil::getInstance()->get(
+                     HttpUtil::appendQuery(AppProperties::playbackBarrageUrl.get(), {{"lesson_id", QLatin1String(lesson)}}),
+                     reply),
+                 0);
+        QCOMPARE(JsonUtil::statusCode(objectOf(reply)), 40401);
+    }
+    HttpUtil::getInstance()->clearLoginToken();
+    QVERIFY(HttpUtil::getInstance()->get(url, reply) != 0 || !JsonUtil::isSuccess(objectOf(reply)));
+    QVERIFY(!m_fixture->signIn(0).isEmpty());
+}
+
 void TestLocalServicePlayback::coursePageEntries()
 {
     QByteArray reply;
@@ -242,6 +283,16 @@ void TestLocalServicePlayback::coursePageEntries()
              m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
     QCOMPARE(lessons.value("6003").value("open").toObject().value("funcName").toString(),
              QStringLiteral("MYCOURSE.lookPlayBack3"));
+    // The whole-body recordings, plain and marked, play the same clip.
+    QCOMPARE(lessons.value("6004").value("open").toObject().value("funcName").toString(),
+             QStringLiteral("MYCOURSE.lookWholeBodyPlayback"));
+    const QJsonObject wholeBody = lessons.value("6007");
+    QVERIFY(wholeBody.value("marked").toBool());
+    QCOMPARE(wholeBody.value("layout").toString(), QStringLiteral("whole-body"));
+    QCOMPARE(wholeBody.value("open").toObject().value("funcName").toString(),
+             QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"));
+    QCOMPARE(wholeBody.value("open").toObject().value("param").toArray().at(2).toString(),
+             m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
     // The live lessons' course objects name the room as the frame reads it; a recording's does not.
     for (const char *live : {"6001", "6002"}) {
         const QJsonObject course = QJsonDocument::fromJson(
@@ -270,17 +321,17 @@ void TestLocalServicePlayback::secondScreenLessons()
             lessons.insert(lesson.toObject().value("lessonId").toString(), lesson.toObject());
     }
     // The live lesson: its lesson, chat page and three lines, the second one nobody serves.
-    const QJsonObject live = lessons.value("6103");
+    const QJsonObject live = lessons.value("6106");
     QVERIFY(live.value("secondScreen").toBool());
     const QJsonObject open = live.value("open").toObject();
     QCOMPARE(open.value("funcName").toString(), QStringLiteral("MYCOURSE.lookLiveVideo2"));
     const QJsonArray params = open.value("param").toArray();
     QCOMPARE(params.size(), 3);
-    QCOMPARE(objectOf(params.at(0).toString().toUtf8()).value("lessonId").toInt(), 6103);
-    QVERIFY(params.at(1).toString().contains(QStringLiteral("chat.html?liveRoomId=8103")));
+    QCOMPARE(objectOf(params.at(0).toString().toUtf8()).value("lessonId").toInt(), 6106);
+    QVERIFY(params.at(1).toString().contains(QStringLiteral("chat.html?liveRoomId=8106")));
     const QJsonObject liveInfo = objectOf(params.at(2).toString().toUtf8());
-    QCOMPARE(liveInfo.value("liveRoomId").toString(), QStringLiteral("8103"));
-    QCOMPARE(liveInfo.value("userJoinLiveRoomId").toString(), QStringLiteral("81030002"));
+    QCOMPARE(liveInfo.value("liveRoomId").toString(), QStringLiteral("8106"));
+    QCOMPARE(liveInfo.value("userJoinLiveRoomId").toString(), QStringLiteral("81060002"));
     const QJsonArray lines = liveInfo.value("conf").toObject().value("pullConfs").toArray();
     QCOMPARE(lines.size(), 3);
     for (int line : {0, 2}) {
@@ -302,18 +353,18 @@ void TestLocalServicePlayback::secondScreenLessons()
     QCOMPARE(downloaded.value("videoList").toArray().at(0).toObject().value("data").toObject().value("classId").toInt(), 7101);
 
     // The sign-in names its room as the live window does: coins the first time only.
-    const QString signIn = HttpUtil::appendQuery(AppProperties::signInUrl.get(), {{QStringLiteral("live_room_id"), QStringLiteral("8103")},
-                                                                                  {QStringLiteral("user_join_id"), QStringLiteral("81030002")}});
+    const QString signIn = HttpUtil::appendQuery(AppProperties::signInUrl.get(), {{QStringLiteral("live_room_id"), QStringLiteral("8106")},
+                                                                                  {QStringLiteral("user_join_id"), QStringLiteral("81060002")}});
     QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
     QCOMPARE(objectOf(reply).value("data").toInt(), 5);
     QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
     QCOMPARE(objectOf(reply).value("data").toInt(), 0);
     // The room state follows the console's class phase: 2 once over.
-    const QString state = HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), QStringLiteral("6103")}});
+    const QString state = HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), QStringLiteral("6106")}});
     QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
     QVERIFY(objectOf(reply).value("rpbd").toInt() != 2);
     const QJsonObject ended = objectOf(m_fixture->consoleAction(
-        {{QStringLiteral("action"), QStringLiteral("endClass")}, {QStringLiteral("liveRoomId"), QStringLiteral("8103")}}));
+        {{QStringLiteral("action"), QStringLiteral("endClass")}, {QStringLiteral("liveRoomId"), QStringLiteral("8106")}}));
     QCOMPARE(ended.value(QStringLiteral("code")).toInt(), 0);
     QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
     QCOMPARE(objectOf(reply).value("rpbd").toInt(), 2);

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kLiveLesson = QStringLiteral("6103");
+const QString kLiveLesson = QStringLiteral("6106");
 const QString kMarkedRecording = QStringLiteral("6105");
 const QString kDownloadedLesson = QStringLiteral("6104");
 const QString kLiveWindow = QStringLiteral("DualpaneLivePlayer");
@@ -258,7 +258,7 @@ void TestSecondScreenEndToEnd::liveLessonPlaysBesideItsChat()
     // The first line plays through the real player.
     QVERIFY2(videoMoves(kLiveVideo, QStringLiteral("live-line-1.png")), "the first line does not play");
     // The lesson's chat page beside it.
-    QVERIFY(attach(QStringLiteral("/page/chat.html?liveRoomId=8103")));
+    QVERIFY(attach(QStringLiteral("/page/chat.html?liveRoomId=8106")));
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.ready")).toString() == QLatin1String("true"); },
                        kStepMs));
     m_reached = 2;

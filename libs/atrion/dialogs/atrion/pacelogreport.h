@@ -2,18 +2,21 @@
 
 #include "atrion_export.h"
 
-#include "atrion/recordedcalls.h"
+// Metricpost's reporter: the frame reports through it, not through a copy.
+#include <pacelogreport.h>
 
-#include <QObject>
 #include <QtGlobal>
 
 namespace atrion {
 
-// The frame's study-progress reporter. This form records what the controller
-// and the windows ask of it and keeps the few values they read back (whether a
-// report runs, in which mode, where the next watched range starts); it posts
-// nothing. GUI thread only.
-class ATRION_EXPORT PacelogReport : public QObject, public RecordedCalls
+// The frame's study-progress reporter: Metricpost's one reporter (its timer,
+// range rule, posts, token and pending ranges) with the frame's readings. The
+// frame names its windows by its own modes, the class's ids are the ones its
+// course entry keeps in application properties, a playback post goes out
+// even when no range in it passes the rule, and a credit reward shows its tip
+// over the controller's three-split window of the kind reported (the main
+// window while that was never made). GUI thread only; the posts are synchronous.
+class ATRION_EXPORT PacelogReport : public ::PacelogReport
 {
     Q_OBJECT
 public:
@@ -26,26 +29,28 @@ public:
     };
     Q_ENUM(LiveMode)
 
+    // The shared reporter's study type for a mode: what sets the interval and the
+    // kind of post; above the four modes one that reports nothing.
+    static StudyType studyTypeOf(LiveMode mode);
+    // The frame's options of the shared reporter.
+    static Options frameOptions();
+
     explicit PacelogReport(QObject *parent = nullptr);
     ~PacelogReport() override;
 
+    // Starts reporting in the mode: live progress every kLiveReportIntervalMs
+    // for the live modes, the watched ranges every kPlaybackReportIntervalMs
+    // for the playback ones. A report under way is replaced, never doubled.
     void beginReport(LiveMode mode);
-    void endReport();
-    bool isReporting() const { return m_reporting; }
     LiveMode liveMode() const { return m_mode; }
 
-    // The watched ranges of a recorded lesson: where the next one starts, a
-    // range ended by a jump or a close, the post of what was watched, and a new start.
-    qint64 getLastDuration() const { return m_lastDurationMs; }
-    void setLastDuration(qint64 startMs);
-    void appendSection(qint64 startMs, qint64 endMs);
-    void playbackProgress();
-    void reset();
+    // One live post now.
+    void liveProgress();
 
 private:
-    bool m_reporting = false;
+    void showCreditTip(const QVariantMap &report);
+
     LiveMode m_mode = ThreeSplitLive;
-    qint64 m_lastDurationMs = 0;
 };
 
 } // namespace atrion

@@ -2,7 +2,6 @@
 
 #include "atrion_export.h"
 
-#include "atrion/recordedcalls.h"
 // The widget collection's header of the same name: not this folder's.
 #include <versionsmanager.h>
 
@@ -17,7 +16,7 @@ namespace atrion {
 // through the updater); this one keeps a copy of the reply's record and the
 // abandon flag, and when no updater started, asks its controller for the login
 // window (Controller::showLoginWidget). GUI thread only.
-class ATRION_EXPORT VersionsManager : public QObject, public RecordedCalls
+class ATRION_EXPORT VersionsManager : public QObject
 {
     Q_OBJECT
 public:
@@ -29,6 +28,8 @@ public:
     VersionInfo *getVersionInfo() const { return m_versionInfo.get(); }
     // Takes the record over.
     void setVersionInfo(VersionInfo *info);
+    // Set by the host when the user declined an update (the program was restarted
+    // with "abandonUpdate"): an optional update is not offered again. False until then.
     void setAbandonUpdate(bool abandon) { m_abandonUpdate = abandon; }
     bool getAbandonUpdate() const { return m_abandonUpdate; }
 
