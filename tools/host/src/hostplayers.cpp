@@ -81,13 +81,15 @@ QJsonObject HostPlayers::findLesson(const QJsonObject &courses, Mode mode, const
     for (const QJsonValue &course : courses.value(QStringLiteral("courses")).toArray()) {
         for (const QJsonValue &entry : course.toObject().value(QStringLiteral("lessons")).toArray()) {
             const QJsonObject lesson = entry.toObject();
-            if (!lessonId.isEmpty()) {
-                if (lesson.value(QStringLiteral("lessonId")).toString() == lessonId)
-                    return lesson;
+            if (!lessonId.isEmpty() && lesson.value(QStringLiteral("lessonId")).toString() != lessonId)
                 continue;
-            }
+            // A lesson the players do not open (a classroom lesson, one of the
+            // other window's kind) is none, named or not: its opening command
+            // holds nothing the window reads.
             if (lesson.value(QStringLiteral("secondScreen")).toBool() && isKind(lesson, mode))
                 return lesson;
+            if (!lessonId.isEmpty())
+                return QJsonObject();
         }
     }
     return QJsonObject();
@@ -124,7 +126,7 @@ bool HostPlayers::open()
     if (!fetchCourses(&courses))
         return false;
     const QJsonObject lesson = findLesson(courses, m_mode, m_lessonId);
-    if (lesson.isEmpty() || !isKind(lesson, m_mode)) {
+    if (lesson.isEmpty()) {
         qCWarning(lcTamsohost).noquote() << "no lesson for the player:" << (m_lessonId.isEmpty() ? QStringLiteral("none of its kind") : m_lessonId);
         return false;
     }

@@ -41,7 +41,8 @@ public:
     QDialog *window() const { return m_window; }
 
     // The lesson of the courses reply: the given id, else the first
-    // second-screen lesson of the mode's kind; empty when there is none.
+    // second-screen lesson of the mode's kind; empty when there is none or
+    // the given lesson is no second-screen lesson of that kind.
     static QJsonObject findLesson(const QJsonObject &courses, Mode mode, const QString &lessonId);
     // A live info as the second-screen live window of the client takes it
     // ({"conf": {"pullConfs": [...]}}) in the form the standalone one reads

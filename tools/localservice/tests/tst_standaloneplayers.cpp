@@ -20,7 +20,7 @@
 namespace {
 
 const QString kMarkedRecording = QStringLiteral("6105"); // second screen, recorded, marked, progress 3 s
-const QString kLiveRoom = QStringLiteral("6103");        // second screen, live, three lines
+const QString kLiveRoom = QStringLiteral("6106");        // second screen, live, three lines
 constexpr int kStepMs = ClientSession::kStepMs;
 // The players' report period in the test variant.
 constexpr int kReportMs = 2000;
