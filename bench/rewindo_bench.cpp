@@ -10,7 +10,8 @@
 // against the bare player in its frame; the ratio is reported.
 //
 // Every measurement runs in a fresh child process, the two sides alternating,
-// so neither profits from the other's caches or allocator state.
+// so neither profits from the other's caches or allocator state; each side's
+// median is reported.
 
 #include "support/benchchild.h"
 
@@ -29,11 +30,13 @@
 
 #include "lazyvlc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +48,10 @@ const char *const kMediaOptions[] = {":avcodec-hw=none", ":codec=ffmpeg", ":cloc
                                      ":network-caching=1500", ":file-caching=1500"};
 constexpr long long kSettleMs = 2000; // memory is read once this much has played
 constexpr unsigned kChildTimeoutS = 90;
-constexpr int kIterations = 8;
+// Twenty pairs a run: a single opening varies by tenths of a second on a
+// shared machine, and eight pairs left the ratio uncertain by more than the
+// goal's margin.
+constexpr int kIterations = 20;
 
 std::string g_folder;
 std::string g_downloads;
@@ -184,11 +190,28 @@ Sample measure(Side side, Measure what)
     });
 }
 
+// One side's samples; the median is reported, since a loaded machine stretches
+// single openings by tenths of a second and the mean follows those.
 struct Totals {
-    double value = 0;
-    int runs = 0;
-    double mean() const { return runs ? value / runs : 0; }
+    std::vector<double> values;
+    void add(double value) { values.push_back(value); }
+    double median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+    double least() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double most() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
+
+double ratioOf(const Totals (&totals)[2])
+{
+    return totals[1].median() > 0 ? totals[0].median() / totals[1].median() : 0;
+}
 Totals g_duration[2];
 Totals g_memory[2];
 
@@ -202,14 +225,12 @@ void BM_FirstDuration(benchmark::State &state)
                 state.SkipWithError("the video did not open");
                 return;
             }
-            Totals &totals = g_duration[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.firstDurationNs) / 1e6;
-            ++totals.runs;
+            g_duration[side == Side::Window ? 0 : 1].add(double(sample.firstDurationNs) / 1e6);
         }
     }
-    state.counters["window_ms"] = g_duration[0].mean();
-    state.counters["bare_libvlc_ms"] = g_duration[1].mean();
-    state.counters["ratio"] = g_duration[1].mean() > 0 ? g_duration[0].mean() / g_duration[1].mean() : 0;
+    state.counters["window_ms"] = g_duration[0].median();
+    state.counters["bare_libvlc_ms"] = g_duration[1].median();
+    state.counters["ratio"] = ratioOf(g_duration);
 }
 
 void BM_Memory(benchmark::State &state)
@@ -221,14 +242,12 @@ void BM_Memory(benchmark::State &state)
                 state.SkipWithError("the video did not play");
                 return;
             }
-            Totals &totals = g_memory[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.growthKb) / 1024.0;
-            ++totals.runs;
+            g_memory[side == Side::Window ? 0 : 1].add(double(sample.growthKb) / 1024.0);
         }
     }
-    state.counters["window_MB"] = g_memory[0].mean();
-    state.counters["bare_libvlc_MB"] = g_memory[1].mean();
-    state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
+    state.counters["window_MB"] = g_memory[0].median();
+    state.counters["bare_libvlc_MB"] = g_memory[1].median();
+    state.counters["ratio"] = ratioOf(g_memory);
 }
 
 bool makeClip()
@@ -270,10 +289,13 @@ int main(int argc, char **argv)
     measure(Side::Window, Measure::FirstDuration);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("first duration: window %.1f ms, bare libvlc %.1f ms, ratio %.3f (goal <= 1.1)\n", g_duration[0].mean(),
-                g_duration[1].mean(), g_duration[1].mean() > 0 ? g_duration[0].mean() / g_duration[1].mean() : 0.0);
-    std::printf("memory:         window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n", g_memory[0].mean(),
-                g_memory[1].mean(), g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0.0);
+    // Medians, with each side's fastest and slowest opening.
+    std::printf("first duration (median of %zu pairs): window %.1f ms (%.1f-%.1f), bare libvlc %.1f ms (%.1f-%.1f), "
+                "ratio %.3f (goal <= 1.1)\n",
+                g_duration[0].values.size(), g_duration[0].median(), g_duration[0].least(), g_duration[0].most(),
+                g_duration[1].median(), g_duration[1].least(), g_duration[1].most(), ratioOf(g_duration));
+    std::printf("memory (median of %zu pairs): window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n",
+                g_memory[0].values.size(), g_memory[0].median(), g_memory[1].median(), ratioOf(g_memory));
     cleanUp();
     return 0;
 }
