@@ -23,6 +23,7 @@
 #include "classmanager.h"
 #include "managerwindow.h"
 #include "noninteractivemanager.h"
+#include "residentmemory.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -245,7 +246,7 @@ Sample runWindow(Measure measure)
     Sample sample;
     TempAppEnvironment env;
     setUpClient();
-    const long long before = benchchild::residentKb();
+    const long long before = benchsupport::residentKb();
 
     QMainWindow mainWindow;
     openLessonOver(mainWindow, StudyThreeSplitPlayback, g_clip);
@@ -278,7 +279,7 @@ Sample runWindow(Measure measure)
         sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
     } else {
         playUntil(kSettleMs, [player] { return player->GetPlayTime(); });
-        sample.growthKb = benchchild::residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
     return sample;
@@ -334,7 +335,7 @@ Sample runWholeBody(bool barrage)
 Sample runBare(Measure measure)
 {
     Sample sample;
-    const long long before = benchchild::residentKb();
+    const long long before = benchsupport::residentKb();
     QWidget frame;
     frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     frame.setFixedSize(kScreenWidth, kScreenHeight);
@@ -368,7 +369,7 @@ Sample runBare(Measure measure)
         }
     } else {
         playUntil(kSettleMs, [player] { return (long long)libvlc_media_player_get_time(player); });
-        sample.growthKb = benchchild::residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
         sample.ok = 1;
     }
     libvlc_media_player_stop(player);

@@ -13,6 +13,7 @@
 // so neither profits from the other's caches or allocator state; each side's
 // median is reported.
 
+#include "residentmemory.h"
 #include "support/benchchild.h"
 
 #include "rewindo.h"
@@ -91,7 +92,7 @@ Sample runWindow(Measure measure)
     QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
                          QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
     UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
-    const long long before = benchchild::residentKb();
+    const long long before = benchsupport::residentKb();
 
     Rewindo window;
     window.setFixedSize(kScreenWidth, kScreenHeight);
@@ -114,7 +115,7 @@ Sample runWindow(Measure measure)
         sample.firstDurationNs = durationAt - start.time_since_epoch().count();
     } else {
         runUntil([&window] { return window.player()->GetPlayTime() >= kSettleMs; });
-        sample.growthKb = benchchild::residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
     }
     sample.ok = window.player()->IsOpen() ? 1 : 0;
     return sample;
@@ -132,7 +133,7 @@ void onPlaying(const libvlc_event_t *, void *data)
 Sample runBare(Measure measure)
 {
     Sample sample;
-    const long long before = benchchild::residentKb();
+    const long long before = benchsupport::residentKb();
     QWidget frame;
     frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     frame.setFixedSize(kScreenWidth, kScreenHeight);
@@ -164,7 +165,7 @@ Sample runBare(Measure measure)
         }
     } else {
         runUntil([player] { return (long long)libvlc_media_player_get_time(player) >= kSettleMs; });
-        sample.growthKb = benchchild::residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
         sample.ok = 1;
     }
     libvlc_event_detach(libvlc_media_player_event_manager(player), libvlc_MediaPlayerPlaying, onPlaying, &playingAt);

@@ -2,6 +2,7 @@
 // its panel (layout 4), against an empty frame of the same size and window flags shown
 // the same way, measured in one run (offscreen, the frame first).
 #include "classroomscreen.h"
+#include "residentmemory.h"
 #include "managerwindow.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
@@ -18,40 +19,18 @@
 
 namespace {
 
+using benchsupport::residentKb;
+using benchsupport::settle;
+
 const QSize kScreen(1920, 1080);
 const int kLinkMicCells = 6;
 double g_frameMb = 0;
 double g_windowMb = 0;
 
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
 void EmptyFrame(benchmark::State &state)
 {
     for (auto _ : state) {
-        const long long before = residentKb();
-        auto frame = std::make_unique<QWidget>(ManagerWindow::Instance().getMainWindowPtr());
-        frame->setFixedSize(kScreen);
-        frame->setWindowFlags(frame->windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-        frame->show();
-        settle();
-        g_frameMb = double(residentKb() - before) / 1024.0;
+        g_frameMb = double(benchsupport::emptyFrameGrowthKb(ManagerWindow::Instance().getMainWindowPtr(), kScreen)) / 1024.0;
         state.counters["rss_growth_MB"] = g_frameMb;
     }
 }
@@ -75,17 +54,6 @@ void ThreeSplitWindow(benchmark::State &state)
     }
 }
 
-// The first top-level window shown pays for the style, fonts and the
-// platform's first backing store; neither measured side should.
-void warmUp()
-{
-    QWidget first(ManagerWindow::Instance().getMainWindowPtr());
-    first.setWindowFlags(first.windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-    first.resize(64, 64);
-    first.show();
-    settle();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,7 +65,7 @@ int main(int argc, char **argv)
     ManagerWindow::Instance().setMainWindow(&mainWindow);
     ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), kScreen));
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-    warmUp();
+    benchsupport::showFirstWindow(ManagerWindow::Instance().getMainWindowPtr());
 
     benchmark::RegisterBenchmark("EmptyFrame", EmptyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThreeSplitWindow", ThreeSplitWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

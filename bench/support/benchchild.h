@@ -1,9 +1,9 @@
 #pragma once
 
 // What the benchmarks that measure a window against bare libvlc share: a
-// display of their own (Xvfb), a test clip, the resident memory of the
-// process, and one measurement in a fresh child process whose result comes
-// back through a pipe.
+// display of their own (Xvfb), a test clip, and one measurement in a fresh
+// child process whose result comes back through a pipe. The resident memory
+// is residentmemory.h's.
 
 #include <csignal>
 #include <cstdio>
@@ -15,19 +15,6 @@
 #include <unistd.h>
 
 namespace benchchild {
-
-inline long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
 
 // An Xvfb of the size on a display number of its own: a server that cannot
 // have the number it was given ends, and the next number is tried (asking the

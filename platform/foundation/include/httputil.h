@@ -116,6 +116,12 @@ public:
     // docs/service-api.md. Synchronous, on the caller's thread:
     // The answer POST; the reply body, or nothing when the exchange failed.
     QByteArray answer(const QString &url, const QByteArray &body);
+    // The same with the open question's answer of the signed-in student as the
+    // body (answerBody), read from the application properties now.
+    QByteArray answer(const QString &url);
+    // The answer body: "answerScene", "duration", "problemId" and "select" of
+    // the application properties, compact JSON in the service's order.
+    static QByteArray answerBody();
     // Progress POSTs: 0 with the reply in reply, else the failure. announce is
     // taken for the callers' form; these calls never answer through a signal.
     int liveProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply);
@@ -150,7 +156,9 @@ public:
     quint64 signIn(const QString &url);                                          // finishSignIn (POST)
     quint64 canAssessment(const QString &url);                                   // finishCanAssessment (GET)
     quint64 curriculumAssessment(const QString &url, const QMap<QString, QVariant> &parameters); // finishCurriculumAssessment
-    quint64 getVersion(const QString &url, bool announce);                       // finishVersion (GET)
+    // The version reply: with announce through finishVersion (the call returns
+    // nothing); without, synchronously, the reply body or nothing on failure.
+    QByteArray getVersion(const QString &url, bool announce);                    // finishVersion (GET)
     // The file itself is the body (docs/service-api.md); finishUploadFile comes
     // with the tag also when the upload failed, then with an empty reply.
     quint64 uploadFile(const QString &url, const QString &filePath, int tag);

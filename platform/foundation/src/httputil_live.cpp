@@ -136,10 +136,12 @@ quint64 HttpUtil::curriculumAssessment(const QString &url, const QMap<QString, Q
     return asyncLiveCall(Method::Post, url, body, &HttpUtil::finishCurriculumAssessment);
 }
 
-quint64 HttpUtil::getVersion(const QString &url, bool announce)
+QByteArray HttpUtil::getVersion(const QString &url, bool announce)
 {
-    Q_UNUSED(announce)
-    return asyncLiveCall(Method::Get, url, QByteArray(), &HttpUtil::finishVersion);
+    if (!announce)
+        return liveCall(Method::Get, url);
+    asyncLiveCall(Method::Get, url, QByteArray(), &HttpUtil::finishVersion);
+    return QByteArray();
 }
 
 quint64 HttpUtil::uploadFile(const QString &url, const QString &filePath, int tag)
