@@ -1,10 +1,12 @@
 // A second-screen lesson's texts as the course page hands them over, into
 // both second-screen windows: the lesson text and the live text each given to
-// the live window's and the playback window's loading, in both places. The
-// texts are whatever the page sent. Whatever came, the live window starts only
-// on a lesson of a whole lesson id whose first line is rtmp or an http(s)
-// address the play check admits, a refused start leaves nothing playing and no
-// join, and the playback window plays nothing the play check refuses.
+// the live window's and the playback window's loading, in both places; and the
+// same texts as a host hands them to the standalone players. The texts are
+// whatever the page or the host sent. Whatever came, a live window starts only
+// on a lesson whose lesson id is a whole number (the client's: one that is
+// there) and whose first line (where that window's live info holds its lines)
+// is rtmp or an http(s) address the play check admits, a refused start leaves
+// nothing playing, and the playback windows play nothing the play check refuses.
 //
 // An input: the lesson text, a zero byte, the live text.
 
@@ -14,10 +16,12 @@
 
 #include "chatcefview.h"
 #include "dualpaneliveplayer.h"
+#include "dualpane.h"
 #include "dualpaneplaybackplayer.h"
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "playermanager.h"
+#include "rewindo.h"
 #include "testmedia.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -39,6 +43,8 @@ struct Players
 {
     QMainWindow mainWindow;
     ModalBoxRecorder boxes{QMessageBox::Ok};
+    Rewindo rewindo;
+    Dualpane dualpane;
 };
 
 // Kept until the process ends, as the client keeps its windows.
@@ -49,9 +55,10 @@ VLCPlayer *player()
     return VideoEngineManager::getInstance()->getVlcPlayer();
 }
 
-// What the live window may start on: a lesson object of a whole lesson id, a
-// live object whose first line names an address it may play.
-bool liveMayStart(const QByteArray &lesson, const QByteArray &live)
+// What a live window may start on: a lesson object of a whole lesson id
+// (standalone: or none), a live object whose first line names an address it
+// may play.
+bool liveMayStart(const QByteArray &lesson, const QByteArray &live, bool standalone = false)
 {
     // The window reads the texts as the page's strings: bytes that are no UTF-8 are replaced first.
     const QJsonDocument lessonDocument = QJsonDocument::fromJson(QString::fromUtf8(lesson).toUtf8());
@@ -59,10 +66,11 @@ bool liveMayStart(const QByteArray &lesson, const QByteArray &live)
     if (!lessonDocument.isObject() || !liveDocument.isObject())
         return false;
     const QJsonValue id = lessonDocument.object().value(QStringLiteral("lessonId"));
-    if (!id.isDouble() && !id.isString())
+    if (!id.isDouble() && !id.isString() && !(standalone && (id.isUndefined() || id.isNull())))
         return false;
-    const QJsonArray lines =
-        liveDocument.object().value(QStringLiteral("conf")).toObject().value(QStringLiteral("pullConfs")).toArray();
+    const QString outer = standalone ? QStringLiteral("pullConfs") : QStringLiteral("conf");
+    const QString inner = standalone ? QStringLiteral("conf") : QStringLiteral("pullConfs");
+    const QJsonArray lines = liveDocument.object().value(outer).toObject().value(inner).toArray();
     QString location;
     return !lines.isEmpty()
            && DualpaneLivePlayer::liveLineLocation(lines.first().toObject().value(QStringLiteral("rtmpUrl")).toString(),
@@ -88,6 +96,25 @@ void checkPlayback(const QByteArray &lesson, bool local)
     const bool started = window->initConfig(QString::fromUtf8(lesson), QString::fromLatin1(kRefusedVideo), local);
     FUZZ_CHECK(!started, "the playback window played a file the play check refuses");
     FUZZ_CHECK(!player()->IsOpen(), "the playback window left the player open");
+}
+
+void checkStandaloneLive(const QByteArray &lesson, const QByteArray &live)
+{
+    Dualpane &window = g_players->dualpane;
+    const bool started =
+        window.initConfig(QString::fromUtf8(lesson), QStringLiteral("about:blank"), QString::fromUtf8(live));
+    FUZZ_CHECK(!started || liveMayStart(lesson, live, true), "the standalone live window started on a lesson it may not play");
+    FUZZ_CHECK(started || !window.player()->IsOpen(), "a refused live lesson left the standalone player open");
+    FUZZ_CHECK(window.currentLine() == 0, "a standalone lesson did not start on its first line");
+    window.stopPlay();
+}
+
+void checkStandaloneRecorded(const QByteArray &lesson, bool local)
+{
+    Rewindo &window = g_players->rewindo;
+    const bool started = window.initConfig(QString::fromUtf8(lesson), QString::fromLatin1(kRefusedVideo), local);
+    FUZZ_CHECK(!started, "the recorded-lesson window played a file the play check refuses");
+    FUZZ_CHECK(!window.player()->IsOpen(), "the recorded-lesson window left its player open");
 }
 
 } // namespace
@@ -132,6 +159,9 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkLive(live, lesson);
     checkPlayback(lesson, false);
     checkPlayback(live, true);
+    checkStandaloneLive(lesson, live);
+    checkStandaloneRecorded(lesson, true);
+    checkStandaloneRecorded(live, false);
     FuzzApp::settle();
     return 0;
 }

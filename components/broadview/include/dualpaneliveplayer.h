@@ -11,16 +11,17 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class FrameTitle;
 class LivePlayerControl;
 class LivePlayerControlUi;
-class NetWork;
+class LiveRoom;
+class SecondScreenFrame;
 class PlayerShortcutKey;
 class QCefQuery;
 class QGridLayout;
 class QLabel;
-class QPropertyAnimation;
 class SafetyLock;
 class ScreenShotBtn;
 class VLCPlayer;
@@ -86,16 +87,16 @@ public:
     static bool liveLineLocation(const QString &url, QString *location);
 
     // The text the student is told when a line cannot play.
-    static const char kCannotPlayText[]; // "无法正确加载视频,请尝试关闭播放器重新打开！"
-    static const char kNoLineText[];     // "没有可用的视频连接"
-    static const char kClassOverText[];  // "已下课"
+    static const char *const kCannotPlayText; // LiveRoom's
+    static const char *const kNoLineText;
+    static const char *const kClassOverText;
     // How the control bar slides in, and where the pointer calls it.
     static constexpr int kSlideInMs = 250;
     static constexpr int kBarZonePx = 60;
 
     void showVideoControl();
     void hideVideoControl();
-    bool controlShown() const { return m_controlShown; }
+    bool controlShown() const;
     void init();
     void initUi();
     void initSigSlots();
@@ -133,7 +134,6 @@ private:
     void onMaximize();
     void onCloseClicked();
     void stepVolume(int direction);
-    NetWork *network();
     qint64 lessonIdOf() const;
 
     QGridLayout *m_gridLayout = nullptr;
@@ -146,8 +146,7 @@ private:
     LivePlayerControlUi *m_controlUi = nullptr;
     QPointer<ChatCefView> m_chatView;
     LivePlayerControl *m_playerControl = nullptr;
-    bool m_controlShown = false;
-    QPropertyAnimation *m_animation = nullptr;
+    SecondScreenFrame *m_frame = nullptr;
     QString m_chatUrl;
     QJsonObject m_lessonInfo;
     QJsonObject m_liveInfo;
@@ -155,7 +154,7 @@ private:
     int m_currentLine = 0;
     QString m_roomStatusUrl;
     QString m_signInUrl;
-    NetWork *m_network = nullptr;
+    std::unique_ptr<LiveRoom> m_liveRoom;
     SafetyLock *m_safetyLock = nullptr;
     ScreenShotBtn *m_screenShotBtn = nullptr;
     PlayerShortcutKey *m_shortcutKey = nullptr;

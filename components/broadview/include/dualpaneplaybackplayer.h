@@ -14,9 +14,9 @@ class PlayerControlUi;
 class PlayerShortcutKey;
 class QGridLayout;
 class QLabel;
-class QPropertyAnimation;
 class QTimer;
 class SafetyLock;
+class SecondScreenFrame;
 class ScreenShotBtn;
 class VLCPlayer;
 
@@ -76,10 +76,12 @@ public:
     static constexpr int kBarZonePx = 60;
     static constexpr int kFocusDelayMs = 500;
     static constexpr int kMarkListWidth = 323;
+    // The gap after each of the window's title-bar buttons.
+    static constexpr int kTitleSpacingPx = 25;
 
     void showVideoControl();
     void hideVideoControl();
-    bool controlShown() const { return m_controlShown; }
+    bool controlShown() const;
     void init();
     void initUi();
     void initSigSlots();
@@ -114,8 +116,6 @@ private:
     void onMinimize();
     void onMaximize();
     void onCloseClicked();
-    // The shortcut's seek: a place in millionths of the length onto the slider's scale.
-    void seekTo(int millionths);
 
     QGridLayout *m_gridLayout = nullptr;
     FrameTitle *m_titleBar = nullptr;
@@ -124,8 +124,7 @@ private:
     PlayerControlUi *m_controlUi = nullptr;
     QWidget *m_videoWidget = nullptr;
     QWidget *m_renderWidget = nullptr;
-    bool m_controlShown = false;
-    QPropertyAnimation *m_animation = nullptr;
+    SecondScreenFrame *m_frame = nullptr;
     PlayerControl *m_playerControl = nullptr;
     QString m_videoSource;
     QJsonObject m_lessonInfo;

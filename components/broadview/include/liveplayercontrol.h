@@ -8,15 +8,28 @@
 class LivePlayerControlUi;
 class VLCPlayer;
 
-// Ties the live control bar to the process's one video player and takes the
-// engine's ticks for a live stream (the relay hands them on under study type
-// 2): elapsed time, progress reporting once the stream has opened, the end
-// of the stream, and the engine's errors. GUI thread only.
+// Ties the live control bar to a video player and takes its ticks for a live
+// stream: elapsed time, the stored volume once the stream has opened, the end
+// of the stream, and the player's errors (a stream that broke off after it
+// played is opened again, once). The client's live window drives the
+// process's one player (the relay hands its ticks on under study type 2) and
+// starts the progress reporter once the stream has opened; the standalone
+// live window has a player of its own (followsPlayer) and a poster of its own
+// (reportsProgress off). GUI thread only.
 class BROADVIEW_EXPORT LivePlayerControl : public QObject
 {
     Q_OBJECT
 public:
+    struct Options
+    {
+        // The player is the window's own: its ticks and errors reach the control directly.
+        bool followsPlayer = false;
+        // The process's progress reporter begins once the stream has opened.
+        bool reportsProgress = true;
+    };
+
     LivePlayerControl(VLCPlayer *player, LivePlayerControlUi *bar);
+    LivePlayerControl(VLCPlayer *player, LivePlayerControlUi *bar, const Options &options);
     ~LivePlayerControl() override;
 
     // A line is being opened: until the stream reports its start, an engine
@@ -46,6 +59,7 @@ private:
     // The player given, else (once it is gone) the engine's player now.
     VLCPlayer *player() const;
 
+    Options m_options;
     QPointer<VLCPlayer> m_player;
     LivePlayerControlUi *m_bar = nullptr;
     bool m_streamOpened = false;

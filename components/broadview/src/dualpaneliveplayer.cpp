@@ -10,7 +10,7 @@
 #include "httputil.h"
 #include "liveplayercontrol.h"
 #include "liveplayercontrolui.h"
-#include "network.h"
+#include "liveroom.h"
 #include "pacelogreport.h"
 #include "playershortcutkey.h"
 #include "safetylock.h"
@@ -28,16 +28,17 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
-const char DualpaneLivePlayer::kCannotPlayText[] = "无法正确加载视频,请尝试关闭播放器重新打开！";
-const char DualpaneLivePlayer::kNoLineText[] = "没有可用的视频连接";
-const char DualpaneLivePlayer::kClassOverText[] = "已下课";
+const char *const DualpaneLivePlayer::kCannotPlayText = LiveRoom::kCannotPlayText;
+const char *const DualpaneLivePlayer::kNoLineText = LiveRoom::kNoLineText;
+const char *const DualpaneLivePlayer::kClassOverText = LiveRoom::kClassOverText;
 
-DualpaneLivePlayer::DualpaneLivePlayer(QWidget *parent) : QDialog(parent)
+DualpaneLivePlayer::DualpaneLivePlayer(QWidget *parent)
+    : QDialog(parent)
+    , m_liveRoom(std::make_unique<LiveRoom>())
 {
     // Queued receivers and spies read the states as values of their own types.
     qRegisterMetaType<DualpaneLivePlayer::ShowState>();
@@ -52,7 +53,6 @@ DualpaneLivePlayer::~DualpaneLivePlayer()
 {
     // The control logic has no parent: it goes with the window that made it.
     delete m_playerControl;
-    delete m_network;
 }
 
 VLCPlayer *DualpaneLivePlayer::player() const
@@ -75,12 +75,11 @@ void DualpaneLivePlayer::initUi()
 
     m_titleBar = new FrameTitle(this);
     m_titleBar->setObjectName(QStringLiteral("FrameTitle"));
-    m_titleBar->maximizeButton()->hide();
+    SecondScreenFrame::prepareTitleBar(m_titleBar);
     m_gridLayout->addWidget(m_titleBar, 0, 0, 1, 2);
 
     m_safetyLock = new SafetyLock(this);
-    const int index = SecondScreenFrame::titleButtonIndex(m_titleBar);
-    m_titleBar->contentLayout()->insertWidget(index, m_safetyLock->getBtn(), 2);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_safetyLock->getBtn(), 0);
 
     m_infoWidget = new QWidget(this);
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
@@ -104,7 +103,7 @@ void DualpaneLivePlayer::initUi()
     m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
         m_renderWidget, ScreenShotBtn::kLiveMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
-    m_titleBar->contentLayout()->insertWidget(index, m_screenShotBtn->getBtn(), 2);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), 0, m_safetyLock->getBtn());
 
     m_controlUi = new LivePlayerControlUi(m_videoWidget);
     m_controlUi->setObjectName(QStringLiteral("WidgetControl"));
@@ -121,7 +120,8 @@ void DualpaneLivePlayer::initUi()
 void DualpaneLivePlayer::init()
 {
     m_playerControl = new LivePlayerControl(player(), m_controlUi);
-    m_animation = new QPropertyAnimation(m_controlUi, "pos", this);
+    m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
     const QJsonObject config = ConfigureManager::Instance().getConfigJson()->JsonObject();
     const QString domain = config.value(QStringLiteral("Config")).toObject().value(QStringLiteral("serverDomain")).toString();
     const QJsonObject api = config.value(QStringLiteral("serverApi")).toObject();
@@ -195,37 +195,32 @@ void DualpaneLivePlayer::slotPopScreenBtnClicked(bool checked)
 
 void DualpaneLivePlayer::slotMaxOrMinScreenBtnClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    SecondScreenFrame::toggleFullScreen(m_videoWidget, m_gridLayout, kVideoRow, kVideoColumn, m_controlUi->fullScreen);
+    m_frame->toggleFullScreen();
 }
 
 void DualpaneLivePlayer::showVideoControl()
 {
-    m_controlShown = true;
-    SecondScreenFrame::slideInControl(m_controlUi, m_videoWidget, m_animation, kSlideInMs);
+    m_frame->showBar();
 }
 
 void DualpaneLivePlayer::hideVideoControl()
 {
-    m_controlUi->hide();
-    m_controlShown = false;
+    m_frame->hideBar();
+}
+
+bool DualpaneLivePlayer::controlShown() const
+{
+    return m_frame->barShown();
 }
 
 bool DualpaneLivePlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_videoWidget)
         return QDialog::eventFilter(watched, event);
-    const int height = m_videoWidget->height();
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        const int y = static_cast<QMouseEvent *>(event)->pos().y();
-        if (y > height - kBarZonePx && !m_controlShown)
-            showVideoControl();
-        else if (y < height - kBarZonePx && m_controlShown)
-            hideVideoControl();
+    case QEvent::MouseMove:
+        m_frame->pointerAt(static_cast<QMouseEvent *>(event)->pos().y());
         return true;
-    }
     case QEvent::MouseButtonDblClick:
         if (m_videoWidget->isFullScreen()) {
             slotMaxOrMinScreenBtnClicked();
@@ -236,8 +231,7 @@ bool DualpaneLivePlayer::eventFilter(QObject *watched, QEvent *event)
         m_safetyLock->testSafetyLock();
         break;
     case QEvent::Resize:
-        m_controlUi->setFixedWidth(m_videoWidget->width());
-        m_controlUi->move(0, height - 6);
+        m_frame->placeBar();
         break;
     default:
         break;
@@ -255,26 +249,18 @@ void DualpaneLivePlayer::keyPressEvent(QKeyEvent *event)
 
 void DualpaneLivePlayer::onMinimize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    showMinimized();
-    emit sigWindowState(Minimized, QVariant());
+    if (m_frame->minimise())
+        emit sigWindowState(Minimized, QVariant());
 }
 
 void DualpaneLivePlayer::onMaximize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    m_controlUi->hide();
+    m_frame->toggleMaximised();
 }
 
 void DualpaneLivePlayer::onCloseClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
+    if (!SecondScreenFrame::mayOperate())
         return;
     stopPlay();
     close();

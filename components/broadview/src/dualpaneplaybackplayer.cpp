@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -70,14 +69,12 @@ void DualpanePlayBackPlayer::initUi()
     m_gridLayout->setSpacing(0);
 
     m_titleBar = new FrameTitle(this);
-    m_titleBar->maximizeButton()->hide();
+    SecondScreenFrame::prepareTitleBar(m_titleBar);
     m_titleBar->setObjectName(QStringLiteral("FrameTitle"));
     m_gridLayout->addWidget(m_titleBar, 0, 0);
 
     m_safetyLock = new SafetyLock(this);
-    const int index = SecondScreenFrame::titleButtonIndex(m_titleBar);
-    m_titleBar->contentLayout()->insertWidget(index, m_safetyLock->getBtn(), 2);
-    m_titleBar->contentLayout()->insertSpacing(index + 1, 25);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_safetyLock->getBtn(), kTitleSpacingPx);
 
     m_infoWidget = new QWidget(this);
     m_infoWidget->setObjectName(QStringLiteral("WidgetInfo"));
@@ -92,8 +89,7 @@ void DualpanePlayBackPlayer::initUi()
     m_screenShotBtn = SecondScreenFrame::makeScreenShotBtn(
         m_renderWidget, ScreenShotBtn::kPlaybackMode,
         [this](int code, const QJsonObject &info) { grabScreenCB(code, info); }, this);
-    m_titleBar->contentLayout()->insertWidget(index, m_screenShotBtn->getBtn(), 2);
-    m_titleBar->contentLayout()->insertSpacing(index + 1, 25);
+    SecondScreenFrame::insertTitleButton(m_titleBar, m_screenShotBtn->getBtn(), kTitleSpacingPx, m_safetyLock->getBtn());
 
     m_controlUi = new PlayerControlUi(m_videoWidget);
     m_controlUi->setObjectName(QStringLiteral("WidgetControl"));
@@ -115,10 +111,11 @@ void DualpanePlayBackPlayer::init()
     m_shortcutKey = new PlayerShortcutKey(
         PlayerShortcutKey::PlayerClock{[this]() -> qint64 { return player() ? player()->GetPlayTime() : 0; },
                                        [this]() -> qint64 { return player() ? player()->GetTime() : 0; }},
-        this, m_controlUi->startOrPauseBtn, m_controlUi->voiceSlider, [this](int position) { seekTo(position); });
+        this, m_controlUi->startOrPauseBtn, m_controlUi->voiceSlider, [this](int position) { m_playerControl->seekTo(position); });
     connect(m_playerControl, &PlayerControl::sigPlayerStateChanged, this,
             &DualpanePlayBackPlayer::slotPlayerStateChanged);
-    m_animation = new QPropertyAnimation(m_controlUi, "pos", this);
+    m_frame = new SecondScreenFrame(this, m_gridLayout, m_videoWidget, m_controlUi, m_controlUi->fullScreen, kSlideInMs,
+                                    SecondScreenFrame::Cell{kVideoRow, kVideoColumn});
     connect(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenPlayback, this,
             &DualpanePlayBackPlayer::onUploadFile);
     m_focusTimer = new QTimer(this);
@@ -147,14 +144,6 @@ void DualpanePlayBackPlayer::setPlayMarked(bool marked)
 {
     m_playMarked = marked;
     m_playerControl->setMarked(marked);
-}
-
-void DualpanePlayBackPlayer::seekTo(int millionths)
-{
-    CustomSlider *slider = m_controlUi->videoSlider;
-    const qint64 value = qint64(millionths) * slider->maximum() / PlayerShortcutKey::kSeekScale;
-    slider->setValue(int(qBound<qint64>(0, value, slider->maximum())));
-    m_playerControl->onSliderReleased(slider->value());
 }
 
 void DualpanePlayBackPlayer::slotPlayerStateChanged(PlayerControl::PlayerState state)
@@ -211,29 +200,28 @@ void DualpanePlayBackPlayer::onMarkList()
 
 void DualpanePlayBackPlayer::slotMaxOrMinScreenBtnClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    SecondScreenFrame::toggleFullScreen(m_videoWidget, m_gridLayout, kVideoRow, kVideoColumn, m_controlUi->fullScreen);
+    m_frame->toggleFullScreen();
 }
 
 void DualpanePlayBackPlayer::showVideoControl()
 {
-    m_controlShown = true;
-    SecondScreenFrame::slideInControl(m_controlUi, m_videoWidget, m_animation, kSlideInMs);
+    m_frame->showBar();
 }
 
 void DualpanePlayBackPlayer::hideVideoControl()
 {
-    m_controlUi->hide();
-    m_controlShown = false;
+    m_frame->hideBar();
+}
+
+bool DualpanePlayBackPlayer::controlShown() const
+{
+    return m_frame->barShown();
 }
 
 bool DualpanePlayBackPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_renderWidget)
         return QDialog::eventFilter(watched, event);
-    const int width = m_videoWidget->width();
-    const int height = m_videoWidget->height();
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (m_videoWidget->isFullScreen()) {
@@ -245,19 +233,12 @@ bool DualpanePlayBackPlayer::eventFilter(QObject *watched, QEvent *event)
         // A click on the video pauses or resumes, as the play button does.
         m_controlUi->startOrPauseBtn->click();
         return true;
-    case QEvent::MouseMove: {
-        if (ClassMark::Instance().isOpen())
-            return true;
-        const int y = static_cast<QMouseEvent *>(event)->pos().y();
-        if (y > height - kBarZonePx && !m_controlShown)
-            showVideoControl();
-        else if (y < height - kBarZonePx && m_controlShown)
-            hideVideoControl();
+    case QEvent::MouseMove:
+        if (!ClassMark::Instance().isOpen())
+            m_frame->pointerAt(static_cast<QMouseEvent *>(event)->pos().y());
         return true;
-    }
     case QEvent::Show:
-        m_controlUi->setFixedWidth(width);
-        m_controlUi->move(0, height - 6);
+        m_frame->placeBar();
         m_safetyLock->testSafetyLock();
         break;
     default:
@@ -283,26 +264,18 @@ void DualpanePlayBackPlayer::showEvent(QShowEvent *event)
 
 void DualpanePlayBackPlayer::onMinimize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    showMinimized();
-    emit sigWindowState(Minimized, QVariant(0));
+    if (m_frame->minimise())
+        emit sigWindowState(Minimized, QVariant(0));
 }
 
 void DualpanePlayBackPlayer::onMaximize()
 {
-    if (!SafetyLock::canBeOperated(true))
-        return;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    m_controlUi->hide();
+    m_frame->toggleMaximised();
 }
 
 void DualpanePlayBackPlayer::onCloseClicked()
 {
-    if (!SafetyLock::canBeOperated(true))
+    if (!SecondScreenFrame::mayOperate())
         return;
     close();
     if (VLCPlayer *vlc = player())

@@ -14,7 +14,13 @@
 #include <QPushButton>
 
 LivePlayerControl::LivePlayerControl(VLCPlayer *vlcPlayer, LivePlayerControlUi *bar)
-    : m_player(vlcPlayer)
+    : LivePlayerControl(vlcPlayer, bar, Options())
+{
+}
+
+LivePlayerControl::LivePlayerControl(VLCPlayer *vlcPlayer, LivePlayerControlUi *bar, const Options &options)
+    : m_options(options)
+    , m_player(vlcPlayer)
     , m_bar(bar)
 {
     connect(bar->startOrPauseBtn, &QPushButton::clicked, this, [this](bool checked) {
@@ -27,6 +33,12 @@ LivePlayerControl::LivePlayerControl(VLCPlayer *vlcPlayer, LivePlayerControlUi *
     });
     connect(bar->voiceSlider, &QSlider::sliderReleased, this, [this] { setVolume(m_bar->voiceSlider->value()); });
     connect(bar->voiceSlider, &CustomSlider::sigMousePressed, this, &LivePlayerControl::setVolume);
+    if (options.followsPlayer && vlcPlayer) {
+        connect(vlcPlayer, &VLCPlayer::duration, this, &LivePlayerControl::onLoadingVideoFinish);
+        connect(vlcPlayer, &VLCPlayer::timeChanged, this, &LivePlayerControl::onCurrentTime);
+        connect(vlcPlayer, &VLCPlayer::positionChanged, this, &LivePlayerControl::onPositionChanged);
+        connect(vlcPlayer, &VLCPlayer::errorEncountered, this, &LivePlayerControl::onErrorEncountered);
+    }
 }
 
 LivePlayerControl::~LivePlayerControl() = default;
@@ -52,10 +64,12 @@ void LivePlayerControl::onLoadingVideoFinish(qint64 total)
 {
     Q_UNUSED(total)
     m_streamOpened = true;
-    // The engine reports the start again after every resume: one reporting at a time.
-    PacelogReport *reporter = PacelogReport::getInstance();
-    if (!reporter->isReporting())
-        reporter->beginReport(StudyDualpaneLive);
+    if (m_options.reportsProgress) {
+        // The engine reports the start again after every resume: one reporting at a time.
+        PacelogReport *reporter = PacelogReport::getInstance();
+        if (!reporter->isReporting())
+            reporter->beginReport(StudyDualpaneLive);
+    }
     if (player())
         player()->SetVolume(ConfigureManager::Instance().getPlayerSpeakerVolume());
 }

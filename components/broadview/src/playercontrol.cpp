@@ -1,18 +1,23 @@
 #include "playercontrol.h"
 
 #include "appdatamanager.h"
+#include "appproperties.h"
+#include "broadviewlogging.h"
 #include "configuremanager.h"
 #include "customslider.h"
 #include "modalbox.h"
 #include "pacelogreport.h"
 #include "playbackmarks.h"
 #include "playercontrolui.h"
+#include "playershortcutkey.h"
 #include "progressreportsection.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <limits>
 
 namespace {
 
@@ -27,8 +32,11 @@ PlaybackMarkLoader::Options markOptions()
 
 } // namespace
 
-PlayerControl::PlayerControl(VLCPlayer *vlcPlayer, PlayerControlUi *bar)
-    : m_player(vlcPlayer)
+PlayerControl::PlayerControl(VLCPlayer *vlcPlayer, PlayerControlUi *bar) : PlayerControl(vlcPlayer, bar, Options()) {}
+
+PlayerControl::PlayerControl(VLCPlayer *vlcPlayer, PlayerControlUi *bar, const Options &options)
+    : m_options(options)
+    , m_player(vlcPlayer)
     , m_bar(bar)
     , m_markLoader(markOptions())
 {
@@ -44,6 +52,11 @@ PlayerControl::PlayerControl(VLCPlayer *vlcPlayer, PlayerControlUi *bar)
         if (!m_bar->voiceSlider->isSliderDown())
             setVolume(volume);
     });
+    if (options.followsPlayer && vlcPlayer) {
+        connect(vlcPlayer, &VLCPlayer::duration, this, &PlayerControl::onLoadingVideoFinish);
+        connect(vlcPlayer, &VLCPlayer::timeChanged, this, &PlayerControl::onCurrentTime);
+        connect(vlcPlayer, &VLCPlayer::positionChanged, this, &PlayerControl::onPositionChanged);
+    }
 }
 
 PlayerControl::~PlayerControl() = default;
@@ -56,6 +69,41 @@ void PlayerControl::newLesson()
     m_lengthAtEnd = 0;
     m_startMs = 0;
     m_videoOpened = false;
+    m_sliderHeld = false;
+}
+
+void PlayerControl::setStartTime(qint64 seconds)
+{
+    m_playedRanges.clear();
+    m_rangeStartMs = qBound<qint64>(0, seconds, std::numeric_limits<qint64>::max() / 1000) * 1000;
+    // A reopened video moves the slider and records ranges again.
+    m_sliderHeld = false;
+}
+
+ProgressReportSections PlayerControl::takePlayedRanges()
+{
+    // The control's own knowledge: the play button is on and a video is open.
+    const bool playing = player() && player()->IsOpen() && m_bar->startOrPauseBtn->isChecked();
+    const qint64 end = playing ? player()->GetPlayTime() : m_lastPositionMs;
+    // Playing short of the range's start, the seek there (the resume point, a
+    // release) has not landed yet: nothing was watched since.
+    const bool seekUnderWay = playing && end < m_rangeStartMs;
+    if (!m_sliderHeld && !seekUnderWay) {
+        m_playedRanges.append({m_rangeStartMs, end});
+        m_rangeStartMs = end;
+    }
+    ProgressReportSections ranges;
+    ranges.swap(m_playedRanges);
+    return ranges;
+}
+
+qint64 PlayerControl::marksLessonId() const
+{
+    if (!m_options.marksOfLessonIdProperty)
+        return AppDataManager::getInstance()->getClassInfo().lessonId;
+    bool ok = false;
+    const qint64 id = AppProperties::lessonId.get().toLongLong(&ok);
+    return ok ? id : -1;
 }
 
 bool PlayerControl::playingOrPaused() const
@@ -107,9 +155,12 @@ void PlayerControl::onLoadingVideoFinish(qint64 total)
     }
     if (player())
         player()->SetVolume(ConfigureManager::Instance().getPlayerSpeakerVolume());
-    // Once per opened lesson, only with a length to place them by.
-    m_markLoader.load(m_bar->videoSlider, AppDataManager::getInstance()->getClassInfo().lessonId, total,
-                      m_bar->videoSlider->width(), m_marked);
+    // Once per opened video, only with a length to place them by.
+    const qint64 lessonId = marksLessonId();
+    if (m_marked && lessonId < 0)
+        qCWarning(lcBroadview) << "获取回放标记失败: the lesson id is no number";
+    m_markLoader.load(m_bar->videoSlider, qMax<qint64>(0, lessonId), total, m_bar->videoSlider->width(),
+                      m_marked && lessonId >= 0);
 }
 
 void PlayerControl::onCurrentTime(qint64 currentTime)
@@ -138,6 +189,16 @@ void PlayerControl::onPositionChanged(float pos)
 void PlayerControl::onSliderPressed(int value)
 {
     Q_UNUSED(value)
+    if (m_options.keepsRanges) {
+        if (!playingOrPaused())
+            return;
+        // The running range closes where the slider was taken.
+        m_sliderHeld = true;
+        m_lastPositionMs = player()->GetPlayTime();
+        if (m_rangeStartMs < m_lastPositionMs)
+            m_playedRanges.append({m_rangeStartMs, m_lastPositionMs});
+        return;
+    }
     if (playingOrPaused())
         m_sliderHeld = true;
     PacelogReport *reporter = PacelogReport::getInstance();
@@ -152,6 +213,19 @@ void PlayerControl::onSliderReleased(int value)
     Q_UNUSED(value)
     const qint64 length = player() ? player()->GetTime() : 0;
     const qint64 target = length * m_bar->videoSlider->value() / m_bar->videoSlider->maximum();
+    if (m_options.keepsRanges) {
+        if (!playingOrPaused() || length <= 0)
+            return;
+        if (length - target <= kReleaseEndMs) {
+            // Held through the stop: its report counts nothing of the drag.
+            stopAtEnd();
+            return;
+        }
+        player()->SetPlayTime(target);
+        m_rangeStartMs = target;
+        m_sliderHeld = false;
+        return;
+    }
     if (playingOrPaused() && length > 0) {
         if (length - target <= kReleaseEndMs) {
             m_sliderHeld = false;
@@ -164,15 +238,26 @@ void PlayerControl::onSliderReleased(int value)
     PacelogReport::getInstance()->setLastDuration(quint64(qMax<qint64>(0, target)));
 }
 
+void PlayerControl::seekTo(int millionths)
+{
+    CustomSlider *slider = m_bar->videoSlider;
+    const qint64 value = qint64(millionths) * slider->maximum() / PlayerShortcutKey::kSeekScale;
+    slider->setValue(int(qBound<qint64>(0, value, slider->maximum())));
+    onSliderReleased(slider->value());
+}
+
 void PlayerControl::stopAtEnd()
 {
     // The last range closes at the media's length, which the stopped player forgets.
     m_lengthAtEnd = player() ? player()->GetTime() : 0;
+    m_lastPositionMs = m_lengthAtEnd;
     if (player())
         player()->Stop();
     m_bar->startOrPauseBtn->hide();
     m_bar->restartPlayBtn->show();
     emit sigPlayerStateChanged(StoppedAtEnd);
+    // A release at the end held the slider through the stop's report; a replay moves it again.
+    m_sliderHeld = false;
 }
 
 VLCPlayer *PlayerControl::player() const

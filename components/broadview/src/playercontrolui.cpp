@@ -24,7 +24,9 @@ QStringList PlayerControlUi::speeds()
             QStringLiteral("0.75")};
 }
 
-PlayerControlUi::PlayerControlUi(QWidget *parent) : QWidget(parent)
+PlayerControlUi::PlayerControlUi(QWidget *parent) : PlayerControlUi(parent, Options()) {}
+
+PlayerControlUi::PlayerControlUi(QWidget *parent, const Options &options) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     gridLayout = new QGridLayout(this);
@@ -76,10 +78,12 @@ PlayerControlUi::PlayerControlUi(QWidget *parent) : QWidget(parent)
     rowLayout->addWidget(speedBtn);
     rowLayout->addStretch();
 
-    playerBackClassMarkBtn = new QPushButton(QStringLiteral("标记列表"), controlRow);
-    playerBackClassMarkBtn->setObjectName(QStringLiteral("PlayerBackClassMarkBtn"));
-    rowLayout->addWidget(playerBackClassMarkBtn);
-    rowLayout->addSpacing(40);
+    if (options.markListButton) {
+        playerBackClassMarkBtn = new QPushButton(QStringLiteral("标记列表"), controlRow);
+        playerBackClassMarkBtn->setObjectName(QStringLiteral("PlayerBackClassMarkBtn"));
+        rowLayout->addWidget(playerBackClassMarkBtn);
+        rowLayout->addSpacing(40);
+    }
     const SecondScreenFrame::BarEnd end = SecondScreenFrame::addBarEnd(controlRow, rowLayout);
     voiceLabel = end.voiceLabel;
     voiceSlider = end.voiceSlider;
@@ -99,7 +103,7 @@ void PlayerControlUi::onSpeedButtonClicked()
     SecondScreenFrame::toggleMenuAbove(speedMenu, this, speedBtn, QPoint(0, -10));
 }
 
-void PlayerControlUi::resetUi()
+void PlayerControlUi::resetControls()
 {
     restartPlayBtn->hide();
     startOrPauseBtn->show();

@@ -1,13 +1,17 @@
 #include "secondscreenframe.h"
 
 #include "configuremanager.h"
+#include "credittipui.h"
 #include "customslider.h"
 #include "frametitle.h"
 #include "modalbox.h"
+#include "safetylock.h"
+#include "screenshotbtn.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,16 +22,47 @@
 #include <QPushButton>
 #include <QWidgetAction>
 
-namespace SecondScreenFrame {
+SecondScreenFrame::SecondScreenFrame(QDialog *window, QGridLayout *grid, QWidget *video, QWidget *bar,
+                                     QPushButton *fullScreen, int slideMs, Cell cell)
+    : QObject(window)
+    , m_window(window)
+    , m_grid(grid)
+    , m_video(video)
+    , m_bar(bar)
+    , m_fullScreen(fullScreen)
+    , m_animation(new QPropertyAnimation(bar, "pos", this))
+    , m_cell(cell)
+    , m_slideMs(slideMs)
+{
+}
 
-int titleButtonIndex(FrameTitle *title)
+SecondScreenFrame::~SecondScreenFrame() = default;
+
+void SecondScreenFrame::prepareTitleBar(FrameTitle *title)
+{
+    // The window is placed by its host, not dragged by its title.
+    title->setDrag(false);
+    title->maximizeButton()->hide();
+}
+
+int SecondScreenFrame::titleButtonIndex(FrameTitle *title)
 {
     const int index = title->contentLayout()->indexOf(title->contentWidget()->findChild<QWidget *>(
         QStringLiteral("btn_changeTheme"), Qt::FindDirectChildrenOnly));
     return index < 0 ? title->contentLayout()->count() : index;
 }
 
-QWidget *makeVideoArea(QWidget *parent, QWidget **renderSurface)
+void SecondScreenFrame::insertTitleButton(FrameTitle *title, QWidget *button, int spacingPx, QWidget *before)
+{
+    QHBoxLayout *row = title->contentLayout();
+    const int at = before ? row->indexOf(before) : -1;
+    const int index = at < 0 ? titleButtonIndex(title) : at;
+    row->insertWidget(index, button, 2);
+    if (spacingPx > 0)
+        row->insertSpacing(index + 1, spacingPx);
+}
+
+QWidget *SecondScreenFrame::makeVideoArea(QWidget *parent, QWidget **renderSurface)
 {
     auto *video = new QWidget(parent);
     video->setObjectName(QStringLiteral("Video"));
@@ -44,18 +79,35 @@ QWidget *makeVideoArea(QWidget *parent, QWidget **renderSurface)
     return video;
 }
 
-ScreenShotBtn *makeScreenShotBtn(QWidget *renderSurface, int mode, ScreenShotBtn::Callback callback,
-                                 QWidget *parent)
+ScreenShotBtn *SecondScreenFrame::makeScreenShotBtn(QWidget *renderSurface, int mode, ShotCallback callback,
+                                                    QWidget *parent, VLCPlayer *player)
 {
-    return new ScreenShotBtn(
-        []() -> qint64 {
+    ScreenShotBtn::PlayTimeSource playTime;
+    if (player)
+        playTime = [player]() -> qint64 { return player->GetPlayTime(); };
+    else
+        playTime = []() -> qint64 {
             VLCPlayer *vlc = VideoEngineManager::getInstance()->getVlcPlayer();
             return vlc ? vlc->GetPlayTime() : 0;
-        },
-        renderSurface, mode, std::move(callback), parent);
+        };
+    return new ScreenShotBtn(std::move(playTime), renderSurface, mode, std::move(callback), parent);
 }
 
-void slideInControl(QWidget *bar, QWidget *video, QPropertyAnimation *animation, int slideMs)
+void SecondScreenFrame::applyStyleSheet(QWidget *window, const QString &path)
+{
+    QFile style(path);
+    if (style.open(QIODevice::ReadOnly))
+        window->setStyleSheet(QString::fromUtf8(style.readAll()));
+}
+
+void SecondScreenFrame::tellCannotPlay(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
+    ModalBox::exec(&box);
+}
+
+void SecondScreenFrame::slideInControl(QWidget *bar, QWidget *video, QPropertyAnimation *animation, int slideMs)
 {
     bar->show();
     bar->raise();
@@ -68,7 +120,8 @@ void slideInControl(QWidget *bar, QWidget *video, QPropertyAnimation *animation,
     animation->start();
 }
 
-void toggleFullScreen(QWidget *video, QGridLayout *grid, int row, int column, QAbstractButton *fullScreen)
+void SecondScreenFrame::toggleFullScreen(QWidget *video, QGridLayout *grid, int row, int column,
+                                         QAbstractButton *fullScreen)
 {
     if (video->isFullScreen()) {
         // Back into the window: no longer full screen, then a plain child again.
@@ -84,21 +137,7 @@ void toggleFullScreen(QWidget *video, QGridLayout *grid, int row, int column, QA
     }
 }
 
-void tellCannotPlay(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("pushButtonConfirm"));
-    ModalBox::exec(&box);
-}
-
-void applyStyleSheet(QWidget *window, const QString &path)
-{
-    QFile style(path);
-    if (style.open(QIODevice::ReadOnly))
-        window->setStyleSheet(QString::fromUtf8(style.readAll()));
-}
-
-BarEnd addBarEnd(QWidget *row, QHBoxLayout *rowLayout)
+SecondScreenFrame::BarEnd SecondScreenFrame::addBarEnd(QWidget *row, QHBoxLayout *rowLayout)
 {
     BarEnd end;
     end.voiceLabel = new QLabel(row);
@@ -118,7 +157,7 @@ BarEnd addBarEnd(QWidget *row, QHBoxLayout *rowLayout)
     return end;
 }
 
-void toggleMenuAbove(QMenu *menu, QWidget *bar, QWidget *button, const QPoint &offset)
+void SecondScreenFrame::toggleMenuAbove(QMenu *menu, QWidget *bar, QWidget *button, const QPoint &offset)
 {
     if (menu->isVisible()) {
         menu->close();
@@ -128,10 +167,85 @@ void toggleMenuAbove(QMenu *menu, QWidget *bar, QWidget *button, const QPoint &o
     menu->popup(at - QPoint(0, menu->sizeHint().height()) + offset);
 }
 
-QLabel *entryLabel(QAction *action)
+QLabel *SecondScreenFrame::entryLabel(QAction *action)
 {
     auto *widgetAction = qobject_cast<QWidgetAction *>(action);
     return widgetAction ? qobject_cast<QLabel *>(widgetAction->defaultWidget()) : nullptr;
 }
 
-} // namespace SecondScreenFrame
+void SecondScreenFrame::pointerAt(int y)
+{
+    const int edge = m_video->height() - kBarZonePx;
+    if (y > edge && !m_barShown)
+        showBar();
+    else if (y < edge && m_barShown)
+        hideBar();
+}
+
+void SecondScreenFrame::showBar()
+{
+    m_barShown = true;
+    slideInControl(m_bar, m_video, m_animation, m_slideMs);
+}
+
+void SecondScreenFrame::hideBar()
+{
+    m_bar->hide();
+    m_barShown = false;
+}
+
+void SecondScreenFrame::placeBar()
+{
+    m_bar->setFixedWidth(m_video->width());
+    m_bar->move(0, m_video->height() - kBarRestPx);
+}
+
+bool SecondScreenFrame::mayOperate()
+{
+    return SafetyLock::canBeOperated(true);
+}
+
+bool SecondScreenFrame::toggleFullScreen()
+{
+    if (!mayOperate()) {
+        // The button checked itself on the click: it shows the video's state again.
+        m_fullScreen->setChecked(m_video->isFullScreen());
+        return false;
+    }
+    toggleFullScreen(m_video, m_grid, m_cell.row, m_cell.column, m_fullScreen);
+    return true;
+}
+
+bool SecondScreenFrame::minimise()
+{
+    if (!mayOperate())
+        return false;
+    m_window->showMinimized();
+    return true;
+}
+
+bool SecondScreenFrame::toggleMaximised()
+{
+    if (!mayOperate())
+        return false;
+    if (m_window->isMaximized())
+        m_window->showNormal();
+    else
+        m_window->showMaximized();
+    m_bar->hide();
+    return true;
+}
+
+CreditTipUi *SecondScreenFrame::creditTip() const
+{
+    return m_creditTip;
+}
+
+void SecondScreenFrame::showCredit(const QString &title, int points)
+{
+    if (!m_creditTip)
+        m_creditTip = new CreditTipUi(m_window);
+    m_creditTip->setText(title, points);
+    m_creditTip->move(m_window->x(), m_window->height() - kCreditTipRisePx);
+    m_creditTip->showTip();
+}

@@ -5,6 +5,8 @@
 #include "broadviewlogging.h"
 #include "httputil.h"
 #include "jsonutil.h"
+#include "markslider.h"
+#include "playbackmarks.h"
 #include "screenshotbtn.h"
 #include "toast.h"
 
@@ -35,13 +37,18 @@ qint64 shotTimeOf(const QJsonObject &info, qint64 fallbackMs)
     return value.isDouble() && number >= 0.0 && number < 9223372036854775808.0 ? qint64(number) : fallbackMs;
 }
 
-bool bind(const QJsonObject &info, const QString &courseId, qint64 shotTimeMs)
+Lesson classInfoLesson(const QString &courseId)
 {
     const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
+    return Lesson{QString::number(classInfo.productId), QString::number(classInfo.subjectId), courseId};
+}
+
+bool bind(const QJsonObject &info, const Lesson &lesson, qint64 shotTimeMs)
+{
     HttpUtil::ScreenShotBinding binding;
-    binding.goodsId = QString::number(classInfo.productId);
-    binding.subjectId = QString::number(classInfo.subjectId);
-    binding.courseId = courseId;
+    binding.goodsId = lesson.goodsId;
+    binding.subjectId = lesson.subjectId;
+    binding.courseId = lesson.courseId;
     binding.playType = info.value(QStringLiteral("playType")).toString();
     binding.imageUrl = info.value(QStringLiteral("imageUrl")).toString();
     binding.thumbnailUrl = info.value(QStringLiteral("thumbnailUrl")).toString();
@@ -50,6 +57,23 @@ bool bind(const QJsonObject &info, const QString &courseId, qint64 shotTimeMs)
                                                                    HttpUtil::screenShotBindBody(binding), false);
     qCInfo(lcBroadview).noquote() << "绑定截图信息结果:" << QString::fromUtf8(reply);
     return HttpUtil::screenShotBound(reply);
+}
+
+bool bindAnswer(int code, const QJsonObject &info, const Lesson &lesson, qint64 playTimeMs, MarkSlider *markOn,
+                qint64 lengthMs)
+{
+    if (code != ScreenShotBtn::kUploaded || info.value(QStringLiteral("imageUrl")).toString().isEmpty()) {
+        tell(false);
+        return false;
+    }
+    const qint64 shotTimeMs = shotTimeOf(info, playTimeMs);
+    const bool bound = bind(info, lesson, shotTimeMs);
+    // The mark counts once the service kept it, and only where the video has a length.
+    int x = 0;
+    if (bound && markOn && PlaybackMarks::position(shotTimeMs, lengthMs, markOn->width(), &x))
+        markOn->addMark(PlaybackMarks::timeLabel(shotTimeMs), x, MarkStudent);
+    tell(bound);
+    return bound;
 }
 
 void tell(bool marked)

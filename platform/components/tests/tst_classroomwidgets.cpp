@@ -113,6 +113,7 @@ private slots:
 
     void questionOrderButtonClicks();
     void creditTipShowsPlainTextAndGoes();
+    void keptCreditTipIsReused();
     void chatInputToastsSitAboveTheToolbar_data();
     void chatInputToastsSitAboveTheToolbar();
     void toastTextIsPlain();
@@ -463,6 +464,38 @@ void TestClassroomWidgets::creditTipShowsPlainTextAndGoes()
     QPointer<CreditTipUi> orphan = CreditTipUi::showForAnimation(nullptr, QStringLiteral("学习奖励"), 2);
     QVERIFY(orphan && orphan->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(orphan.isNull(), 5000);
+}
+
+void TestClassroomWidgets::keptCreditTipIsReused()
+{
+    CreditTipUi::setDisplayMs(50);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    // The kept form: a child the window places, hidden until shown.
+    QPointer<CreditTipUi> tip = new CreditTipUi(&window);
+    QVERIFY(!tip->isVisible());
+    QVERIFY(!tip->isWindow());
+    tip->setText(QStringLiteral("<b>看完了</b>"), 3);
+    tip->move(10, 550);
+    tip->showTip();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->titleText(), QStringLiteral("<b>看完了</b>"));
+    QCOMPARE(tip->pointsText(), QStringLiteral("+3学分"));
+    // It hides at the end instead of going, back where it was put.
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 5000);
+    QVERIFY(tip);
+    QCOMPARE(tip->pos(), QPoint(10, 550));
+
+    // Shown again with other text: the same tip, from the start.
+    tip->setText(QStringLiteral("再来"), 7);
+    tip->showTip();
+    tip->showTip();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->pointsText(), QStringLiteral("+7学分"));
+    QCOMPARE(window.findChildren<CreditTipUi *>().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 5000);
+    QVERIFY(tip);
 }
 
 void TestClassroomWidgets::chatInputToastsSitAboveTheToolbar_data()

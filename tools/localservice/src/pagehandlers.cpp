@@ -84,7 +84,9 @@ QJsonObject downloadedLesson(const DemoCourse &course, const DemoLesson &lesson)
                            {QStringLiteral("progress"), 0},
                            {QStringLiteral("subjectId"), course.subjectId},
                            {QStringLiteral("lessonName"), lesson.name}};
+    // The lesson's own id too: a standalone player's data points and close name it.
     return {{QStringLiteral("goodsId"), course.productId},
+            {QStringLiteral("lessonId"), lesson.lessonId},
             {QStringLiteral("lessonName"), lesson.name},
             {QStringLiteral("progress"), 0},
             {QStringLiteral("videoList"), QJsonArray{QJsonObject{{QStringLiteral("data"), data}}}}};

@@ -169,6 +169,18 @@ void TestLocalServicePlayback::marksHoldTheTeachersAndTheBoundScreenshots()
     QList<PlaybackMark> marks;
     QVERIFY(PlaybackMarks::fetchMarks(6005, &marks));
     QCOMPARE(titlesOf(marks), (QStringList{"集合的表示方法  4000 ", "00:00:12  12000 "}));
+    // The marked lesson also holds a mark of another user, which the players leave out.
+    const auto usersOf = [](qint64 lessonId) {
+        QByteArray reply;
+        QStringList users;
+        if (HttpUtil::getInstance()->getPlaybackMarks(PlaybackMarks::marksUrl(lessonId), false, reply) != 0)
+            return users;
+        for (const QJsonValue &mark : objectOf(reply).value("data").toObject().value("vmList").toArray())
+            users << mark.toObject().value("markUser").toString();
+        return users;
+    };
+    QCOMPARE(usersOf(6005), (QStringList{"teacher", "assistant", "teacher"}));
+    QCOMPARE(usersOf(6003), (QStringList{"teacher", "teacher"}));
 
     // A screenshot bound during this lesson's playback becomes the student's mark.
     auto bind = [](const QString &courseId, const QString &playType, qint64 shotTimeMs) {
@@ -337,6 +349,7 @@ void TestLocalServicePlayback::secondScreenLessons()
     // What COMMON.openVideo is handed with the lesson's finished download.
     const QJsonObject downloaded = lessons.value("6104").value("downloaded").toObject();
     QCOMPARE(downloaded.value("goodsId").toInt(), 5002);
+    QCOMPARE(downloaded.value("lessonId").toInt(), 6104);
     QCOMPARE(downloaded.value("videoList").toArray().at(0).toObject().value("data").toObject().value("classId").toInt(), 7101);
 
     // The sign-in names its room as the live window does: coins the first time only.
