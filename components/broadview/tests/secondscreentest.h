@@ -11,6 +11,7 @@
 #include "appproperties.h"
 #include "classmanager.h"
 #include "configuremanager.h"
+#include "datapointreport.h"
 #include "httputil.h"
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
@@ -152,6 +153,14 @@ public:
         for (const RecordedRequest &request : server.requests(dataPointPath()))
             actions << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("actionType")).toString();
         return actions;
+    }
+
+    // The queued events have run and every data point started has been answered:
+    // what the server heard of them is all it will hear.
+    static bool settleDataPoints()
+    {
+        QCoreApplication::sendPostedEvents();
+        return QTest::qWaitFor([] { return DataPointReport::underWay() == 0; }, 10000);
     }
 
     static VLCPlayer *player() { return VideoEngineManager::getInstance()->getVlcPlayer(); }

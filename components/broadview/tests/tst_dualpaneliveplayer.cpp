@@ -112,6 +112,9 @@ void TestDualpaneLivePlayer::init()
 {
     ClassManager::getInstance()->setStudyType(StudyDualpaneLive);
     AppDataManager::getInstance()->setClassInfo(kLesson);
+    // The last test's data points post from threads of their own: all are in
+    // before this test's count starts.
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     m_fixture.server.clearRequests();
     m_fixture.boxes.clear();
 }
@@ -222,7 +225,7 @@ void TestDualpaneLivePlayer::initConfig()
         QTRY_COMPARE(m_fixture.dataPoints(), QStringList{QStringLiteral("join_live_room")});
     } else {
         QCOMPARE(VideoEngineManager::getInstance()->getVlcPlayer()->IsOpen(), false);
-        QTest::qWait(50);
+        QVERIFY(SecondScreenFixture::settleDataPoints());
         QCOMPARE(m_fixture.dataPoints(), QStringList());
     }
     player.stopPlay();
@@ -367,7 +370,7 @@ void TestDualpaneLivePlayer::roomStateAtTheEnd()
     // The window stays open with the player stopped; the quit went with the stop.
     QTRY_COMPARE(m_fixture.dataPoints(), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
     stop(player);
-    QTest::qWait(50);
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     QCOMPARE(m_fixture.dataPoints().count(QStringLiteral("quit_live_room")), 1);
 }
 
@@ -480,7 +483,7 @@ void TestDualpaneLivePlayer::closeRoad()
     QVERIFY(!PacelogReport::getInstance()->isReporting());
     QCOMPARE(m_fixture.server.requestCount(SecondScreenFixture::liveProgressPath()), 1);
     QTRY_COMPARE(m_fixture.dataPoints(), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
-    QTest::qWait(50);
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     QCOMPARE(m_fixture.dataPoints().count(QStringLiteral("quit_live_room")), 1);
     QTRY_COMPARE(player->chatView()->currentUrl(), QUrl(QStringLiteral("about:blank")));
 }

@@ -112,6 +112,9 @@ void TestDualpanePlaybackPlayer::init()
 {
     ClassManager::getInstance()->setStudyType(StudyDualpaneVideo);
     AppDataManager::getInstance()->setClassInfo(lesson());
+    // The last test's data points post from threads of their own: all are in
+    // before this test's count starts.
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     m_fixture.server.clearRequests();
     m_fixture.boxes.clear();
     m_pageMessages.clear();
@@ -233,7 +236,7 @@ void TestDualpanePlaybackPlayer::notALesson()
     QCOMPARE(player->controlBar()->timeCurrent->text(), QStringLiteral("--:--:--"));
     QVERIFY(!SecondScreenFixture::player()->IsOpen());
     QCOMPARE(m_fixture.boxes.count(), 0);
-    QTest::qWait(50);
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     QCOMPARE(m_fixture.dataPoints(), QStringList());
 }
 
@@ -261,7 +264,7 @@ void TestDualpanePlaybackPlayer::fileOutsideTheDownloadFolder()
     QCOMPARE(m_fixture.boxes.last().text, QString::fromUtf8(DualpanePlayBackPlayer::kCannotPlayText));
     QCOMPARE(m_fixture.boxes.last().buttons, QStringList{QStringLiteral("确定")});
     QVERIFY(!PacelogReport::getInstance()->isReporting());
-    QTest::qWait(50);
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     QCOMPARE(m_fixture.dataPoints(), QStringList());
 }
 
@@ -435,7 +438,7 @@ void TestDualpanePlaybackPlayer::closeRoad()
                  .object().value(QStringLiteral("data")).toObject().value(QStringLiteral("lessonId")).toInt(),
              6009);
     QTRY_COMPARE(m_fixture.dataPoints(), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
-    QTest::qWait(50);
+    QVERIFY(SecondScreenFixture::settleDataPoints());
     QCOMPARE(m_fixture.dataPoints().count(QStringLiteral("quit_live_room")), 1);
     QVERIFY(player->getTitleBar()->protectEyes() == false);
 }

@@ -36,6 +36,11 @@ constexpr int kStudent = 1;
 // The stored progress of the marked recording, in seconds, and the clip's length.
 constexpr int kStoredProgress = 3;
 constexpr int kClipSeconds = 20;
+// The engine's state number while paused.
+constexpr int kEnginePaused = 4;
+// How many turns of the client's event loop a paused engine has to hold its
+// time through before the picture is judged still.
+constexpr int kStillTurns = 5;
 
 // On the test's 1600 x 1000 display the live window is full screen: the video
 // in the left three quarters below the title and the lesson's name, the chat
@@ -112,6 +117,12 @@ private:
     // The control bar of the window under the pointer slides in.
     bool showBar(const QString &barClass);
     bool chooseLine(int index);
+    // The client's probes through its test hook, read behind what it had queued.
+    QJsonValue probe(const QString &name);
+    // Every data point the client started has been heard by the service.
+    bool dataPointsPosted();
+    // The engine's time while it is paused; -1 while it is not.
+    qint64 pausedAtMs();
     // The playback bar's play time in whole seconds, -1 while it shows none.
     int playTimeSeconds();
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
@@ -217,6 +228,25 @@ bool TestSecondScreenEndToEnd::chooseLine(int index)
     return m_screen.click(entry, &error) && m_session->hook().await(QStringLiteral("QMenu"), false, kStepMs, &error);
 }
 
+QJsonValue TestSecondScreenEndToEnd::probe(const QString &name)
+{
+    const QJsonObject answer = m_session->hook().request(QStringLiteral("probe"), {{QStringLiteral("name"), name}});
+    return answer.value(QStringLiteral("ok")).toBool() ? answer.value(QStringLiteral("value")) : QJsonValue();
+}
+
+bool TestSecondScreenEndToEnd::dataPointsPosted()
+{
+    return eventually([&] { return probe(QStringLiteral("dataPointsUnderWay")).toInt(-1) == 0; }, kStepMs);
+}
+
+qint64 TestSecondScreenEndToEnd::pausedAtMs()
+{
+    const QJsonObject player = probe(QStringLiteral("player")).toObject();
+    if (!player.value(QStringLiteral("open")).toBool() || player.value(QStringLiteral("state")).toInt() != kEnginePaused)
+        return -1;
+    return qint64(player.value(QStringLiteral("timeMs")).toDouble(-1));
+}
+
 void TestSecondScreenEndToEnd::initTestCase()
 {
     QVERIFY(QDir().mkpath(outputDir()));
@@ -315,8 +345,9 @@ void TestSecondScreenEndToEnd::closingTheLiveWindow()
     QTRY_COMPARE_WITH_TIMEOUT(dataPoints(), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}),
                               kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_session->records(QStringLiteral("liveProgress")) >= 1, kStepMs);
-    // One quit for the lesson, however it ended.
-    QTest::qWait(500);
+    // One quit for the lesson, however it ended: counted once every data point
+    // the client started (the close's included) has been heard.
+    QVERIFY2(dataPointsPosted(), "the client's data points are still posting");
     QCOMPARE(dataPoints().count(QStringLiteral("quit_live_room")), 1);
     m_reached = 6;
 }
@@ -347,9 +378,21 @@ void TestSecondScreenEndToEnd::pauseAndResumeAreRanges()
     QCOMPARE(range.value(QStringLiteral("lessonId")).toVariant().toString(), kMarkedRecording);
     QCOMPARE(range.value(QStringLiteral("playRangeStart")).toInt(-1), kStoredProgress);
     QVERIFY(range.value(QStringLiteral("playRangeEnd")).toInt() > kStoredProgress);
-    // Paused: the picture stands still.
-    const QImage paused = m_screen.grab();
-    QTest::qWait(1500);
+    // Paused: the picture stands still. The engine's pause lands after the
+    // click; the picture is taken once the screen shows its last frame.
+    qint64 pausedAt = -1;
+    QVERIFY2(eventually([&] { return (pausedAt = pausedAtMs()) >= 0; }, kStepMs), "the engine does not pause");
+    QImage paused = m_screen.grab();
+    QVERIFY2(eventually([&] {
+        const QImage earlier = paused;
+        paused = m_screen.grab();
+        return changed(earlier, paused, kPlaybackVideo) == 0.0;
+    }, kStepMs), "the picture does not settle");
+    // Time passes for the video only as the engine's time moves on: it holds
+    // its pause at one time while the client runs everything it had queued,
+    // turn after turn (a pause undone by the client's own events shows here).
+    for (int turn = 0; turn < kStillTurns; ++turn)
+        QCOMPARE(pausedAtMs(), pausedAt);
     QCOMPARE(changed(paused, m_screen.grab(), kPlaybackVideo), 0.0);
     // A second click resumes.
     QVERIFY2(m_screen.click(QPoint(600, 500), &error), qPrintable(error));
