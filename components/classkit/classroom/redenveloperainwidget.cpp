@@ -15,8 +15,19 @@
 #include <QTimerEvent>
 
 RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds)
-    : QWidget(parent), ui(new Ui::RedEnvelopeRainWidget)
+    : RedEnvelopeRainWidget(parent, seconds, Options())
 {
+}
+
+RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds, const Options &options)
+    : QWidget(parent), m_options(options), ui(new Ui::RedEnvelopeRainWidget)
+{
+    if (!m_options.makeDrop)
+        m_options.makeDrop = [](QWidget *rain) { return new RaindropLabel(rain); };
+    if (!m_options.draw)
+        m_options.draw = [] {
+            HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
+        };
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -67,7 +78,7 @@ void RedEnvelopeRainWidget::wave()
     const QRect screen = ClassroomScreen::geometry();
     const int fallMs = PopupTiming::intervalMs(PopupTiming::Interval::RaindropFall);
     for (int i = 0; i < kEnvelopesPerWave; ++i) {
-        auto *drop = new RaindropLabel(this);
+        RaindropLabel *drop = m_options.makeDrop(this);
         QPoint from(i * kEnvelopeSpacing, 0);
         QPoint to(int(-screen.width() * 0.5 + i * kEnvelopeSpacing), screen.height() + RaindropLabel::kHeight);
         drop->start(from, to, fallMs);
@@ -111,6 +122,6 @@ void RedEnvelopeRainWidget::mousePressEvent(QMouseEvent *)
         return;
     m_drawn = true;
     qCInfo(lcClasskit) << "用户点击红包雨滴";
-    HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
+    m_options.draw();
     close();
 }

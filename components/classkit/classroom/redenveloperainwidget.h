@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
+class RaindropLabel;
 
 namespace Ui {
 class RedEnvelopeRainWidget;
@@ -41,7 +44,17 @@ public:
     static constexpr int kEnvelopesPerWave = 15;
     static constexpr int kEnvelopeSpacing = 400;
 
+    // What a rain of another program does differently: the envelopes it lets
+    // fall (made with the rain as parent) and the draw a press posts.
+    struct Options
+    {
+        std::function<RaindropLabel *(QWidget *rain)> makeDrop;
+        std::function<void()> draw;
+    };
+
 protected:
+    RedEnvelopeRainWidget(QWidget *parent, int seconds, const Options &options);
+
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -49,6 +62,7 @@ private:
     void wave();
     void countdownTick();
 
+    Options m_options;
     Ui::RedEnvelopeRainWidget *ui = nullptr;
     int m_seconds = 10;
     int m_waveTimerId = 0;

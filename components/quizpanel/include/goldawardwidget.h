@@ -3,7 +3,10 @@
 #include "quizpanel_export.h"
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -41,6 +44,11 @@ public:
     void setCloseTime(int seconds);
 
 protected:
+    // How the award's sound is heard: given its type and the file of that type
+    // (relative to the application folder), played as the award starts.
+    using SoundRoad = std::function<void(GoldAwardWidget::Type type, const QString &sound)>;
+    GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins, const SoundRoad &sound);
+
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -54,6 +54,12 @@ QTransform aboutCentre(const QPoint &corner, const QPixmap &image, qreal scale, 
 } // namespace
 
 GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins)
+    : GoldAwardWidget(parent, type, coins,
+                      [](GoldAwardWidget::Type, const QString &sound) { SoundPlayer::instance()->play(sound); })
+{
+}
+
+GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins, const SoundRoad &playSound)
     : QWidget(parent), ui(new Ui::GoldAwardWidget)
 {
     ui->setupUi(this);
@@ -116,7 +122,7 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
     connect(m_countdownTimer, &QTimer::timeout, this, &GoldAwardWidget::countdownStep);
     start();
 
-    SoundPlayer::instance()->play(sound);
+    playSound(type, sound);
 }
 
 GoldAwardWidget::~GoldAwardWidget()
