@@ -43,6 +43,10 @@ public:
     // The seconds left before the widget closes itself.
     void setCloseTime(int seconds);
 
+    // Where the award's line stands on a screen of that height: under the
+    // coin, (height + 135) / 2 + 50, truncated (657 on a 1080 screen).
+    static int labelTop(int screenHeight);
+
 protected:
     // How the award's sound is heard: given its type and the file of that type
     // (relative to the application folder), played as the award starts.

@@ -102,7 +102,7 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
     m_awardLabel->setStyleSheet(QStringLiteral("background-color:transparent"));
     m_awardLabel->setAlignment(Qt::AlignCenter);
     m_awardLabel->setFixedWidth(screen.width());
-    m_awardLabel->move(int((width() - m_awardLabel->width()) * 0.5), int((screen.height() + 135) * 0.5 + 50));
+    m_awardLabel->move(int((width() - m_awardLabel->width()) * 0.5), labelTop(screen.height()));
 
     if (type == RightAnswer) {
         m_closeButton = new QPushButton(this);
@@ -128,6 +128,11 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
 GoldAwardWidget::~GoldAwardWidget()
 {
     delete ui;
+}
+
+int GoldAwardWidget::labelTop(int screenHeight)
+{
+    return int((screenHeight + 135) * 0.5 + 50);
 }
 
 void GoldAwardWidget::start()
