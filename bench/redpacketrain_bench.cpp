@@ -2,8 +2,8 @@
 // window: the GUI thread's CPU time from the rain's construction to its end,
 // against the same number of bare labels (500 x 400, nothing drawn in them)
 // falling over the same paths, each moved by its own QPropertyAnimation, in a
-// plain overlay of the same size and window flags that ends at the same
-// second. Both sides run in one process, alternating, after one warm-up of
+// plain overlay of the same size, window flags and dim colour that ends at
+// the same second. Both sides run in one process, alternating, after one warm-up of
 // each (offscreen). Goal: ratio at most 1.2.
 #include "atrion/threesplitscreenwidget.h"
 #include "classmanager.h"
@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -43,7 +44,8 @@ long long threadCpuNs()
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// The rain's waves with bare labels: the same overlay, paths, cadence and end.
+// The rain's waves with bare labels: an overlay of the same size, flags and dim
+// colour (painted plainly), the same paths, cadence and end.
 class BareRain : public QWidget
 {
 public:
@@ -62,6 +64,13 @@ public:
                 close();
         });
         m_clock.start(PopupTiming::intervalMs(PopupTiming::Interval::CountdownStep));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
     }
 
 private:
@@ -126,6 +135,7 @@ void Rain(benchmark::State &state)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TempAppEnvironment env;
     QMainWindow mainWindow;

@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -34,6 +35,9 @@ RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds, const
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(ClassroomScreen::geometry().size());
+    // The form's dim colour, painted by the rain itself: through the style
+    // sheet every drop's step repainted it at several times the cost.
+    ui->widgetBackground->setStyleSheet(QString());
     start();
     m_seconds = seconds;
     m_countdownTimer = new QTimer(this);
@@ -83,6 +87,12 @@ void RedEnvelopeRainWidget::wave()
         QPoint to(int(-screen.width() * 0.5 + i * kEnvelopeSpacing), screen.height() + RaindropLabel::kHeight);
         drop->start(from, to, fallMs);
     }
+}
+
+void RedEnvelopeRainWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(kDimColour));
 }
 
 void RedEnvelopeRainWidget::timerEvent(QTimerEvent *event)

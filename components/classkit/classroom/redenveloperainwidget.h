@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -42,6 +43,8 @@ public:
     static QByteArray drawBody();
 
     static constexpr int kEnvelopesPerWave = 15;
+    // The form's "#66000000" over the class.
+    static constexpr QRgb kDimColour = 0x66000000;
     static constexpr int kEnvelopeSpacing = 400;
 
     // What a rain of another program does differently: the envelopes it lets
@@ -56,6 +59,7 @@ protected:
     RedEnvelopeRainWidget(QWidget *parent, int seconds, const Options &options);
 
     void timerEvent(QTimerEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

@@ -2,10 +2,9 @@
 
 namespace atrion {
 
-RaindropLabel::RaindropLabel(QWidget *parent) : ::RaindropLabel(parent)
+RaindropLabel::RaindropLabel(QWidget *parent)
+    : ::RaindropLabel(parent, QStringLiteral(":/vureZiruroDedozoz/Resources/images/redPacketraindRop.png"))
 {
-    setStyleSheet(QStringLiteral(
-        "background-color: transparent;image: url(:/vureZiruroDedozoz/Resources/images/redPacketraindRop.png);"));
 }
 
 RaindropLabel::~RaindropLabel() = default;

@@ -189,8 +189,8 @@ void TestBothClassrooms::dialogsBesideTheirNamesakes()
     atrion::RaindropLabel frameDrop;
     ::RaindropLabel drop;
     toldApart<atrion::RaindropLabel, ::RaindropLabel>(&frameDrop, &drop);
-    QVERIFY(frameDrop.styleSheet().contains(QStringLiteral("redPacketraindRop.png")));
-    QVERIFY(drop.styleSheet().contains(QStringLiteral("redEnveloperaindRop.png")));
+    QVERIFY(frameDrop.picture().endsWith(QStringLiteral("/redPacketraindRop.png")));
+    QVERIFY(drop.picture().endsWith(QStringLiteral("/redEnveloperaindRop.png")));
     atrion::RaindropManager frameDrops;
     QVERIFY(qobject_cast<::RaindropManager *>(&frameDrops));
     RedPacketWidget packet;
