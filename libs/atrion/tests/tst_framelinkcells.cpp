@@ -10,6 +10,7 @@
 #include "atrion/videolinkwheatwidget.h"
 #include "headphoto.h"
 #include "headphotos.h"
+#include "logcapture.h"
 #include "pagetest.h"
 #include "path.h"
 
@@ -70,6 +71,7 @@ private slots:
     void cellsInUseWhileTheWindowIsHidden();
     void answersForUnknownIdsChangeNothing();
     void unreadableAnswers();
+    void photoBytesLoggedBySize();
     void hostileIds_data();
     void hostileIds();
     void theWindowsOwnAnswersKeepTheBuffer();
@@ -310,6 +312,24 @@ void TestFrameLinkCells::unreadableAnswers()
     QByteArray junk("\x00\x01garbage", 9);
     window()->setPhoto(a, &junk);
     QCOMPARE(HeadPhotos::shownPhoto(cellAt(0)), defaultPhoto());
+}
+
+void TestFrameLinkCells::photoBytesLoggedBySize()
+{
+    window()->addVideoWidget(PeopleTypeOther, 1, QStringLiteral("a"), QStringLiteral("甲"), QString());
+    // A picture with text after its end, which a reader of the log would see.
+    QByteArray photo = pictureBytes("PNG", Qt::blue) + QByteArrayLiteral("photo-bytes-marker");
+    QString a = QStringLiteral("a");
+    LogCapture log("tamso.classkit");
+    window()->setPhoto(a, &photo);
+    QCOMPARE(photoCentre(cellAt(0)), QColor(Qt::blue));
+    const QString size = QString::number(photo.size()) + QStringLiteral(" bytes");
+    bool sizeLogged = false;
+    for (const QString &line : log.lines()) {
+        QVERIFY2(!line.contains(QLatin1String("photo-bytes-marker")), qPrintable(line));
+        sizeLogged = sizeLogged || line.contains(size);
+    }
+    QVERIFY2(sizeLogged, qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
 
 void TestFrameLinkCells::hostileIds_data()
