@@ -1,6 +1,9 @@
 #include "classroomwindowroads.h"
 
 #include "appproperties.h"
+#include "classroomscreen.h"
+#include "configuremanager.h"
+#include "messageboxdiallog.h"
 #include "volumwidget.h"
 
 #include <QAction>
@@ -102,6 +105,22 @@ void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap)
     popUp->show();
     // The pointer keeps it open on its way from the button up to it.
     popUp->setHotspotRect(QRect(place, popUp->size()).united(buttonOnScreen));
+}
+
+bool confirmLeaving(QWidget *window, VideoInteractiveStatus status)
+{
+    QString question;
+    if (status == VideoInteractiveHandUp)
+        question = QStringLiteral("举手中，确定要退出吗？");
+    else if (status == VideoInteractiveOnMic)
+        question = QStringLiteral("连麦中，确定要退出吗？");
+    else
+        return true;
+    MessageBoxDiallog box(window, question);
+    box.setStage(ConfigureManager::Instance().getStage());
+    const QRect desktop = ClassroomScreen::geometry();
+    box.move(int((desktop.width() - box.width()) * 0.5), int((desktop.height() - box.height()) * 0.5));
+    return box.exec() == 1;
 }
 
 void addKeyActions(QWidget *window, const std::function<void()> &onEsc)

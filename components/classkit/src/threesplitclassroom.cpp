@@ -8,12 +8,10 @@
 #include "classroomintents.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
-#include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
-#include "messageboxdiallog.h"
 #include "mistakedialog.h"
 #include "playershortcutkey.h"
 #include "praisedialog.h"
@@ -206,18 +204,7 @@ QString ThreeSplitClassroom::classroomTestViewName() const
 
 bool ThreeSplitClassroom::closeConfirmed(VideoInteractiveStatus status)
 {
-    QString question;
-    if (status == VideoInteractiveHandUp)
-        question = QStringLiteral("举手中，确定要退出吗？");
-    else if (status == VideoInteractiveOnMic)
-        question = QStringLiteral("连麦中，确定要退出吗？");
-    else
-        return true;
-    MessageBoxDiallog box(this, question);
-    box.setStage(ConfigureManager::Instance().getStage());
-    const QRect desktop = ClassroomScreen::geometry();
-    box.move(int((desktop.width() - box.width()) * 0.5), int((desktop.height() - box.height()) * 0.5));
-    return box.exec() == 1;
+    return ClassroomWindowRoads::confirmLeaving(this, status);
 }
 
 void ThreeSplitClassroom::createKeyActions()

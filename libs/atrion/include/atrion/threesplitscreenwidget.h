@@ -76,11 +76,6 @@ public:
     // is cleared and the room is left last.
     void leaveLive() override;
 
-    // The frame's link-mic state as the ways out read it: "handsUp" and
-    // "communication", or the class's status where it holds more.
-    enum class LinkMicState { None, HandRaised, OnMicrophone };
-    static LinkMicState linkMicState();
-
 public slots:
     // The title bar's close: with a raised hand or a link the student confirms
     // first (a refusal changes nothing); then the class closes, the panel or
