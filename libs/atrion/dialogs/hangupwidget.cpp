@@ -49,8 +49,11 @@ void HangUpWidget::removeOwnCell(const QString &key)
     Controller *controller = Controller::getInstance();
     switch (ClassManager::getInstance()->getLiveMode()) {
     case LiveModeWholeBody:
-        if (WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget())
+        if (WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget()) {
+            window->removeVideoWidget(key);
+            // The class's own cell stands in the window's panel.
             window->removeCell(key);
+        }
         break;
     case LiveModeThreeSplitStrip:
         if (ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget()) {

@@ -26,8 +26,8 @@ protected:
     void hangUpPressed() override;
 
 private:
-    // Layout 6 the whole-body window's cell, 4 the three-split window's
-    // column and panel cell, 5 its video layout's tile; else none.
+    // Layouts 6 and 4 the window's column and panel cell, 5 the three-split
+    // window's video layout's tile; else none.
     static void removeOwnCell(const QString &key);
 };
 
