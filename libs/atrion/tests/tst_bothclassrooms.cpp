@@ -1,7 +1,8 @@
-// The frame's and the client's three-split live windows in one process, from
-// the shipped libraries (the frame, the kit, the client's classroom and
-// broadcast libraries, the in-class widgets): both shown with their bars and
-// link cells, one operation run on each, each told apart by its type alone.
+// The frame's and the client's live windows in one process, from the shipped
+// libraries (the frame, the kit, the client's classroom and broadcast
+// libraries, the in-class widgets): both three-split and both whole-body
+// windows shown with their bars and link cells, one operation run on each,
+// each told apart by its type alone.
 
 #include "frametestsupport.h"
 
@@ -24,13 +25,19 @@
 #include "atrion/threesplitscreentoolbarwidget.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/videolinkwheatwidget.h"
+#include "atrion/wholebodyscreenwidget.h"
 #include "broadview.h"
+#include "danmulive.h"
 #include "redpacketrainwidget.h"
 #include "redpacketwidget.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
+#include "wholebodyscreenwidget.h"
+#include "wholebodytoolbarwidget.h"
+#include "wholebodyvideotoolbarwidget.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QtTest>
 
@@ -61,6 +68,7 @@ class TestBothClassrooms : public QObject
 private slots:
     void shippedLibrariesOnce();
     void bothWindowsShownWithBarsAndCells();
+    void bothWholeBodyWindowsWithTheirBars();
     void dialogsBesideTheirNamesakes();
 };
 
@@ -133,6 +141,87 @@ void TestBothClassrooms::bothWindowsShownWithBarsAndCells()
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::PopUpOnClick));
     QCOMPARE(int(client.toolBar()->options().volumeButton),
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::MuteWithPopUpOnHover));
+}
+
+void TestBothClassrooms::bothWholeBodyWindowsWithTheirBars()
+{
+    FrameFixture frame;
+    ClassManager::getInstance()->setLiveMode(LiveModeWholeBody);
+    Controller *controller = FrameFixture::controller();
+    controller->showWholeBodyScreenWidget();
+    ::WholeBodyScreenWidget client(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"));
+    client.showWholeBodyScreenWidget();
+
+    // Each window and each bar by its type alone, among all the widgets there are.
+    QList<atrion::WholeBodyScreenWidget *> frameWindows;
+    QList<::WholeBodyScreenWidget *> clientWindows;
+    QList<WholeBodyLiveClassroom *> liveWindows;
+    QList<WholeBodyVideoToolbarWidget *> frameBars;
+    QList<WholeBodyToolbarWidget *> clientBars;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *window = qobject_cast<atrion::WholeBodyScreenWidget *>(widget))
+            frameWindows << window;
+        if (auto *window = qobject_cast<::WholeBodyScreenWidget *>(widget))
+            clientWindows << window;
+        if (auto *window = qobject_cast<WholeBodyLiveClassroom *>(widget))
+            liveWindows << window;
+        if (auto *bar = qobject_cast<WholeBodyVideoToolbarWidget *>(widget))
+            frameBars << bar;
+        if (auto *bar = qobject_cast<WholeBodyToolbarWidget *>(widget))
+            clientBars << bar;
+    }
+    QCOMPARE(frameWindows.size(), 1);
+    QCOMPARE(clientWindows.size(), 1);
+    QCOMPARE(liveWindows.size(), 2);
+    atrion::WholeBodyScreenWidget *frameWindow = frameWindows.first();
+    QCOMPARE(frameWindow, controller->getWholeBodyScreenWidget());
+    QCOMPARE(frameBars, QList<WholeBodyVideoToolbarWidget *>{frameWindow->toolbar()});
+    QCOMPARE(clientBars, QList<WholeBodyToolbarWidget *>{client.toolbar()});
+    QVERIFY(!qobject_cast<WholeBodyToolbarWidget *>(frameWindow->liveBar()));
+    QVERIFY(!qobject_cast<WholeBodyVideoToolbarWidget *>(client.liveBar()));
+
+    // Both shown with their bars; the frame's title bar, monitor and cells are its own classes.
+    for (WholeBodyLiveClassroom *window : liveWindows) {
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(window->titleBar()->isVisible() && window->liveBar()->isVisible());
+        const bool frames = qobject_cast<atrion::WholeBodyScreenWidget *>(window);
+        QCOMPARE(bool(qobject_cast<atrion::ThreeSplitScreenTitleWidget *>(window->titleBar())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::SystemMonitoringWidget *>(window->systemMonitor())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::VideoLinkWheatWidget *>(window->linkVideoWidgets().first())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::CorrectDialog *>(window->correctDialog())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::HangUpWidget *>(window->hangUpWidget())), frames);
+        QVERIFY(window->danmuLive() && window->danmuLive()->isRunning());
+    }
+    // What the bars differ in: the barrage settings, the full-screen button, the mute.
+    QVERIFY(!frameWindow->toolbar()->danmuSettingButton());
+    QVERIFY(client.toolbar()->danmuSettingButton());
+    QVERIFY(frameWindow->toolbar()->fullScreenButton()->isVisible());
+    QVERIFY(!client.toolbar()->fullScreenButton()->isVisible());
+    QCOMPARE(int(frameWindow->toolbar()->options().volumeButton), int(WholeBodyLiveBarBase::VolumeMode::PopUpOnClick));
+    QCOMPARE(int(client.toolbar()->options().volumeButton),
+             int(WholeBodyLiveBarBase::VolumeMode::MuteWithPopUpOnEnter));
+    // And the windows: the client's bars follow the pointer, the frame's band is none.
+    QVERIFY(frameWindow->toolbarArea().isNull());
+    QCOMPARE(client.toolbarArea(), QRect(0, 200, 1600, 600));
+
+    // One operation on each: the barrage closed in one window stays open in the other.
+    frameWindow->onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"danmu", "close"}});
+    QVERIFY(!frameWindow->danmuLive());
+    QVERIFY(client.danmuLive() && client.danmuLive()->isRunning());
+    client.onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"danmu", "close"}});
+    QVERIFY(!client.danmuLive());
+    // Cells: the frame's column and the client's panel.
+    frameWindow->addVideoWidget(PeopleTypeOther, 7, QStringLiteral("u7"), QStringLiteral("七"), QString());
+    client.addOtherCell(QStringLiteral("u8"), QStringLiteral("八"), QString());
+    QVERIFY(frameWindow->getCurrentWId(QStringLiteral("u7")));
+    QVERIFY(!client.getCurrentWId(QStringLiteral("u7")));
+    QVERIFY(client.panelCellWindow(QStringLiteral("u8")));
+    QVERIFY(!frameWindow->panelCellWindow(QStringLiteral("u8")));
+    // The bars-hidden mode: the frame's leaves an exit button, the client's none.
+    frameWindow->toolbar()->fullScreenButton()->click();
+    client.onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"type", "pushButtonFullScreen_clicked"}});
+    QVERIFY(frameWindow->exitFullScreenOverlay() && frameWindow->exitFullScreenOverlay()->isVisible());
+    QVERIFY(!client.exitFullScreenOverlay());
 }
 
 namespace {

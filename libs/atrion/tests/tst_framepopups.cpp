@@ -33,38 +33,6 @@ namespace {
 const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
 const QString kRedPacketPath = QStringLiteral("/red-packet");
 
-QString question(const QString &type, const QStringList &options, const QStringList &correct,
-                 const QString &id = QStringLiteral("p-1"))
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"problemType", type},
-                                                       {"problemId", id},
-                                                       {"options", QJsonArray::fromStringList(options)},
-                                                       {"correct", QJsonArray::fromStringList(correct)}})
-                                 .toJson(QJsonDocument::Compact));
-}
-
-QPushButton *buttonOf(QDialog *card, const QString &option)
-{
-    if (option == QLatin1String("T") || option == QLatin1String("F"))
-        return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
-                                                                           : QStringLiteral("pushButtonIncorrect"));
-    for (QPushButton *button : card->findChildren<QPushButton *>()) {
-        if (button->text() == option)
-            return button;
-    }
-    return nullptr;
-}
-
-void answer(QDialog *card, const QStringList &clicks)
-{
-    if (clicks.isEmpty())
-        return;
-    for (const QString &option : clicks)
-        buttonOf(card, option)->click();
-    if (QPushButton *submit = buttonOf(card, QStringLiteral("提交")))
-        submit->click();
-}
-
 QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 {
     return window->findChildren<atrion::GoldAwardWidget *>();
@@ -200,11 +168,11 @@ void TestFramePopups::questionOutcomes()
     m_class->frame->server->setJsonReply(kAnswerPath,
                                          QStringLiteral(R"({"code":0,"data":{"acquireCoin":%1}})").arg(coins).toUtf8());
     m_class->frame->fixture->boxes.answerNext([&](QDialog *shown) {
-        answer(shown, clicks);
+        FrameTest::answerCard(shown, clicks);
         return shown->isVisible() ? 0 : shown->result();
     });
 
-    FrameClass::controller()->startAnswerProblem(question(type, options, correct));
+    FrameClass::controller()->startAnswerProblem(FrameTest::questionText(type, options, correct));
 
     QCOMPARE(m_class->cardsShown(), QStringList{card});
     QCOMPARE(outcome(window), seen);
@@ -243,11 +211,11 @@ void TestFramePopups::stopWhileACardWaitsOnADelayedReply()
             else
                 FrameClass::controller()->endAnswerProblem();
         });
-        answer(shown, {"B"});
+        FrameTest::answerCard(shown, {"B"});
         return card ? card->result() : 0;
     });
 
-    FrameClass::controller()->startAnswerProblem(question(QStringLiteral("0"), {"A", "B"}, {"B"}));
+    FrameClass::controller()->startAnswerProblem(FrameTest::questionText(QStringLiteral("0"), {"A", "B"}, {"B"}));
 
     QVERIFY(stopped);
     // A card the window closed went once its run was over; the answer given stands.
@@ -260,7 +228,8 @@ void TestFramePopups::stopWhileACardWaitsOnADelayedReply()
     QVERIFY(!AppProperties::PROBLEM_START.get());
     // The next question has its card.
     m_class->frame->fixture->boxes.answerNext([](QDialog *shown) { return shown->result(); });
-    FrameClass::controller()->startAnswerProblem(question(QStringLiteral("0"), {"A", "B"}, {"B"}, QStringLiteral("p-2")));
+    FrameClass::controller()->startAnswerProblem(
+        FrameTest::questionText(QStringLiteral("0"), {"A", "B"}, {"B"}, QStringLiteral("p-2")));
     QCOMPARE(m_class->cardsShown().size(), 2);
 }
 
@@ -274,7 +243,7 @@ void TestFramePopups::yesNoVoteEndedByTheTeacher()
         return 0;
     });
 
-    FrameClass::controller()->startAnswerProblem(question(QStringLiteral("4"), {}, {}));
+    FrameClass::controller()->startAnswerProblem(FrameTest::questionText(QStringLiteral("4"), {}, {}));
 
     QVERIFY(!card);
     QCOMPARE(m_class->toastTexts().filter(QStringLiteral("老师已结束投票活动")).size(), 1);
@@ -291,7 +260,7 @@ void TestFramePopups::stopAnswerSaysTheTrueFalseWord()
         return 0;
     });
 
-    FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), {}, {"F"}));
+    FrameClass::controller()->startAnswerProblem(FrameTest::questionText(QStringLiteral("2"), {}, {"F"}));
 
     QVERIFY(qobject_cast<atrion::StopAnswerDialog *>(window->stopAnswerDialog()));
     QVERIFY(window->stopAnswerDialog()->isVisible());
@@ -639,10 +608,7 @@ void TestFramePopups::waysOut()
         window->leaveLive();
     FrameClass::settle();
 
-    QStringList asked;
-    for (const ShownBox &shown : m_class->frame->fixture->boxes.shown())
-        asked << shown.text;
-    const QStringList closeBoxes = asked.filter(QStringLiteral("确定要退出吗"));
+    const QStringList closeBoxes = m_class->closeQuestions();
     QCOMPARE(closeBoxes.size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty())
         QVERIFY(closeBoxes.first().contains(box));
@@ -658,18 +624,10 @@ void TestFramePopups::waysOut()
         QCOMPARE(m_class->frame->server->requestCount(FrameTest::kLeavePath), 0);
         return;
     }
-    QString expected;
-    if (command == QLatin1String("cancel"))
-        expected = SignalCommand::cancelHandUp(StudentProfile::frame());
-    else if (command == QLatin1String("hangUp"))
-        expected = ClassProgram::frame().hangUpCommand();
-    QCOMPARE(sent, expected.isEmpty() ? QStringList() : QStringList{FrameData::kTeacherPeer + ": " + expected});
-    // The room is left last, after the command.
-    QCOMPARE(leaves.size(), 1);
-    if (!expected.isEmpty()) {
-        const auto commands = agora::sim::RtmSimulator::instance()->calls(QStringLiteral("sendMessageToPeer"));
-        QVERIFY(commands.first().sequence < leaves.first().sequence);
-    }
+    // The frame's command, then the room left, on every branch.
+    FrameClass::verifyCommandThenRoomLeft(command);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!AppProperties::handsUp.get());
     QVERIFY(!AppProperties::communication.get());
     QVERIFY(!AppProperties::waitCommunication.get());

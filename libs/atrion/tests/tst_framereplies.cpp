@@ -7,10 +7,13 @@
 
 #include "frametestsupport.h"
 
+#include "atrion/praisedialog.h"
 #include "atrion/threesplitscreenplaybackwidget.h"
 #include "classroomassessmentwidget.h"
 #include "credittipui.h"
 #include "goldawardwidget.h"
+#include "redpacketrainwidget.h"
+#include "redpacketwidget.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -247,8 +250,8 @@ void TestFrameReplies::questions_data()
     QTest::addColumn<bool>("playback"); // a recorded three-split lesson is the class's study type
     QTest::addColumn<QString>("liveCard");
     QTest::addColumn<QString>("playbackCard");
-    // The recorded lesson's and the whole-body stand-ins' records; the live
-    // three-split window shows the card of that class.
+    // The recorded lesson's stand-in's records; the live windows show the
+    // card of that class.
     const QMap<QString, QString> threeSplit{{"0", "showChoiceDialog A,B,C B 0"},
                                             {"1", "showChoiceDialog A,B,C B 1"},
                                             {"2", "showJudgeDialog B"},
@@ -265,9 +268,8 @@ void TestFrameReplies::questions_data()
     for (const QString &type : threeSplit.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
             // The whole-body window has no yes/no card.
-            const QString live = mode == LiveModeWholeBody
-                                     ? (type == QLatin1String("4") ? QString() : threeSplit.value(type))
-                                     : cards.value(type);
+            const QString live =
+                mode == LiveModeWholeBody && type == QLatin1String("4") ? QString() : cards.value(type);
             for (bool playback : {false, true}) {
                 const QString onPlayback = playback && type != QLatin1String("4") ? threeSplit.value(type) : QString();
                 QTest::newRow(qPrintable(QStringLiteral("type %1, mode %2%3").arg(type).arg(int(mode)).arg(playback ? ", playback" : "")))
@@ -301,9 +303,7 @@ void TestFrameReplies::questions()
     // The chat is closed in the three-split window while the question runs.
     if (mode != LiveModeWholeBody)
         QCOMPARE(chatBans(*chat), QList<int>{0});
-    const QStringList cards = mode == LiveModeWholeBody
-                                  ? m_class->operations().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")))
-                                  : m_class->cardsShown();
+    const QStringList cards = m_class->cardsShown();
     QCOMPARE(cards, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
     const QStringList shownOnPlayback = recorded->calls().filter(QRegularExpression(QStringLiteral("^show")));
     QCOMPARE(shownOnPlayback, playbackCard.isEmpty() ? QStringList() : QStringList{playbackCard});
@@ -357,12 +357,21 @@ void TestFrameReplies::popupsOnTheClassWindow()
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("老师发红包啦"));
     FrameClass::controller()->showRedPacketRainWidget(8);
     QCOMPARE(m_class->operations(),
-             (QStringList{"showPraiseWidget", "showRedEnvelopeWidget 10", "showRedEnvelopeRainWidget 8"}));
+             (QStringList{"showPraiseWidget", "showRedEnvelopeWidget", "showRedEnvelopeRainWidget"}));
+    // The frame's own, on the class's window.
+    atrion::WholeBodyScreenWidget *window = FrameClass::wholeBody();
+    QVERIFY(qobject_cast<atrion::PraiseDialog *>(window->praiseDialog()));
+    QVERIFY(window->praiseDialog()->isVisible());
+    QCOMPARE(window->findChildren<RedPacketWidget *>().size(), 1);
+    QCOMPARE(window->findChildren<RedPacketRainWidget *>().size(), 1);
     // Envelopes only while the class shows.
     FrameClass::classroomWidget()->hide();
     m_class->clearOperations();
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("x"));
+    FrameClass::controller()->showRedPacketRainWidget(8);
     QVERIFY(m_class->operations().isEmpty());
+    QCOMPARE(window->findChildren<RedPacketWidget *>().size(), 1);
+    QCOMPARE(window->findChildren<RedPacketRainWidget *>().size(), 1);
 }
 
 QTEST_MAIN(TestFrameReplies)
