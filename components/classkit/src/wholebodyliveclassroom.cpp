@@ -420,8 +420,10 @@ void WholeBodyLiveClassroom::onWholeBodyVideoToolbarWidgetChanged(QMap<QString, 
         else if (value.toString() == QLatin1String("close"))
             stopDanmu();
     } else if (key == QLatin1String("messageType")) {
-        const int type = value.toInt();
-        if (m_danmuLive && (type == DanmuLive::LectureMessages || type == DanmuLive::AllMessages))
+        // A value that is no number is no choice (it would read as 0).
+        bool isNumber = false;
+        const int type = value.toInt(&isNumber);
+        if (m_danmuLive && isNumber && (type == DanmuLive::LectureMessages || type == DanmuLive::AllMessages))
             m_danmuLive->setShowMessage(DanmuLive::MessageType(type));
     } else if (key == QLatin1String("sendMessage")) {
         sendDanmuMessage(value.toString());

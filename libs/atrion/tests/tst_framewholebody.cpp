@@ -175,9 +175,11 @@ atrion::WholeBodyScreenWidget *TestFrameWholeBody::open()
     m_class->openClassroom(LiveModeWholeBody);
     atrion::WholeBodyScreenWidget *window = FrameClass::wholeBody();
     if (window) {
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window))
+            QTest::qFail("the whole-body window was never exposed", __FILE__, __LINE__);
         // The bars come once the window is up.
-        QTest::qWaitFor([window] { return window->titleBar()->isVisible(); }, 5000);
+        else if (!QTest::qWaitFor([window] { return window->titleBar()->isVisible(); }, 5000))
+            QTest::qFail("the title bar never showed", __FILE__, __LINE__);
     }
     return window;
 }
@@ -297,6 +299,8 @@ void TestFrameWholeBody::eachChangeMapHandledAndDeletedOnce()
     QVERIFY(deliver({{"messageType", 1}}));
     QCOMPARE(layer->showMessage(), DanmuLive::LectureMessages);
     QVERIFY(deliver({{"messageType", 7}}));
+    QCOMPARE(layer->showMessage(), DanmuLive::LectureMessages);
+    QVERIFY(deliver({{"messageType", "lecture"}}));
     QCOMPARE(layer->showMessage(), DanmuLive::LectureMessages);
     QVERIFY(deliver({{"messageType", 0}}));
     QCOMPARE(layer->showMessage(), DanmuLive::AllMessages);
