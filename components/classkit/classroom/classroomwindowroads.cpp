@@ -145,4 +145,14 @@ void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
     window->addAction(escFullScreen);
 }
 
+void showStagePlaceholder(QWidget *teacherArea, int stage)
+{
+    if (stage == 1)
+        teacherArea->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
+    else if (stage == 2)
+        teacherArea->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+}
+
 } // namespace ClassroomWindowRoads

@@ -56,4 +56,8 @@ CLASSKIT_EXPORT bool confirmLeaving(QWidget *window, VideoInteractiveStatus stat
 // leaves its bars-hidden mode there); without onEsc, no "Esc".
 CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
 
+// The teacher's area's placeholder by school stage: 1 primary, 2 middle
+// school; other values keep the one it has.
+CLASSKIT_EXPORT void showStagePlaceholder(QWidget *teacherArea, int stage);
+
 } // namespace ClassroomWindowRoads

@@ -265,12 +265,7 @@ void ThreeSplitClassroom::setCpuOccupy(int percent)
 
 void ThreeSplitClassroom::changeCameraBackground(int stage)
 {
-    if (stage == 1)
-        m_teacherArea->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
-    else if (stage == 2)
-        m_teacherArea->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+    ClassroomWindowRoads::showStagePlaceholder(m_teacherArea, stage);
 }
 
 void ThreeSplitClassroom::changePptVideoBackground(RoomStatus status)

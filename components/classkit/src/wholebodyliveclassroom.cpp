@@ -332,12 +332,7 @@ void WholeBodyLiveClassroom::setCameraWidgetUpdateEnable(bool enable)
 
 void WholeBodyLiveClassroom::changeCameraBackground(int kind)
 {
-    if (kind == 1)
-        m_videoWidget->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
-    else if (kind == 2)
-        m_videoWidget->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+    ClassroomWindowRoads::showStagePlaceholder(m_videoWidget, kind);
 }
 
 void WholeBodyLiveClassroom::changePptVideoBackground(RoomStatus status)
