@@ -1,6 +1,9 @@
 #include "classroomwindowroads.h"
 
 #include "appproperties.h"
+#include "classroomscreen.h"
+#include "configuremanager.h"
+#include "messageboxdiallog.h"
 #include "volumwidget.h"
 
 #include <QAction>
@@ -104,6 +107,22 @@ void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap)
     popUp->setHotspotRect(QRect(place, popUp->size()).united(buttonOnScreen));
 }
 
+bool confirmLeaving(QWidget *window, VideoInteractiveStatus status)
+{
+    QString question;
+    if (status == VideoInteractiveHandUp)
+        question = QStringLiteral("举手中，确定要退出吗？");
+    else if (status == VideoInteractiveOnMic)
+        question = QStringLiteral("连麦中，确定要退出吗？");
+    else
+        return true;
+    MessageBoxDiallog box(window, question);
+    box.setStage(ConfigureManager::Instance().getStage());
+    const QRect desktop = ClassroomScreen::geometry();
+    box.move(int((desktop.width() - box.width()) * 0.5), int((desktop.height() - box.height()) * 0.5));
+    return box.exec() == 1;
+}
+
 void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
 {
     auto *openLog = new QAction(QStringLiteral("&openLogAction"), window);
@@ -124,6 +143,16 @@ void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
     escFullScreen->setAutoRepeat(false);
     QObject::connect(escFullScreen, &QAction::triggered, window, [onEsc] { onEsc(); });
     window->addAction(escFullScreen);
+}
+
+void showStagePlaceholder(QWidget *teacherArea, int stage)
+{
+    if (stage == 1)
+        teacherArea->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
+    else if (stage == 2)
+        teacherArea->setStyleSheet(QStringLiteral(
+            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
 }
 
 } // namespace ClassroomWindowRoads

@@ -3,6 +3,7 @@
 // What both classroom windows do as windows among others on a desktop.
 
 #include "classkit_export.h"
+#include "rtctypes.h"
 
 #include <functional>
 
@@ -44,9 +45,19 @@ CLASSKIT_EXPORT void showVolumePopUp(VolumWidget *popUp, QWidget *button, QWidge
 CLASSKIT_EXPORT QPoint volumePopUpPlaceAbove(const QSize &popUp, const QRect &buttonOnScreen, int gap);
 CLASSKIT_EXPORT void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap);
 
+// The close box of a student with a raised hand ("举手中，确定要退出吗？") or
+// on the microphone ("连麦中，确定要退出吗？"), centred on the main window's
+// screen with the window as parent: true when the class may end (no link, or
+// the student confirmed).
+CLASSKIT_EXPORT bool confirmLeaving(QWidget *window, VideoInteractiveStatus status);
+
 // The window's keys: "Ctrl+L" opens the log file's folder (a local file's
 // address, whatever characters the path holds), "Esc" runs onEsc (the window
 // leaves its bars-hidden mode there); without onEsc, no "Esc".
 CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
+
+// The teacher's area's placeholder by school stage: 1 primary, 2 middle
+// school; other values keep the one it has.
+CLASSKIT_EXPORT void showStagePlaceholder(QWidget *teacherArea, int stage);
 
 } // namespace ClassroomWindowRoads

@@ -8,12 +8,10 @@
 #include "classroomintents.h"
 #include "classroomscreen.h"
 #include "classroomwindowroads.h"
-#include "configuremanager.h"
 #include "correctdialog.h"
 #include "hangupwidget.h"
 #include "interactiveinviteddialog.h"
 #include "managerwindow.h"
-#include "messageboxdiallog.h"
 #include "mistakedialog.h"
 #include "playershortcutkey.h"
 #include "praisedialog.h"
@@ -117,20 +115,30 @@ void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
     m_screenShotBtn = new ScreenShotBtn(nullptr, m_intents, screenShotKind, nullptr);
 }
 
-void ThreeSplitClassroom::createPopups()
+namespace {
+
+template <class Popup>
+Popup *makePopup(const std::function<Popup *(QWidget *)> &make, QWidget *parent)
 {
-    m_invitedDialog = new InteractiveInvitedDialog(this);
+    return make ? make(parent) : new Popup(parent);
+}
+
+} // namespace
+
+void ThreeSplitClassroom::createPopups(const PopupParts &parts)
+{
+    m_invitedDialog = makePopup(parts.invitation, this);
     m_invitedDialog->setProgram(*m_program);
-    m_correctDialog = new CorrectDialog(this);
-    m_mistakeDialog = new MistakeDialog(this);
-    m_stopAnswerDialog = new StopAnswerDialog(this);
-    m_praiseDialog = new PraiseDialog(this);
+    m_correctDialog = makePopup(parts.correct, this);
+    m_mistakeDialog = makePopup(parts.mistake, this);
+    m_stopAnswerDialog = makePopup(parts.stopAnswer, this);
+    m_praiseDialog = makePopup(parts.praise, this);
 
     m_transparencyWidget = new TransparencyWidget(this);
     m_transparencyWidget->hide();
-    m_cancleHandsUpWidget = new CancleHandsUpWidget(m_transparencyWidget);
+    m_cancleHandsUpWidget = makePopup(parts.cancelHandUp, m_transparencyWidget);
     m_cancleHandsUpWidget->hide();
-    m_hangUpWidget = new HangUpWidget(m_transparencyWidget);
+    m_hangUpWidget = makePopup(parts.hangUp, m_transparencyWidget);
     m_hangUpWidget->hide();
     m_transparencyWidget->setMouseTracking(true);
     m_transparencyWidget->installEventFilter(this);
@@ -147,7 +155,7 @@ void ThreeSplitClassroom::createPopups()
     widgets.systemMonitor = m_systemMonitor;
     widgets.titleBar = m_titleBar;
     widgets.toolBar = m_toolBar;
-    m_popups = std::make_unique<ClassroomPopups>(this, widgets, popupOptions());
+    m_popups = std::make_unique<ClassroomPopups>(this, widgets, parts.options ? parts.options() : popupOptions());
 }
 
 void ThreeSplitClassroom::createLinkCells(const QSize &size,
@@ -177,6 +185,7 @@ void ThreeSplitClassroom::leaveClassroom(const std::function<void()> &clearLinkM
     hideWidgets();
     clearLinkMicCells();
     emit m_intents->leaving();
+    windDownLinkMic();
     // Leaving the room first withdraws a raised hand or hangs up (status 0),
     // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();
@@ -195,18 +204,7 @@ QString ThreeSplitClassroom::classroomTestViewName() const
 
 bool ThreeSplitClassroom::closeConfirmed(VideoInteractiveStatus status)
 {
-    QString question;
-    if (status == VideoInteractiveHandUp)
-        question = QStringLiteral("举手中，确定要退出吗？");
-    else if (status == VideoInteractiveOnMic)
-        question = QStringLiteral("连麦中，确定要退出吗？");
-    else
-        return true;
-    MessageBoxDiallog box(this, question);
-    box.setStage(ConfigureManager::Instance().getStage());
-    const QRect desktop = ClassroomScreen::geometry();
-    box.move(int((desktop.width() - box.width()) * 0.5), int((desktop.height() - box.height()) * 0.5));
-    return box.exec() == 1;
+    return ClassroomWindowRoads::confirmLeaving(this, status);
 }
 
 void ThreeSplitClassroom::createKeyActions()
@@ -267,12 +265,7 @@ void ThreeSplitClassroom::setCpuOccupy(int percent)
 
 void ThreeSplitClassroom::changeCameraBackground(int stage)
 {
-    if (stage == 1)
-        m_teacherArea->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameraPrimarySchoolBackground.png);"));
-    else if (stage == 2)
-        m_teacherArea->setStyleSheet(QStringLiteral(
-            "border-image:url(:/vureZiruroDedozoz/Resources/images/defaultCameramiddleSchoolBackground.png);"));
+    ClassroomWindowRoads::showStagePlaceholder(m_teacherArea, stage);
 }
 
 void ThreeSplitClassroom::changePptVideoBackground(RoomStatus status)

@@ -148,7 +148,7 @@ void TestWholeBodyWindow::changeMaps()
 void TestWholeBodyWindow::barrageMessageBody()
 {
     Window w;
-    LogCapture log("tamso.stagecast");
+    LogCapture log("tamso.classkit");
     w->toolbar()->chatInput()->setText(QStringLiteral("你好\"x\""));
     w->toolbar()->on_pushButtonSend_clicked(); // the toolbar's map reaches the window
     QString body;
@@ -189,7 +189,7 @@ void TestWholeBodyWindow::barrageMessageFont()
 void TestWholeBodyWindow::banPlaceholderAndToast()
 {
     Window w;
-    LogCapture log("tamso.stagecast");
+    LogCapture log("tamso.classkit");
     w->showWholeBodyScreenWidget();
     w->setDanmuForbiddenStatus(true);
     QCOMPARE(w->chatInput()->placeholderText(), QStringLiteral("禁言中"));

@@ -5,6 +5,7 @@
 // afterwards, and every toast recorded.
 
 #include "classroomtestsupport.h"
+#include "livebartestsupport.h"
 #include "interactionlivemanager.h"
 #include "studymanager.h"
 #include "toast.h"
@@ -28,20 +29,4 @@ public:
     }
 
     QSignalSpy toasts{Toast::notifier(), &Toast::toastShown};
-};
-
-// The change maps a toolbar emitted, copied; the maps themselves are deleted
-// as the window would.
-class ChangeRecorder : public QObject
-{
-public:
-    explicit ChangeRecorder(WholeBodyToolbarWidget *toolbar)
-    {
-        connect(toolbar, &WholeBodyToolbarWidget::wholeBodyVideoToolbarWidgetChanged, this,
-                [this](QMap<QString, QVariant> *change) {
-                    maps.append(*change);
-                    delete change;
-                });
-    }
-    QList<QMap<QString, QVariant>> maps;
 };

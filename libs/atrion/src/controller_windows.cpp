@@ -198,9 +198,7 @@ void Controller::hideWholeBodyScreenWidget()
         m_wholeBodyScreenWidget->loadChatUrl(QStringLiteral("about:blank"));
         m_wholeBodyScreenWidget->hideWholeBodyScreenWidget();
     }
-    // The service learns of the leave in either layout.
-    const QByteArray reply = ClassReplies::postLeaveRequest();
-    qCDebug(lcAtrion).noquote() << "请求离开直播间结果:" << QString::fromUtf8(reply);
+    // No leave request here: the whole-body window's ways out post it themselves.
     qCDebug(lcAtrion) << "结束全身屏直播进度上报之前";
     m_pacelogReport->endReport();
     qCDebug(lcAtrion) << "结束全身屏直播进度上报之后";

@@ -10,7 +10,6 @@
 #include "agorartcinfo.h"
 #include "appproperties.h"
 #include "atrion/pacelogreport.h"
-#include "atrion/standinclassroom.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/wholebodyscreenwidget.h"
 #include "classmanager.h"
@@ -38,6 +37,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDialog>
+#include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +102,42 @@ inline int reportingMode(const Controller *controller)
 inline QJsonArray rangesOf(const RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("learnRangeSet")).toArray();
+}
+
+// A started question as the chat page hands it to the controller.
+inline QString questionText(const QString &type, const QStringList &options, const QStringList &correct,
+                            const QString &id = QStringLiteral("p-1"))
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"problemType", type},
+                                                       {"problemId", id},
+                                                       {"options", QJsonArray::fromStringList(options)},
+                                                       {"correct", QJsonArray::fromStringList(correct)}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+// A question card's button: "T" and "F" of the true/false card, else the one
+// showing that text ("A", "提交").
+inline QPushButton *cardButton(QDialog *card, const QString &option)
+{
+    if (option == QLatin1String("T") || option == QLatin1String("F"))
+        return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
+                                                                           : QStringLiteral("pushButtonIncorrect"));
+    for (QPushButton *button : card->findChildren<QPushButton *>()) {
+        if (button->text() == option)
+            return button;
+    }
+    return nullptr;
+}
+
+// The student clicks the options, then submits where the card has a button for it.
+inline void answerCard(QDialog *card, const QStringList &clicks)
+{
+    if (clicks.isEmpty())
+        return;
+    for (const QString &option : clicks)
+        cardButton(card, option)->click();
+    if (QPushButton *submit = cardButton(card, QStringLiteral("提交")))
+        submit->click();
 }
 
 // The data points the service heard, by "actionType".
@@ -311,10 +348,8 @@ public:
             controller()->showThreeSplitWidget(QStringLiteral("about:blank"), mode, QString(), QString());
         settle();
         ClassroomWindow *window = classroom();
-        if (atrion::StandInClassroom *standIn = wholeBody())
-            standIn->clearCalls();
-        if (atrion::ThreeSplitScreenWidget *threeSplit = controller()->getThreeSplitScreenWidget())
-            threeSplit->setOperationTraceForTest([this](const QString &operation) { m_operations << operation; });
+        if (window)
+            window->setOperationTraceForTest([this](const QString &operation) { m_operations << operation; });
         m_operations.clear();
         frame->fixture->boxes.clear();
         clearJournals();
@@ -336,47 +371,38 @@ public:
         ClassroomWindow *window = classroom();
         return window ? window->classroomWidget() : nullptr;
     }
-    // The whole-body stand-in, while the class is of that layout.
-    static atrion::StandInClassroom *wholeBody()
+    // The whole-body window, while the class is of that layout.
+    static atrion::WholeBodyScreenWidget *wholeBody()
     {
         return ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody ? controller()->getWholeBodyScreenWidget()
                                                                                 : nullptr;
     }
     static atrion::ThreeSplitScreenWidget *threeSplit() { return controller()->getThreeSplitScreenWidget(); }
 
-    // What the class's window did since it opened: the stand-in's record
-    // ("showInteractiveInvitedDialog 0 1 10"), or the operations the
-    // three-split window's parts took, as the kit names them ("showHangupWidget",
-    // "InteractionWidget::addWidget").
-    QStringList operations() const
-    {
-        if (atrion::StandInClassroom *standIn = wholeBody())
-            return standIn->calls();
-        return m_operations;
-    }
-    void clearOperations()
-    {
-        if (atrion::StandInClassroom *standIn = wholeBody())
-            standIn->clearCalls();
-        m_operations.clear();
-    }
+    // What the class's window did since it opened: the operations its parts
+    // took, as the kit names them ("showHangupWidget", "InteractionWidget::addWidget").
+    QStringList operations() const { return m_operations; }
+    void clearOperations() { m_operations.clear(); }
 
     // The keys of the class's link-mic cells in the layout's order: the
-    // stand-in's row, the three-split window's panel (layout 4) or tiles (5).
+    // window's panel (layouts 4 and 6) or the three-split window's tiles (5).
     static QStringList cellKeys()
     {
-        if (atrion::StandInClassroom *standIn = wholeBody())
-            return standIn->cellKeys();
-        atrion::ThreeSplitScreenWidget *window = threeSplit();
-        if (!window)
+        InteractionWidget *panel = nullptr;
+        if (atrion::WholeBodyScreenWidget *window = wholeBody()) {
+            panel = window->getInteractionWidget();
+        } else if (atrion::ThreeSplitScreenWidget *window = threeSplit()) {
+            if (ClassManager::getInstance()->getLiveMode() == LiveModeThreeSplitInteraction)
+                return window->getVideoInteractionLayout()->uids();
+            panel = window->getInteractionWidget();
+        }
+        if (!panel)
             return {};
-        if (ClassManager::getInstance()->getLiveMode() == LiveModeThreeSplitInteraction)
-            return window->getVideoInteractionLayout()->uids();
         QStringList keys;
         // The panel's cells, in the order it made them.
-        for (QObject *child : window->getInteractionWidget()->children()) {
+        for (QObject *child : panel->children()) {
             auto *cell = qobject_cast<VideoLinkWheatWidget *>(child);
-            if (cell && !child->objectName().isEmpty() && window->getInteractionWidget()->getCurrentWidget(child->objectName()))
+            if (cell && !child->objectName().isEmpty() && panel->getCurrentWidget(child->objectName()))
                 keys << child->objectName();
         }
         return keys;
@@ -481,6 +507,34 @@ public:
         for (const auto &call : agora::sim::RtmSimulator::instance()->calls(QStringLiteral("sendMessageToPeer")))
             sent << call.args.value("peerId").toString() + QStringLiteral(": ") + call.args.value("text").toString();
         return sent;
+    }
+
+    // The close boxes asked since the window opened ("举手中，确定要退出吗？"...).
+    QStringList closeQuestions() const
+    {
+        QStringList asked;
+        for (const ShownBox &shown : frame->fixture->boxes.shown())
+            asked << shown.text;
+        return asked.filter(QStringLiteral("确定要退出吗"));
+    }
+
+    // A way out's end on the simulated engines: the frame's command of that
+    // kind to the teacher ("cancel" the withdrawal, "hangUp" the hang-up, ""
+    // none), and the room left once, after it.
+    static void verifyCommandThenRoomLeft(const QString &command)
+    {
+        QString expected;
+        if (command == QLatin1String("cancel"))
+            expected = SignalCommand::cancelHandUp(StudentProfile::frame());
+        else if (command == QLatin1String("hangUp"))
+            expected = ClassProgram::frame().hangUpCommand();
+        QCOMPARE(peerMessages(), expected.isEmpty() ? QStringList() : QStringList{FrameData::kTeacherPeer + ": " + expected});
+        const auto leaves = agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel"));
+        QCOMPARE(leaves.size(), 1);
+        if (!expected.isEmpty()) {
+            const auto commands = agora::sim::RtmSimulator::instance()->calls(QStringLiteral("sendMessageToPeer"));
+            QVERIFY(commands.first().sequence < leaves.first().sequence);
+        }
     }
 
     std::unique_ptr<FrameFixture> frame;

@@ -1,19 +1,43 @@
-// The frame's and the client's three-split live windows in one process, from
-// the shipped libraries (the frame, the kit, the client's classroom and
-// broadcast libraries, the in-class widgets): both shown with their bars and
-// link cells, one operation run on each, each told apart by its type alone.
+// The frame's and the client's live windows in one process, from the shipped
+// libraries (the frame, the kit, the client's classroom and broadcast
+// libraries, the in-class widgets): both three-split and both whole-body
+// windows shown with their bars and link cells, one operation run on each,
+// each told apart by its type alone.
 
 #include "frametestsupport.h"
 
+#include "atrion/canclehandsupwidget.h"
+#include "atrion/choicequestiondialog.h"
+#include "atrion/choicequestiondialogplus.h"
+#include "atrion/correctdialog.h"
+#include "atrion/goldawardwidget.h"
+#include "atrion/hangupwidget.h"
+#include "atrion/interactiveinviteddialog.h"
+#include "atrion/judgedialog.h"
+#include "atrion/mistakedialog.h"
+#include "atrion/praisedialog.h"
+#include "atrion/raindroplabel.h"
+#include "atrion/raindropmanager.h"
+#include "atrion/stopanswerdialog.h"
 #include "atrion/systemmonitoringwidget.h"
+#include "atrion/whethercarddialog.h"
 #include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/videolinkwheatwidget.h"
+#include "atrion/wholebodyscreenwidget.h"
 #include "broadview.h"
+#include "danmulive.h"
+#include "redpacketrainwidget.h"
+#include "redpacketwidget.h"
+#include "soundplayer.h"
 #include "threesplitscreenwidget.h"
+#include "wholebodyscreenwidget.h"
+#include "wholebodytoolbarwidget.h"
+#include "wholebodyvideotoolbarwidget.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QtTest>
 
@@ -44,6 +68,8 @@ class TestBothClassrooms : public QObject
 private slots:
     void shippedLibrariesOnce();
     void bothWindowsShownWithBarsAndCells();
+    void bothWholeBodyWindowsWithTheirBars();
+    void dialogsBesideTheirNamesakes();
 };
 
 void TestBothClassrooms::shippedLibrariesOnce()
@@ -115,6 +141,161 @@ void TestBothClassrooms::bothWindowsShownWithBarsAndCells()
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::PopUpOnClick));
     QCOMPARE(int(client.toolBar()->options().volumeButton),
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::MuteWithPopUpOnHover));
+}
+
+void TestBothClassrooms::bothWholeBodyWindowsWithTheirBars()
+{
+    FrameFixture frame;
+    ClassManager::getInstance()->setLiveMode(LiveModeWholeBody);
+    Controller *controller = FrameFixture::controller();
+    controller->showWholeBodyScreenWidget();
+    ::WholeBodyScreenWidget client(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"));
+    client.showWholeBodyScreenWidget();
+
+    // Each window and each bar by its type alone, among all the widgets there are.
+    QList<atrion::WholeBodyScreenWidget *> frameWindows;
+    QList<::WholeBodyScreenWidget *> clientWindows;
+    QList<WholeBodyLiveClassroom *> liveWindows;
+    QList<WholeBodyVideoToolbarWidget *> frameBars;
+    QList<WholeBodyToolbarWidget *> clientBars;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *window = qobject_cast<atrion::WholeBodyScreenWidget *>(widget))
+            frameWindows << window;
+        if (auto *window = qobject_cast<::WholeBodyScreenWidget *>(widget))
+            clientWindows << window;
+        if (auto *window = qobject_cast<WholeBodyLiveClassroom *>(widget))
+            liveWindows << window;
+        if (auto *bar = qobject_cast<WholeBodyVideoToolbarWidget *>(widget))
+            frameBars << bar;
+        if (auto *bar = qobject_cast<WholeBodyToolbarWidget *>(widget))
+            clientBars << bar;
+    }
+    QCOMPARE(frameWindows.size(), 1);
+    QCOMPARE(clientWindows.size(), 1);
+    QCOMPARE(liveWindows.size(), 2);
+    atrion::WholeBodyScreenWidget *frameWindow = frameWindows.first();
+    QCOMPARE(frameWindow, controller->getWholeBodyScreenWidget());
+    QCOMPARE(frameBars, QList<WholeBodyVideoToolbarWidget *>{frameWindow->toolbar()});
+    QCOMPARE(clientBars, QList<WholeBodyToolbarWidget *>{client.toolbar()});
+    QVERIFY(!qobject_cast<WholeBodyToolbarWidget *>(frameWindow->liveBar()));
+    QVERIFY(!qobject_cast<WholeBodyVideoToolbarWidget *>(client.liveBar()));
+
+    // Both shown with their bars; the frame's title bar, monitor and cells are its own classes.
+    for (WholeBodyLiveClassroom *window : liveWindows) {
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(window->titleBar()->isVisible() && window->liveBar()->isVisible());
+        const bool frames = qobject_cast<atrion::WholeBodyScreenWidget *>(window);
+        QCOMPARE(bool(qobject_cast<atrion::ThreeSplitScreenTitleWidget *>(window->titleBar())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::SystemMonitoringWidget *>(window->systemMonitor())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::VideoLinkWheatWidget *>(window->linkVideoWidgets().first())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::CorrectDialog *>(window->correctDialog())), frames);
+        QCOMPARE(bool(qobject_cast<atrion::HangUpWidget *>(window->hangUpWidget())), frames);
+        QVERIFY(window->danmuLive() && window->danmuLive()->isRunning());
+    }
+    // What the bars differ in: the barrage settings, the full-screen button, the mute.
+    QVERIFY(!frameWindow->toolbar()->danmuSettingButton());
+    QVERIFY(client.toolbar()->danmuSettingButton());
+    QVERIFY(frameWindow->toolbar()->fullScreenButton()->isVisible());
+    QVERIFY(!client.toolbar()->fullScreenButton()->isVisible());
+    QCOMPARE(int(frameWindow->toolbar()->options().volumeButton), int(WholeBodyLiveBarBase::VolumeMode::PopUpOnClick));
+    QCOMPARE(int(client.toolbar()->options().volumeButton),
+             int(WholeBodyLiveBarBase::VolumeMode::MuteWithPopUpOnEnter));
+    // And the windows: the client's bars follow the pointer, the frame's band is none.
+    QVERIFY(frameWindow->toolbarArea().isNull());
+    QCOMPARE(client.toolbarArea(), QRect(0, 200, 1600, 600));
+
+    // One operation on each: the barrage closed in one window stays open in the other.
+    frameWindow->onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"danmu", "close"}});
+    QVERIFY(!frameWindow->danmuLive());
+    QVERIFY(client.danmuLive() && client.danmuLive()->isRunning());
+    client.onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"danmu", "close"}});
+    QVERIFY(!client.danmuLive());
+    // Cells: the frame's column and the client's panel.
+    frameWindow->addVideoWidget(PeopleTypeOther, 7, QStringLiteral("u7"), QStringLiteral("七"), QString());
+    client.addOtherCell(QStringLiteral("u8"), QStringLiteral("八"), QString());
+    QVERIFY(frameWindow->getCurrentWId(QStringLiteral("u7")));
+    QVERIFY(!client.getCurrentWId(QStringLiteral("u7")));
+    QVERIFY(client.panelCellWindow(QStringLiteral("u8")));
+    QVERIFY(!frameWindow->panelCellWindow(QStringLiteral("u8")));
+    // The bars-hidden mode: the frame's leaves an exit button, the client's none.
+    frameWindow->toolbar()->fullScreenButton()->click();
+    client.onWholeBodyVideoToolbarWidgetChanged(new QMap<QString, QVariant>{{"type", "pushButtonFullScreen_clicked"}});
+    QVERIFY(frameWindow->exitFullScreenOverlay() && frameWindow->exitFullScreenOverlay()->isVisible());
+    QVERIFY(!client.exitFullScreenOverlay());
+}
+
+namespace {
+
+// A frame's class and its namesake: the frame's is the namesake too, not the
+// other way round, and each is known by its own name.
+template <class Frame, class Namesake>
+void toldApart(QObject *frame, QObject *namesake)
+{
+    QVERIFY(qobject_cast<Namesake *>(frame));
+    QVERIFY(qobject_cast<Frame *>(frame));
+    QVERIFY(!qobject_cast<Frame *>(namesake));
+    const QString name = QString::fromLatin1(namesake->metaObject()->className());
+    QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), QStringLiteral("atrion::") + name);
+}
+
+} // namespace
+
+void TestBothClassrooms::dialogsBesideTheirNamesakes()
+{
+    FrameFixture frame;
+    ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    Controller *controller = FrameFixture::controller();
+    controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    atrion::ThreeSplitScreenWidget *frameWindow = controller->getThreeSplitScreenWidget();
+    ::ThreeSplitScreenWidget client(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"),
+                                    LiveModeThreeSplitStrip);
+
+    // Each window keeps its own program's pop-ups.
+    toldApart<atrion::CorrectDialog, ::CorrectDialog>(frameWindow->correctDialog(), client.correctDialog());
+    toldApart<atrion::MistakeDialog, ::MistakeDialog>(frameWindow->mistakeDialog(), client.mistakeDialog());
+    toldApart<atrion::StopAnswerDialog, ::StopAnswerDialog>(frameWindow->stopAnswerDialog(), client.stopAnswerDialog());
+    toldApart<atrion::PraiseDialog, ::PraiseDialog>(frameWindow->praiseDialog(), client.praiseDialog());
+    toldApart<atrion::InteractiveInvitedDialog, ::InteractiveInvitedDialog>(frameWindow->invitedDialog(),
+                                                                            client.invitedDialog());
+    toldApart<atrion::CancleHandsUpWidget, ::CancleHandsUpWidget>(frameWindow->cancleHandsUpWidget(),
+                                                                  client.cancleHandsUpWidget());
+    toldApart<atrion::HangUpWidget, ::HangUpWidget>(frameWindow->hangUpWidget(), client.hangUpWidget());
+
+    // The cards and awards made side by side.
+    QStringList options{"A", "B"};
+    atrion::ChoiceQuestionDialog frameChoice;
+    ::ChoiceQuestionDialog choice;
+    toldApart<atrion::ChoiceQuestionDialog, ::ChoiceQuestionDialog>(&frameChoice, &choice);
+    atrion::ChoiceQuestionDialogPlus framePlus(nullptr, 2, options);
+    ::ChoiceQuestionDialogPlus plus(nullptr, 2, options);
+    toldApart<atrion::ChoiceQuestionDialogPlus, ::ChoiceQuestionDialogPlus>(&framePlus, &plus);
+    atrion::JudgeDialog frameJudge;
+    ::JudgeDialog judge;
+    toldApart<atrion::JudgeDialog, ::JudgeDialog>(&frameJudge, &judge);
+    atrion::WhetherCardDialog frameCard;
+    ::WhetherCardDialog card;
+    toldApart<atrion::WhetherCardDialog, ::WhetherCardDialog>(&frameCard, &card);
+    atrion::RaindropLabel frameDrop;
+    ::RaindropLabel drop;
+    toldApart<atrion::RaindropLabel, ::RaindropLabel>(&frameDrop, &drop);
+    QVERIFY(frameDrop.picture().endsWith(QStringLiteral("/redPacketraindRop.png")));
+    QVERIFY(drop.picture().endsWith(QStringLiteral("/redEnveloperaindRop.png")));
+    atrion::RaindropManager frameDrops;
+    QVERIFY(qobject_cast<::RaindropManager *>(&frameDrops));
+    RedPacketWidget packet;
+    QVERIFY(qobject_cast<RedEnvelopeWidget *>(&packet));
+    RedPacketRainWidget rain;
+    QVERIFY(qobject_cast<RedEnvelopeRainWidget *>(&rain));
+
+    // One operation on each: the right answer's award sounds its program's file
+    // (no audience engine here: both through the sound player).
+    QSignalSpy sounds(SoundPlayer::instance(), &SoundPlayer::playRequested);
+    atrion::GoldAwardWidget frameAward(nullptr, ::GoldAwardWidget::RightAnswer, 3);
+    ::GoldAwardWidget award(nullptr, ::GoldAwardWidget::RightAnswer, 3);
+    toldApart<atrion::GoldAwardWidget, ::GoldAwardWidget>(&frameAward, &award);
+    QCOMPARE(sounds.count(), 2);
+    QVERIFY(sounds.at(0).at(0).toString().endsWith(QStringLiteral("answerCorrect.mp3")));
+    QVERIFY(sounds.at(1).at(0).toString().endsWith(QStringLiteral("answerCorrect.wav")));
 }
 
 QTEST_MAIN(TestBothClassrooms)

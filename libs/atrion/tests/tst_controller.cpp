@@ -20,6 +20,7 @@
 #include "atrion/wholebodyscreenplaybackwidget.h"
 #include "atrion/wholebodyscreenwidget.h"
 #include "classmanager.h"
+#include "classroomscreen.h"
 #include "logcapture.h"
 #include "loginprogressdialog.h"
 #include "rtcuser.h"
@@ -31,6 +32,7 @@
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
+#include "wholebodyvideotoolbarwidget.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -327,20 +329,24 @@ void TestController::wholeBodyClassOpensAndCloses()
     atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->calls(), (QStringList{QStringLiteral("WholeBodyScreenWidget about:blank#chat"),
-                                           QStringLiteral("showWholeBodyScreenWidget"),
-                                           QStringLiteral("setCameraWidgetUpdateEnable 1")}));
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank#chat"));
+    QVERIFY(window->getCameraWidget()->updatesEnabled());
+    QCOMPARE(window->geometry(), ClassroomScreen::geometry());
     QCOMPARE(FrameTest::reportingMode(controller), 2);
 
     // Opened again: the same window, its chat page loaded anew.
+    window->loadChatUrl(QStringLiteral("about:blank#other"));
     controller->showWholeBodyScreenWidget();
     QCOMPARE(frame.fixture->mainWindow->findChildren<atrion::WholeBodyScreenWidget *>().size(), 1);
-    QVERIFY(window->calls().contains(QStringLiteral("loadChatUrl about:blank#chat")));
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank#chat"));
 
+    // The controller's side of the end: the chat page blanked, reporting
+    // ended, the quit data point; the window hides itself on its ways out and
+    // posts the leave request there, so none goes from here.
     controller->hideWholeBodyScreenWidget();
-    QVERIFY(window->calls().endsWith(QStringLiteral("hideWholeBodyScreenWidget")));
-    QVERIFY(window->calls().contains(QStringLiteral("loadChatUrl about:blank")));
-    QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 0);
     QCOMPARE(FrameTest::reportingMode(controller), -1);
     QVERIFY(frame.waitForActions(3));
     QCOMPARE(FrameTest::actions(*frame.server).count(QStringLiteral("quit_live_room")), 1);
@@ -617,23 +623,23 @@ void TestController::forwardingByLiveMode_data()
     QTest::addColumn<bool>("wholeBodyMade");
     QTest::addColumn<QString>("threeSplitChat");
     QTest::addColumn<QStringList>("threeSplitCalls");
+    QTest::addColumn<QString>("wholeBodyChat");
     QTest::addColumn<QStringList>("wholeBodyCalls");
 
     const QString forwarded = QStringLiteral("about:blank#forwarded");
     const QString blank = QStringLiteral("about:blank");
-    const QString load = QStringLiteral("loadChatUrl about:blank#forwarded");
-    const QString remove = QStringLiteral("removeAllCells");
-    QTest::newRow("4, both windows") << LiveModeThreeSplitStrip << true << true << forwarded
-                                     << QStringList{"InteractionWidget::clear"} << QStringList();
+    const QStringList clear{QStringLiteral("InteractionWidget::clear")};
+    QTest::newRow("4, both windows") << LiveModeThreeSplitStrip << true << true << forwarded << clear << blank
+                                     << QStringList();
     QTest::newRow("5, both windows") << LiveModeThreeSplitInteraction << true << true << blank
-                                     << QStringList{"VideoInteractionLayout::removeAll"} << QStringList();
-    QTest::newRow("6, both windows") << LiveModeWholeBody << true << true << blank << QStringList()
-                                     << QStringList{load, remove};
+                                     << QStringList{"VideoInteractionLayout::removeAll"} << blank << QStringList();
+    QTest::newRow("6, both windows") << LiveModeWholeBody << true << true << blank << QStringList() << forwarded
+                                     << clear;
     QTest::newRow("4, no three-split window") << LiveModeThreeSplitStrip << false << true << QString() << QStringList()
-                                              << QStringList();
+                                              << blank << QStringList();
     QTest::newRow("6, no whole-body window") << LiveModeWholeBody << true << false << blank << QStringList()
-                                             << QStringList();
-    QTest::newRow("none") << LiveModeNone << true << true << blank << QStringList() << QStringList();
+                                             << QString() << QStringList();
+    QTest::newRow("none") << LiveModeNone << true << true << blank << QStringList() << blank << QStringList();
 }
 
 void TestController::forwardingByLiveMode()
@@ -643,6 +649,7 @@ void TestController::forwardingByLiveMode()
     QFETCH(bool, wholeBodyMade);
     QFETCH(QString, threeSplitChat);
     QFETCH(QStringList, threeSplitCalls);
+    QFETCH(QString, wholeBodyChat);
     QFETCH(QStringList, wholeBodyCalls);
 
     FrameFixture frame;
@@ -654,10 +661,12 @@ void TestController::forwardingByLiveMode()
         controller->getThreeSplitScreenWidget()->setOperationTraceForTest(
             [&](const QString &operation) { threeSplitOperations << operation; });
     }
+    QStringList wholeBodyOperations;
     if (wholeBodyMade) {
         controller->showWholeBodyScreenWidget();
         controller->hideWholeBodyScreenWidget();
-        controller->getWholeBodyScreenWidget()->clearCalls();
+        controller->getWholeBodyScreenWidget()->setOperationTraceForTest(
+            [&](const QString &operation) { wholeBodyOperations << operation; });
     }
     ClassManager::getInstance()->setLiveMode(mode);
 
@@ -668,8 +677,10 @@ void TestController::forwardingByLiveMode()
         QCOMPARE(window->chatUrl(), threeSplitChat);
         QCOMPARE(threeSplitOperations, threeSplitCalls);
     }
-    if (atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget())
-        QCOMPARE(window->calls(), wholeBodyCalls);
+    if (atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget()) {
+        QCOMPARE(window->chatUrl(), wholeBodyChat);
+        QCOMPARE(wholeBodyOperations, wholeBodyCalls);
+    }
 
     // Whatever the mode: the lesson name to both, the two-split layout to the
     // whole-body window, the backgrounds and painting to the three-split one.
@@ -685,9 +696,12 @@ void TestController::forwardingByLiveMode()
         QVERIFY(window->titleBar()->isHidden());
     }
     if (atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget()) {
-        QCOMPARE(window->calls().mid(wholeBodyCalls.size()),
-                 (QStringList{QStringLiteral("setLessonName x"), QStringLiteral("reLayoutTwoSplitWidget 1"),
-                              QStringLiteral("hideWidgets")}));
+        QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("x"));
+        const int split = atrion::WholeBodyScreenWidget::splitVideoWidth(ClassroomScreen::geometry().size());
+        QCOMPARE(window->getCameraWidget()->width(), split);
+        QCOMPARE(AppProperties::videoWidgetWidth.get(), split);
+        QVERIFY(window->titleBar()->isHidden());
+        QVERIFY(window->toolbar()->isHidden());
     }
 }
 

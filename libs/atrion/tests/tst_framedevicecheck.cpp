@@ -6,6 +6,8 @@
 // device warning with a list left empty; the close button; the custom events.
 
 #include "frametestsupport.h"
+
+#include "classroomscreen.h"
 #include "qcefview.h"
 #include "threesplitscreentitlewidget.h"
 #include "devicetestsupport.h"
@@ -163,13 +165,13 @@ void TestFrameDeviceCheck::enterOpensTheClassroomOfTheLayout_data()
     QTest::addColumn<LiveMode>("mode");
     QTest::addColumn<QString>("lecturer");   // "%1" stands for the local service's address
     QTest::addColumn<QString>("counselor");
-    // The whole-body stand-in's opening call; the three-split window's partner
+    // The whole-body window's chat page; the three-split window's partner
     // courseware page (layout 5, the counselor's room), "-" for a window without one.
     QTest::addColumn<QString>("opened");
     QTest::newRow("strip (4)") << LiveModeThreeSplitStrip << "%1/l?x=1" << "%1/c?y=2" << "-";
     QTest::newRow("courseware tiles (5), no lecturer's") << LiveModeThreeSplitInteraction << "" << "%1/c?y=2"
                                                          << "/c?y=2&os=pc";
-    QTest::newRow("whole body (6)") << LiveModeWholeBody << "" << "" << "showWholeBodyScreenWidget";
+    QTest::newRow("whole body (6)") << LiveModeWholeBody << "" << "" << "about:blank#chat";
     QTest::newRow("no layout") << LiveModeNone << "" << "" << "";
 }
 
@@ -209,7 +211,8 @@ void TestFrameDeviceCheck::enterOpensTheClassroomOfTheLayout()
         QVERIFY(FrameClass::classroomWidget()->isVisible());
         QVERIFY(FrameClass::controller()->getInClassroom());
         if (mode == LiveModeWholeBody) {
-            QVERIFY(FrameClass::wholeBody()->calls().contains(opened));
+            QCOMPARE(FrameClass::wholeBody()->chatUrl(), opened);
+            QCOMPARE(FrameClass::wholeBody()->geometry(), ClassroomScreen::geometry());
         } else {
             atrion::ThreeSplitScreenWidget *threeSplit = FrameClass::threeSplit();
             QCOMPARE(threeSplit->chatUrl(), QStringLiteral("about:blank#chat"));

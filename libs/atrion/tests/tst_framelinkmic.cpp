@@ -32,8 +32,8 @@ QVariantMap invitation(int videoType = 2, int timeout = 30)
 }
 
 // What the layout's window did with the pop-ups and the own cell, in order:
-// the stand-in's calls or the three-split window's operations (its panel's
-// or tiles' add is the own cell's where no other user was added meanwhile).
+// the window's operations (its panel's or tiles' add is the own cell's where
+// no other user was added meanwhile).
 QStringList linkMicSteps(const QStringList &operations)
 {
     QStringList steps;
@@ -48,13 +48,13 @@ QStringList linkMicSteps(const QStringList &operations)
     return steps;
 }
 
-// The invitation the window shows: the stand-in's record, or the three-split
-// window's dialog in its speak mode, counting down from the seconds given.
+// The invitation the window shows: its dialog in its speak mode, counting
+// down from the seconds given.
 QStringList invitationsShown(const FrameClass &room, const QStringList &operations)
 {
-    if (FrameClass::wholeBody())
-        return operations.filter(QRegularExpression(QStringLiteral("^showInteractiveInvitedDialog")));
-    InteractiveInvitedDialog *dialog = FrameClass::threeSplit()->invitedDialog();
+    Q_UNUSED(operations)
+    InteractiveInvitedDialog *dialog = FrameClass::wholeBody() ? FrameClass::wholeBody()->invitedDialog()
+                                                                : FrameClass::threeSplit()->invitedDialog();
     Q_UNUSED(room)
     if (!dialog->isVisible())
         return {};
@@ -68,16 +68,16 @@ QStringList invitationsShown(const FrameClass &room, const QStringList &operatio
 // The button that accepts a single invitation, and the student's own hang-up.
 QAbstractButton *acceptButton()
 {
-    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
-        return standIn->classroomWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"));
+    if (atrion::WholeBodyScreenWidget *window = FrameClass::wholeBody())
+        return window->invitedDialog()->pushButtonDone;
     return FrameClass::threeSplit()->invitedDialog()->pushButtonDone;
 }
 
 QAbstractButton *hangUpButton()
 {
-    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
-        return standIn->classroomWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonHangUp"));
-    return FrameClass::threeSplit()->hangUpWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonMultipleHangUp"));
+    QWidget *popup = FrameClass::wholeBody() ? static_cast<QWidget *>(FrameClass::wholeBody()->hangUpWidget())
+                                             : static_cast<QWidget *>(FrameClass::threeSplit()->hangUpWidget());
+    return popup->findChild<QPushButton *>(QStringLiteral("pushButtonMultipleHangUp"));
 }
 
 } // namespace
@@ -176,6 +176,8 @@ void TestFrameLinkMic::singleLinkFromInvitationToHangUp()
     QVERIFY(hangUp && hangUp->isVisible());
     // The engine reports the change to broadcaster first, from its own thread.
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 1);
+    // The frame's pop-up asks first.
+    m_class->frame->fixture->boxes.answerNext(1);
     hangUp->click();
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 2);
     FrameClass::settle();

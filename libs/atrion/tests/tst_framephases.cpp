@@ -46,13 +46,13 @@ Q_DECLARE_METATYPE(LiveMode)
 namespace {
 
 // The class's window shows the class is over: the three-split window's
-// courseware background (the stand-in's record of it).
+// courseware background, the whole-body window's picture area.
 bool showsClassOver(const FrameClass &room)
 {
-    if (FrameClass::wholeBody())
-        return room.operations().contains(QStringLiteral("changePptVideoBackground 2"));
-    return FrameClass::threeSplit()->getWidgetPptVideo()->styleSheet().contains(
-        QLatin1String("pptVideoBackgroundClassOver.png"));
+    Q_UNUSED(room)
+    QWidget *area = FrameClass::wholeBody() ? FrameClass::wholeBody()->getCameraWidget()
+                                            : FrameClass::threeSplit()->getWidgetPptVideo();
+    return area->styleSheet().contains(QLatin1String("pptVideoBackgroundClassOver.png"));
 }
 
 } // namespace
@@ -344,10 +344,8 @@ void TestFramePhases::networkGrades()
     FrameClass::agora(QStringLiteral("networkQuality"), {{"txQuality", tx}, {"rxQuality", rx}});
     const QStringList operations = m_class->operations();
     QCOMPARE(operations.filter(QRegularExpression(QStringLiteral("^setNetworkQuality"))).size(), 1);
-    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
-        QVERIFY(standIn->callsOf(QStringLiteral("setNetworkQuality"))
-                    .first()
-                    .startsWith(QStringLiteral("setNetworkQuality %1 %2").arg(tx).arg(rx)));
+    if (atrion::WholeBodyScreenWidget *window = FrameClass::wholeBody())
+        QCOMPARE(window->systemMonitor()->networkQuality(), combined);
     else
         QCOMPARE(FrameClass::threeSplit()->systemMonitor()->networkQuality(), combined);
     QCOMPARE(operations.contains(QStringLiteral("showRTCNetworkToast")), toast);

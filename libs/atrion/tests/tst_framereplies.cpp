@@ -7,10 +7,13 @@
 
 #include "frametestsupport.h"
 
+#include "atrion/praisedialog.h"
 #include "atrion/threesplitscreenplaybackwidget.h"
 #include "classroomassessmentwidget.h"
 #include "credittipui.h"
 #include "goldawardwidget.h"
+#include "redpacketrainwidget.h"
+#include "redpacketwidget.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -247,26 +250,26 @@ void TestFrameReplies::questions_data()
     QTest::addColumn<bool>("playback"); // a recorded three-split lesson is the class's study type
     QTest::addColumn<QString>("liveCard");
     QTest::addColumn<QString>("playbackCard");
-    // The recorded lesson's and the whole-body stand-ins' records; the live
-    // three-split window shows the card of that class.
+    // The recorded lesson's stand-in's records; the live windows show the
+    // card of that class.
     const QMap<QString, QString> threeSplit{{"0", "showChoiceDialog A,B,C B 0"},
                                             {"1", "showChoiceDialog A,B,C B 1"},
                                             {"2", "showJudgeDialog B"},
                                             {"3", "showChoiceDialogPlus A,B,C B"},
                                             {"4", "showWhetherDialog B"},
                                             {"9", ""}};
-    const QMap<QString, QString> cards{{"0", "ChoiceQuestionDialog"},
-                                       {"1", "ChoiceQuestionDialog"},
-                                       {"2", "JudgeDialog"},
-                                       {"3", "ChoiceQuestionDialogPlus"},
-                                       {"4", "WhetherCardDialog"},
+    // The frame's own cards.
+    const QMap<QString, QString> cards{{"0", "atrion::ChoiceQuestionDialog"},
+                                       {"1", "atrion::ChoiceQuestionDialog"},
+                                       {"2", "atrion::JudgeDialog"},
+                                       {"3", "atrion::ChoiceQuestionDialogPlus"},
+                                       {"4", "atrion::WhetherCardDialog"},
                                        {"9", ""}};
     for (const QString &type : threeSplit.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
             // The whole-body window has no yes/no card.
-            const QString live = mode == LiveModeWholeBody
-                                     ? (type == QLatin1String("4") ? QString() : threeSplit.value(type))
-                                     : cards.value(type);
+            const QString live =
+                mode == LiveModeWholeBody && type == QLatin1String("4") ? QString() : cards.value(type);
             for (bool playback : {false, true}) {
                 const QString onPlayback = playback && type != QLatin1String("4") ? threeSplit.value(type) : QString();
                 QTest::newRow(qPrintable(QStringLiteral("type %1, mode %2%3").arg(type).arg(int(mode)).arg(playback ? ", playback" : "")))
@@ -300,9 +303,7 @@ void TestFrameReplies::questions()
     // The chat is closed in the three-split window while the question runs.
     if (mode != LiveModeWholeBody)
         QCOMPARE(chatBans(*chat), QList<int>{0});
-    const QStringList cards = mode == LiveModeWholeBody
-                                  ? m_class->operations().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")))
-                                  : m_class->cardsShown();
+    const QStringList cards = m_class->cardsShown();
     QCOMPARE(cards, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
     const QStringList shownOnPlayback = recorded->calls().filter(QRegularExpression(QStringLiteral("^show")));
     QCOMPARE(shownOnPlayback, playbackCard.isEmpty() ? QStringList() : QStringList{playbackCard});
@@ -330,7 +331,7 @@ void TestFrameReplies::repeatedQuestionChangesNothing()
     // A new question opens again.
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), QStringLiteral("p-8")));
     QCOMPARE(m_class->operations().filter(QStringLiteral("showJudgeDialog")).size(), 1);
-    QCOMPARE(m_class->cardsShown(), QStringList{QStringLiteral("JudgeDialog")});
+    QCOMPARE(m_class->cardsShown(), QStringList{QStringLiteral("atrion::JudgeDialog")});
 }
 
 void TestFrameReplies::questionEndedTwice()
@@ -356,12 +357,21 @@ void TestFrameReplies::popupsOnTheClassWindow()
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("老师发红包啦"));
     FrameClass::controller()->showRedPacketRainWidget(8);
     QCOMPARE(m_class->operations(),
-             (QStringList{"showPraiseWidget", "showRedEnvelopeWidget 10", "showRedEnvelopeRainWidget 8"}));
+             (QStringList{"showPraiseWidget", "showRedEnvelopeWidget", "showRedEnvelopeRainWidget"}));
+    // The frame's own, on the class's window.
+    atrion::WholeBodyScreenWidget *window = FrameClass::wholeBody();
+    QVERIFY(qobject_cast<atrion::PraiseDialog *>(window->praiseDialog()));
+    QVERIFY(window->praiseDialog()->isVisible());
+    QCOMPARE(window->findChildren<RedPacketWidget *>().size(), 1);
+    QCOMPARE(window->findChildren<RedPacketRainWidget *>().size(), 1);
     // Envelopes only while the class shows.
     FrameClass::classroomWidget()->hide();
     m_class->clearOperations();
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("x"));
+    FrameClass::controller()->showRedPacketRainWidget(8);
     QVERIFY(m_class->operations().isEmpty());
+    QCOMPARE(window->findChildren<RedPacketWidget *>().size(), 1);
+    QCOMPARE(window->findChildren<RedPacketRainWidget *>().size(), 1);
 }
 
 QTEST_MAIN(TestFrameReplies)

@@ -8,11 +8,14 @@
 #include "atrion/videolinkwheatwidget.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
-#include "hangupwidget.h"
+#include "framelinkmic.h"
+#include "framepopups.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
 #include "linkcellpool.h"
+#include "signalcommand.h"
+#include "studentprofile.h"
 #include "videointeractionlayout.h"
 
 namespace atrion {
@@ -43,6 +46,7 @@ ThreeSplitLiveClassroom::Parts frameParts()
     parts.switchMakesCoursewareView = false;
     // On a narrow screen the strip below the courseware stays for the toolbar.
     parts.narrowChat = ThreeSplitLayout::NarrowChat::ToCoursewareBottom;
+    parts.popups = FramePopups::parts();
     return parts;
 }
 
@@ -68,10 +72,6 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
         if (photo)
             m_cellPool->setPhoto(uid, *photo);
     });
-
-    // The student's own hang-up: off the microphone, the frame's text to the teacher.
-    connect(m_hangUpWidget, &HangUpWidget::hangUp, this,
-            [] { RtcManager::getInstance()->hangUp(ClassProgram::frame().hangUpCommand()); });
 }
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
@@ -155,13 +155,15 @@ void ThreeSplitScreenWidget::leaveLive()
     });
 }
 
+void ThreeSplitScreenWidget::windDownLinkMic()
+{
+    FrameLinkMic::windDown(FrameLinkMic::state());
+}
+
 void ThreeSplitScreenWidget::onClose()
 {
     // Read before the box: a link-mic event may change them while it waits.
-    InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
-    const VideoInteractiveStatus status =
-        interaction ? interaction->getVideoInteractiveStatus() : VideoInteractiveNone;
-    if (!closeConfirmed(status))
+    if (!closeConfirmed(FrameLinkMic::state()))
         return;
     // The column's cells stay: the next class frees them (reInitUI).
     leaveClassroom([this]() { removeAllCells(); });
