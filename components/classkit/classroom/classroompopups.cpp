@@ -48,6 +48,22 @@ InteractionManager *interaction()
     return RtcManager::getInstance()->getInteractionManager();
 }
 
+// A card the question's end closes: hidden now, deleted once nothing of it
+// runs (its run, with a submit waiting on its request, still may).
+template <class Card>
+void closeCard(QPointer<Card> &kept)
+{
+    if (!kept)
+        return;
+    Card *card = kept.data();
+    kept = nullptr;
+    card->hide();
+    if (QuestionCards::isRunning(card))
+        QuestionCards::letGo(card);
+    else
+        card->deleteLater();
+}
+
 } // namespace
 
 ClassroomPopups::ClassroomPopups(QWidget *window, const Widgets &widgets, const Options &options)
@@ -60,8 +76,8 @@ ClassroomPopups::~ClassroomPopups() = default;
 int ClassroomPopups::runCard(QDialog *card)
 {
     card->move(QuestionCards::position(ClassroomScreen::geometry(), card->size()));
-    // The card posts the student's answer itself; the stop-answer may delete
-    // it while it waits, so nothing of it is read afterwards.
+    // The card posts the student's answer itself; the question's end may close
+    // it while it waits (it is deleted once its result was read).
     return QuestionCards::run(card);
 }
 
@@ -79,7 +95,9 @@ void ClassroomPopups::afterCard(const QDialog *card, int result, const QString &
         if (coins < 1) {
             m_widgets.correct->show();
         } else if (m_options.goldAward) {
-            auto *award = new GoldAwardWidget(m_window, GoldAwardWidget::RightAnswer, coins);
+            QWidget *award = m_options.make.rightAnswerAward
+                ? m_options.make.rightAnswerAward(m_window, coins)
+                : new GoldAwardWidget(m_window, GoldAwardWidget::RightAnswer, coins);
             award->setAttribute(Qt::WA_DeleteOnClose);
             award->show();
         }
@@ -99,7 +117,8 @@ void ClassroomPopups::showChoiceDialog(QStringList &options, QStringList &answer
     hideDialogs();
     QuestionCards::letGoIfRunning(m_choiceDialog);
     if (!m_choiceDialog) {
-        m_choiceDialog = new ChoiceQuestionDialog(m_window);
+        m_choiceDialog = m_options.make.choiceCard ? m_options.make.choiceCard(m_window)
+                                                   : new ChoiceQuestionDialog(m_window);
         cardMade(m_choiceDialog);
     }
     const QPointer<ChoiceQuestionDialog> card = m_choiceDialog;
@@ -110,6 +129,7 @@ void ClassroomPopups::showChoiceDialog(QStringList &options, QStringList &answer
     card->setChoiceMode(mode);
     const int result = runCard(card);
     afterCard(card, result, answers.join(QString()));
+    QuestionCards::release(card);
 }
 
 void ClassroomPopups::showChoiceDialogPlus(QStringList &options, QStringList &answers)
@@ -117,7 +137,9 @@ void ClassroomPopups::showChoiceDialogPlus(QStringList &options, QStringList &an
     hideDialogs();
     QuestionCards::letGoIfRunning(m_choiceDialogPlus);
     if (!m_choiceDialogPlus) {
-        m_choiceDialogPlus = new ChoiceQuestionDialogPlus(m_window, options.size(), options);
+        m_choiceDialogPlus = m_options.make.choicePlusCard
+            ? m_options.make.choicePlusCard(m_window, options.size(), options)
+            : new ChoiceQuestionDialogPlus(m_window, options.size(), options);
         cardMade(m_choiceDialogPlus);
     }
     const QPointer<ChoiceQuestionDialogPlus> card = m_choiceDialogPlus;
@@ -126,6 +148,7 @@ void ClassroomPopups::showChoiceDialogPlus(QStringList &options, QStringList &an
         card->setStage(ConfigureManager::Instance().getStage());
     const int result = runCard(card);
     afterCard(card, result, answers.join(QString()));
+    QuestionCards::release(card);
     // One card per question; a card that a later question took over stays.
     if (card && m_choiceDialogPlus == card) {
         delete card.data();
@@ -138,7 +161,7 @@ void ClassroomPopups::showJudgeDialog(QStringList &answers)
     hideDialogs();
     QuestionCards::letGoIfRunning(m_judgeDialog);
     if (!m_judgeDialog) {
-        m_judgeDialog = new JudgeDialog(m_window);
+        m_judgeDialog = m_options.make.judgeCard ? m_options.make.judgeCard(m_window) : new JudgeDialog(m_window);
         cardMade(m_judgeDialog);
     }
     const QPointer<JudgeDialog> card = m_judgeDialog;
@@ -147,6 +170,7 @@ void ClassroomPopups::showJudgeDialog(QStringList &answers)
         card->setStage(ConfigureManager::Instance().getStage());
     const int result = runCard(card);
     afterCard(card, result, QuestionCards::judgeWord(answers.value(0)));
+    QuestionCards::release(card);
 }
 
 void ClassroomPopups::showWhetherDialog()
@@ -154,11 +178,13 @@ void ClassroomPopups::showWhetherDialog()
     hideDialogs();
     QuestionCards::letGoIfRunning(m_whetherDialog);
     if (!m_whetherDialog)
-        m_whetherDialog = new WhetherCardDialog(m_window);
-    WhetherCardDialog *card = m_whetherDialog;
+        m_whetherDialog =
+            m_options.make.yesNoCard ? m_options.make.yesNoCard(m_window) : new WhetherCardDialog(m_window);
+    const QPointer<WhetherCardDialog> card = m_whetherDialog;
     if (m_options.stagedCards)
         card->setStage(ConfigureManager::Instance().getStage());
     runCard(card);
+    QuestionCards::release(card);
 }
 
 void ClassroomPopups::showCorrectDialog()
@@ -185,14 +211,13 @@ QString ClassroomPopups::stopAnswerLabel()
 
 void ClassroomPopups::showStopAnswerDialog()
 {
-    // A card still waiting is closed by its deletion; its show operation
-    // goes on without it.
-    delete m_choiceDialog.data();
-    delete m_choiceDialogPlus.data();
-    delete m_judgeDialog.data();
+    // A card still waiting closes; its show operation goes on without it.
+    closeCard(m_choiceDialog);
+    closeCard(m_choiceDialogPlus);
+    closeCard(m_judgeDialog);
     if (m_whetherDialog && m_whetherDialog->isVisible()) {
         Toast::showToast(kToastKind, QStringLiteral("老师已结束投票活动"), nullptr);
-        delete m_whetherDialog.data();
+        closeCard(m_whetherDialog);
         return;
     }
     if (AppProperties::respondence.get())
@@ -241,7 +266,8 @@ void ClassroomPopups::showRedEnvelopeWidget(int seconds)
     if (m_options.envelopesOnlyWhileShown && !m_window->isVisible())
         return;
     // One widget per envelope, freed when it closes (drawn or run out).
-    auto *envelope = new RedEnvelopeWidget(m_window, seconds, QString());
+    QWidget *envelope = m_options.make.redEnvelope ? m_options.make.redEnvelope(m_window, seconds)
+                                                   : new RedEnvelopeWidget(m_window, seconds, QString());
     envelope->setAttribute(Qt::WA_DeleteOnClose);
     envelope->show();
 }
@@ -251,7 +277,9 @@ void ClassroomPopups::showRedEnvelopeRainWidget(int count)
     if (m_options.envelopesOnlyWhileShown && !m_window->isVisible())
         return;
     // Deletes itself when it closes.
-    auto *rain = new RedEnvelopeRainWidget(m_window, count);
+    QWidget *rain = m_options.make.rain ? m_options.make.rain(m_window, count)
+                                        : new RedEnvelopeRainWidget(m_window, count);
+    rain->setAttribute(Qt::WA_DeleteOnClose);
     rain->show();
 }
 
@@ -302,9 +330,16 @@ void ClassroomPopups::placeLinkMicPopup(QWidget *popup) const
     popup->move(layoutPlace(layout, popup->size(), screen, overlayHeight, popup->pos()));
 }
 
+void ClassroomPopups::linkMicPopupShown(VideoInteractiveStatus popup, bool shown) const
+{
+    if (m_options.linkMicPopupShown)
+        m_options.linkMicPopupShown(popup, shown);
+}
+
 void ClassroomPopups::showLinkMicPopup(QWidget *popup, VideoInteractiveStatus status)
 {
     interaction()->setVideoInteractiveStatus(status);
+    linkMicPopupShown(status, true);
     placeLinkMicPopup(popup);
     if (m_widgets.overlay)
         m_widgets.overlay->show();
@@ -326,6 +361,7 @@ void ClassroomPopups::showCancleHandsUpWidget()
 void ClassroomPopups::hideCancleHandsUpWidget()
 {
     clearLinkMicStatus();
+    linkMicPopupShown(VideoInteractiveHandUp, false);
     if (m_widgets.overlay)
         m_widgets.overlay->hide();
     m_widgets.cancelHandUp->hide();
@@ -339,6 +375,7 @@ void ClassroomPopups::showHangupWidget()
 void ClassroomPopups::hideHangupWidget()
 {
     clearLinkMicStatus();
+    linkMicPopupShown(VideoInteractiveOnMic, false);
     if (m_widgets.overlay)
         m_widgets.overlay->hide();
     m_widgets.hangUp->hide();

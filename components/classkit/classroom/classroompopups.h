@@ -72,6 +72,25 @@ public:
         std::function<void(QDialog *card)> cardMade;
         // The stop-answer pop-up's line; stopAnswerLabel() when empty.
         std::function<QString()> stopAnswerText;
+        // A link-mic pop-up (VideoInteractiveHandUp: the raised hand's,
+        // VideoInteractiveOnMic: the hang-up's) was shown or hidden.
+        std::function<void(VideoInteractiveStatus popup, bool shown)> linkMicPopupShown;
+
+        // What the pop-ups made per question or event are, each made with the
+        // window as parent; the kit's namesakes where empty. The awards and
+        // envelopes free themselves when they close.
+        struct Makers
+        {
+            std::function<ChoiceQuestionDialog *(QWidget *window)> choiceCard;
+            std::function<ChoiceQuestionDialogPlus *(QWidget *window, int count, QStringList &options)>
+                choicePlusCard;
+            std::function<JudgeDialog *(QWidget *window)> judgeCard;
+            std::function<WhetherCardDialog *(QWidget *window)> yesNoCard;
+            std::function<QWidget *(QWidget *window, int coins)> rightAnswerAward;
+            std::function<QWidget *(QWidget *window, int seconds)> redEnvelope;
+            std::function<QWidget *(QWidget *window, int seconds)> rain;
+        };
+        Makers make;
     };
 
     // What the window keeps; the overlay and the system monitor may be null.
@@ -109,9 +128,11 @@ public:
     void showWhetherDialog();
     void showCorrectDialog();
     void showMistakeDialog();
-    // The teacher ended answering: open cards close (a visible yes/no card with
-    // its toast, and nothing more), then the stop-answer pop-up for a student
-    // who did not answer.
+    // The teacher ended answering: open cards close and are deleted later (a
+    // running one once its run is over, its submit's request included; a
+    // visible yes/no card with its toast, and nothing more), then the
+    // stop-answer pop-up for a student who did not answer. The next question
+    // makes new cards.
     void showStopAnswerDialog();
     void hideDialogs();
     void hideResults();
@@ -147,6 +168,7 @@ private:
     void afterCard(const QDialog *card, int result, const QString &mistakeText);
     void placeLinkMicPopup(QWidget *popup) const;
     void showLinkMicPopup(QWidget *popup, VideoInteractiveStatus status);
+    void linkMicPopupShown(VideoInteractiveStatus popup, bool shown) const;
     void clearLinkMicStatus();
 
     QWidget *m_window;

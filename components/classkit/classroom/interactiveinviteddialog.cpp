@@ -31,12 +31,6 @@ InteractionManager *interaction()
     return RtcManager::getInstance()->getInteractionManager();
 }
 
-void setLinkStatus(VideoInteractiveStatus status)
-{
-    if (InteractionManager *manager = interaction())
-        manager->setVideoInteractiveStatus(status);
-}
-
 QString invitationText(const QString &opening, const QString &media, const QString &closing)
 {
     return QStringLiteral("<html><head/><body style=\" font-family:'SimSun'; font-size:9pt;\"><p>"
@@ -183,7 +177,7 @@ void InteractiveInvitedDialog::refuse()
         RtcManager::getInstance()->rejectInteraction(SignalCommand::refuseInvitation(profile));
         Toast::showToast(20, QStringLiteral("你已拒绝连麦"), nullptr);
     } else {
-        setLinkStatus(VideoInteractiveNone);
+        linkStatusChanged(VideoInteractiveNone);
         RtcManager::getInstance()->cancleHandsUp(SignalCommand::cancelHandUp(profile));
     }
 }
@@ -197,7 +191,7 @@ void InteractiveInvitedDialog::on_pushButtonDone_clicked()
     if (m_speakMode == SpeakModeSingle) {
         // The client's profile carries the student's Tencent RTC id on both vendors.
         RtcManager::getInstance()->agreeInteraction(m_program->acceptanceCommand());
-        setLinkStatus(VideoInteractiveOnMic);
+        linkStatusChanged(VideoInteractiveOnMic);
     } else {
         raiseHand();
     }
@@ -220,18 +214,35 @@ QByteArray InteractiveInvitedDialog::handUpBody(const QString &liveRoomId, const
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
+void InteractiveInvitedDialog::linkStatusChanged(VideoInteractiveStatus status)
+{
+    if (InteractionManager *manager = interaction())
+        manager->setVideoInteractiveStatus(status);
+}
+
+std::optional<InteractiveInvitedDialog::HandUpRequest> InteractiveInvitedDialog::handUpRequest() const
+{
+    HandUpRequest request;
+    if (InteractionManager *manager = interaction()) {
+        request.media = manager->getMediaType();
+        request.interactionId = manager->getInteractionId();
+    }
+    return request;
+}
+
 void InteractiveInvitedDialog::raiseHand()
 {
-    InteractionManager *manager = interaction();
-    const MediaType media = manager ? manager->getMediaType() : MediaTypeAudioVideo;
-    const QString interactionId = manager ? manager->getInteractionId() : QString();
-    if (manager)
+    const std::optional<HandUpRequest> request = handUpRequest();
+    if (!request)
+        return;
+    if (InteractionManager *manager = interaction())
         manager->setInitiativeHandUp(true);
-    RtcManager::getInstance()->handsUp(SignalCommand::handUp(m_program->profile(), media, m_program->commandForm()));
+    RtcManager::getInstance()->handsUp(
+        SignalCommand::handUp(m_program->profile(), request->media, m_program->commandForm()));
 
     const QByteArray reply = HttpUtil::getInstance()->handUp(
-        handUpUrl(AppProperties::handUpUrl.get(), interactionId),
-        handUpBody(AppProperties::liveRoomId.get(), interactionId), false);
+        handUpUrl(AppProperties::handUpUrl.get(), request->interactionId),
+        handUpBody(AppProperties::liveRoomId.get(), request->interactionId), false);
     qCInfo(lcClasskit) << "请求举手结果:" << QString::fromUtf8(reply);
 
     QMap<QString, QVariant> answer;
@@ -241,9 +252,9 @@ void InteractiveInvitedDialog::raiseHand()
     const LiveMode mode = ClassManager::getInstance()->getLiveMode();
     if (credit > 0 && !title.isEmpty()
         && (mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction))
-        CreditTipUi::showForAnimation(parentWidget(), title, credit); // over its three-split window
+        CreditTipUi::showForAnimation(creditTipParent(), title, credit);
     AppProperties::userResponderId.set(answer.value(QStringLiteral("userResponderId")).toString());
-    setLinkStatus(VideoInteractiveHandUp);
+    linkStatusChanged(VideoInteractiveHandUp);
 }
 
 void InteractiveInvitedDialog::showEvent(QShowEvent *event)

@@ -7,6 +7,9 @@
 #include "ui_interactiveinviteddialog.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 // The link-mic invitation: the teacher invites this student (single link,
 // accept with "同意") or opens the microphone to the class (multi-user link,
@@ -43,6 +46,21 @@ public:
     static QString handUpUrl(const QString &endpoint, const QString &interactionId);
 
 protected:
+    // The student's link-mic status after an answer: on the microphone
+    // (accepted), none (a raised hand withdrawn) or a raised hand. Written to
+    // the class's link-mic state.
+    virtual void linkStatusChanged(VideoInteractiveStatus status);
+    // What the hand-up command and record name: the invitation's media kind and
+    // id as the class's link-mic state keeps them; none stops the hand-up.
+    struct HandUpRequest
+    {
+        MediaType media = MediaTypeAudioVideo;
+        QString interactionId;
+    };
+    virtual std::optional<HandUpRequest> handUpRequest() const;
+    // Where the hand-up's credit tip shows: over the dialog's window.
+    virtual QWidget *creditTipParent() const { return parentWidget(); }
+
     void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

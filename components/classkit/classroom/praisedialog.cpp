@@ -38,8 +38,13 @@ void PraiseDialog::showEvent(QShowEvent *event)
     setProperty(kCount, kCountdownTicks);
     if (m_movie->state() != QMovie::Running)
         m_movie->start();
-    SoundPlayer::instance()->play(QLatin1String(kSound));
+    playSound();
     QDialog::showEvent(event);
+}
+
+void PraiseDialog::playSound()
+{
+    SoundPlayer::instance()->play(QLatin1String(kSound));
 }
 
 void PraiseDialog::timerEvent(QTimerEvent *event)

@@ -28,6 +28,9 @@ public:
     static constexpr const char *kSound = "resources/musics/praise.wav";
 
 protected:
+    // The praise's sound, at every showing: kSound through the sound player.
+    virtual void playSound();
+
     void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -32,13 +32,16 @@ int run(QDialog *card)
     const QPointer<QDialog> guard(card);
     card->setProperty(kRunningProperty, true);
     const int result = card->exec();
-    // Deleted while it ran (the question ended), or let go to a later question.
-    if (guard) {
+    if (guard)
         guard->setProperty(kRunningProperty, QVariant());
-        if (guard->property(kLetGoProperty).toBool())
-            delete guard.data();
-    }
     return result;
+}
+
+void release(QDialog *card)
+{
+    // Let go to a later question or closed by the question's end while it ran.
+    if (card && card->property(kLetGoProperty).toBool())
+        delete card;
 }
 
 bool isRunning(const QDialog *card)

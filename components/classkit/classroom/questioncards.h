@@ -26,11 +26,13 @@ CLASSKIT_EXPORT QString judgeWord(const QString &answer);
 // question arriving meanwhile must not exec() the same card again (a second
 // exec() of a running dialog returns at once, and the question would show
 // nothing), so a window lets a running card go before it reuses its kept one:
-// the new question gets a card of its own, and the one let go is deleted when
-// its run() returns.
+// the new question gets a card of its own, and the one let go is deleted once
+// its run is over and what it answered was read (release).
 CLASSKIT_EXPORT int run(QDialog *card);
 CLASSKIT_EXPORT bool isRunning(const QDialog *card);
 CLASSKIT_EXPORT void letGo(QDialog *card);
+// After a run's result was read: a card let go meanwhile is deleted.
+CLASSKIT_EXPORT void release(QDialog *card);
 
 // Empties kept when its card is running, letting that card go.
 template <class Card>

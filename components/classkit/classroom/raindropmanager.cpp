@@ -5,7 +5,15 @@
 
 #include <QPoint>
 
-RaindropManager::RaindropManager(QObject *parent) : QObject(parent) {}
+RaindropManager::RaindropManager(QObject *parent)
+    : RaindropManager(parent, [] { return new RaindropLabel(); })
+{
+}
+
+RaindropManager::RaindropManager(QObject *parent, std::function<RaindropLabel *()> makeDrop)
+    : QObject(parent), m_makeDrop(std::move(makeDrop))
+{
+}
 
 RaindropManager::~RaindropManager() = default;
 
@@ -16,7 +24,7 @@ void RaindropManager::start()
 
 void RaindropManager::timerEvent(QTimerEvent *)
 {
-    auto *drop = new RaindropLabel();
+    RaindropLabel *drop = m_makeDrop();
     QPoint from(kX, 0);
     QPoint to(kX, ClassroomScreen::geometry().height());
     drop->start(from, to, kFallMs);

@@ -11,18 +11,33 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTimer>
 #include <QTimerEvent>
 
 RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds)
-    : QWidget(parent), ui(new Ui::RedEnvelopeRainWidget)
+    : RedEnvelopeRainWidget(parent, seconds, Options())
 {
+}
+
+RedEnvelopeRainWidget::RedEnvelopeRainWidget(QWidget *parent, int seconds, const Options &options)
+    : QWidget(parent), m_options(options), ui(new Ui::RedEnvelopeRainWidget)
+{
+    if (!m_options.makeDrop)
+        m_options.makeDrop = [](QWidget *rain) { return new RaindropLabel(rain); };
+    if (!m_options.draw)
+        m_options.draw = [] {
+            HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
+        };
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(ClassroomScreen::geometry().size());
+    // The form's dim colour, painted by the rain itself: through the style
+    // sheet every drop's step repainted it at several times the cost.
+    ui->widgetBackground->setStyleSheet(QString());
     start();
     m_seconds = seconds;
     m_countdownTimer = new QTimer(this);
@@ -67,11 +82,17 @@ void RedEnvelopeRainWidget::wave()
     const QRect screen = ClassroomScreen::geometry();
     const int fallMs = PopupTiming::intervalMs(PopupTiming::Interval::RaindropFall);
     for (int i = 0; i < kEnvelopesPerWave; ++i) {
-        auto *drop = new RaindropLabel(this);
+        RaindropLabel *drop = m_options.makeDrop(this);
         QPoint from(i * kEnvelopeSpacing, 0);
         QPoint to(int(-screen.width() * 0.5 + i * kEnvelopeSpacing), screen.height() + RaindropLabel::kHeight);
         drop->start(from, to, fallMs);
     }
+}
+
+void RedEnvelopeRainWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(kDimColour));
 }
 
 void RedEnvelopeRainWidget::timerEvent(QTimerEvent *event)
@@ -111,6 +132,6 @@ void RedEnvelopeRainWidget::mousePressEvent(QMouseEvent *)
         return;
     m_drawn = true;
     qCInfo(lcClasskit) << "用户点击红包雨滴";
-    HttpUtil::getInstance()->drawRedEnvelope(AppProperties::redEnvelopeUrl.get(), drawBody());
+    m_options.draw();
     close();
 }

@@ -2,10 +2,14 @@
 
 #include "classkit_export.h"
 
+#include <QColor>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
+class RaindropLabel;
 
 namespace Ui {
 class RedEnvelopeRainWidget;
@@ -39,16 +43,30 @@ public:
     static QByteArray drawBody();
 
     static constexpr int kEnvelopesPerWave = 15;
+    // The form's "#66000000" over the class.
+    static constexpr QRgb kDimColour = 0x66000000;
     static constexpr int kEnvelopeSpacing = 400;
 
+    // What a rain of another program does differently: the envelopes it lets
+    // fall (made with the rain as parent) and the draw a press posts.
+    struct Options
+    {
+        std::function<RaindropLabel *(QWidget *rain)> makeDrop;
+        std::function<void()> draw;
+    };
+
 protected:
+    RedEnvelopeRainWidget(QWidget *parent, int seconds, const Options &options);
+
     void timerEvent(QTimerEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void wave();
     void countdownTick();
 
+    Options m_options;
     Ui::RedEnvelopeRainWidget *ui = nullptr;
     int m_seconds = 10;
     int m_waveTimerId = 0;

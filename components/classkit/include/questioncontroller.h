@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class ClassroomHost;
 class RtcManager;
 
@@ -33,6 +35,10 @@ public:
     // The question timer: restarted at each question; whole seconds since.
     void begainAnswer();
     int endAnswer() const;
+    // Test hook: the milliseconds the question timer reads (a monotonic clock
+    // when empty).
+    using Clock = std::function<qint64()>;
+    void setClockForTest(Clock clock) { m_clock = std::move(clock); }
 
     // The empty answer of the open question, from the application properties.
     static QByteArray emptyAnswerBody();
@@ -46,6 +52,8 @@ private:
     ClassroomHost *m_host;
     RtcManager *m_rtc;
     QElapsedTimer m_answerTime;
+    Clock m_clock;
+    qint64 m_answerStartMs = -1; // on m_clock; -1 before the first question
     QString m_currentProblem;
     // The id of the question started last (a stream repeats its question).
     QString m_lastProblemId;

@@ -203,9 +203,26 @@ protected:
     // The control lock, the shortcut keys and the screenshot button of that kind,
     // whose clicks reach the window's intents.
     void createPlayerControls(int screenShotKind);
-    // The kept pop-ups and the window's ClassroomPopups over them, tuned by
-    // popupOptions; after the bars and the system monitor.
-    void createPopups();
+public:
+    // What a window's kept pop-ups are, each made with the window as parent
+    // (the link-mic pop-ups on the overlay), and how its ClassroomPopups
+    // behave; the kit's namesakes and popupOptions() where empty.
+    struct PopupParts
+    {
+        std::function<InteractiveInvitedDialog *(QWidget *window)> invitation;
+        std::function<CorrectDialog *(QWidget *window)> correct;
+        std::function<MistakeDialog *(QWidget *window)> mistake;
+        std::function<StopAnswerDialog *(QWidget *window)> stopAnswer;
+        std::function<PraiseDialog *(QWidget *window)> praise;
+        std::function<CancleHandsUpWidget *(QWidget *overlay)> cancelHandUp;
+        std::function<HangUpWidget *(QWidget *overlay)> hangUp;
+        std::function<ClassroomPopups::Options()> options;
+    };
+
+protected:
+    // The kept pop-ups and the window's ClassroomPopups over them; after the
+    // bars and the system monitor.
+    void createPopups(const PopupParts &parts = PopupParts());
     // Four hidden link cells of the given size, watched by the window, each
     // made by makeCell (the client's cell when empty).
     void createLinkCells(const QSize &size,
@@ -218,8 +235,12 @@ protected:
     void hideMonitorAndPopups();
     // The leave road both ways out share: pop-ups and bars hidden, the cells
     // cleared, the class closed (the intent leaving: its leave request, the
-    // main window shown) and the room left, the link ended first.
+    // main window shown), windDownLinkMic, and the room left last (which ends
+    // a raised hand or a link the status still holds).
     void leaveClassroom(const std::function<void()> &clearLinkMicCells);
+    // Before the room is left: nothing here (leaving the room ends a raised
+    // hand or a link by the link-mic status).
+    virtual void windDownLinkMic() {}
     // How this window's pop-ups behave: the three-split defaults (the link-mic
     // pop-ups placed by the class's layout over the overlay).
     virtual ClassroomPopups::Options popupOptions() const { return ClassroomPopups::Options(); }

@@ -44,6 +44,8 @@ public:
         bool switchMakesCoursewareView = true;
         // Where the chat ends on a narrow screen.
         ThreeSplitLayout::NarrowChat narrowChat = ThreeSplitLayout::NarrowChat::ToScreenBottom;
+        // The kept pop-ups and how the pop-ups behave (the kit's where empty).
+        PopupParts popups;
     };
 
     ~ThreeSplitLiveClassroom() override;

@@ -18,12 +18,10 @@
 #include "httputil.h"
 #include "jsonutil.h"
 #include "managerwindow.h"
-#include "rtcmanager.h"
 #include "soundplayer.h"
 #include "studymanager.h"
 #include "toast.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QMainWindow>
@@ -150,8 +148,9 @@ void ClassReplies::onMicrophoneEnd(const QByteArray *reply)
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->showLinkMicPrize(message);
     // Through the audience engine where the program has it play there.
-    const QString sound = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kGoldSound);
-    if (!m_host->program().prizeSoundThroughEngine() || !RtcManager::getInstance()->playAudio(sound))
+    if (m_host->program().prizeSoundThroughEngine())
+        SoundPlayer::instance()->playThroughClassEngine(QLatin1String(kGoldSound));
+    else
         SoundPlayer::instance()->play(QLatin1String(kGoldSound));
 }
 

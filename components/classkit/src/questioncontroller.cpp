@@ -36,6 +36,7 @@ QuestionController::~QuestionController() = default;
 void QuestionController::begainAnswer()
 {
     m_answerTime.restart();
+    m_answerStartMs = m_clock ? m_clock() : -1;
     // The cards post the time on the clock they read: the link-mic state's.
     if (InteractionManager *interaction = m_host->linkMicState())
         interaction->begainAnswer();
@@ -43,6 +44,8 @@ void QuestionController::begainAnswer()
 
 int QuestionController::endAnswer() const
 {
+    if (m_clock)
+        return m_answerStartMs < 0 ? 0 : static_cast<int>((m_clock() - m_answerStartMs) / 1000);
     return m_answerTime.isValid() ? static_cast<int>(m_answerTime.elapsed() / 1000) : 0;
 }
 

@@ -117,20 +117,30 @@ void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
     m_screenShotBtn = new ScreenShotBtn(nullptr, m_intents, screenShotKind, nullptr);
 }
 
-void ThreeSplitClassroom::createPopups()
+namespace {
+
+template <class Popup>
+Popup *makePopup(const std::function<Popup *(QWidget *)> &make, QWidget *parent)
 {
-    m_invitedDialog = new InteractiveInvitedDialog(this);
+    return make ? make(parent) : new Popup(parent);
+}
+
+} // namespace
+
+void ThreeSplitClassroom::createPopups(const PopupParts &parts)
+{
+    m_invitedDialog = makePopup(parts.invitation, this);
     m_invitedDialog->setProgram(*m_program);
-    m_correctDialog = new CorrectDialog(this);
-    m_mistakeDialog = new MistakeDialog(this);
-    m_stopAnswerDialog = new StopAnswerDialog(this);
-    m_praiseDialog = new PraiseDialog(this);
+    m_correctDialog = makePopup(parts.correct, this);
+    m_mistakeDialog = makePopup(parts.mistake, this);
+    m_stopAnswerDialog = makePopup(parts.stopAnswer, this);
+    m_praiseDialog = makePopup(parts.praise, this);
 
     m_transparencyWidget = new TransparencyWidget(this);
     m_transparencyWidget->hide();
-    m_cancleHandsUpWidget = new CancleHandsUpWidget(m_transparencyWidget);
+    m_cancleHandsUpWidget = makePopup(parts.cancelHandUp, m_transparencyWidget);
     m_cancleHandsUpWidget->hide();
-    m_hangUpWidget = new HangUpWidget(m_transparencyWidget);
+    m_hangUpWidget = makePopup(parts.hangUp, m_transparencyWidget);
     m_hangUpWidget->hide();
     m_transparencyWidget->setMouseTracking(true);
     m_transparencyWidget->installEventFilter(this);
@@ -147,7 +157,7 @@ void ThreeSplitClassroom::createPopups()
     widgets.systemMonitor = m_systemMonitor;
     widgets.titleBar = m_titleBar;
     widgets.toolBar = m_toolBar;
-    m_popups = std::make_unique<ClassroomPopups>(this, widgets, popupOptions());
+    m_popups = std::make_unique<ClassroomPopups>(this, widgets, parts.options ? parts.options() : popupOptions());
 }
 
 void ThreeSplitClassroom::createLinkCells(const QSize &size,
@@ -177,6 +187,7 @@ void ThreeSplitClassroom::leaveClassroom(const std::function<void()> &clearLinkM
     hideWidgets();
     clearLinkMicCells();
     emit m_intents->leaving();
+    windDownLinkMic();
     // Leaving the room first withdraws a raised hand or hangs up (status 0),
     // so the teacher keeps no raised hand or silent link of a student gone.
     RtcManager::getInstance()->leaveRoom();

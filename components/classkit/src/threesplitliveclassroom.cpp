@@ -90,7 +90,7 @@ ThreeSplitLiveClassroom::ThreeSplitLiveClassroom(QWidget *parent, const QString 
 
     m_systemMonitor->move(kMonitorMargin, screen.height() - m_toolBar->height() - m_systemMonitor->height() - kMonitorGap);
 
-    createPopups();
+    createPopups(parts.popups);
 
     AppProperties::linkVideoAvailableHeight.set(layout.linkCell.height());
     AppProperties::linkVideoAvailableWidth.set(layout.linkCell.width());

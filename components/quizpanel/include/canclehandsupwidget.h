@@ -20,6 +20,11 @@ public:
     explicit CancleHandsUpWidget(QWidget *parent = nullptr);
     ~CancleHandsUpWidget() override;
 
+protected:
+    // Once confirmed, after the status went back to none: the cancel command
+    // of the signed-in student to the teacher.
+    virtual void withdrawHand();
+
 private slots:
     void on_pushButtonCancle_clicked();
 

@@ -2,6 +2,8 @@
 
 #include "quizpanel_export.h"
 
+#include "answerroad.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -32,7 +34,7 @@ public:
     ~ChoiceQuestionDialog() override;
 
     // The look is the same for every stage.
-    void setStage(QString stage);
+    virtual void setStage(QString stage);
     // 2, 3 or 4 options from A on; any other count changes nothing.
     void setOptionCount(int count);
     // Texts of the first 2, 3 or 4 options, in order; any other size changes nothing.
@@ -50,6 +52,13 @@ signals:
     void answerQuestionFinish(QString problemId, bool status);
 
 protected:
+    // The road this card's answers take (the client's unless set).
+    void setAnswerRoad(const AnswerRoad &road) { m_road = &road; }
+    const AnswerRoad &answerRoad() const { return *m_road; }
+    // The green look of the junior stage: every button in the option style,
+    // the submit button filled; it stays for later questions.
+    void applyJuniorLook();
+
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -68,6 +77,7 @@ private:
     void removeItem(const QString &letter);
 
     Ui::ChoiceQuestionDialog *ui;
+    const AnswerRoad *m_road = &AnswerRoad::client();
     QStringList m_selection;
     ChoiceMode m_choiceMode = SingleChoice;
     QPoint m_dragOffset;

@@ -2,6 +2,8 @@
 
 #include "quizpanel_export.h"
 
+#include "answerroad.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -39,6 +41,10 @@ signals:
     void answerQuestionFinish(QString problemId, bool status);
 
 protected:
+    // The road this card's answers take (the client's unless set).
+    void setAnswerRoad(const AnswerRoad &road) { m_road = &road; }
+    const AnswerRoad &answerRoad() const { return *m_road; }
+
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -49,6 +55,7 @@ private:
     void submit();
 
     Ui::ChoiceQuestionDialogPlus *ui;
+    const AnswerRoad *m_road = &AnswerRoad::client();
     QPoint m_dragOffset;
     QStringList m_selection;
     QPushButton *m_submitButton = nullptr;

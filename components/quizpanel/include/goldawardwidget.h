@@ -3,7 +3,10 @@
 #include "quizpanel_export.h"
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -40,7 +43,16 @@ public:
     // The seconds left before the widget closes itself.
     void setCloseTime(int seconds);
 
+    // Where the award's line stands on a screen of that height: under the
+    // coin, (height + 135) / 2 + 50, truncated (657 on a 1080 screen).
+    static int labelTop(int screenHeight);
+
 protected:
+    // How the award's sound is heard: given its type and the file of that type
+    // (relative to the application folder), played as the award starts.
+    using SoundRoad = std::function<void(GoldAwardWidget::Type type, const QString &sound)>;
+    GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins, const SoundRoad &sound);
+
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

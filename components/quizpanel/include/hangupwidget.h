@@ -20,6 +20,10 @@ public:
 signals:
     void hangUp();
 
+protected:
+    // The button's press: reported as hangUp().
+    virtual void hangUpPressed();
+
 private slots:
     void on_pushButtonMultipleHangUp_clicked();
 

@@ -2,6 +2,8 @@
 
 #include "quizpanel_export.h"
 
+#include "answerroad.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,6 +38,10 @@ signals:
     void answerQuestionFinish(QString problemId, bool status);
 
 protected:
+    // The road this card's answers take (the client's unless set).
+    void setAnswerRoad(const AnswerRoad &road) { m_road = &road; }
+    const AnswerRoad &answerRoad() const { return *m_road; }
+
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -46,5 +52,6 @@ private slots:
 
 private:
     Ui::JudgeDialog *ui;
+    const AnswerRoad *m_road = &AnswerRoad::client();
     QString m_answer;
 };

@@ -44,6 +44,9 @@ signals:
     void separateRedEnvelopeFinish(QString redEnvelopeId);
 
 protected:
+    // The caption written on the envelope.
+    const QString &caption() const { return m_caption; }
+
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

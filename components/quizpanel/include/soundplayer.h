@@ -22,6 +22,9 @@ public:
     // Plays "<application folder>/<relativePath>" from its start; a sound that
     // is still playing starts again. A missing or unreadable file is silence.
     void play(const QString &relativePath);
+    // The same sound, heard through the class's audience engine (the Agora
+    // engine object) where the class has one, else through play().
+    void playThroughClassEngine(const QString &relativePath);
     static QString filePath(const QString &relativePath);
 
     // Test hook: Silent only announces the requests.

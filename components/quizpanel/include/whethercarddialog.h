@@ -2,6 +2,8 @@
 
 #include "quizpanel_export.h"
 
+#include "answerroad.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -31,6 +33,10 @@ public:
     int exec() override;
 
 protected:
+    // The road this card's answers take (the client's unless set).
+    void setAnswerRoad(const AnswerRoad &road) { m_road = &road; }
+    const AnswerRoad &answerRoad() const { return *m_road; }
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -45,6 +51,7 @@ private:
     void on_pushButtonSubmit_clicked();
 
     Ui::WhetherCardDialog *ui;
+    const AnswerRoad *m_road = &AnswerRoad::client();
     QString m_answer;
     QPoint m_dragOffset;
 };

@@ -1,5 +1,6 @@
 #include "answersubmission.h"
 
+#include "answerroad.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "jsonutil.h"
@@ -8,10 +9,39 @@
 #include "rtcmanager.h"
 #include "studymanager.h"
 
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
+
+AnswerRoad::~AnswerRoad() = default;
+
+const AnswerRoad &AnswerRoad::client()
+{
+    static const AnswerRoad road;
+    return road;
+}
+
+int AnswerRoad::elapsedSeconds() const
+{
+    const quint64 seconds = RtcManager::getInstance()->getInteractionManager()->endAnswer();
+    return static_cast<int>(static_cast<quint32>(seconds));
+}
+
+QByteArray AnswerRoad::post(const QString &url, const QByteArray &body) const
+{
+    return HttpUtil::getInstance()->answer(url, body);
+}
+
+void AnswerRoad::keepCoins(const QPointer<QDialog> &card, int coins) const
+{
+    Q_UNUSED(card)
+    StudyManager::getInstance()->setAcquireCoin(coins);
+}
 
 namespace AnswerSubmission {
 
@@ -63,10 +93,20 @@ std::optional<QString> trueFalseCode(const QString &answer)
     return std::nullopt;
 }
 
-void send(const std::optional<QString> &select, ReplyLog log)
+QString replyLogLine(const QByteArray &reply)
 {
-    const quint64 seconds = RtcManager::getInstance()->getInteractionManager()->endAnswer();
-    AppProperties::duration.set(static_cast<int>(static_cast<quint32>(seconds)));
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    const QString code = object.contains(QLatin1String("code"))
+        ? QString::number(JsonUtil::toInt(object.value(QLatin1String("code"))))
+        : QStringLiteral("none");
+    return QStringLiteral("answer return : code %1, %2 bytes").arg(code).arg(reply.size());
+}
+
+void send(const AnswerRoad &road, QDialog *card, const std::optional<QString> &select, ReplyLog log)
+{
+    // The wait below runs queued classroom events: the card may go meanwhile.
+    const QPointer<QDialog> answered(card);
+    AppProperties::duration.set(road.elapsedSeconds());
     if (select)
         AppProperties::select.set(*select);
 
@@ -78,15 +118,15 @@ void send(const std::optional<QString> &select, ReplyLog log)
     const QByteArray body = HttpUtil::answerBody();
     AppProperties::PROBLEM_START.set(false);
 
-    const QByteArray reply = HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);
+    const QByteArray reply = road.post(AppProperties::answerUrl.get(), body);
     if (log == ReplyLog::Write)
-        qCDebug(lcQuizpanel).noquote() << QStringLiteral("answer return :") + QString::fromUtf8(reply);
+        qCDebug(lcQuizpanel).noquote() << replyLogLine(reply);
     if (reply.isEmpty())
-        qCWarning(lcQuizpanel) << "answer request failed: no coins stored for question" << problemId;
+        qCCritical(lcQuizpanel) << "answer request failed: no coins for question" << problemId;
 
     QMap<QString, QVariant> values;
     JsonUtil::answer(&reply, &values);
-    StudyManager::getInstance()->setAcquireCoin(values.value(QStringLiteral("acquireCoin")).toInt());
+    road.keepCoins(answered, values.value(QStringLiteral("acquireCoin")).toInt());
 }
 
 void uncheck(std::initializer_list<QAbstractButton *> buttons)

@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <optional>
 
+class AnswerRoad;
 class QAbstractButton;
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -37,10 +39,15 @@ QString selectionCodes(const QStringList &answers, QChar lastLetter);
 // "T" "1", "F" "2", anything else none.
 std::optional<QString> trueFalseCode(const QString &answer);
 
-// Runs after the dialog has closed with its verdict. "select" is written
-// only when given. The question is closed ("PROBLEM_START" false) before the
-// request goes out; the coins are stored when its reply is in.
-void send(const std::optional<QString> &select, ReplyLog log);
+// Runs after the dialog has closed with its verdict, on the card's road.
+// "select" is written only when given. The question is closed
+// ("PROBLEM_START" false) before the request goes out; the coins are kept when
+// its reply is in. The reply's log line (when asked for) names its code and
+// size, never its body; a request that failed is logged as critical.
+void send(const AnswerRoad &road, QDialog *card, const std::optional<QString> &select, ReplyLog log);
+
+// The reply's log line: "answer return :" with the reply's "code" and size.
+QString replyLogLine(const QByteArray &reply);
 
 // Unchecks the buttons, exclusive ones included.
 void uncheck(std::initializer_list<QAbstractButton *> buttons);

@@ -33,9 +33,13 @@ void CancleHandsUpWidget::on_pushButtonCancle_clicked()
     box.setStage(ConfigureManager::Instance().getStage());
     if (box.exec() != 1)
         return;
-    RtcManager *rtc = RtcManager::getInstance();
-    rtc->getInteractionManager()->setVideoInteractiveStatus(VideoInteractiveNone);
+    RtcManager::getInstance()->getInteractionManager()->setVideoInteractiveStatus(VideoInteractiveNone);
     qCDebug(lcQuizpanel) << "取消举手";
-    rtc->cancleHandsUp(SignalCommand::cancelHandUp(StudentProfile::current()));
+    withdrawHand();
     Toast::showToast(kToastKind, QStringLiteral("你已取消举手"));
+}
+
+void CancleHandsUpWidget::withdrawHand()
+{
+    RtcManager::getInstance()->cancleHandsUp(SignalCommand::cancelHandUp(StudentProfile::current()));
 }

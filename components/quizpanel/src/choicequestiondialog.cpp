@@ -2,6 +2,7 @@
 
 #include "ui_choicequestiondialog.h"
 
+#include "answerstyles.h"
 #include "answersubmission.h"
 #include "modalbox.h"
 #include "popupwindow.h"
@@ -37,6 +38,13 @@ void ChoiceQuestionDialog::setStage(QString stage)
 {
     // One look for every stage: the blue of the choice background image.
     Q_UNUSED(stage)
+}
+
+void ChoiceQuestionDialog::applyJuniorLook()
+{
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setStyleSheet(AnswerStyles::juniorOptionStyle());
+    ui->pushButtonSubmit->setStyleSheet(AnswerStyles::juniorSubmitStyle());
 }
 
 void ChoiceQuestionDialog::setOptionCount(int count)
@@ -160,7 +168,8 @@ void ChoiceQuestionDialog::on_pushButtonSubmit_clicked()
         ? AnswerSubmission::isSingleChoiceRight(m_selection, rightAnswers)
         : AnswerSubmission::isMultipleChoiceRight(m_selection, rightAnswers);
     done(right ? 1 : 0);
-    emit answerQuestionFinish(AppProperties::problemId.get(), right);
-    AnswerSubmission::send(AnswerSubmission::selectionCodes(m_selection, QLatin1Char('D')),
+    if (m_road->announcesVerdict())
+        emit answerQuestionFinish(AppProperties::problemId.get(), right);
+    AnswerSubmission::send(*m_road, this, AnswerSubmission::selectionCodes(m_selection, QLatin1Char('D')),
                            AnswerSubmission::ReplyLog::Write);
 }

@@ -122,7 +122,8 @@ void ChoiceQuestionDialogPlus::submit()
     AppProperties::respondence.set(true);
     const bool right = AnswerSubmission::isMultipleChoiceRight(m_selection, AnswerSubmission::rightAnswers(this));
     done(right ? 1 : 0);
-    emit answerQuestionFinish(AppProperties::problemId.get(), right);
-    AnswerSubmission::send(AnswerSubmission::selectionCodes(m_selection, QLatin1Char('H')),
+    if (m_road->announcesVerdict())
+        emit answerQuestionFinish(AppProperties::problemId.get(), right);
+    AnswerSubmission::send(*m_road, this, AnswerSubmission::selectionCodes(m_selection, QLatin1Char('H')),
                            AnswerSubmission::ReplyLog::Skip);
 }

@@ -54,6 +54,12 @@ QTransform aboutCentre(const QPoint &corner, const QPixmap &image, qreal scale, 
 } // namespace
 
 GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins)
+    : GoldAwardWidget(parent, type, coins,
+                      [](GoldAwardWidget::Type, const QString &sound) { SoundPlayer::instance()->play(sound); })
+{
+}
+
+GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, int coins, const SoundRoad &playSound)
     : QWidget(parent), ui(new Ui::GoldAwardWidget)
 {
     ui->setupUi(this);
@@ -96,7 +102,7 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
     m_awardLabel->setStyleSheet(QStringLiteral("background-color:transparent"));
     m_awardLabel->setAlignment(Qt::AlignCenter);
     m_awardLabel->setFixedWidth(screen.width());
-    m_awardLabel->move(int((width() - m_awardLabel->width()) * 0.5), int((screen.height() + 135) * 0.5 + 50));
+    m_awardLabel->move(int((width() - m_awardLabel->width()) * 0.5), labelTop(screen.height()));
 
     if (type == RightAnswer) {
         m_closeButton = new QPushButton(this);
@@ -116,12 +122,17 @@ GoldAwardWidget::GoldAwardWidget(QWidget *parent, GoldAwardWidget::Type type, in
     connect(m_countdownTimer, &QTimer::timeout, this, &GoldAwardWidget::countdownStep);
     start();
 
-    SoundPlayer::instance()->play(sound);
+    playSound(type, sound);
 }
 
 GoldAwardWidget::~GoldAwardWidget()
 {
     delete ui;
+}
+
+int GoldAwardWidget::labelTop(int screenHeight)
+{
+    return int((screenHeight + 135) * 0.5 + 50);
 }
 
 void GoldAwardWidget::start()

@@ -16,5 +16,10 @@ HangUpWidget::~HangUpWidget()
 
 void HangUpWidget::on_pushButtonMultipleHangUp_clicked()
 {
+    hangUpPressed();
+}
+
+void HangUpWidget::hangUpPressed()
+{
     emit hangUp();
 }

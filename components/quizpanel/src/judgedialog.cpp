@@ -91,6 +91,7 @@ void JudgeDialog::on_pushButtonSubmit_clicked()
     AppProperties::respondence.set(true);
     const bool right = AnswerSubmission::isJudgeRight(m_answer, AnswerSubmission::rightAnswers(this));
     done(right ? 1 : 0);
-    emit answerQuestionFinish(AppProperties::problemId.get(), right);
-    AnswerSubmission::send(AnswerSubmission::trueFalseCode(m_answer), AnswerSubmission::ReplyLog::Skip);
+    if (m_road->announcesVerdict())
+        emit answerQuestionFinish(AppProperties::problemId.get(), right);
+    AnswerSubmission::send(*m_road, this, AnswerSubmission::trueFalseCode(m_answer), AnswerSubmission::ReplyLog::Skip);
 }

@@ -1,6 +1,7 @@
 #include "soundplayer.h"
 
 #include "quizpanellogging.h"
+#include "rtcmanager.h"
 #include "soundeffectmodule.h"
 #include "soundserverprobe.h"
 
@@ -109,6 +110,12 @@ void SoundPlayer::play(const QString &relativePath)
     if (!effect)
         effect = module.create(&path, this);
     module.restart(effect);
+}
+
+void SoundPlayer::playThroughClassEngine(const QString &relativePath)
+{
+    if (!RtcManager::getInstance()->playAudio(filePath(relativePath)))
+        play(relativePath);
 }
 
 void SoundPlayer::setOutput(Output output)

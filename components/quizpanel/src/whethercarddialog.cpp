@@ -90,5 +90,5 @@ void WhetherCardDialog::on_pushButtonSubmit_clicked()
     // No right or wrong, and "respondence" stays the question starter's.
     Toast::showToast(kToastKind, QStringLiteral("选择成功"), nullptr);
     done(1);
-    AnswerSubmission::send(AnswerSubmission::trueFalseCode(m_answer), AnswerSubmission::ReplyLog::Skip);
+    AnswerSubmission::send(*m_road, this, AnswerSubmission::trueFalseCode(m_answer), AnswerSubmission::ReplyLog::Skip);
 }

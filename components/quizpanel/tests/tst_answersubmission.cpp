@@ -480,8 +480,9 @@ void TestAnswerSubmission::replyIsLoggedByTheChoiceDialogOnly()
     openQuestion(QStringLiteral("1"), QStringLiteral("0"));
     std::unique_ptr<QDialog> choice = makeDialog({Kind::Single, {"A", "B"}, {"A"}});
     execAnswering(choice.get(), [&] { press(choice.get(), Kind::Single, {"A"}); });
+    // Its code and size, never the body.
     const QStringList choiceLines = log.lines().filter(QStringLiteral("answer return :"));
-    QCOMPARE(choiceLines, QStringList{R"(answer return :{"code":0,"data":{"acquireCoin":3}})"});
+    QCOMPARE(choiceLines, QStringList{QStringLiteral("answer return : code 0, 35 bytes")});
 
     log.clear();
     for (Kind kind : {Kind::Plus, Kind::Judge, Kind::Whether}) {

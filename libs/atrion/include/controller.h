@@ -28,6 +28,7 @@ class ClassroomWindow;
 class LinkMicController;
 class LoginProgressDialog;
 class PlaybackScreenshots;
+class RedPacketWidget;
 class QuestionController;
 class RtcManager;
 class StreamRouting;
@@ -201,12 +202,19 @@ public:
     void cpuOccupy(QMap<QString, QVariant> *event);
 
     // ---- Replies' pop-ups and questions (controller_replies.cpp) ----
+    // Three-split layouts: the one kept red packet over the visible window,
+    // shown again with the seconds and the text; the whole-body window shows
+    // its own. hideRedPacketWidget hides the kept one.
     void showRedPacketWidget(int seconds, QString text);
     void hideRedPacketWidget();
+    RedPacketWidget *redPacketWidget() const;
     void showRedPacketRainWidget(int seconds);
     void showPraiseWidget();
     void begainAnswer();
+    // Whole seconds on the question clock, which each question restarts.
     int endAnswer();
+    // Test hook: the milliseconds the question clock reads (monotonic when empty).
+    void setAnswerClockForTest(std::function<qint64()> clock);
     void banned();
     void removeBanned();
     void startAnswerProblem(const QString &json);
@@ -329,6 +337,8 @@ private:
     QPointer<atrion::ThreeSplitScreenPlaybackWidget> m_threeSplitScreenPlaybackWidget;
     QPointer<atrion::WholeBodyScreenPlaybackWidget> m_wholeBodyScreenPlaybackWidget;
     QPointer<LoginProgressDialog> m_progressDialog;
+    // The red packet of the three-split layouts, made over that window at its first use.
+    QPointer<RedPacketWidget> m_redPacketWidget;
     bool m_windowShowing = false;
     bool m_inClassroom = false;
     bool m_detection = false;

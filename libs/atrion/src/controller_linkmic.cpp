@@ -4,13 +4,27 @@
 // class's window through the controller as its host.
 #include "controller.h"
 
+#include "appproperties.h"
 #include "linkmiccontroller.h"
+
+namespace {
+
+// The frame's link-mic dialogs read the invitation from these properties:
+// its kind as the teacher sent it (the hand-up checks it is a number) and its id.
+void keepInvitation(const QMap<QString, QVariant> &event)
+{
+    AppProperties::interactionId.set(event.value(QStringLiteral("interactionId")).toString());
+    AppProperties::videoType.set(event.value(QStringLiteral("videoType")).toString());
+}
+
+} // namespace
 
 // ---- single link ----
 
 void Controller::singleLinkMicrophoneInvitation(QMap<QString, QVariant> *event)
 {
     traceHandler("singleLinkMicrophoneInvitation");
+    keepInvitation(*event);
     m_linkMic->singleLinkMicrophoneInvitation(*event);
 }
 
@@ -43,6 +57,7 @@ void Controller::singleTeacherCancelLink()
 void Controller::multipleLinkMicrophoneInvitation(QMap<QString, QVariant> *event)
 {
     traceHandler("multipleLinkMicrophoneInvitation");
+    keepInvitation(*event);
     m_linkMic->multipleLinkMicrophoneInvitation(*event);
 }
 

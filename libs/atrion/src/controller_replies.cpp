@@ -10,6 +10,7 @@
 #include "classreplies.h"
 #include "classroomwindow.h"
 #include "questioncontroller.h"
+#include "redpacketwidget.h"
 
 void Controller::onSignIn(const QByteArray *reply)
 {
@@ -45,19 +46,33 @@ void Controller::onCurriculumAssessment(const QByteArray *reply)
 
 void Controller::showRedPacketWidget(int seconds, QString text)
 {
-    Q_UNUSED(text)
     if (!ready("showRedPacketWidget"))
         return;
     showMainWidget();
-    // The class's window shows its envelope only while it shows itself.
-    if (ClassroomWindow *window = classroomWindow())
-        window->showRedEnvelope(seconds);
+    const LiveMode mode = m_classManager->getLiveMode();
+    if (mode != LiveModeThreeSplitStrip && mode != LiveModeThreeSplitInteraction) {
+        // The class's window shows its envelope only while it shows itself.
+        if (ClassroomWindow *window = classroomWindow())
+            window->showRedEnvelope(seconds);
+        return;
+    }
+    if (!m_threeSplitScreenWidget || !m_threeSplitScreenWidget->isVisible())
+        return;
+    if (!m_redPacketWidget)
+        m_redPacketWidget = new RedPacketWidget(m_threeSplitScreenWidget, seconds, text);
+    // A hidden packet counts from the seconds it was made with.
+    m_redPacketWidget->showRedPaceket(seconds, text);
 }
 
 void Controller::hideRedPacketWidget()
 {
-    // The envelope lives in the class's window and closes itself.
-    qCDebug(lcAtrion) << "Controller::hideRedPacketWidget";
+    if (m_redPacketWidget && m_redPacketWidget->isVisible())
+        m_redPacketWidget->hide();
+}
+
+RedPacketWidget *Controller::redPacketWidget() const
+{
+    return m_redPacketWidget;
 }
 
 void Controller::showRedPacketRainWidget(int seconds)
@@ -89,6 +104,12 @@ void Controller::begainAnswer()
 int Controller::endAnswer()
 {
     return ready("endAnswer") ? m_questions->endAnswer() : 0;
+}
+
+void Controller::setAnswerClockForTest(std::function<qint64()> clock)
+{
+    if (ready("setAnswerClockForTest"))
+        m_questions->setClockForTest(std::move(clock));
 }
 
 void Controller::banned()

@@ -5,12 +5,29 @@
 
 #include "frametestsupport.h"
 
+#include "atrion/canclehandsupwidget.h"
+#include "atrion/choicequestiondialog.h"
+#include "atrion/choicequestiondialogplus.h"
+#include "atrion/correctdialog.h"
+#include "atrion/goldawardwidget.h"
+#include "atrion/hangupwidget.h"
+#include "atrion/interactiveinviteddialog.h"
+#include "atrion/judgedialog.h"
+#include "atrion/mistakedialog.h"
+#include "atrion/praisedialog.h"
+#include "atrion/raindroplabel.h"
+#include "atrion/raindropmanager.h"
+#include "atrion/stopanswerdialog.h"
 #include "atrion/systemmonitoringwidget.h"
+#include "atrion/whethercarddialog.h"
 #include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/videolinkwheatwidget.h"
 #include "broadview.h"
+#include "redpacketrainwidget.h"
+#include "redpacketwidget.h"
+#include "soundplayer.h"
 #include "threesplitscreenwidget.h"
 
 #include <QApplication>
@@ -44,6 +61,7 @@ class TestBothClassrooms : public QObject
 private slots:
     void shippedLibrariesOnce();
     void bothWindowsShownWithBarsAndCells();
+    void dialogsBesideTheirNamesakes();
 };
 
 void TestBothClassrooms::shippedLibrariesOnce()
@@ -115,6 +133,80 @@ void TestBothClassrooms::bothWindowsShownWithBarsAndCells()
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::PopUpOnClick));
     QCOMPARE(int(client.toolBar()->options().volumeButton),
              int(::ThreeSplitScreenToolBarWidget::VolumeButton::MuteWithPopUpOnHover));
+}
+
+namespace {
+
+// A frame's class and its namesake: the frame's is the namesake too, not the
+// other way round, and each is known by its own name.
+template <class Frame, class Namesake>
+void toldApart(QObject *frame, QObject *namesake)
+{
+    QVERIFY(qobject_cast<Namesake *>(frame));
+    QVERIFY(qobject_cast<Frame *>(frame));
+    QVERIFY(!qobject_cast<Frame *>(namesake));
+    const QString name = QString::fromLatin1(namesake->metaObject()->className());
+    QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), QStringLiteral("atrion::") + name);
+}
+
+} // namespace
+
+void TestBothClassrooms::dialogsBesideTheirNamesakes()
+{
+    FrameFixture frame;
+    ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
+    Controller *controller = FrameFixture::controller();
+    controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
+    atrion::ThreeSplitScreenWidget *frameWindow = controller->getThreeSplitScreenWidget();
+    ::ThreeSplitScreenWidget client(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"),
+                                    LiveModeThreeSplitStrip);
+
+    // Each window keeps its own program's pop-ups.
+    toldApart<atrion::CorrectDialog, ::CorrectDialog>(frameWindow->correctDialog(), client.correctDialog());
+    toldApart<atrion::MistakeDialog, ::MistakeDialog>(frameWindow->mistakeDialog(), client.mistakeDialog());
+    toldApart<atrion::StopAnswerDialog, ::StopAnswerDialog>(frameWindow->stopAnswerDialog(), client.stopAnswerDialog());
+    toldApart<atrion::PraiseDialog, ::PraiseDialog>(frameWindow->praiseDialog(), client.praiseDialog());
+    toldApart<atrion::InteractiveInvitedDialog, ::InteractiveInvitedDialog>(frameWindow->invitedDialog(),
+                                                                            client.invitedDialog());
+    toldApart<atrion::CancleHandsUpWidget, ::CancleHandsUpWidget>(frameWindow->cancleHandsUpWidget(),
+                                                                  client.cancleHandsUpWidget());
+    toldApart<atrion::HangUpWidget, ::HangUpWidget>(frameWindow->hangUpWidget(), client.hangUpWidget());
+
+    // The cards and awards made side by side.
+    QStringList options{"A", "B"};
+    atrion::ChoiceQuestionDialog frameChoice;
+    ::ChoiceQuestionDialog choice;
+    toldApart<atrion::ChoiceQuestionDialog, ::ChoiceQuestionDialog>(&frameChoice, &choice);
+    atrion::ChoiceQuestionDialogPlus framePlus(nullptr, 2, options);
+    ::ChoiceQuestionDialogPlus plus(nullptr, 2, options);
+    toldApart<atrion::ChoiceQuestionDialogPlus, ::ChoiceQuestionDialogPlus>(&framePlus, &plus);
+    atrion::JudgeDialog frameJudge;
+    ::JudgeDialog judge;
+    toldApart<atrion::JudgeDialog, ::JudgeDialog>(&frameJudge, &judge);
+    atrion::WhetherCardDialog frameCard;
+    ::WhetherCardDialog card;
+    toldApart<atrion::WhetherCardDialog, ::WhetherCardDialog>(&frameCard, &card);
+    atrion::RaindropLabel frameDrop;
+    ::RaindropLabel drop;
+    toldApart<atrion::RaindropLabel, ::RaindropLabel>(&frameDrop, &drop);
+    QVERIFY(frameDrop.picture().endsWith(QStringLiteral("/redPacketraindRop.png")));
+    QVERIFY(drop.picture().endsWith(QStringLiteral("/redEnveloperaindRop.png")));
+    atrion::RaindropManager frameDrops;
+    QVERIFY(qobject_cast<::RaindropManager *>(&frameDrops));
+    RedPacketWidget packet;
+    QVERIFY(qobject_cast<RedEnvelopeWidget *>(&packet));
+    RedPacketRainWidget rain;
+    QVERIFY(qobject_cast<RedEnvelopeRainWidget *>(&rain));
+
+    // One operation on each: the right answer's award sounds its program's file
+    // (no audience engine here: both through the sound player).
+    QSignalSpy sounds(SoundPlayer::instance(), &SoundPlayer::playRequested);
+    atrion::GoldAwardWidget frameAward(nullptr, ::GoldAwardWidget::RightAnswer, 3);
+    ::GoldAwardWidget award(nullptr, ::GoldAwardWidget::RightAnswer, 3);
+    toldApart<atrion::GoldAwardWidget, ::GoldAwardWidget>(&frameAward, &award);
+    QCOMPARE(sounds.count(), 2);
+    QVERIFY(sounds.at(0).at(0).toString().endsWith(QStringLiteral("answerCorrect.mp3")));
+    QVERIFY(sounds.at(1).at(0).toString().endsWith(QStringLiteral("answerCorrect.wav")));
 }
 
 QTEST_MAIN(TestBothClassrooms)

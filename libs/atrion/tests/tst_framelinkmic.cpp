@@ -176,6 +176,9 @@ void TestFrameLinkMic::singleLinkFromInvitationToHangUp()
     QVERIFY(hangUp && hangUp->isVisible());
     // The engine reports the change to broadcaster first, from its own thread.
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 1);
+    // The three-split window's pop-up asks first.
+    if (!FrameClass::wholeBody())
+        m_class->frame->fixture->boxes.answerNext(1);
     hangUp->click();
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 2);
     FrameClass::settle();

@@ -255,11 +255,12 @@ void TestFrameReplies::questions_data()
                                             {"3", "showChoiceDialogPlus A,B,C B"},
                                             {"4", "showWhetherDialog B"},
                                             {"9", ""}};
-    const QMap<QString, QString> cards{{"0", "ChoiceQuestionDialog"},
-                                       {"1", "ChoiceQuestionDialog"},
-                                       {"2", "JudgeDialog"},
-                                       {"3", "ChoiceQuestionDialogPlus"},
-                                       {"4", "WhetherCardDialog"},
+    // The frame's own cards.
+    const QMap<QString, QString> cards{{"0", "atrion::ChoiceQuestionDialog"},
+                                       {"1", "atrion::ChoiceQuestionDialog"},
+                                       {"2", "atrion::JudgeDialog"},
+                                       {"3", "atrion::ChoiceQuestionDialogPlus"},
+                                       {"4", "atrion::WhetherCardDialog"},
                                        {"9", ""}};
     for (const QString &type : threeSplit.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
@@ -330,7 +331,7 @@ void TestFrameReplies::repeatedQuestionChangesNothing()
     // A new question opens again.
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), QStringLiteral("p-8")));
     QCOMPARE(m_class->operations().filter(QStringLiteral("showJudgeDialog")).size(), 1);
-    QCOMPARE(m_class->cardsShown(), QStringList{QStringLiteral("JudgeDialog")});
+    QCOMPARE(m_class->cardsShown(), QStringList{QStringLiteral("atrion::JudgeDialog")});
 }
 
 void TestFrameReplies::questionEndedTwice()

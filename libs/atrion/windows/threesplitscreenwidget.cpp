@@ -1,6 +1,17 @@
 #include "atrion/threesplitscreenwidget.h"
 
 #include "appproperties.h"
+#include "atrion/canclehandsupwidget.h"
+#include "atrion/choicequestiondialog.h"
+#include "atrion/choicequestiondialogplus.h"
+#include "atrion/correctdialog.h"
+#include "atrion/goldawardwidget.h"
+#include "atrion/hangupwidget.h"
+#include "atrion/interactiveinviteddialog.h"
+#include "atrion/judgedialog.h"
+#include "atrion/mistakedialog.h"
+#include "atrion/praisedialog.h"
+#include "atrion/stopanswerdialog.h"
 #include "atrion/systemmonitoringwidget.h"
 #include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
@@ -8,11 +19,15 @@
 #include "atrion/videolinkwheatwidget.h"
 #include "classmanager.h"
 #include "classroomscreen.h"
-#include "hangupwidget.h"
+#include "atrion/whethercarddialog.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
 #include "linkcellpool.h"
+#include "redpacketrainwidget.h"
+#include "redpacketwidget.h"
+#include "signalcommand.h"
+#include "studentprofile.h"
 #include "videointeractionlayout.h"
 
 namespace atrion {
@@ -21,6 +36,53 @@ namespace {
 
 // The column's lowest cell stands this far above the screen's bottom edge.
 const int kColumnBottomGap = 200;
+
+// The frame's pop-ups: its own classes of the kit's and Quizpanel's names.
+ThreeSplitClassroom::PopupParts framePopups()
+{
+    ThreeSplitClassroom::PopupParts popups;
+    popups.invitation = [](QWidget *window) -> ::InteractiveInvitedDialog * {
+        return new InteractiveInvitedDialog(window);
+    };
+    popups.correct = [](QWidget *window) -> ::CorrectDialog * { return new CorrectDialog(window); };
+    popups.mistake = [](QWidget *window) -> ::MistakeDialog * { return new MistakeDialog(window); };
+    popups.stopAnswer = [](QWidget *window) -> ::StopAnswerDialog * { return new StopAnswerDialog(window); };
+    popups.praise = [](QWidget *window) -> ::PraiseDialog * { return new PraiseDialog(window); };
+    popups.cancelHandUp = [](QWidget *overlay) -> ::CancleHandsUpWidget * {
+        return new CancleHandsUpWidget(overlay);
+    };
+    popups.hangUp = [](QWidget *overlay) -> ::HangUpWidget * { return new HangUpWidget(overlay); };
+    popups.options = [] {
+        ClassroomPopups::Options options;
+        // The card itself holds what its answer won.
+        options.rightAnswerCoins = [](const QDialog *card) {
+            return card ? card->property("acquireCoin").toInt() : 0;
+        };
+        // The frame's link-mic state beside the class's.
+        options.linkMicPopupShown = [](VideoInteractiveStatus popup, bool shown) {
+            if (popup == VideoInteractiveHandUp)
+                AppProperties::handsUp.set(shown);
+            else if (popup == VideoInteractiveOnMic)
+                AppProperties::communication.set(shown);
+        };
+        ClassroomPopups::Options::Makers &make = options.make;
+        make.choiceCard = [](QWidget *window) -> ::ChoiceQuestionDialog * { return new ChoiceQuestionDialog(window); };
+        make.choicePlusCard = [](QWidget *window, int count, QStringList &texts) -> ::ChoiceQuestionDialogPlus * {
+            return new ChoiceQuestionDialogPlus(window, count, texts);
+        };
+        make.judgeCard = [](QWidget *window) -> ::JudgeDialog * { return new JudgeDialog(window); };
+        make.yesNoCard = [](QWidget *window) -> ::WhetherCardDialog * { return new WhetherCardDialog(window); };
+        make.rightAnswerAward = [](QWidget *window, int coins) -> QWidget * {
+            return new GoldAwardWidget(window, ::GoldAwardWidget::RightAnswer, coins);
+        };
+        make.redEnvelope = [](QWidget *window, int seconds) -> QWidget * {
+            return new RedPacketWidget(window, seconds, QString());
+        };
+        make.rain = [](QWidget *window, int seconds) -> QWidget * { return new RedPacketRainWidget(window, seconds); };
+        return options;
+    };
+    return popups;
+}
 
 ThreeSplitLiveClassroom::Parts frameParts()
 {
@@ -43,6 +105,7 @@ ThreeSplitLiveClassroom::Parts frameParts()
     parts.switchMakesCoursewareView = false;
     // On a narrow screen the strip below the courseware stays for the toolbar.
     parts.narrowChat = ThreeSplitLayout::NarrowChat::ToCoursewareBottom;
+    parts.popups = framePopups();
     return parts;
 }
 
@@ -68,10 +131,6 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
         if (photo)
             m_cellPool->setPhoto(uid, *photo);
     });
-
-    // The student's own hang-up: off the microphone, the frame's text to the teacher.
-    connect(m_hangUpWidget, &HangUpWidget::hangUp, this,
-            [] { RtcManager::getInstance()->hangUp(ClassProgram::frame().hangUpCommand()); });
 }
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
@@ -155,13 +214,44 @@ void ThreeSplitScreenWidget::leaveLive()
     });
 }
 
-void ThreeSplitScreenWidget::onClose()
+ThreeSplitScreenWidget::LinkMicState ThreeSplitScreenWidget::linkMicState()
 {
-    // Read before the box: a link-mic event may change them while it waits.
+    // The frame's flags, or the class's status where they missed a turn: a
+    // link the teacher holds is ended either way.
     InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
     const VideoInteractiveStatus status =
         interaction ? interaction->getVideoInteractiveStatus() : VideoInteractiveNone;
-    if (!closeConfirmed(status))
+    if (AppProperties::handsUp.get() || status == VideoInteractiveHandUp)
+        return LinkMicState::HandRaised;
+    if (AppProperties::communication.get() || status == VideoInteractiveOnMic)
+        return LinkMicState::OnMicrophone;
+    return LinkMicState::None;
+}
+
+void ThreeSplitScreenWidget::windDownLinkMic()
+{
+    const LinkMicState state = linkMicState();
+    // Whichever way out: the next class starts with no hand raised and no link.
+    AppProperties::handsUp.set(false);
+    AppProperties::communication.set(false);
+    AppProperties::waitCommunication.set(false);
+    // Leaving the room ends nothing more: the frame's own command goes here.
+    if (InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager())
+        interaction->setVideoInteractiveStatus(VideoInteractiveNone);
+    if (state == LinkMicState::HandRaised)
+        RtcManager::getInstance()->cancleHandsUp(SignalCommand::cancelHandUp(StudentProfile::frame()));
+    else if (state == LinkMicState::OnMicrophone)
+        RtcManager::getInstance()->hangUp(ClassProgram::frame().hangUpCommand());
+}
+
+void ThreeSplitScreenWidget::onClose()
+{
+    // Read before the box: a link-mic event may change them while it waits.
+    const LinkMicState state = linkMicState();
+    const VideoInteractiveStatus asked = state == LinkMicState::HandRaised ? VideoInteractiveHandUp
+        : state == LinkMicState::OnMicrophone                              ? VideoInteractiveOnMic
+                                                                           : VideoInteractiveNone;
+    if (!closeConfirmed(asked))
         return;
     // The column's cells stay: the next class frees them (reInitUI).
     leaveClassroom([this]() { removeAllCells(); });

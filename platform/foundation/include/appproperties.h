@@ -163,6 +163,11 @@ inline constexpr AppProperty<bool> waitCommunication{"waitCommunication"};
 // microphone. Every title bar of the frame clears both as it is built.
 inline constexpr AppProperty<bool> handsUp{"handsUp"};
 inline constexpr AppProperty<bool> communication{"communication"};
+// The frame's link-mic invitation as its controller wrote it from the event:
+// the media kind ("videoType", its text as the teacher sent it; the hand-up
+// command needs a number) and the interaction's id.
+inline constexpr AppProperty<QString> videoType{"videoType"};
+inline constexpr AppProperty<QString> interactionId{"interactionId"};
 
 // The frame's older version check (its reply's offer), read by the settings
 // dialog's update start: the package's address, the notes, the offered and the

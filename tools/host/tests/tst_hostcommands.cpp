@@ -8,6 +8,7 @@
 
 #include "atrion/threesplitscreenwidget.h"
 #include "controller.h"
+#include "redpacketwidget.h"
 #include "hostcommands.h"
 #include "classroomtest.h"
 #include "pagetest.h"
@@ -113,7 +114,7 @@ void TestHostCommands::questionAndItsEnd()
     QCOMPARE(ask(QStringLiteral("PROBLEM_START"), {question}), (QJsonObject{{"return", true}}));
     // The page has its answer first; the card comes after.
     QVERIFY(cards().isEmpty());
-    QTRY_COMPARE(cards(), QStringList{QStringLiteral("JudgeDialog")});
+    QTRY_COMPARE(cards(), QStringList{QStringLiteral("atrion::JudgeDialog")});
     QCOMPARE(AppProperties::correct.get(), QStringList{QStringLiteral("T")});
     QVERIFY(AppProperties::PROBLEM_START.get());
     QCOMPARE(ask(QStringLiteral("PROBLEM_END"), {}), (QJsonObject{{"return", true}}));
@@ -126,7 +127,8 @@ void TestHostCommands::redPacketAndItsClose()
     QSignalSpy toasts(Toast::notifier(), &Toast::toastShown);
     QCOMPARE(ask(QStringLiteral("REWARD.REDPACKET"), {10, QStringLiteral("re-1")}), (QJsonObject{{"return", true}}));
     QCOMPARE(AppProperties::redEnvelopeId.get(), QStringLiteral("re-1"));
-    QCOMPARE(m_operations.count(QStringLiteral("showRedEnvelopeWidget")), 1);
+    // The controller's one red packet over the three-split window.
+    QVERIFY(Controller::getInstance()->redPacketWidget() && Controller::getInstance()->redPacketWidget()->isVisible());
     // A close after a packet that won nothing tells the student; after a won one it passes quietly.
     QCOMPARE(ask(QStringLiteral("REWARD.CLOSEREDPACKET"), {}), (QJsonObject{{"return", true}}));
     QCOMPARE(toasts.count(), 1);

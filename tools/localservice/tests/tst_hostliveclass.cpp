@@ -182,6 +182,10 @@ void TestHostLiveClass::invitationAcceptedAndHungUp()
     QVERIFY2(m_session->hook().await(QStringLiteral("HangUpWidget"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_session->hook().click(QStringLiteral("HangUpWidget"), QStringLiteral("pushButtonMultipleHangUp"), &error),
              qPrintable(error));
+    // The frame's pop-up asks first.
+    QVERIFY2(m_session->hook().await(QStringLiteral("MessageBoxDiallog"), true, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().click(QStringLiteral("MessageBoxDiallog"), QStringLiteral("pushButtonOk"), &error),
+             qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("stopped publishing")), kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("lianmai_end")), kStepMs);
 }

@@ -71,16 +71,27 @@ public:
 
     atrion::ThreeSplitScreenToolBarWidget *frameToolBar() const;
 
-    // The program's forced leave: the class closes, the cells go, the room is left.
+    // The program's forced leave: the class closes, the cells go, the hand is
+    // withdrawn or the link hung up in the frame's profile, the link-mic state
+    // is cleared and the room is left last.
     void leaveLive() override;
+
+    // The frame's link-mic state as the ways out read it: "handsUp" and
+    // "communication", or the class's status where it holds more.
+    enum class LinkMicState { None, HandRaised, OnMicrophone };
+    static LinkMicState linkMicState();
 
 public slots:
     // The title bar's close: with a raised hand or a link the student confirms
-    // first; then the class closes, the room is left and the chat page is told.
+    // first (a refusal changes nothing); then the class closes, the panel or
+    // the video layout is cleared (the column's cells stay), the hand is
+    // withdrawn or the link hung up, the room is left and the chat page is told.
     void onClose();
 
 protected:
     void closeClassroom() override { onClose(); }
+    // The frame's command before the room is left, and its state cleared.
+    void windDownLinkMic() override;
 
 private:
     std::unique_ptr<LinkCellPool> m_cellPool;

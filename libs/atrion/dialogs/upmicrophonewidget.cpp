@@ -1,0 +1,8 @@
+#include "upmicrophonewidget.h"
+
+UpMicrophoneWidget::UpMicrophoneWidget(QWidget *parent) : QWidget(parent)
+{
+    setupUi(this);
+}
+
+UpMicrophoneWidget::~UpMicrophoneWidget() = default;
