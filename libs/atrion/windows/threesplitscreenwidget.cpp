@@ -1,34 +1,12 @@
 #include "atrion/threesplitscreenwidget.h"
 
 #include "appproperties.h"
-#include "atrion/canclehandsupwidget.h"
-#include "atrion/choicequestiondialog.h"
-#include "atrion/choicequestiondialogplus.h"
-#include "atrion/correctdialog.h"
-#include "atrion/goldawardwidget.h"
-#include "atrion/hangupwidget.h"
-#include "atrion/interactiveinviteddialog.h"
-#include "atrion/judgedialog.h"
-#include "atrion/mistakedialog.h"
-#include "atrion/praisedialog.h"
-#include "atrion/stopanswerdialog.h"
-#include "atrion/systemmonitoringwidget.h"
-#include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
-#include "atrion/usernamewidget.h"
-#include "atrion/videolinkwheatwidget.h"
-#include "classmanager.h"
 #include "classroomscreen.h"
-#include "atrion/whethercarddialog.h"
+#include "framethreesplitparts.h"
 #include "httputil.h"
 #include "interactionmanager.h"
-#include "interactionwidget.h"
 #include "linkcellpool.h"
-#include "redpacketrainwidget.h"
-#include "redpacketwidget.h"
-#include "signalcommand.h"
-#include "studentprofile.h"
-#include "videointeractionlayout.h"
 
 namespace atrion {
 
@@ -37,66 +15,13 @@ namespace {
 // The column's lowest cell stands this far above the screen's bottom edge.
 const int kColumnBottomGap = 200;
 
-// The frame's pop-ups: its own classes of the kit's and Quizpanel's names.
-ThreeSplitClassroom::PopupParts framePopups()
-{
-    ThreeSplitClassroom::PopupParts popups;
-    popups.invitation = [](QWidget *window) -> ::InteractiveInvitedDialog * {
-        return new InteractiveInvitedDialog(window);
-    };
-    popups.correct = [](QWidget *window) -> ::CorrectDialog * { return new CorrectDialog(window); };
-    popups.mistake = [](QWidget *window) -> ::MistakeDialog * { return new MistakeDialog(window); };
-    popups.stopAnswer = [](QWidget *window) -> ::StopAnswerDialog * { return new StopAnswerDialog(window); };
-    popups.praise = [](QWidget *window) -> ::PraiseDialog * { return new PraiseDialog(window); };
-    popups.cancelHandUp = [](QWidget *overlay) -> ::CancleHandsUpWidget * {
-        return new CancleHandsUpWidget(overlay);
-    };
-    popups.hangUp = [](QWidget *overlay) -> ::HangUpWidget * { return new HangUpWidget(overlay); };
-    popups.options = [] {
-        ClassroomPopups::Options options;
-        // The card itself holds what its answer won.
-        options.rightAnswerCoins = [](const QDialog *card) {
-            return card ? card->property("acquireCoin").toInt() : 0;
-        };
-        // The frame's link-mic state beside the class's.
-        options.linkMicPopupShown = [](VideoInteractiveStatus popup, bool shown) {
-            if (popup == VideoInteractiveHandUp)
-                AppProperties::handsUp.set(shown);
-            else if (popup == VideoInteractiveOnMic)
-                AppProperties::communication.set(shown);
-        };
-        ClassroomPopups::Options::Makers &make = options.make;
-        make.choiceCard = [](QWidget *window) -> ::ChoiceQuestionDialog * { return new ChoiceQuestionDialog(window); };
-        make.choicePlusCard = [](QWidget *window, int count, QStringList &texts) -> ::ChoiceQuestionDialogPlus * {
-            return new ChoiceQuestionDialogPlus(window, count, texts);
-        };
-        make.judgeCard = [](QWidget *window) -> ::JudgeDialog * { return new JudgeDialog(window); };
-        make.yesNoCard = [](QWidget *window) -> ::WhetherCardDialog * { return new WhetherCardDialog(window); };
-        make.rightAnswerAward = [](QWidget *window, int coins) -> QWidget * {
-            return new GoldAwardWidget(window, ::GoldAwardWidget::RightAnswer, coins);
-        };
-        make.redEnvelope = [](QWidget *window, int seconds) -> QWidget * {
-            return new RedPacketWidget(window, seconds, QString());
-        };
-        make.rain = [](QWidget *window, int seconds) -> QWidget * { return new RedPacketRainWidget(window, seconds); };
-        return options;
-    };
-    return popups;
-}
-
 ThreeSplitLiveClassroom::Parts frameParts()
 {
     ThreeSplitLiveClassroom::Parts parts;
-    parts.makeTitleBar = [](QWidget *window) -> ::ThreeSplitScreenTitleWidget * {
-        return new ThreeSplitScreenTitleWidget(window);
-    };
-    parts.makeToolBar = [](QWidget *window) -> ::ThreeSplitScreenToolBarWidget * {
-        return new ThreeSplitScreenToolBarWidget(window);
-    };
-    parts.makeSystemMonitor = [](QWidget *window) -> ::SystemMonitoringWidget * {
-        return new SystemMonitoringWidget(window);
-    };
-    parts.makeLinkCell = [](QWidget *window) -> ::VideoLinkWheatWidget * { return new VideoLinkWheatWidget(window); };
+    parts.makeTitleBar = FrameThreeSplit::makeTitleBar;
+    parts.makeToolBar = FrameThreeSplit::makeToolBar;
+    parts.makeSystemMonitor = FrameThreeSplit::makeSystemMonitor;
+    parts.makeLinkCell = FrameThreeSplit::makeLinkCell;
     // The frame's course entry keeps the partner courseware in its properties.
     parts.coursewareUrl = [](TeacherType type) {
         return type == TeacherTypeTeacher ? AppProperties::extTolvikLecturerUrl.get()
@@ -105,7 +30,7 @@ ThreeSplitLiveClassroom::Parts frameParts()
     parts.switchMakesCoursewareView = false;
     // On a narrow screen the strip below the courseware stays for the toolbar.
     parts.narrowChat = ThreeSplitLayout::NarrowChat::ToCoursewareBottom;
-    parts.popups = framePopups();
+    parts.popups = FrameThreeSplit::popups();
     return parts;
 }
 
@@ -119,7 +44,7 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
     cells.place = [](int position, const QSize &cell) {
         return linkCellPlace(position, cell, ClassroomScreen::geometry().height());
     };
-    cells.makeLabel = [](QWidget *window) -> ::UsernameWidget * { return new UsernameWidget(window); };
+    cells.makeLabel = FrameThreeSplit::makeLabel;
     m_cellPool = std::make_unique<LinkCellPool>(this, m_linkCells, cells);
 
     // The panel was answered first (the kit's construction); the column's
@@ -188,10 +113,7 @@ void ThreeSplitScreenWidget::relayoutVideoLinkWheatWidget()
 
 HWND ThreeSplitScreenWidget::getCurrentWId(const QString &unifiedId) const
 {
-    ::VideoLinkWheatWidget *cell = m_cellPool->cell(unifiedId);
-    if (!cell || unifiedId == QLatin1String(LinkCellPool::kFreeName))
-        return nullptr;
-    return reinterpret_cast<HWND>(cell->winId());
+    return FrameThreeSplit::cellWindow(*m_cellPool, unifiedId);
 }
 
 void ThreeSplitScreenWidget::setUserInfo(QString &unifiedId, QByteArray *reply)
@@ -230,28 +152,13 @@ ThreeSplitScreenWidget::LinkMicState ThreeSplitScreenWidget::linkMicState()
 
 void ThreeSplitScreenWidget::windDownLinkMic()
 {
-    const LinkMicState state = linkMicState();
-    // Whichever way out: the next class starts with no hand raised and no link.
-    AppProperties::handsUp.set(false);
-    AppProperties::communication.set(false);
-    AppProperties::waitCommunication.set(false);
-    // Leaving the room ends nothing more: the frame's own command goes here.
-    if (InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager())
-        interaction->setVideoInteractiveStatus(VideoInteractiveNone);
-    if (state == LinkMicState::HandRaised)
-        RtcManager::getInstance()->cancleHandsUp(SignalCommand::cancelHandUp(StudentProfile::frame()));
-    else if (state == LinkMicState::OnMicrophone)
-        RtcManager::getInstance()->hangUp(ClassProgram::frame().hangUpCommand());
+    FrameThreeSplit::windDownLinkMic();
 }
 
 void ThreeSplitScreenWidget::onClose()
 {
     // Read before the box: a link-mic event may change them while it waits.
-    const LinkMicState state = linkMicState();
-    const VideoInteractiveStatus asked = state == LinkMicState::HandRaised ? VideoInteractiveHandUp
-        : state == LinkMicState::OnMicrophone                              ? VideoInteractiveOnMic
-                                                                           : VideoInteractiveNone;
-    if (!closeConfirmed(asked))
+    if (!closeConfirmed(FrameThreeSplit::closingStatus()))
         return;
     // The column's cells stay: the next class frees them (reInitUI).
     leaveClassroom([this]() { removeAllCells(); });
