@@ -5,6 +5,7 @@
 #include "ui_threesplitscreenwidgetplus.h"
 
 #include "appproperties.h"
+#include "cefview.h"
 #include "classkitlogging.h"
 #include "classroomscreen.h"
 #include "interactionmanager.h"

@@ -33,4 +33,7 @@ public:
     // An event without a type: a beep and the warning "事件类型为空，请联系技术人员"
     // titled "警告"; the event then takes its ordinary course.
     static void warnUntyped();
+
+private:
+    std::unique_ptr<QMap<QString, QVariant>> m_data;
 };

@@ -18,6 +18,7 @@
 #include "atrion/threesplitscreenwidgetplus.h"
 #include "atrion/videolinkwheatwidget.h"
 #include "cefview.h"
+#include "classroomintents.h"
 #include "logcapture.h"
 #include "managerwindow.h"
 #include "peopletype.h"
@@ -26,6 +27,7 @@
 #include "signalcommand.h"
 #include "studentprofile.h"
 #include "transparencywidget.h"
+#include "usernamewidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

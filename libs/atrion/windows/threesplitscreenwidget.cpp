@@ -2,6 +2,7 @@
 
 #include "appproperties.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
+#include "threesplitscreentitlewidget.h"
 #include "classroomscreen.h"
 #include "framethreesplitparts.h"
 #include "httputil.h"

@@ -6,6 +6,7 @@
 #include "framethreesplitparts.h"
 #include "linkcellpool.h"
 #include "peopletype.h"
+#include "videolinkwheatwidget.h"
 
 namespace atrion {
 
