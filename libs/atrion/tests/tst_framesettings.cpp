@@ -60,6 +60,21 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The dialog with a note of the events that took their ordinary course to
+// the end (QObject hands an event of a user type to customEvent).
+class ProbedSettings : public atrion::SetttingDialog
+{
+public:
+    int reachedTheEnd = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        Q_UNUSED(event)
+        ++reachedTheEnd;
+    }
+};
+
 } // namespace
 
 class TestFrameSettings : public QObject
@@ -460,7 +475,7 @@ void TestFrameSettings::userEvents()
     QFETCH(QVariant, type);
     QFETCH(bool, consumed);
     QFETCH(bool, warned);
-    atrion::SetttingDialog dialog;
+    ProbedSettings dialog;
     bool handled = false;
     if (userEvent) {
         UserEvent event;
@@ -473,8 +488,9 @@ void TestFrameSettings::userEvents()
         QEvent event(QEvent::Type(UserEvent::kType));
         handled = QCoreApplication::sendEvent(&dialog, &event);
     }
-    // What is not consumed takes its ordinary course: a dialog knows no event of that type.
-    QCOMPARE(handled, consumed);
+    // What is not consumed takes its ordinary course, to the end.
+    QVERIFY(handled);
+    QCOMPARE(dialog.reachedTheEnd, consumed ? 0 : 1);
     QCOMPARE(m_frame->fixture->boxes.count(), warned ? 1 : 0);
     if (warned) {
         QCOMPARE(m_frame->fixture->boxes.last().title, QStringLiteral("警告"));

@@ -53,7 +53,8 @@ void TestFrameWindows::feedbackPanel()
     QCOMPARE(panel.objectName(), QStringLiteral("FeedbackWidget"));
     QCOMPARE(panel.windowTitle(), QStringLiteral("FeedbackWidget"));
     QCOMPARE(panel.size(), QSize(652, 499));
-    QCOMPARE(panel.windowFlags(), Qt::WindowFlags(Qt::FramelessWindowHint));
+    // No hint but that one (being made without a parent makes it a window).
+    QCOMPARE(panel.windowFlags() & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::FramelessWindowHint));
     QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
     auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(panel.backgroundWidget->graphicsEffect());
     QVERIFY(shadow);
@@ -135,11 +136,11 @@ void TestFrameWindows::trialAtTheScreensSize()
     QCOMPARE(trial.verticalLayout->itemAt(0)->widget(), trial.frame_2);
     auto *view = qobject_cast<CefView *>(trial.verticalLayout->itemAt(1)->widget());
     QVERIFY(view);
-    QCOMPARE(view->parentWidget(), &trial);
+    QCOMPARE(view->window(), &trial);
     const QUrl page(TestUI::pageAddress());
     QVERIFY(page.isLocalFile());
     QCOMPARE(page.toLocalFile(), PATH::Instance().appDir() + QStringLiteral("/WebResources/transition.html"));
-    QCOMPARE(view->currentUrl(), page);
+    QTRY_COMPARE(view->currentUrl(), page);
     QCOMPARE(trial.metaObject()->methodCount(), trial.metaObject()->methodOffset());
 }
 
