@@ -1,17 +1,14 @@
 #include "atrion/setttingdialog.h"
 
-#include "appproperties.h"
 #include "atrion/loginmanager.h"
 #include "atrion/versionsmanager.h"
 #include "atrionlogging.h"
 #include "controller.h"
 #include "jsonutil.h"
 #include "mediabridge.h"
-#include "updatecontroller.h"
 #include "userevent.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 namespace atrion {
 
@@ -75,6 +72,9 @@ QMap<QString, QVariant> SetttingDialog::readVersionReply(const QByteArray &reply
     QMap<QString, QVariant> keys;
     if (!JsonUtil::getVersionPlus(reply, &keys))
         qCWarning(lcAtrion) << "the version reply is no JSON object: no offer";
+    // The offer "立即升级" is shown for is the one it starts.
+    if (VersionsManager *versions = Controller::getInstance()->getVersionsManager())
+        versions->keepOffer(keys);
     return keys;
 }
 
@@ -86,10 +86,9 @@ void SetttingDialog::signOut()
 
 void SetttingDialog::on_pushButtonUpgrade_clicked()
 {
-    const QStringList arguments = UpdateController::updaterArguments(
-        AppProperties::path.get(), QStringLiteral("reminder"), QCoreApplication::applicationVersion(),
-        AppProperties::versionCode.get(), ::VersionsManager::notesArgument(AppProperties::updateLog.get()));
-    if (VersionsManager::startUpdate(arguments) != VersionsManager::UpdateStart::Started)
+    const VersionsManager *versions = Controller::getInstance()->getVersionsManager();
+    if (VersionsManager::startOfferedUpdate(versions ? versions->getVersionInfo() : nullptr) !=
+        VersionsManager::UpdateStart::Started)
         return;
     hide();
     VersionsManager::endProgram();

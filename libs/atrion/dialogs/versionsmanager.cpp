@@ -125,6 +125,26 @@ VersionsManager::UpdateStart VersionsManager::startUpdate(const QStringList &arg
     return startPrepared(arguments);
 }
 
+void VersionsManager::keepOffer(const QMap<QString, QVariant> &keys)
+{
+    if (keys.value(QStringLiteral("isUpgrade")).toBool())
+        *m_versionInfo = VersionInfo::fromReply(keys);
+}
+
+VersionsManager::UpdateStart VersionsManager::startOfferedUpdate(const VersionInfo *record)
+{
+    const QString mode = QStringLiteral("reminder");
+    if (record && record->getIsUpgrade() && !record->getDownloadUrl().isEmpty()) {
+        qCInfo(lcAtrion) << "update start asked: the version record's offer" << record->getMaxVersion();
+        return startUpdate(::VersionsManager::updaterArguments(*record, mode));
+    }
+    qCInfo(lcAtrion) << "update start asked: the older check's offer" << AppProperties::versionCode.get();
+    return startUpdate(UpdateController::updaterArguments(AppProperties::path.get(), mode,
+                                                          QCoreApplication::applicationVersion(),
+                                                          AppProperties::versionCode.get(),
+                                                          ::VersionsManager::notesArgument(AppProperties::updateLog.get())));
+}
+
 VersionsManager::CheckResult VersionsManager::checkVersion()
 {
     bool readable = false;

@@ -244,7 +244,7 @@ void TestBothClassrooms::settingsMonitorAlternativeWindowAndVersionsBesideTheirN
     QVERIFY(qobject_cast<SettingDialogBase *>(&frameSettings) && qobject_cast<SettingDialogBase *>(&settings));
 
     // One reply to each: the client's keeps it in the widget collection's
-    // checker, the frame's reads it alone; both show "立即升级".
+    // checker, the frame's in the frame's; both show "立即升级".
     ::VersionsManager *collection = ::VersionsManager::getInstance();
     collection->setVersionInfo(nullptr);
     const QByteArray offer = QJsonDocument(QJsonObject{
@@ -266,7 +266,8 @@ void TestBothClassrooms::settingsMonitorAlternativeWindowAndVersionsBesideTheirN
     QCOMPARE(QString::fromLatin1(versions->metaObject()->className()), QStringLiteral("atrion::VersionsManager"));
     QCOMPARE(QString::fromLatin1(collection->metaObject()->className()), QStringLiteral("VersionsManager"));
     QVERIFY(versions->getVersionInfo() != collection->getVersionInfo());
-    QVERIFY(!versions->getVersionInfo()->getIsUpgrade());
+    QVERIFY(versions->getVersionInfo()->getIsUpgrade());
+    QCOMPARE(versions->getVersionInfo()->getUpgradeMode(), QStringLiteral("forced"));
     collection->setAbandonUpdate(false);
     versions->setAbandonUpdate(true);
     QVERIFY(!collection->getAbandonUpdate());

@@ -4,8 +4,10 @@
 // close, save and sign-out stop the tests of (the one the lists came from,
 // the controller's); the loudspeaker test's captions; the download folder;
 // the sections; the version text; the replies that show "立即升级"; the custom
-// events; and the update start from the older check's offer, which ends the
-// program or leaves the dialog open with its message.
+// events; and the update start, which ends the program or leaves the dialog
+// open with its message: from the older check's offer, and from the offer the
+// start's record check published and the dialog's reply showed the button for,
+// as in the host, where the older check never runs.
 
 #include "frametestsupport.h"
 
@@ -54,6 +56,19 @@ QByteArray versionReply(const QJsonObject &data)
     return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson();
 }
 
+// A whole offer of the record's check.
+QJsonObject recordOffer(const QString &mode, const QString &package)
+{
+    return QJsonObject{{QStringLiteral("isUpgrade"), true},
+                       {QStringLiteral("maxVersion"), QStringLiteral("8.1.0")},
+                       {QStringLiteral("minVersion"), QStringLiteral("7.0.0")},
+                       {QStringLiteral("showExpiration"), false},
+                       {QStringLiteral("targetVersion"), QStringLiteral("8.2.0")},
+                       {QStringLiteral("upgradeMode"), mode},
+                       {QStringLiteral("downloadUrl"), package},
+                       {QStringLiteral("upgradeInstruction"), QStringLiteral(" 课堂 更流畅 ")}};
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -73,6 +88,41 @@ protected:
         Q_UNUSED(event)
         ++reachedTheEnd;
     }
+};
+
+// The shipped updater, when there is one, is the stand-in, which notes its
+// working folder and arguments, one a line, and how it was started; the
+// program's end is counted in place of the application's exit.
+class UpdaterStandIn
+{
+public:
+    UpdaterStandIn(const TempAppEnvironment &env, bool shipped)
+        : output(env.filePath(QStringLiteral("probe.txt"))), runs(env.filePath(QStringLiteral("runs.txt")))
+    {
+        qputenv("PROBE_OUTPUT", QFile::encodeName(output));
+        qputenv("PROBE_RUNS", QFile::encodeName(runs));
+        copied = !shipped || QFile::copy(QStringLiteral(PROBE_PATH), UpdateUtil::updaterProgram());
+        QCoreApplication::setApplicationVersion(QStringLiteral("8.0.0"));
+        atrion::VersionsManager::setProgramEndForTest([this] { ++ends; });
+    }
+    ~UpdaterStandIn()
+    {
+        atrion::VersionsManager::setProgramEndForTest({});
+        qunsetenv("PROBE_OUTPUT");
+        qunsetenv("PROBE_RUNS");
+    }
+    UpdaterStandIn(const UpdaterStandIn &) = delete;
+    UpdaterStandIn &operator=(const UpdaterStandIn &) = delete;
+
+    // Waits for the stand-in's notes, which it writes whole as it ends.
+    bool ranToItsEnd() const { return QTest::qWaitFor([this] { return QFile::exists(output); }, 10000); }
+    // Forgets a start, for the next one's notes.
+    bool forget() const { return QFile::remove(output) && QFile::remove(runs); }
+
+    const QString output;
+    const QString runs;
+    bool copied = false;
+    int ends = 0;
 };
 
 } // namespace
@@ -104,11 +154,19 @@ private slots:
     void userEvents();
     void updateStart_data();
     void updateStart();
+    void updateStartOfTheRecordsOffer_data();
+    void updateStartOfTheRecordsOffer();
 
 private:
     // The controller's dialog for a class of the vendor, run as the controller
     // runs it (its box answered at once), then shown for the test.
     atrion::SetttingDialog *openDialog(Engine engine);
+    // Presses "立即升级" and checks what came of it: "started" (one start,
+    // from "temp", unelevated, with these arguments after the working folder;
+    // the dialog hidden and the program ended), "failed" (its box, the dialog
+    // open) or "refused" (one warning, the dialog open, nothing started).
+    void pressUpgrade(atrion::SetttingDialog *dialog, UpdaterStandIn &updater, const QString &outcome,
+                      const QStringList &arguments);
 
     std::unique_ptr<FrameFixture> m_frame;
 };
@@ -511,36 +569,17 @@ void TestFrameSettings::updateStart_data()
     QTest::newRow("no offer published") << QString() << true << "refused";
 }
 
-void TestFrameSettings::updateStart()
+void TestFrameSettings::pressUpgrade(atrion::SetttingDialog *dialog, UpdaterStandIn &updater,
+                                     const QString &outcome, const QStringList &arguments)
 {
-    QFETCH(QString, path);
-    QFETCH(bool, shipped);
-    QFETCH(QString, outcome);
-    const QString output = m_frame->fixture->env.filePath(QStringLiteral("probe.txt"));
-    const QString runs = m_frame->fixture->env.filePath(QStringLiteral("runs.txt"));
-    qputenv("PROBE_OUTPUT", QFile::encodeName(output));
-    qputenv("PROBE_RUNS", QFile::encodeName(runs));
-    if (shipped)
-        QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), UpdateUtil::updaterProgram()));
-    QCoreApplication::setApplicationVersion(QStringLiteral("8.0.0"));
-    // The older check's offer, as it publishes it.
-    AppProperties::path.set(path);
-    AppProperties::versionCode.set(QStringLiteral("9.0.0"));
-    AppProperties::updateLog.set(QStringLiteral(" 更 流畅 的 课堂 "));
-    int ends = 0;
-    atrion::VersionsManager::setProgramEndForTest([&ends] { ++ends; });
     QSignalSpy starts(UpdateController::getInstance(), &UpdateController::updaterStarted);
     LogCapture log("tamso.atrion");
-
-    atrion::SetttingDialog *dialog = openDialog(Engine::Agora);
-    const QByteArray offered = versionReply(QJsonObject{{QStringLiteral("isUpgrade"), true}});
-    dialog->onVersion(&offered);
     m_frame->fixture->boxes.clear();
     dialog->pushButtonUpgrade->click();
 
     const bool started = outcome == QLatin1String("started");
     QCOMPARE(starts.count(), started ? 1 : 0);
-    QCOMPARE(ends, started ? 1 : 0);
+    QCOMPARE(updater.ends, started ? 1 : 0);
     QCOMPARE(dialog->isVisible(), !started);
     QCOMPARE(dialog->pushButtonUpgrade->isVisible(), !started);
     QCOMPARE(m_frame->fixture->boxes.count(), outcome == QLatin1String("failed") ? 1 : 0);
@@ -548,17 +587,96 @@ void TestFrameSettings::updateStart()
         QCOMPARE(m_frame->fixture->boxes.last().text, atrion::VersionsManager::startFailedText());
     QCOMPARE(log.lines(QtWarningMsg).filter(QStringLiteral("update not started")).size(),
              outcome == QLatin1String("refused") ? 1 : 0);
-    if (started) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 10000);
-        QCOMPARE(fileBytes(runs), QByteArray("unelevated\n"));
-        const QStringList lines = QString::fromUtf8(fileBytes(output)).split(QLatin1Char('\n'));
-        QCOMPARE(lines.mid(1), (QStringList{"3", path, "reminder", "8.0.0", "9.0.0", "vureZiruroDedozoz",
-                                            QStringLiteral("Tamso学生端"), QStringLiteral("更流畅的课堂")}));
-    } else {
-        QVERIFY(!QFile::exists(runs));
+    if (!started) {
+        QVERIFY(!QFile::exists(updater.runs));
+        return;
     }
-    qunsetenv("PROBE_OUTPUT");
-    qunsetenv("PROBE_RUNS");
+    QVERIFY(updater.ranToItsEnd());
+    QCOMPARE(fileBytes(updater.runs), QByteArray("unelevated\n"));
+    const QStringList lines = QString::fromUtf8(fileBytes(updater.output)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QDir(PATH::Instance().tempDir()).canonicalPath());
+    QCOMPARE(lines.mid(1), arguments);
+}
+
+void TestFrameSettings::updateStart()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shipped);
+    QFETCH(QString, outcome);
+    UpdaterStandIn updater(m_frame->fixture->env, shipped);
+    QVERIFY(updater.copied);
+    // The older check's offer, as it publishes it.
+    AppProperties::path.set(path);
+    AppProperties::versionCode.set(QStringLiteral("9.0.0"));
+    AppProperties::updateLog.set(QStringLiteral(" 更 流畅 的 课堂 "));
+
+    atrion::SetttingDialog *dialog = openDialog(Engine::Agora);
+    const QByteArray offered = versionReply(QJsonObject{{QStringLiteral("isUpgrade"), true}});
+    dialog->onVersion(&offered);
+    pressUpgrade(dialog, updater, outcome,
+                 {"3", path, "reminder", "8.0.0", "9.0.0", "vureZiruroDedozoz", QStringLiteral("Tamso学生端"),
+                  QStringLiteral("更流畅的课堂")});
+}
+
+void TestFrameSettings::updateStartOfTheRecordsOffer_data()
+{
+    QTest::addColumn<QJsonObject>("atStart");  // the reply of the record's check at the start
+    QTest::addColumn<QJsonObject>("inDialog"); // the reply to the dialog's own request
+    QTest::addColumn<QString>("olderPath");    // the older check's published package; empty: it never ran
+    QTest::addColumn<bool>("shipped");         // an updater ships with the program
+    QTest::addColumn<QString>("outcome");      // "started", "failed" (told), "refused" (logged)
+    const QString package = QStringLiteral("https://127.0.0.1/pkg/Tamso_8.1.0.zip");
+    const QJsonObject newest{{QStringLiteral("isUpgrade"), false}};
+    QTest::newRow("declined at the start, offered again")
+        << recordOffer("normal", package) << recordOffer("normal", package) << QString() << true << "started";
+    QTest::newRow("forced, offered in the dialog") << recordOffer("forced", package) << recordOffer("forced", package)
+                                                   << QString() << true << "started";
+    QTest::newRow("nothing at the start, offered in the dialog")
+        << newest << recordOffer("normal", package) << QString() << true << "started";
+    QTest::newRow("the record's offer over the older check's")
+        << recordOffer("normal", package) << recordOffer("normal", package)
+        << QStringLiteral("https://127.0.0.1/pkg/Tamso_7.9.0.zip") << true << "started";
+    QTest::newRow("no updater to start") << recordOffer("normal", package) << recordOffer("normal", package)
+                                         << QString() << false << "failed";
+    const QString plain = QStringLiteral("http://127.0.0.1/pkg/Tamso_8.1.0.zip");
+    QTest::newRow("plain http") << recordOffer("normal", plain) << recordOffer("normal", plain) << QString() << true
+                                << "refused";
+}
+
+void TestFrameSettings::updateStartOfTheRecordsOffer()
+{
+    QFETCH(QJsonObject, atStart);
+    QFETCH(QJsonObject, inDialog);
+    QFETCH(QString, olderPath);
+    QFETCH(bool, shipped);
+    QFETCH(QString, outcome);
+    UpdaterStandIn updater(m_frame->fixture->env, shipped);
+    QVERIFY(updater.copied);
+    AppProperties::path.set(olderPath);
+    AppProperties::versionCode.set(olderPath.isEmpty() ? QString() : QStringLiteral("7.9.0"));
+    AppProperties::updateLog.set(QString());
+
+    // The host's start: the student declined an update before, so an
+    // optional offer starts nothing; a forced one starts an updater, which
+    // the test lets run to its end.
+    atrion::VersionsManager *versions = FrameFixture::controller()->getVersionsManager();
+    versions->setAbandonUpdate(true);
+    m_frame->server->setJsonReply(FrameTest::kVersionPath, versionReply(atStart));
+    if (versions->checkVersionPlus() == atrion::VersionsManager::CheckResult::UpdaterStarted)
+        QVERIFY(updater.ranToItsEnd() && updater.forget());
+    versions->setAbandonUpdate(false);
+
+    // The dialog's own request shows the button; a later reply without an
+    // offer leaves the button and the offer it was shown for.
+    m_frame->server->setJsonReply(FrameTest::kVersionPath, versionReply(inDialog));
+    atrion::SetttingDialog *dialog = openDialog(Engine::Agora);
+    QTRY_VERIFY(dialog->pushButtonUpgrade->isVisible());
+    const QByteArray none = versionReply(QJsonObject{{QStringLiteral("isUpgrade"), false}});
+    dialog->onVersion(&none);
+    // The record's package, version and notes, as a reminder.
+    pressUpgrade(dialog, updater, outcome,
+                 {"3", inDialog.value(QStringLiteral("downloadUrl")).toString(), "reminder", "8.0.0", "8.1.0",
+                  "vureZiruroDedozoz", QStringLiteral("Tamso学生端"), QStringLiteral("课堂更流畅")});
 }
 
 QTEST_MAIN(TestFrameSettings)

@@ -17,9 +17,10 @@ namespace atrion {
 // the tests of; the choices, the sound tests and save on the controller's
 // wrapper; sign-out through the controller's login manager; the installed
 // version; a version reply (HttpUtil::finishVersion) showing "立即升级",
-// which then stays; the update the older version check published
-// ("path", "versionCode", "updateLog") started as a reminder, the program
-// ending once the updater runs; custom events (UserEvent). It records what
+// which then stays, its offer kept as the controller's version record; the
+// record's offer (else the older check's: "path", "versionCode",
+// "updateLog") started as a reminder, the program ending once the updater
+// runs; custom events (UserEvent). It records what
 // the controller asks of it. The controller makes it once and runs it
 // modally. GUI thread only.
 class ATRION_EXPORT SetttingDialog : public SettingDialogBase, public RecordedCalls
@@ -37,7 +38,8 @@ public:
     // "当前版本 V<version>".
     void setCurrentVersion(const QString &version);
 
-    // The updater started with the published offer ("reminder"); once it
+    // The updater started with the offer the button was shown for
+    // (VersionsManager::startOfferedUpdate, "reminder"); once it
     // runs the dialog hides and the program ends. A refused offer (logged)
     // or a failed start (told) leaves the dialog open.
     void on_pushButtonUpgrade_clicked() override;

@@ -5,9 +5,11 @@
 // The widget collection's header of the same name: not this folder's.
 #include <versionsmanager.h>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -70,6 +72,17 @@ public:
     // it in mode "update", "normal" in mode "reminder" unless the user declined
     // an update (the updater is readied, nothing starts). UpdaterStarted: the host ends now.
     CheckResult checkVersionPlus();
+
+    // A version reply the settings dialog read: one offering an update
+    // ("isUpgrade" true) becomes the record, as its "立即升级" was shown for
+    // it; any other leaves the record, as the button stays.
+    void keepOffer(const QMap<QString, QVariant> &keys);
+    // The settings dialog's "立即升级", as a reminder: the record's offer when
+    // it holds one ("isUpgrade" true and a package address, published by
+    // checkVersionPlus or kept from the dialog's reply), else the older
+    // check's ("path", "versionCode", "updateLog"). A null record: the older
+    // check's. Then as startUpdate.
+    static UpdateStart startOfferedUpdate(const VersionInfo *record);
 
     // The updater readied in "temp" and started with these arguments: Started,
     // Refused (they fail the check: logged) or Failed (not readied or not
