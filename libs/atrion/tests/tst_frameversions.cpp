@@ -119,8 +119,9 @@ void TestFrameVersions::cleanup()
 
 QStringList TestFrameVersions::started()
 {
-    // The stand-in writes its file once, whole, as it ends.
-    QTest::qWaitFor([this] { return QFile::exists(m_output); }, 10000);
+    // The stand-in writes its file once, whole, as it ends; none: no notes to compare.
+    if (!QTest::qWaitFor([this] { return QFile::exists(m_output); }, 10000))
+        return {};
     return QString::fromUtf8(fileBytes(m_output)).split(QLatin1Char('\n'));
 }
 
@@ -185,6 +186,7 @@ void TestFrameVersions::recordCheck()
     QCOMPARE(goneOn(), 0);
     QCOMPARE(m_starts->count(), 1);
     const QStringList lines = started();
+    QVERIFY2(!lines.isEmpty(), "the stand-in left no notes");
     // One start, with the user's rights, from "temp".
     QCOMPARE(fileBytes(m_runs), QByteArray("unelevated\n"));
     QCOMPARE(lines.first(), QDir(PATH::Instance().tempDir()).canonicalPath());
@@ -275,6 +277,7 @@ void TestFrameVersions::olderCheck()
     QCOMPARE(goneOn(), 0);
     QCOMPARE(m_starts->count(), 1);
     const QStringList lines = started();
+    QVERIFY2(!lines.isEmpty(), "the stand-in left no notes");
     QCOMPARE(fileBytes(m_runs), QByteArray("unelevated\n"));
     QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("3"), properties.first(), arguments.at(0), kInstalled,
                                         arguments.at(1), QStringLiteral("vureZiruroDedozoz"),
