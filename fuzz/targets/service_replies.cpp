@@ -41,7 +41,7 @@ const SmallReply kSmallReplies[] = {
     // The version check's reply: only the keys it holds, the two flags as bools, the rest as texts.
     {"getVersionPlus", [](const QByteArray &r, ReplyMap *out) {
          const bool ok = JsonUtil::getVersionPlus(r, out);
-         FUZZ_CHECK(out->size() <= 8, "a version key the reply cannot have");
+         FUZZ_CHECK(out->size() <= 12, "a version key the reply cannot have");
          for (auto it = out->cbegin(); it != out->cend(); ++it) {
              const bool flag = it.key() == QLatin1String("isUpgrade") || it.key() == QLatin1String("showExpiration");
              FUZZ_CHECK(it.value().userType() == (flag ? int(QMetaType::Bool) : int(QMetaType::QString)),

@@ -1,13 +1,18 @@
 #include "settingdialogbase.h"
 
+#include "classkitlogging.h"
+#include "downloaddirectorymanager.h"
+#include "modalbox.h"
 #include "popupwindow.h"
 #include "rtcmanager.h"
 #include "userdatautil.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QByteArray>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QVariant>
 
@@ -98,6 +103,90 @@ void SettingDialogBase::showUpgradeButton()
     pushButtonUpgrade->show();
 }
 
+void SettingDialogBase::setVersion(const QString &version)
+{
+    label_20->setText(QStringLiteral("%1 V%2").arg(QStringLiteral("当前版本"), version));
+}
+
+QString SettingDialogBase::networkText() const
+{
+    return label_6->text();
+}
+
+void SettingDialogBase::showEvent(QShowEvent *event)
+{
+    checkBox->setChecked(UserDataUtil::getInstance()->getValue(QString::fromLatin1(kHardwareDecodeKey), false).toBool());
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+    QDialog::showEvent(event);
+}
+
+void SettingDialogBase::onVersion(const QByteArray *reply)
+{
+    if (!reply)
+        return;
+    // The reply names the package's address, which may carry a signature: its size only.
+    qCDebug(lcClasskit).noquote() << QStringLiteral("请求版本结果:") << reply->size() << "bytes";
+    const QMap<QString, QVariant> keys = readVersionReply(*reply);
+    if (keys.value(QStringLiteral("isUpgrade")).toBool()) {
+        qCDebug(lcClasskit).noquote() << QStringLiteral("不是最新版本，需要升级");
+        showUpgradeButton();
+    }
+}
+
+void SettingDialogBase::stopAllTests()
+{
+    if (RtcManager *rtc = m_devices->rtcManager()) {
+        rtc->testMicrophone(false);
+        rtc->testLoudspeaker(false);
+        rtc->testCamera(false, nullptr);
+        rtc->testNetwork(false);
+    }
+}
+
+void SettingDialogBase::on_pushButtonClose_clicked()
+{
+    m_devices->releaseTestButtons(DeviceCheckPanel::kMicrophoneIdle, DeviceCheckPanel::kLoudspeakerIdle);
+    stopAllTests();
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+    hide();
+}
+
+void SettingDialogBase::on_pushButtonBrowse_clicked()
+{
+    const QString chosen =
+        ModalBox::chooseFolder(this, tr("Open Directory"), DownloadDirectoryManager::downloadDirectory());
+    if (chosen.isEmpty())
+        return;
+    DownloadDirectoryManager folders;
+    QString error;
+    if (!folders.setDownloadDirectory(chosen, error)) {
+        qCWarning(lcClasskit) << "download folder refused:" << error;
+        ModalBox::warning(this, QStringLiteral("提示"), error);
+        return;
+    }
+    lineEdit->setText(DownloadDirectoryManager::downloadDirectory());
+}
+
+void SettingDialogBase::on_pushButtonLogout_clicked()
+{
+    hide();
+    if (RtcManager *rtc = m_devices->rtcManager()) {
+        rtc->testCamera(false, nullptr);
+        rtc->testMicrophone(false);
+        rtc->testLoudspeaker(false);
+        rtc->testNetwork(false);
+    }
+    signOut();
+}
+
+void SettingDialogBase::on_pushButtonSave_clicked()
+{
+    storeHardwareDecode(checkBox->checkState());
+    m_devices->applyChosenAgain();
+    stopSoundTests(m_devices->controlManager(), QString(), QString());
+    close();
+}
+
 void SettingDialogBase::on_comboBox_currentIndexChanged(int index)
 {
     Q_UNUSED(index)
@@ -171,14 +260,15 @@ void SettingDialogBase::on_pushButtonLoudspeaker_clicked()
 
 void SettingDialogBase::on_pushButtonCancle_clicked()
 {
-    stopSoundTests(DeviceCheckPanel::kMicrophoneIdle, DeviceCheckPanel::kLoudspeakerIdle);
+    stopSoundTests(m_devices->rtcManager(), DeviceCheckPanel::kMicrophoneIdle, DeviceCheckPanel::kLoudspeakerIdle);
     close();
 }
 
-void SettingDialogBase::stopSoundTests(const QString &microphoneCaption, const QString &loudspeakerCaption)
+void SettingDialogBase::stopSoundTests(RtcManager *rtc, const QString &microphoneCaption,
+                                       const QString &loudspeakerCaption)
 {
     m_devices->releaseTestButtons(microphoneCaption, loudspeakerCaption);
-    if (RtcManager *rtc = m_devices->rtcManager()) {
+    if (rtc) {
         rtc->testMicrophone(false);
         rtc->testLoudspeaker(false);
     }

@@ -49,6 +49,12 @@ public:
     // one the controls change only the window.
     RtcManager *rtcManager() const { return m_rtcManager; }
     void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
+    // The wrapper the choices and the sound tests act on, asked each time; the
+    // lists' wrapper (above) when none is set. The channel check of the
+    // microphone test stays on the lists' wrapper.
+    using ManagerSource = std::function<RtcManager *()>;
+    void setControlManager(ManagerSource source) { m_controlManager = std::move(source); }
+    RtcManager *controlManager() const;
 
     // The lists of the engine that enumerates its devices (enumDevices).
     void fillEnumerated(RtcManager *rtcManager);
@@ -106,5 +112,6 @@ private:
     Widgets m_widgets;
     StateLook m_look;
     RtcManager *m_rtcManager = nullptr;
+    ManagerSource m_controlManager;
     QString m_chosen[3];
 };

@@ -43,6 +43,11 @@ DeviceCheckPanel::DeviceCheckPanel(const Widgets &widgets, StateLook look, QObje
 
 DeviceCheckPanel::~DeviceCheckPanel() = default;
 
+RtcManager *DeviceCheckPanel::controlManager() const
+{
+    return m_controlManager ? m_controlManager() : m_rtcManager;
+}
+
 void DeviceCheckPanel::fillEnumerated(RtcManager *rtcManager)
 {
     m_rtcManager = rtcManager;
@@ -136,17 +141,18 @@ void DeviceCheckPanel::applyChosenAgain()
 void DeviceCheckPanel::apply(Kind kind, const QString &id)
 {
     m_chosen[indexOf(kind)] = id;
-    if (!m_rtcManager)
+    RtcManager *rtc = controlManager();
+    if (!rtc)
         return;
     switch (kind) {
     case Kind::Microphone:
-        m_rtcManager->setMicrophone(id);
+        rtc->setMicrophone(id);
         break;
     case Kind::Loudspeaker:
-        m_rtcManager->setLoudspeaker(id);
+        rtc->setLoudspeaker(id);
         break;
     case Kind::Camera:
-        m_rtcManager->setCamera(id);
+        rtc->setCamera(id);
         break;
     }
 }
@@ -158,26 +164,28 @@ void DeviceCheckPanel::microphoneTestClicked()
         Toast::showToast(kToastKind, kInChannelToast, nullptr);
         return;
     }
+    RtcManager *rtc = controlManager();
     m_widgets.loudspeakerTest->setChecked(false);
     m_widgets.loudspeakerTest->setText(kLoudspeakerIdle);
-    if (m_rtcManager)
-        m_rtcManager->testLoudspeaker(false);
+    if (rtc)
+        rtc->testLoudspeaker(false);
     const bool start = m_widgets.microphoneTest->isChecked();
     m_widgets.microphoneTest->setText(start ? kMicrophoneRunning : kMicrophoneIdle);
-    if (m_rtcManager)
-        m_rtcManager->testMicrophone(start);
+    if (rtc)
+        rtc->testMicrophone(start);
 }
 
 void DeviceCheckPanel::loudspeakerTestClicked()
 {
+    RtcManager *rtc = controlManager();
     m_widgets.microphoneTest->setChecked(false);
     m_widgets.microphoneTest->setText(kMicrophoneIdle);
-    if (m_rtcManager)
-        m_rtcManager->testMicrophone(false);
+    if (rtc)
+        rtc->testMicrophone(false);
     const bool start = m_widgets.loudspeakerTest->isChecked();
     m_widgets.loudspeakerTest->setText(start ? kLoudspeakerRunning : kLoudspeakerIdle);
-    if (m_rtcManager)
-        m_rtcManager->testLoudspeaker(start);
+    if (rtc)
+        rtc->testLoudspeaker(start);
 }
 
 void DeviceCheckPanel::releaseTestButtons(const QString &microphoneCaption, const QString &loudspeakerCaption)

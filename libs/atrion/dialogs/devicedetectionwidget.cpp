@@ -5,11 +5,9 @@
 #include "classmanager.h"
 #include "controller.h"
 #include "mediabridge.h"
-#include "modalbox.h"
 #include "rtcmanager.h"
 #include "userevent.h"
 
-#include <QApplication>
 #include <QLabel>
 
 namespace atrion {
@@ -51,21 +49,17 @@ QString DeviceDetectionWidget::cpuText() const
 
 bool DeviceDetectionWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::Type(UserEvent::kType)) {
-        auto *custom = dynamic_cast<UserEvent *>(event);
-        const QMap<QString, QVariant> *data = custom ? custom->data() : nullptr;
-        const QString type = data ? data->value(QStringLiteral("type")).toString() : QString();
-        if (custom && type == QLatin1String("cpuOccupy")) {
+    if (const UserEvent *custom = UserEvent::from(event)) {
+        const QString type = custom->type();
+        if (type == QLatin1String("cpuOccupy")) {
             // The load the event carries; an event without it changes nothing.
-            const QVariant load = data->value(QStringLiteral("cpuOccupy"));
+            const QVariant load = custom->data()->value(QStringLiteral("cpuOccupy"));
             if (load.isValid())
                 cpuLabel()->setText(QStringLiteral("%1%").arg(qRound(load.toDouble())));
             return true;
         }
-        if (custom && type.isEmpty()) {
-            QApplication::beep();
-            ModalBox::warning(nullptr, QStringLiteral("警告"), QStringLiteral("事件类型为空，请联系技术人员"));
-        }
+        if (type.isEmpty())
+            UserEvent::warnUntyped();
     }
     return DeviceCheckWindow::event(event);
 }

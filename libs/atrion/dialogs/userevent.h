@@ -24,6 +24,15 @@ public:
     void setData(QMap<QString, QVariant> *data);
     // Null until setData.
     QMap<QString, QVariant> *data() const { return m_data.get(); }
+    // The map's "type"; empty without a map or the key.
+    QString type() const;
+
+    // The event as one of these: null for any other event, also one of type
+    // 1000 that is no UserEvent.
+    static const UserEvent *from(QEvent *event);
+    // An event without a type: a beep and the warning "事件类型为空，请联系技术人员"
+    // titled "警告"; the event then takes its ordinary course.
+    static void warnUntyped();
 
 private:
     std::unique_ptr<QMap<QString, QVariant>> m_data;

@@ -69,7 +69,9 @@ void Controller::hideMainWidget()
 
 void Controller::showLoginWidget()
 {
-    // The host shows its own login page; the frame has none.
+    // The host shows its own login page; the frame has none. The version
+    // checks come here when the start goes on.
+    qCInfo(lcAtrion) << "Controller::showLoginWidget: the start goes on";
 }
 
 void Controller::showDeviceDetectionWidget()

@@ -2,7 +2,9 @@
 // libraries (the frame, the kit, the client's classroom and broadcast
 // libraries, the in-class widgets): both three-split and both whole-body
 // windows shown with their bars and link cells, one operation run on each,
-// each told apart by its type alone.
+// each told apart by its type alone; the pop-ups and cards beside their
+// namesakes; the settings dialog, the system monitor, the alternative window
+// and the version checker beside theirs.
 
 #include "frametestsupport.h"
 
@@ -18,23 +20,32 @@
 #include "atrion/praisedialog.h"
 #include "atrion/raindroplabel.h"
 #include "atrion/raindropmanager.h"
+#include "atrion/setttingdialog.h"
 #include "atrion/stopanswerdialog.h"
 #include "atrion/systemmonitoringwidget.h"
 #include "atrion/whethercarddialog.h"
 #include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
 #include "atrion/threesplitscreenwidget.h"
+#include "atrion/threesplitscreenwidgetplus.h"
+#include "atrion/versionsmanager.h"
 #include "atrion/videolinkwheatwidget.h"
 #include "atrion/wholebodyscreenwidget.h"
 #include "broadview.h"
 #include "danmulive.h"
 #include "redpacketrainwidget.h"
 #include "redpacketwidget.h"
+#include "setttingdialog.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
 #include "wholebodyscreenwidget.h"
 #include "wholebodytoolbarwidget.h"
 #include "wholebodyvideotoolbarwidget.h"
+#include "threesplitscreenwidgetplus.h"
+#include "versionsmanager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QPushButton>
@@ -70,6 +81,7 @@ private slots:
     void bothWindowsShownWithBarsAndCells();
     void bothWholeBodyWindowsWithTheirBars();
     void dialogsBesideTheirNamesakes();
+    void settingsMonitorAlternativeWindowAndVersionsBesideTheirNamesakes();
 };
 
 void TestBothClassrooms::shippedLibrariesOnce()
@@ -238,6 +250,19 @@ void toldApart(QObject *frame, QObject *namesake)
     QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), QStringLiteral("atrion::") + name);
 }
 
+// A frame's class beside a namesake it does not derive from (both rest on the
+// kit's): neither is the other, and each is known by its own name.
+template <class Frame, class Namesake>
+void besideEachOther(QObject *frame, QObject *namesake)
+{
+    QVERIFY(qobject_cast<Frame *>(frame));
+    QVERIFY(qobject_cast<Namesake *>(namesake));
+    QVERIFY(!qobject_cast<Namesake *>(frame));
+    QVERIFY(!qobject_cast<Frame *>(namesake));
+    const QString name = QString::fromLatin1(namesake->metaObject()->className());
+    QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), QStringLiteral("atrion::") + name);
+}
+
 } // namespace
 
 void TestBothClassrooms::dialogsBesideTheirNamesakes()
@@ -296,6 +321,62 @@ void TestBothClassrooms::dialogsBesideTheirNamesakes()
     QCOMPARE(sounds.count(), 2);
     QVERIFY(sounds.at(0).at(0).toString().endsWith(QStringLiteral("answerCorrect.mp3")));
     QVERIFY(sounds.at(1).at(0).toString().endsWith(QStringLiteral("answerCorrect.wav")));
+}
+
+void TestBothClassrooms::settingsMonitorAlternativeWindowAndVersionsBesideTheirNamesakes()
+{
+    FrameFixture frame;
+    // Both settings dialogs on the kit's, each its own.
+    atrion::SetttingDialog frameSettings;
+    ::SetttingDialog settings;
+    besideEachOther<atrion::SetttingDialog, ::SetttingDialog>(&frameSettings, &settings);
+    QVERIFY(qobject_cast<SettingDialogBase *>(&frameSettings) && qobject_cast<SettingDialogBase *>(&settings));
+
+    // One reply to each: the client's keeps it in the widget collection's
+    // checker, the frame's in the frame's; both show "立即升级".
+    ::VersionsManager *collection = ::VersionsManager::getInstance();
+    collection->setVersionInfo(nullptr);
+    const QByteArray offer = QJsonDocument(QJsonObject{
+        {QStringLiteral("code"), 0},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("isUpgrade"), true},
+                                             {QStringLiteral("upgradeMode"), QStringLiteral("forced")}}}}).toJson();
+    frameSettings.show();
+    settings.show();
+    frameSettings.onVersion(&offer);
+    QVERIFY(frameSettings.pushButtonUpgrade->isVisible());
+    QVERIFY(!collection->getVersionInfo());
+    QCOMPARE(frameSettings.calls(), QStringList{QStringLiteral("onVersion")});
+    settings.onVersion(&offer);
+    QVERIFY(settings.pushButtonUpgrade->isVisible());
+    QVERIFY(collection->getVersionInfo() && collection->getVersionInfo()->getIsUpgrade());
+
+    // The version checkers: the frame's keeps its own record and flag.
+    atrion::VersionsManager *versions = FrameFixture::controller()->getVersionsManager();
+    QCOMPARE(QString::fromLatin1(versions->metaObject()->className()), QStringLiteral("atrion::VersionsManager"));
+    QCOMPARE(QString::fromLatin1(collection->metaObject()->className()), QStringLiteral("VersionsManager"));
+    QVERIFY(versions->getVersionInfo() != collection->getVersionInfo());
+    QVERIFY(versions->getVersionInfo()->getIsUpgrade());
+    QCOMPARE(versions->getVersionInfo()->getUpgradeMode(), QStringLiteral("forced"));
+    collection->setAbandonUpdate(false);
+    versions->setAbandonUpdate(true);
+    QVERIFY(!collection->getAbandonUpdate());
+    versions->setAbandonUpdate(false);
+    collection->setVersionInfo(nullptr);
+
+    // The alternative windows on the kit's, each with its program's monitor and cells.
+    atrion::ThreeSplitScreenWidgetPlus framePlus(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"),
+                                                 LiveModeThreeSplitStrip, QString(), QString(), QString());
+    ::ThreeSplitScreenWidgetPlus plus(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"));
+    besideEachOther<atrion::ThreeSplitScreenWidgetPlus, ::ThreeSplitScreenWidgetPlus>(&framePlus, &plus);
+    QVERIFY(qobject_cast<ThreeSplitAlternativeClassroom *>(&framePlus));
+    toldApart<atrion::SystemMonitoringWidget, ::SystemMonitoringWidget>(framePlus.systemMonitor(), plus.systemMonitor());
+    QVERIFY(qobject_cast<atrion::VideoLinkWheatWidget *>(framePlus.linkCells().first()));
+    QVERIFY(!qobject_cast<atrion::VideoLinkWheatWidget *>(plus.linkCells().first()));
+    // One operation on each: the network grade reaches only that window's monitor.
+    framePlus.setNetworkQuality(1, 1);
+    plus.setNetworkQuality(5, 6);
+    QCOMPARE(framePlus.systemMonitor()->networkQuality(), 1);
+    QCOMPARE(plus.systemMonitor()->networkQuality(), 5);
 }
 
 QTEST_MAIN(TestBothClassrooms)

@@ -1,22 +1,15 @@
 #include "atrion/threesplitscreenwidget.h"
 
 #include "appproperties.h"
-#include "atrion/systemmonitoringwidget.h"
-#include "atrion/threesplitscreentitlewidget.h"
 #include "atrion/threesplitscreentoolbarwidget.h"
-#include "atrion/usernamewidget.h"
-#include "atrion/videolinkwheatwidget.h"
-#include "classmanager.h"
+#include "threesplitscreentitlewidget.h"
 #include "classroomscreen.h"
 #include "framelinkmic.h"
 #include "framepopups.h"
+#include "framethreesplitparts.h"
 #include "httputil.h"
 #include "interactionmanager.h"
-#include "interactionwidget.h"
 #include "linkcellpool.h"
-#include "signalcommand.h"
-#include "studentprofile.h"
-#include "videointeractionlayout.h"
 
 namespace atrion {
 
@@ -28,16 +21,10 @@ const int kColumnBottomGap = 200;
 ThreeSplitLiveClassroom::Parts frameParts()
 {
     ThreeSplitLiveClassroom::Parts parts;
-    parts.makeTitleBar = [](QWidget *window) -> ::ThreeSplitScreenTitleWidget * {
-        return new ThreeSplitScreenTitleWidget(window);
-    };
-    parts.makeToolBar = [](QWidget *window) -> ::ThreeSplitScreenToolBarWidget * {
-        return new ThreeSplitScreenToolBarWidget(window);
-    };
-    parts.makeSystemMonitor = [](QWidget *window) -> ::SystemMonitoringWidget * {
-        return new SystemMonitoringWidget(window);
-    };
-    parts.makeLinkCell = [](QWidget *window) -> ::VideoLinkWheatWidget * { return new VideoLinkWheatWidget(window); };
+    parts.makeTitleBar = FrameThreeSplit::makeTitleBar;
+    parts.makeToolBar = FrameThreeSplit::makeToolBar;
+    parts.makeSystemMonitor = FrameThreeSplit::makeSystemMonitor;
+    parts.makeLinkCell = FrameThreeSplit::makeLinkCell;
     // The frame's course entry keeps the partner courseware in its properties.
     parts.coursewareUrl = [](TeacherType type) {
         return type == TeacherTypeTeacher ? AppProperties::extTolvikLecturerUrl.get()
@@ -60,7 +47,7 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
     cells.place = [](int position, const QSize &cell) {
         return linkCellPlace(position, cell, ClassroomScreen::geometry().height());
     };
-    cells.makeLabel = [](QWidget *window) -> ::UsernameWidget * { return new UsernameWidget(window); };
+    cells.makeLabel = FrameThreeSplit::makeLabel;
     m_cellPool = std::make_unique<LinkCellPool>(this, m_linkCells, cells);
 
     // The panel was answered first (the kit's construction); the column's
@@ -129,10 +116,7 @@ void ThreeSplitScreenWidget::relayoutVideoLinkWheatWidget()
 
 HWND ThreeSplitScreenWidget::getCurrentWId(const QString &unifiedId) const
 {
-    ::VideoLinkWheatWidget *cell = m_cellPool->cell(unifiedId);
-    if (!cell || unifiedId == QLatin1String(LinkCellPool::kFreeName))
-        return nullptr;
-    return reinterpret_cast<HWND>(cell->winId());
+    return FrameThreeSplit::cellWindow(*m_cellPool, unifiedId);
 }
 
 void ThreeSplitScreenWidget::setUserInfo(QString &unifiedId, QByteArray *reply)

@@ -99,6 +99,8 @@ public:
     // The updater's arguments for a record (UpdateController): the notes
     // lose their blanks, as the updater has always received them.
     static QStringList updaterArguments(const VersionInfo &info, const QString &mode);
+    // Notes as the updater receives them: trimmed, without blanks.
+    static QString notesArgument(const QString &notes);
     // The start-up check's mode: "normal" → "reminder", "forced" → "update",
     // anything else → empty (nothing to start).
     static QString updaterMode(const QString &upgradeMode);

@@ -75,11 +75,15 @@ QString VersionsManager::settingsMode(const QString &upgradeMode, bool declined)
     return QString();
 }
 
+QString VersionsManager::notesArgument(const QString &notes)
+{
+    return notes.trimmed().remove(QLatin1Char(' '));
+}
+
 QStringList VersionsManager::updaterArguments(const VersionInfo &info, const QString &mode)
 {
-    const QString notes = info.getUpgradeInstruction().trimmed().remove(QLatin1Char(' '));
     return UpdateController::updaterArguments(info.getDownloadUrl(), mode, QCoreApplication::applicationVersion(),
-                                              info.getMaxVersion(), notes);
+                                              info.getMaxVersion(), notesArgument(info.getUpgradeInstruction()));
 }
 
 VersionsManager::UpdateStart VersionsManager::startUpdater(const VersionInfo &info, const QString &mode)

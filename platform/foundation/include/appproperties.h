@@ -169,6 +169,15 @@ inline constexpr AppProperty<bool> communication{"communication"};
 inline constexpr AppProperty<QString> videoType{"videoType"};
 inline constexpr AppProperty<QString> interactionId{"interactionId"};
 
+// The frame's older version check (its reply's offer), read by the settings
+// dialog's update start: the package's address, the notes, the offered and the
+// lowest allowed version; "updateType" is always 2.
+inline constexpr AppProperty<int> updateType{"updateType"};
+inline constexpr AppProperty<QString> path{"path"};
+inline constexpr AppProperty<QString> updateLog{"updateLog"};
+inline constexpr AppProperty<QString> versionCode{"versionCode"};
+inline constexpr AppProperty<QString> miniVersion{"miniVersion"};
+
 // Study reporting: the live progress report's token, handed back by the service.
 inline constexpr AppProperty<QString> reportToken{"reportToken"};
 

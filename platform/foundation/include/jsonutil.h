@@ -160,11 +160,13 @@ public:
     // The version check's reply (docs/service-api.md, "Version check"):
     // "isUpgrade" and "showExpiration" (bools), "maxVersion", "minVersion",
     // "targetVersion", "upgradeMode", "upgradeInstruction" and "downloadUrl"
-    // (texts), read from the payload when it is an object, else from the top
-    // level. Only the keys the reply holds go into the map (a null reads as
-    // false or the empty text; a value of no such form leaves its key out),
-    // so a reader can tell a whole reply by its eight keys. True when the
-    // reply is a JSON object.
+    // (texts), and the older check's "path", "updateLog", "versionCode" and
+    // "miniVersion" (texts), read from the payload when it is an object, else
+    // from the top level. Only the keys the reply holds go into the map (a
+    // null reads as false or the empty text; a value of no such form leaves
+    // its key out), so a reader can tell a whole reply by its eight keys (one
+    // of the older check's keys besides makes nine). True when the reply is a
+    // JSON object.
     static bool getVersionPlus(const QByteArray &reply, QMap<QString, QVariant> *out);
 
     // The stored login record (the login page's user JSON as the login table

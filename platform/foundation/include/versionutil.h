@@ -18,7 +18,8 @@ public:
     // it must be replaced. True when nothing is known.
     static bool isValidVersion();
     // False when a newer version is offered: "isUpgrade" true, or the installed version is
-    // below "targetVersion" (else "maxVersion"). True when nothing is known.
+    // below "targetVersion" (else "maxVersion", else the older check's "versionCode").
+    // True when nothing is known.
     static bool isLatestVersion();
 
     // Compares dotted versions part by part as numbers ("1.10" > "1.9"); a leading "v" and

@@ -18,6 +18,9 @@ const VersionKey kVersionKeys[] = {
     {"isUpgrade", true},         {"maxVersion", false},      {"minVersion", false},
     {"showExpiration", true},    {"targetVersion", false},   {"upgradeMode", false},
     {"downloadUrl", false},      {"upgradeInstruction", false},
+    // The older check's reply (the frame's VersionsManager::checkVersion).
+    {"path", false},             {"updateLog", false},       {"versionCode", false},
+    {"miniVersion", false},
 };
 
 // False when the value has no reading of that kind: the key then stays out.

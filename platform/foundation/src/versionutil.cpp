@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace {
 
 QMutex &infoMutex()
@@ -19,10 +21,15 @@ QVariantMap &storedInfo()
     return info;
 }
 
-QString firstText(const QVariantMap &info, const char *a, const char *b)
+// The first of the keys that holds a text.
+QString firstText(const QVariantMap &info, std::initializer_list<const char *> keys)
 {
-    const QString first = info.value(QLatin1String(a)).toString().trimmed();
-    return first.isEmpty() ? info.value(QLatin1String(b)).toString().trimmed() : first;
+    for (const char *key : keys) {
+        const QString text = info.value(QLatin1String(key)).toString().trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
 }
 
 } // namespace
@@ -60,7 +67,7 @@ int VersionUtil::compare(const QString &a, const QString &b)
 
 bool VersionUtil::isValidVersion()
 {
-    const QString minimum = firstText(versionInfo(), "minVersion", "miniVersion");
+    const QString minimum = firstText(versionInfo(), {"minVersion", "miniVersion"});
     const QString installed = DeviceInfo::Instance().getAppValue(QStringLiteral("version"));
     if (minimum.isEmpty() || installed.isEmpty())
         return true;
@@ -72,7 +79,7 @@ bool VersionUtil::isLatestVersion()
     const QVariantMap info = versionInfo();
     if (info.value(QStringLiteral("isUpgrade")).toBool())
         return false;
-    const QString newest = firstText(info, "targetVersion", "maxVersion");
+    const QString newest = firstText(info, {"targetVersion", "maxVersion", "versionCode"});
     const QString installed = DeviceInfo::Instance().getAppValue(QStringLiteral("version"));
     if (newest.isEmpty() || installed.isEmpty())
         return true;

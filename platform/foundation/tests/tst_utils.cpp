@@ -47,6 +47,11 @@ void TestUtils::offeredVersions_data()
     QTest::newRow("below minimum") << QVariantMap{{"minVersion", "2.5.1"}, {"maxVersion", "3.0"}} << false << false;
     QTest::newRow("upgrade flag") << QVariantMap{{"isUpgrade", true}} << true << false;
     QTest::newRow("mini spelling") << QVariantMap{{"miniVersion", "2.6"}} << false << true;
+    // The older check names the offered version "versionCode".
+    QTest::newRow("older check, newer offered") << QVariantMap{{"miniVersion", "2.0"}, {"versionCode", "2.5.1"}} << true
+                                                << false;
+    QTest::newRow("older check, up to date") << QVariantMap{{"miniVersion", "2.0"}, {"versionCode", "2.5.0"}} << true
+                                             << true;
 }
 
 void TestUtils::offeredVersions()

@@ -55,6 +55,19 @@ void VersionReplyTest::getVersionPlus_data()
     QTest::newRow("top level, no envelope")
         << QByteArray(R"({"isUpgrade":"true","maxVersion":8.1,"upgradeMode":"normal","extra":1})") << true
         << ReplyMap{{"isUpgrade", true}, {"maxVersion", "8.1"}, {"upgradeMode", "normal"}};
+    // The frame's older check reads these four; beside a whole reply one of them makes nine keys.
+    QTest::newRow("the older check's keys")
+        << QByteArray(R"({"code":0,"data":{"path":"https://cdn.tamso.example/p.zip","updateLog":" a b ",
+                         "versionCode":8.2,"miniVersion":"7.0.0","updateType":2}})")
+        << true
+        << ReplyMap{{"path", "https://cdn.tamso.example/p.zip"}, {"updateLog", " a b "}, {"versionCode", "8.2"},
+                    {"miniVersion", "7.0.0"}};
+    QTest::newRow("whole reply and a ninth key")
+        << QByteArray(R"({"code":0,"data":{"isUpgrade":true,"maxVersion":"8.1.0","minVersion":"7.0.0",
+                         "showExpiration":false,"targetVersion":"8.2.0","upgradeMode":"forced",
+                         "downloadUrl":"https://cdn.tamso.example/pkg/Tamso_8.1.0.zip",
+                         "upgradeInstruction":" 修复 问题 ","versionCode":"8.2.0"}})")
+        << true << [] { ReplyMap map = wholeMap(); map.insert("versionCode", "8.2.0"); return map; }();
     QTest::newRow("only the keys it holds")
         << QByteArray(R"({"code":0,"data":{"isUpgrade":false}})") << true << ReplyMap{{"isUpgrade", false}};
     QTest::newRow("nulls read as false and empty")

@@ -3,20 +3,27 @@
 #include "atrion_export.h"
 
 #include "atrion/recordedcalls.h"
+#include "settingdialogbase.h"
 
-#include <QByteArray>
-#include <QDialog>
 #include <QString>
 
-class QLabel;
+class QByteArray;
 class RtcManager;
 
 namespace atrion {
 
-// The frame's settings dialog (spelled so). This form records what it is
-// asked and shows the native camera preview the camera test renders into.
-// GUI thread only.
-class ATRION_EXPORT SetttingDialog : public QDialog, public RecordedCalls
+// The frame's settings dialog (spelled so) on the kit's: the device lists
+// from the wrapper the controller hands over, which close and sign-out stop
+// the tests of; the choices, the sound tests and save on the controller's
+// wrapper; sign-out through the controller's login manager; the installed
+// version; a version reply (HttpUtil::finishVersion) showing "立即升级",
+// which then stays, its offer kept as the controller's version record; the
+// record's offer (else the older check's: "path", "versionCode",
+// "updateLog") started as a reminder, the program ending once the updater
+// runs; custom events (UserEvent). It records what
+// the controller asks of it. The controller makes it once and runs it
+// modally. GUI thread only.
+class ATRION_EXPORT SetttingDialog : public SettingDialogBase, public RecordedCalls
 {
     Q_OBJECT
 public:
@@ -25,19 +32,26 @@ public:
 
     void initDeviceList(RtcManager *rtcManager);
     void initDeviceListDetailedTencent(RtcManager *rtcManager);
-    QLabel *getVideoLabel() const { return m_videoLabel; }
     void setNetworkQuality(int quality);
+    // Shows nothing.
     void setCpuOccupy(int percent);
-    // "%1 V%2": the caption and the version.
+    // "当前版本 V<version>".
     void setCurrentVersion(const QString &version);
 
-public slots:
-    // The version check's answer (HttpUtil::finishVersion); the buffer stays the sender's.
-    void onVersion(const QByteArray *reply);
+    // The updater started with the offer the button was shown for
+    // (VersionsManager::startOfferedUpdate, "reminder"); once it
+    // runs the dialog hides and the program ends. A refused offer (logged)
+    // or a failed start (told) leaves the dialog open.
+    void on_pushButtonUpgrade_clicked() override;
 
-private:
-    QLabel *m_videoLabel = nullptr;
-    QLabel *m_versionLabel = nullptr;
+    // "cpuOccupy" is consumed; an event without a type beeps and warns, then
+    // takes its ordinary course as every other event.
+    bool event(QEvent *event) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    QMap<QString, QVariant> readVersionReply(const QByteArray &reply) override;
+    void signOut() override;
 };
 
 } // namespace atrion
