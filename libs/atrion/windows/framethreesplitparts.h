@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtctypes.h"
+#include "rtcmanager.h"
 #include "threesplitclassroom.h"
 
 #include <QString>
