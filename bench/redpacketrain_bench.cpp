@@ -135,6 +135,14 @@ void Rain(benchmark::State &state)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The frame's window holds a web view: as the other benchmarks, without
+    // the sandbox a root shell refuses.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // No GPU offscreen: the web view and quick items draw in software.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TempAppEnvironment env;

@@ -1,5 +1,6 @@
 #include "raindroplabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 
@@ -17,17 +18,23 @@ RaindropLabel::RaindropLabel(QWidget *parent, const QString &picturePath)
 
 RaindropLabel::~RaindropLabel() = default;
 
-void RaindropLabel::paintEvent(QPaintEvent *)
+void RaindropLabel::paintEvent(QPaintEvent *event)
 {
     if (m_picture.isNull())
         return;
     QSize shown = m_picture.size();
-    if (shown.width() > width() || shown.height() > height())
+    const bool scaled = shown.width() > width() || shown.height() > height();
+    if (scaled)
         shown.scale(size(), Qt::KeepAspectRatio);
     QRect target(QPoint(), shown);
     target.moveCenter(rect().center());
+    // The picture fills a fraction of the drop, and the drops of a rain
+    // overlap: most of their paints are for the empty rest.
+    if (!event->region().intersects(target))
+        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (scaled)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, m_picture);
 }
 

@@ -3,6 +3,7 @@
 // envelopes freed as they close, and the small overlay classes beside them.
 #include "answeredrequests.h"
 #include "appproperties.h"
+#include "cachedlabel.h"
 #include "classroomtestsupport.h"
 #include "datapointreport.h"
 #include "interactionlivemanager.h"
@@ -129,12 +130,22 @@ void TestPraiseAndRain::rainCountsDownAndCloses()
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, seconds);
     rain->show();
     QStringList texts;
+    QList<bool> pictureDrawn;
+    auto *label = qobject_cast<CachedLabel *>(rain->countdownLabel());
+    QVERIFY(label);
     QTimer *countdown = rain->findChild<QTimer *>(QStringLiteral("countdownTimer"));
-    connect(countdown, &QTimer::timeout, this, [&]() { texts << labelText(rain); });
+    connect(countdown, &QTimer::timeout, this, [&]() {
+        texts << labelText(rain);
+        pictureDrawn << label->pictureIsCurrent();
+    });
     QTRY_VERIFY(!rain);  // closed and deleted with its envelopes
     QCOMPARE(texts.size(), seconds + 1);
-    for (int i = 0; i < seconds; ++i)
+    for (int i = 0; i < seconds; ++i) {
         QCOMPARE(texts.at(i), QStringLiteral("剩余时间：%1s").arg(seconds - i));
+        // Each second's text is drawn once; the paints under the falling
+        // envelopes only copy it.
+        QVERIFY(pictureDrawn.at(i));
+    }
 }
 
 void TestPraiseAndRain::envelopesStayBoundedOverARain()

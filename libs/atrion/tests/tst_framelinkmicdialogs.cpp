@@ -8,6 +8,7 @@
 
 #include "frametestsupport.h"
 
+#include "answeredrequests.h"
 #include "atrion/canclehandsupwidget.h"
 #include "atrion/hangupwidget.h"
 #include "atrion/interactiveinviteddialog.h"
@@ -218,12 +219,19 @@ void TestFrameLinkMicDialogs::oneCommandPerInvitation()
     // Whatever came first (a key clicks its button after a moment), the rest
     // comes too: keys, buttons and the expiry.
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isAnswered() && !dialog->isVisible(), 5000);
+    QSignalSpy doneClicks(dialog->pushButtonDone, &QPushButton::clicked);
+    QSignalSpy closeClicks(dialog->pushButtonClose, &QPushButton::clicked);
     dialog->findChild<QAction *>(QStringLiteral("&returnAction"))->trigger();
     dialog->findChild<QAction *>(QStringLiteral("&escAction"))->trigger();
     dialog->pushButtonDone->click();
     dialog->pushButtonClose->click();
-    QTest::qWait(200); // ten more countdown steps
+    // The keys click their buttons a moment later; the countdown is over, so
+    // no expiry can come after them.
+    QTRY_COMPARE(doneClicks.count(), 2);
+    QTRY_COMPARE(closeClicks.count(), 2);
+    QVERIFY(!dialog->property("timerId").isValid());
     FrameClass::settle();
+    QVERIFY(AnsweredRequests::wait());
 
     const StudentProfile profile = StudentProfile::frame();
     QString expected;
@@ -288,8 +296,10 @@ void TestFrameLinkMicDialogs::kindThatIsNoNumberSendsNoHandUp()
     PopupTiming::setIntervalMs(PopupTiming::Interval::CountdownStep, 20);
     dialog->setTimeout(1);
     dialog->pushButtonDone->click();
-    QTest::qWait(100); // past the expiry
+    // Answered: the countdown is over, so no expiry can come after the click.
+    QVERIFY(!dialog->property("timerId").isValid());
     FrameClass::settle();
+    QVERIFY(AnsweredRequests::wait());
 
     QVERIFY(!dialog->isVisible());
     QVERIFY(dialog->isAnswered());
