@@ -93,6 +93,21 @@ public:
         Makers make;
     };
 
+    // What a window's kept pop-ups are, each made with the window as parent
+    // (the link-mic pop-ups on the overlay), and how its ClassroomPopups
+    // behave; the kit's namesakes and the window's own options where empty.
+    struct Parts
+    {
+        std::function<InteractiveInvitedDialog *(QWidget *window)> invitation;
+        std::function<CorrectDialog *(QWidget *window)> correct;
+        std::function<MistakeDialog *(QWidget *window)> mistake;
+        std::function<StopAnswerDialog *(QWidget *window)> stopAnswer;
+        std::function<PraiseDialog *(QWidget *window)> praise;
+        std::function<CancleHandsUpWidget *(QWidget *overlay)> cancelHandUp;
+        std::function<HangUpWidget *(QWidget *overlay)> hangUp;
+        std::function<Options()> options;
+    };
+
     // What the window keeps; the overlay and the system monitor may be null.
     struct Widgets
     {

@@ -204,20 +204,8 @@ protected:
     // whose clicks reach the window's intents.
     void createPlayerControls(int screenShotKind);
 public:
-    // What a window's kept pop-ups are, each made with the window as parent
-    // (the link-mic pop-ups on the overlay), and how its ClassroomPopups
-    // behave; the kit's namesakes and popupOptions() where empty.
-    struct PopupParts
-    {
-        std::function<InteractiveInvitedDialog *(QWidget *window)> invitation;
-        std::function<CorrectDialog *(QWidget *window)> correct;
-        std::function<MistakeDialog *(QWidget *window)> mistake;
-        std::function<StopAnswerDialog *(QWidget *window)> stopAnswer;
-        std::function<PraiseDialog *(QWidget *window)> praise;
-        std::function<CancleHandsUpWidget *(QWidget *overlay)> cancelHandUp;
-        std::function<HangUpWidget *(QWidget *overlay)> hangUp;
-        std::function<ClassroomPopups::Options()> options;
-    };
+    // What a window's kept pop-ups are and how its ClassroomPopups behave.
+    using PopupParts = ClassroomPopups::Parts;
 
 protected:
     // The kept pop-ups and the window's ClassroomPopups over them; after the
