@@ -15,6 +15,9 @@
 #include "atrion/wholebodyscreenwidget.h"
 #include "classmanager.h"
 #include "controller.h"
+#include "customslider.h"
+#include "playbacktoolbarbase.h"
+#include "playbackwindowcore.h"
 #include "cseatlink.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -110,6 +113,15 @@ inline QStringList actions(const TestHttpServer &server)
     for (const RecordedRequest &request : server.requests(kActionPath))
         seen << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("actionType")).toString();
     return seen;
+}
+
+// The marks on a playback window's progress slider, "text@x", in the order added.
+inline QStringList marksOf(const PlaybackWindowCore *window)
+{
+    QStringList marks;
+    for (const MarkSlider::Mark &mark : window->playbackToolBar()->progressSlider()->marks())
+        marks << QStringLiteral("%1@%2").arg(mark.title).arg(mark.x);
+    return marks;
 }
 
 } // namespace FrameTest

@@ -247,29 +247,29 @@ void TestFrameReplies::questions_data()
     QTest::addColumn<bool>("playback"); // a recorded three-split lesson is the class's study type
     QTest::addColumn<QString>("liveCard");
     QTest::addColumn<QString>("playbackCard");
-    // The recorded lesson's and the whole-body stand-ins' records; the live
-    // three-split window shows the card of that class.
-    const QMap<QString, QString> threeSplit{{"0", "showChoiceDialog A,B,C B 0"},
-                                            {"1", "showChoiceDialog A,B,C B 1"},
-                                            {"2", "showJudgeDialog B"},
-                                            {"3", "showChoiceDialogPlus A,B,C B"},
-                                            {"4", "showWhetherDialog B"},
-                                            {"9", ""}};
-    // The frame's own cards.
+    // The whole-body stand-in's records.
+    const QMap<QString, QString> wholeBody{{"0", "showChoiceDialog A,B,C B 0"},
+                                           {"1", "showChoiceDialog A,B,C B 1"},
+                                           {"2", "showJudgeDialog B"},
+                                           {"3", "showChoiceDialogPlus A,B,C B"},
+                                           {"4", "showWhetherDialog B"},
+                                           {"9", ""}};
+    // The frame's own cards, in the live three-split window and the recorded lesson's.
     const QMap<QString, QString> cards{{"0", "atrion::ChoiceQuestionDialog"},
                                        {"1", "atrion::ChoiceQuestionDialog"},
                                        {"2", "atrion::JudgeDialog"},
                                        {"3", "atrion::ChoiceQuestionDialogPlus"},
                                        {"4", "atrion::WhetherCardDialog"},
                                        {"9", ""}};
-    for (const QString &type : threeSplit.keys()) {
+    for (const QString &type : cards.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
             // The whole-body window has no yes/no card.
             const QString live = mode == LiveModeWholeBody
-                                     ? (type == QLatin1String("4") ? QString() : threeSplit.value(type))
+                                     ? (type == QLatin1String("4") ? QString() : wholeBody.value(type))
                                      : cards.value(type);
             for (bool playback : {false, true}) {
-                const QString onPlayback = playback && type != QLatin1String("4") ? threeSplit.value(type) : QString();
+                // A recorded lesson replays no yes/no card.
+                const QString onPlayback = playback && type != QLatin1String("4") ? cards.value(type) : QString();
                 QTest::newRow(qPrintable(QStringLiteral("type %1, mode %2%3").arg(type).arg(int(mode)).arg(playback ? ", playback" : "")))
                     << type << mode << playback << live << onPlayback;
             }
@@ -301,12 +301,18 @@ void TestFrameReplies::questions()
     // The chat is closed in the three-split window while the question runs.
     if (mode != LiveModeWholeBody)
         QCOMPARE(chatBans(*chat), QList<int>{0});
-    const QStringList cards = mode == LiveModeWholeBody
-                                  ? m_class->operations().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")))
-                                  : m_class->cardsShown();
-    QCOMPARE(cards, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
-    const QStringList shownOnPlayback = recorded->calls().filter(QRegularExpression(QStringLiteral("^show")));
-    QCOMPARE(shownOnPlayback, playbackCard.isEmpty() ? QStringList() : QStringList{playbackCard});
+    // The recorded lesson's card runs first, over its own window; then the class window's.
+    QStringList expectedCards;
+    if (!playbackCard.isEmpty())
+        expectedCards << playbackCard;
+    if (mode != LiveModeWholeBody && !liveCard.isEmpty())
+        expectedCards << liveCard;
+    QCOMPARE(m_class->cardsShown(), expectedCards);
+    if (mode == LiveModeWholeBody) {
+        const QStringList shown =
+            m_class->operations().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")));
+        QCOMPARE(shown, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
+    }
     QTRY_VERIFY_WITH_TIMEOUT(FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("answer")), 10000);
 }
 
