@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,40 @@ inline QStringList actions(const TestHttpServer &server)
     for (const RecordedRequest &request : server.requests(kActionPath))
         seen << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("actionType")).toString();
     return seen;
+}
+
+inline const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
+
+// A question as the class (or a recorded lesson's stream) sends it.
+inline QString question(const QString &type, const QStringList &options, const QStringList &correct,
+                        const QString &id = QStringLiteral("p-1"))
+{
+    return compact(QJsonObject{{QStringLiteral("problemType"), type},
+                               {QStringLiteral("problemId"), id},
+                               {QStringLiteral("options"), QJsonArray::fromStringList(options)},
+                               {QStringLiteral("correct"), QJsonArray::fromStringList(correct)}});
+}
+
+// The student's clicks on a card ("A", "T", ...), then its submit; nothing
+// without clicks.
+inline void answerCard(QDialog *card, const QStringList &clicks)
+{
+    if (clicks.isEmpty())
+        return;
+    const auto buttonOf = [card](const QString &option) -> QPushButton * {
+        if (option == QLatin1String("T") || option == QLatin1String("F"))
+            return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
+                                                                               : QStringLiteral("pushButtonIncorrect"));
+        for (QPushButton *button : card->findChildren<QPushButton *>()) {
+            if (button->text() == option)
+                return button;
+        }
+        return nullptr;
+    };
+    for (const QString &option : clicks)
+        buttonOf(option)->click();
+    if (QPushButton *submit = buttonOf(QStringLiteral("提交")))
+        submit->click();
 }
 
 // The marks on a playback window's progress slider, "text@x", in the order added.
