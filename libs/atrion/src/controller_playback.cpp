@@ -15,7 +15,7 @@
 #include "playbackvideo.h"
 #include "playbackwindowcore.h"
 #include "progressreportsection.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 

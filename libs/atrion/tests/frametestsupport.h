@@ -9,12 +9,14 @@
 
 #include "agorartcinfo.h"
 #include "appproperties.h"
+#include "atrion/goldawardwidget.h"
 #include "atrion/pacelogreport.h"
 #include "atrion/standinclassroom.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/wholebodyscreenwidget.h"
 #include "classmanager.h"
 #include "controller.h"
+#include "playbacktestsupport.h"
 #include "customslider.h"
 #include "playbacktoolbarbase.h"
 #include "playbackwindowcore.h"
@@ -37,13 +39,19 @@
 #include "loginrecord.h"
 #include "testhttpserver.h"
 #include "testmedia.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +158,36 @@ inline void answerCard(QDialog *card, const QStringList &clicks)
         submit->click();
 }
 
+// What the student sees after a card over that window (a window with
+// correctDialog() and mistakeDialog()): "award <coins>", "correct",
+// "mistake <line>" or "nothing".
+template <class Window>
+QString cardOutcome(Window *window)
+{
+    const QList<atrion::GoldAwardWidget *> awards = window->template findChildren<atrion::GoldAwardWidget *>();
+    if (!awards.isEmpty()) {
+        const QString text = awards.first()->template findChild<QLabel *>()->text();
+        return QStringLiteral("award ") + QRegularExpression(QStringLiteral("\\+(\\d+)")).match(text).captured(1);
+    }
+    if (window->correctDialog()->isVisible())
+        return QStringLiteral("correct");
+    if (window->mistakeDialog()->isVisible())
+        return QStringLiteral("mistake ")
+            + window->mistakeDialog()->template findChild<QLabel *>(QStringLiteral("label_2"))->text();
+    return QStringLiteral("nothing");
+}
+
+// The player's window shows with its video playing (the player's time moved on).
+inline bool waitUntilPlaying(const QWidget *window, int timeoutMs = 15000)
+{
+    return window && QTest::qWaitFor(
+                         [window] {
+                             VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+                             return window->isVisible() && player && player->GetPlayTime() > 0;
+                         },
+                         timeoutMs);
+}
+
 // The marks on a playback window's progress slider, "text@x", in the order added.
 inline QStringList marksOf(const PlaybackWindowCore *window)
 {
@@ -160,6 +198,31 @@ inline QStringList marksOf(const PlaybackWindowCore *window)
 }
 
 } // namespace FrameTest
+
+// A test program's recorded lessons, made once: a clip of that many seconds
+// and, when asked, a still one of ten minutes, in a download folder the play
+// check admits once a test names it (documentCacheDirectory).
+struct FrameLessons
+{
+    bool make(int seconds, bool tenMinutes, QString *error)
+    {
+        if (!media.isValid())
+            return false;
+        downloads = QDir(media.path()).canonicalPath() + QStringLiteral("/downloads");
+        clip = PlaybackTest::makeLesson(downloads, seconds, error);
+        if (clip.isEmpty())
+            return false;
+        if (!tenMinutes)
+            return true;
+        longClip = downloads + QStringLiteral("/视频/lesson-600s.mp4");
+        return TestMedia::makeStillClip(longClip, 600, error);
+    }
+
+    QTemporaryDir media;
+    QString downloads;
+    QString clip;
+    QString longClip;
+};
 
 // A fresh frame for one test: the fixture, the server, the URL table on it,
 // the controller initialised. Its end frees the controller and waits for the

@@ -34,7 +34,7 @@
 #include "cefview.h"
 #include "classroomscreen.h"
 #include "noninteractivemanager.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "threesplitscreenplaybackwidget.h"
 #include "videoenginemanager.h"
 #include "vlceventmanager.h"

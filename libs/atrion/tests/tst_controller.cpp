@@ -27,7 +27,7 @@
 #include "screenshotbtn.h"
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"

@@ -30,7 +30,7 @@
 #include "qcefview.h"
 #include "safetylock.h"
 #include "stopanswerdialog.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -82,23 +82,15 @@ int loadingDialogsShown()
     return shown;
 }
 
-// What the student sees after a card: "award <coins>", "correct", "mistake
-// <line>", "stop <line>" or "nothing".
+// What the student sees after a card: the outcome's word, or "stop <line>"
+// where only the stop-answer pop-up shows.
 QString outcome(atrion::ThreeSplitScreenPlaybackWidget *window)
 {
-    const QList<atrion::GoldAwardWidget *> awards = window->findChildren<atrion::GoldAwardWidget *>();
-    if (!awards.isEmpty()) {
-        const QString text = awards.first()->findChild<QLabel *>()->text();
-        return QStringLiteral("award ") + QRegularExpression(QStringLiteral("\\+(\\d+)")).match(text).captured(1);
-    }
-    if (window->correctDialog()->isVisible())
-        return QStringLiteral("correct");
-    if (window->mistakeDialog()->isVisible())
-        return QStringLiteral("mistake ") + window->mistakeDialog()->findChild<QLabel *>(QStringLiteral("label_2"))->text();
-    if (window->stopAnswerDialog()->isVisible())
+    const QString seen = FrameTest::cardOutcome(window);
+    if (seen == QLatin1String("nothing") && window->stopAnswerDialog()->isVisible())
         return QStringLiteral("stop ")
             + window->stopAnswerDialog()->findChild<QLabel *>(QStringLiteral("labelAnswer"))->text();
-    return QStringLiteral("nothing");
+    return seen;
 }
 
 QString sei(const QString &type, const QJsonObject &data)
@@ -122,6 +114,8 @@ private slots:
     void resumeAtTheStoredProgress();
     void secondLoadNeitherSeeksNorDoublesMarks();
     void lengthZeroCannotPlay();
+    void engineErrorWhileOpeningCannotPlay();
+    void brokenVideoCannotPlay();
     void marks_data();
     void marks();
     void endOfStream_data();
@@ -145,37 +139,28 @@ private:
     // The short lesson opened through the controller, playing, the window shown.
     atrion::ThreeSplitScreenPlaybackWidget *playLesson();
 
-    std::unique_ptr<QTemporaryDir> m_media;
-    QString m_downloads;
-    QString m_clip;
-    QString m_longClip;
+    FrameLessons m_lessons;
     std::unique_ptr<FrameFixture> m_frame;
 };
 
 void TestFramePlayback::initTestCase()
 {
     qRegisterMetaType<QMap<QString, QVariant> *>();
-    m_media = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_media->isValid());
-    m_downloads = QDir(m_media->path()).canonicalPath() + QStringLiteral("/downloads");
     QString error;
-    m_clip = PlaybackTest::makeLesson(m_downloads, 10, &error);
-    QVERIFY2(!m_clip.isEmpty(), qPrintable(error));
-    m_longClip = m_downloads + QStringLiteral("/视频/lesson-600s.mp4");
-    QVERIFY2(TestMedia::makeStillClip(m_longClip, 600, &error), qPrintable(error));
+    QVERIFY2(m_lessons.make(10, true, &error), qPrintable(error));
 }
 
 void TestFramePlayback::init()
 {
     m_frame = std::make_unique<FrameFixture>();
     QVERIFY(m_frame->listening);
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_downloads);
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_lessons.downloads);
     m_frame->server->setJsonReply(kMarksPath, marksReply({}));
     m_frame->server->setJsonReply(FrameTest::kAnswerPath, R"({"code":0,"data":{"acquireCoin":0}})");
     m_frame->server->setFileReply(kTestPagePath, PageTest::page(QStringLiteral("outside test")), "text/html");
     AppProperties::playbackMarksUrl.set(m_frame->server->url(kMarksPath).toString());
     AppProperties::lessonId.set(QStringLiteral("6005"));
-    AppProperties::recordVideoPath.set(m_clip);
+    AppProperties::recordVideoPath.set(m_lessons.clip);
     ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
 }
 
@@ -197,7 +182,7 @@ atrion::ThreeSplitScreenPlaybackWidget *TestFramePlayback::makeWindow()
 bool TestFramePlayback::openLongLessonPaused(atrion::ThreeSplitScreenPlaybackWidget *window)
 {
     ClassManager::getInstance()->setStudyType(StudyThreeSplitLive);
-    if (!PlaybackVideo::open(m_longClip, window->getWidgetVideo()))
+    if (!PlaybackVideo::open(m_lessons.longClip, window->getWidgetVideo()))
         return false;
     if (!QTest::qWaitFor([] { return player()->GetTime() > 0 && player()->GetPlayTime() > 0; }, kWaitMs))
         return false;
@@ -210,9 +195,7 @@ atrion::ThreeSplitScreenPlaybackWidget *TestFramePlayback::playLesson()
     Controller *controller = m_frame->controller();
     controller->showThreeSplitScreenPlaybackWidget(false);
     atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget();
-    if (!window || !QTest::qWaitFor([window] { return window->isVisible(); }, kWaitMs))
-        return nullptr;
-    return window;
+    return FrameTest::waitUntilPlaying(window, kWaitMs) ? window : nullptr;
 }
 
 void TestFramePlayback::madeForTheFrame()
@@ -338,6 +321,65 @@ void TestFramePlayback::lengthZeroCannotPlay()
     window->onLoadingVideoFinish(0);
     QTest::qWait(50);
     QCOMPARE(m_frame->fixture->boxes.count(), 1);
+}
+
+void TestFramePlayback::engineErrorWhileOpeningCannotPlay()
+{
+    Controller *controller = m_frame->controller();
+    // The lengths of the opened clip stay away from the window: the error comes first.
+    ClassManager::getInstance()->setStudyType(StudyThreeSplitLive);
+    controller->showThreeSplitScreenPlaybackWidget(false);
+    atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget();
+    QCOMPARE(loadingDialogsShown(), 1);
+    QCOMPARE(FrameTest::reportingMode(controller), 1);
+
+    // The engine's error before any length: the video cannot play. No endless
+    // loading dialog: the box once, the window down, reporting ended with no range.
+    emit VideoEngineManager::getInstance()->errorEncountered();
+    emit VideoEngineManager::getInstance()->errorEncountered();
+    QCOMPARE(loadingDialogsShown(), 0);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!player()->IsOpen());
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
+    QTRY_COMPARE(m_frame->fixture->boxes.count(), 1);
+    QVERIFY(m_frame->fixture->boxes.last().text.contains(QStringLiteral("无法正确加载视频")));
+    QCOMPARE(m_frame->server->requestCount(FrameTest::kPacelogPath), 0);
+    QVERIFY(m_frame->waitForActions(2));
+    QCOMPARE(FrameTest::actions(*m_frame->server), (QStringList{"join_live_room", "quit_live_room"}));
+
+    // The next lesson opens and plays; an error once it plays ends nothing.
+    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
+    QVERIFY(playLesson());
+    emit VideoEngineManager::getInstance()->errorEncountered();
+    QVERIFY(window->isVisible());
+    QVERIFY(player()->IsOpen());
+    QTest::qWait(50);
+    QCOMPARE(m_frame->fixture->boxes.count(), 1);
+    VideoEngineManager::getInstance()->stop();
+}
+
+void TestFramePlayback::brokenVideoCannotPlay()
+{
+    // Inside the download folder, so the play check admits it; no video in it.
+    const QString broken = m_lessons.downloads + QStringLiteral("/视频/broken.mp4");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 1024, '\x5a'));
+    file.close();
+    AppProperties::recordVideoPath.set(broken);
+    Controller *controller = m_frame->controller();
+    controller->showThreeSplitScreenPlaybackWidget(false);
+    atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget();
+
+    // Whichever road the engine takes (its error, or no length), told once; no loading dialog stays.
+    QTRY_COMPARE_WITH_TIMEOUT(m_frame->fixture->boxes.count(), 1, kWaitMs);
+    QVERIFY(m_frame->fixture->boxes.last().text.contains(QStringLiteral("无法正确加载视频")));
+    QCOMPARE(loadingDialogsShown(), 0);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(FrameTest::reportingMode(controller), -1);
+    QTest::qWait(200);
+    QCOMPARE(m_frame->fixture->boxes.count(), 1);
+    QVERIFY(!window->isVisible());
 }
 
 void TestFramePlayback::marks_data()
@@ -559,7 +601,7 @@ void TestFramePlayback::outsideTestPageGetsNoPrivilegedCommand()
 
     bool ok = true;
     const QJsonObject refused = PageTest::ask(
-        view, FrameTest::compact({{"funcName", "MYCOURSE.lookPlayBack3"}, {"param", QJsonArray{"{}", "", m_clip}}}), ok);
+        view, FrameTest::compact({{"funcName", "MYCOURSE.lookPlayBack3"}, {"param", QJsonArray{"{}", "", m_lessons.clip}}}), ok);
     QVERIFY(!ok);
     QCOMPARE(refused, QJsonDocument::fromJson(QCefQueryPolicy::refusalText().toUtf8()).object());
     // Nothing opened: the lesson's window was not asked to play.

@@ -16,7 +16,7 @@
 #include "classroomwindowroads.h"
 #include "configuremanager.h"
 #include "imslider.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -83,31 +83,22 @@ private slots:
 private:
     atrion::ThreeSplitScreenPlaybackWidget *playLesson(const QString &clip);
 
-    std::unique_ptr<QTemporaryDir> m_media;
-    QString m_downloads;
-    QString m_clip;
-    QString m_longClip;
+    FrameLessons m_lessons;
     std::unique_ptr<FrameFixture> m_frame;
 };
 
 void TestFramePlaybackBars::initTestCase()
 {
-    m_media = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_media->isValid());
-    m_downloads = QDir(m_media->path()).canonicalPath() + QStringLiteral("/downloads");
     QString error;
-    m_clip = PlaybackTest::makeLesson(m_downloads, 6, &error);
-    QVERIFY2(!m_clip.isEmpty(), qPrintable(error));
-    m_longClip = m_downloads + QStringLiteral("/视频/lesson-600s.mp4");
-    QVERIFY2(TestMedia::makeStillClip(m_longClip, 600, &error), qPrintable(error));
+    QVERIFY2(m_lessons.make(6, true, &error), qPrintable(error));
 }
 
 void TestFramePlaybackBars::init()
 {
     m_frame = std::make_unique<FrameFixture>();
     QVERIFY(m_frame->listening);
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_downloads);
-    AppProperties::recordVideoPath.set(m_clip);
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_lessons.downloads);
+    AppProperties::recordVideoPath.set(m_lessons.clip);
     AppProperties::lessonId.set(QStringLiteral("6005"));
     ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
     ConfigureManager::Instance().setPlayerplayRate(1.0f);
@@ -125,9 +116,7 @@ atrion::ThreeSplitScreenPlaybackWidget *TestFramePlaybackBars::playLesson(const 
     Controller *controller = m_frame->controller();
     controller->showThreeSplitScreenPlaybackWidget(false);
     atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget();
-    if (!window || !QTest::qWaitFor([window] { return window->isVisible() && player()->GetPlayTime() > 0; }, kWaitMs))
-        return nullptr;
-    return window;
+    return FrameTest::waitUntilPlaying(window, kWaitMs) ? window : nullptr;
 }
 
 void TestFramePlaybackBars::madeForTheFrame()
@@ -162,7 +151,7 @@ void TestFramePlaybackBars::madeForTheFrame()
 
 void TestFramePlaybackBars::pressAndReleaseMoveTheReportersRange()
 {
-    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_longClip);
+    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_lessons.longClip);
     QVERIFY(window);
     Controller *controller = m_frame->controller();
     const qint64 length = player()->GetTime();
@@ -211,7 +200,7 @@ void TestFramePlaybackBars::pressAndReleaseMoveTheReportersRange()
 
 void TestFramePlaybackBars::playStates()
 {
-    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_clip);
+    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_lessons.clip);
     QVERIFY(window);
     Controller *controller = m_frame->controller();
     ThreeSplitScreenPlaybackToolBarWidget *bar = window->getToolBar();
@@ -252,7 +241,7 @@ void TestFramePlaybackBars::playStates()
 
 void TestFramePlaybackBars::rateMenu()
 {
-    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_clip);
+    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_lessons.clip);
     QVERIFY(window);
     ThreeSplitScreenPlaybackToolBarWidget *bar = window->getToolBar();
     menuAction(bar->speedMenu(), QStringLiteral("0.75"))->trigger();
@@ -283,7 +272,7 @@ void TestFramePlaybackBars::initPalyRate()
     QFETCH(float, rate);
     ConfigureManager::Instance().setPlayerplayRate(stored);
     // The controller restores the rate as the lesson starts.
-    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_clip);
+    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_lessons.clip);
     QVERIFY(window);
     QCOMPARE(window->getToolBar()->pushButton->text(), text);
     QCOMPARE(window->getToolBar()->playRate(), rate);
@@ -315,7 +304,7 @@ void TestFramePlaybackBars::rateSteps()
     QFETCH(bool, stored);
     ConfigureManager::Instance().setPlayerplayRate(from);
     UserDataUtil::getInstance()->setValue(QStringLiteral("ThreePalyBackRate"), QVariant(9.0f));
-    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_clip);
+    atrion::ThreeSplitScreenPlaybackWidget *window = playLesson(m_lessons.clip);
     QVERIFY(window);
     ThreeSplitScreenPlaybackToolBarWidget *bar = window->getToolBar();
     QCOMPARE(bar->playRate(), from);
@@ -407,8 +396,8 @@ void TestFramePlaybackBars::wholeBodyMaps()
         delete map;
     });
 
-    AppProperties::recordVideoPath.set(m_clip);
-    QVERIFY(PlaybackVideo::open(m_clip, window->getCameraWidget()));
+    AppProperties::recordVideoPath.set(m_lessons.clip);
+    QVERIFY(PlaybackVideo::open(m_lessons.clip, window->getCameraWidget()));
     QTRY_VERIFY_WITH_TIMEOUT(player()->GetPlayTime() > 0, kWaitMs);
     bar->pushButtonPlay->click();
     bar->pushButtonPlay->click();

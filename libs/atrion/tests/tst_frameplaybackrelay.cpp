@@ -10,7 +10,7 @@
 #include "atrion/threesplitscreenplaybackwidget.h"
 #include "atrion/wholebodyscreenplaybackwidget.h"
 #include "logcapture.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "videoenginemanager.h"
 #include "vlceventmanager.h"
 #include "wholebodyplaybackbarbase.h"

@@ -13,7 +13,7 @@
 #include "atrion/threesplitscreentitlewidget.h"
 #include "datapointreport.h"
 #include "screenpicture.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -31,25 +31,6 @@ constexpr int kWaitMs = 30000;
 constexpr int kClipSeconds = 8;
 // The question comes four seconds in.
 constexpr int kQuestionFrame = 4 * TestMedia::FramesPerSecond;
-
-// Share of sample points of the region that differ clearly between two pictures.
-double changedShare(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            differing += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30 ? 1 : 0;
-        }
-    }
-    return all ? double(differing) / all : 0;
-}
 
 VLCPlayer *player()
 {
@@ -138,7 +119,7 @@ void TestFramePlaybackShown::lessonPlaysAQuestionIsAnsweredAndItCloses()
         [&] {
             picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             // The clip itself, before its question's pop-ups come over it.
-            const bool moved = changedShare(earlier, picture, videoPart) > 0.05 && frame.fixture->boxes.count() == 0;
+            const bool moved = ScreenPicture::changedShare(earlier, picture, videoPart) > 0.05 && frame.fixture->boxes.count() == 0;
             earlier = picture;
             return moved;
         },

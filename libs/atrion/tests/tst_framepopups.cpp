@@ -33,37 +33,7 @@ namespace {
 const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
 const QString kRedPacketPath = QStringLiteral("/red-packet");
 
-QString question(const QString &type, const QStringList &options, const QStringList &correct,
-                 const QString &id = QStringLiteral("p-1"))
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"problemType", type},
-                                                       {"problemId", id},
-                                                       {"options", QJsonArray::fromStringList(options)},
-                                                       {"correct", QJsonArray::fromStringList(correct)}})
-                                 .toJson(QJsonDocument::Compact));
-}
-
-QPushButton *buttonOf(QDialog *card, const QString &option)
-{
-    if (option == QLatin1String("T") || option == QLatin1String("F"))
-        return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
-                                                                           : QStringLiteral("pushButtonIncorrect"));
-    for (QPushButton *button : card->findChildren<QPushButton *>()) {
-        if (button->text() == option)
-            return button;
-    }
-    return nullptr;
-}
-
-void answer(QDialog *card, const QStringList &clicks)
-{
-    if (clicks.isEmpty())
-        return;
-    for (const QString &option : clicks)
-        buttonOf(card, option)->click();
-    if (QPushButton *submit = buttonOf(card, QStringLiteral("提交")))
-        submit->click();
-}
+using FrameTest::question;
 
 QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 {
@@ -74,16 +44,7 @@ QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 // "mistake <line>" or "nothing".
 QString outcome(atrion::ThreeSplitScreenWidget *window)
 {
-    const QList<atrion::GoldAwardWidget *> awards = frameAwards(window);
-    if (!awards.isEmpty()) {
-        const QString text = awards.first()->findChild<QLabel *>()->text();
-        return QStringLiteral("award ") + QRegularExpression(QStringLiteral("\\+(\\d+)")).match(text).captured(1);
-    }
-    if (window->correctDialog()->isVisible())
-        return QStringLiteral("correct");
-    if (window->mistakeDialog()->isVisible())
-        return QStringLiteral("mistake ") + window->mistakeDialog()->findChild<QLabel *>(QStringLiteral("label_2"))->text();
-    return QStringLiteral("nothing");
+    return FrameTest::cardOutcome(window);
 }
 
 // Counts the ticks of a countdown's clock until its widget is hidden.
@@ -200,7 +161,7 @@ void TestFramePopups::questionOutcomes()
     m_class->frame->server->setJsonReply(kAnswerPath,
                                          QStringLiteral(R"({"code":0,"data":{"acquireCoin":%1}})").arg(coins).toUtf8());
     m_class->frame->fixture->boxes.answerNext([&](QDialog *shown) {
-        answer(shown, clicks);
+        FrameTest::answerCard(shown, clicks);
         return shown->isVisible() ? 0 : shown->result();
     });
 
@@ -243,7 +204,7 @@ void TestFramePopups::stopWhileACardWaitsOnADelayedReply()
             else
                 FrameClass::controller()->endAnswerProblem();
         });
-        answer(shown, {"B"});
+        FrameTest::answerCard(shown, {"B"});
         return card ? card->result() : 0;
     });
 

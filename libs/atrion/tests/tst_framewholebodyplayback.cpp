@@ -68,35 +68,29 @@ private:
     atrion::WholeBodyScreenPlaybackWidget *makeWindow();
     atrion::WholeBodyScreenPlaybackWidget *playLesson();
 
-    std::unique_ptr<QTemporaryDir> m_media;
-    QString m_downloads;
-    QString m_clip;
+    FrameLessons m_lessons;
     std::unique_ptr<FrameFixture> m_frame;
 };
 
 void TestFrameWholeBodyPlayback::initTestCase()
 {
     qRegisterMetaType<QMap<QString, QVariant> *>();
-    m_media = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_media->isValid());
-    m_downloads = QDir(m_media->path()).canonicalPath() + QStringLiteral("/downloads");
     QString error;
-    m_clip = PlaybackTest::makeLesson(m_downloads, 6, &error);
-    QVERIFY2(!m_clip.isEmpty(), qPrintable(error));
+    QVERIFY2(m_lessons.make(6, false, &error), qPrintable(error));
 }
 
 void TestFrameWholeBodyPlayback::init()
 {
     m_frame = std::make_unique<FrameFixture>();
     QVERIFY(m_frame->listening);
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_downloads);
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_lessons.downloads);
     UserDataUtil::getInstance()->setValue(QString::fromLatin1(WholeBodyPlaybackBarBase::kBarrageStateSetting),
                                           QStringLiteral("open"));
     m_frame->server->setJsonReply(kBarragePath, R"({"code":0,"data":{"list":[]}})");
     m_frame->server->setJsonReply(kMarksPath, R"({"code":0,"data":{"vmList":[{"shotTime":1000,"markUser":"student"}]}})");
     AppProperties::playbackBarrageUrl.set(m_frame->server->url(kBarragePath).toString());
     AppProperties::playbackMarksUrl.set(m_frame->server->url(kMarksPath).toString());
-    AppProperties::recordVideoPath.set(m_clip);
+    AppProperties::recordVideoPath.set(m_lessons.clip);
     AppProperties::lessonId.set(QStringLiteral("6005"));
     ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
 }
@@ -119,9 +113,7 @@ atrion::WholeBodyScreenPlaybackWidget *TestFrameWholeBodyPlayback::playLesson()
     Controller *controller = m_frame->controller();
     controller->showWholeBodyScreenPlaybackWidget(true);
     atrion::WholeBodyScreenPlaybackWidget *window = controller->getWholeBodyScreenPlaybackWidget();
-    if (!window || !QTest::qWaitFor([window] { return window->isVisible() && player()->GetPlayTime() > 0; }, kWaitMs))
-        return nullptr;
-    return window;
+    return FrameTest::waitUntilPlaying(window, kWaitMs) ? window : nullptr;
 }
 
 void TestFrameWholeBodyPlayback::madeForTheFrame()

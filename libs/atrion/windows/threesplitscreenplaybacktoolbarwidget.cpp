@@ -1,4 +1,4 @@
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 
 PlaybackToolBarBase::Options ThreeSplitScreenPlaybackToolBarWidget::frameOptions()
 {

@@ -6,7 +6,7 @@
 #include "controller.h"
 #include "framepopups.h"
 #include "playbacksei.h"
-#include "threesplitscreenplaybacktoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 
 namespace atrion {
 

@@ -1,4 +1,4 @@
-#include "wholebodyscreenplaybacktoolbarwidget.h"
+#include "atrion/wholebodyscreenplaybacktoolbarwidget.h"
 
 PlaybackToolBarBase::Options WholeBodyScreenPlaybackToolbarWidget::frameOptions()
 {

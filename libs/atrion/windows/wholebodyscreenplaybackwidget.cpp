@@ -2,7 +2,7 @@
 
 #include "atrion/threesplitscreentitlewidget.h"
 #include "classprogram.h"
-#include "wholebodyscreenplaybacktoolbarwidget.h"
+#include "atrion/wholebodyscreenplaybacktoolbarwidget.h"
 
 namespace atrion {
 

@@ -16,6 +16,7 @@
 // Pictures of the screen are kept in the output folder.
 
 #include "clientsession.h"
+#include "screenpicture.h"
 #include "virtualdesktop.h"
 
 #include <QDir>
@@ -69,26 +70,6 @@ double share(const QImage &picture, const QRect &region, Test test)
         }
     }
     return all ? double(matching) / all : 0.0;
-}
-
-// The share of samples (a 20 x 20 grid) that differ between two pictures of a region.
-double changed(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
-        }
-    }
-    return all ? double(differing) / all : 0.0;
 }
 
 } // namespace
@@ -233,7 +214,7 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kCoursewareSample) > 0.2;
+        return ScreenPicture::changedShare(first, later, kCoursewareSample) > 0.2;
     }, kStepMs));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     // The recording's chat page lies over the empty area and follows the video's second.
@@ -257,7 +238,7 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     QImage later;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kAboveTheCard) > 0.2;
+        return ScreenPicture::changedShare(first, later, kAboveTheCard) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
     QVERIFY2(playsOn, "the video does not show while the card is open");
@@ -302,7 +283,7 @@ void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
     const bool shown = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kAboveTheCard) < 0.02;
+        return ScreenPicture::changedShare(earlier, later, kAboveTheCard) < 0.02;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/classroom-test.png"), "PNG");
     QVERIFY2(shown, "the test page does not show over the video");
@@ -354,7 +335,7 @@ void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
     const bool plays = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kCoursewareSample) > 0.2;
+        return ScreenPicture::changedShare(earlier, later, kCoursewareSample) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
     QVERIFY2(plays, "the video does not show in front the second time");
@@ -390,7 +371,7 @@ bool TestPlaybackEndToEnd::pictureHolds(bool still, const QString &picture)
     const bool seen = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        const double moved = changed(earlier, later, kWholeBodyPicture);
+        const double moved = ScreenPicture::changedShare(earlier, later, kWholeBodyPicture);
         return still ? moved < 0.02 : moved > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/%1.png").arg(picture), "PNG");
