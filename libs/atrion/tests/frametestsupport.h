@@ -283,6 +283,14 @@ public:
         return QTest::qWaitFor([&] { return server->requestCount(FrameTest::kActionPath) == count; }, 10000);
     }
 
+    // The queued events run and every data point started has been answered:
+    // what the service heard of them is all it will hear.
+    static bool settleDataPoints()
+    {
+        QCoreApplication::sendPostedEvents();
+        return QTest::qWaitFor([] { return DataPointReport::underWay() == 0; }, 10000);
+    }
+
     std::unique_ptr<ClassroomFixture> fixture;
     std::unique_ptr<TestHttpServer> server;
     bool listening = false;

@@ -5,6 +5,7 @@
 // its close and refused while another plays, the camera swap as a table, the
 // operations forwarded by live mode, and freeing the controller.
 
+#include "answeredrequests.h"
 #include "frametestsupport.h"
 #include "playbacktestsupport.h"
 
@@ -241,7 +242,9 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QCOMPARE(signIn.query.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
     QVERIFY(frame.waitForActions(1));
     QCOMPARE(FrameTest::actions(*frame.server), QStringList{QStringLiteral("join_live_room")});
-    QTest::qWait(200);
+    // Nothing left to sign in later, and whatever went out answered.
+    QTRY_VERIFY(!controller->signInPending());
+    QVERIFY(AnsweredRequests::wait());
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
 
@@ -311,7 +314,9 @@ void TestController::hideWithinTheDelaySignsInNowhere()
     Controller *controller = frame.controller();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     controller->hideThreeSplitWidget();
-    QTest::qWait(500);
+    // The closed class's sign-in no longer waits to go out, and whatever went out was answered.
+    QTRY_VERIFY(!controller->signInPending());
+    QVERIFY(AnsweredRequests::wait());
     Controller::setSignInDelayForTest(50);
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 0);
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
@@ -505,7 +510,7 @@ void TestController::playbackRefusedWhileThePlayerIsOpen()
     QCOMPARE(loadingDialogsShown(), 0);
     QCOMPARE(FrameTest::reportingMode(controller), 1);
     QVERIFY(frame.waitForActions(1));
-    QTest::qWait(100);
+    QVERIFY(FrameFixture::settleDataPoints());
     QCOMPARE(frame.server->requestCount(FrameTest::kActionPath), 1);
 }
 

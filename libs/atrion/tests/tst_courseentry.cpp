@@ -390,7 +390,7 @@ void TestCourseEntry::videoOutsideTheDownloadFolderIsRefused()
             QVERIFY(!window->isVisible());
     }
     QVERIFY(!controller->getPacelogReport()->isReporting());
-    QTest::qWait(200);
+    QVERIFY(FrameFixture::settleDataPoints());
     QCOMPARE(frame.server->requestCount(kActionPath), 0);
     // The next lesson may open.
     if (type.contains(QLatin1String("WholeBody"))) {

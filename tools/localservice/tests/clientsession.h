@@ -121,6 +121,9 @@ private:
 template <class Condition>
 bool eventually(Condition condition, int timeoutMs)
 {
+    // Polls like QTRY_VERIFY, but at a tenth of a second: a condition here is a
+    // request to the client or a grab of the screen, which a tighter loop would
+    // repeat so often that it slows the client it is watching.
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
