@@ -8,9 +8,9 @@
 // the chat page's second); against a bare queued connection from the same
 // thread to a slot doing the same window work. Goal: ratio at most 1.2.
 //
-// Both paths run in every iteration, each a batch of ticks from a new thread,
-// ending when a marker posted after the batch reached the GUI thread. The
-// counters are nanoseconds per tick and their ratio.
+// Both paths run in every iteration, in turn first, each a batch of ticks from
+// a new thread, ending when a marker posted after the batch reached the GUI
+// thread. The counters are nanoseconds per tick and their ratio.
 
 #include "appproperties.h"
 #include "atrion/threesplitscreenplaybackwidget.h"
@@ -111,13 +111,23 @@ void BM_TimeThroughTheRelay(benchmark::State &state)
     double relayNs = 0;
     double bareNs = 0;
     bool arrived = true;
+    bool relayFirst = true;
+    const auto measure = [&](const std::function<void(qint64)> &emitTick, double *total) {
+        window->onCurrentTime(0);
+        *total += runBatch(emitTick);
+        arrived = arrived && window->currentTime() == 1000 * kBatch;
+    };
     for (auto _ : state) {
-        window->onCurrentTime(0);
-        relayNs += runBatch(fromEngine);
-        arrived = arrived && window->currentTime() == 1000 * kBatch;
-        window->onCurrentTime(0);
-        bareNs += runBatch(fromBare);
-        arrived = arrived && window->currentTime() == 1000 * kBatch;
+        // Turn about: what one batch leaves behind (the page's queued work) is
+        // charged to each side alike.
+        if (relayFirst) {
+            measure(fromEngine, &relayNs);
+            measure(fromBare, &bareNs);
+        } else {
+            measure(fromBare, &bareNs);
+            measure(fromEngine, &relayNs);
+        }
+        relayFirst = !relayFirst;
     }
     Controller::freeSingleton();
     VideoEngineManager::freeSingleton();
@@ -134,7 +144,7 @@ void BM_TimeThroughTheRelay(benchmark::State &state)
     state.counters["bare_queued_ns"] = g_bareNs;
     state.counters["ratio"] = relayNs / bareNs;
 }
-BENCHMARK(BM_TimeThroughTheRelay)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TimeThroughTheRelay)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 
@@ -142,6 +152,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The three-split window holds web views: as the other benchmarks, without
+    // the sandbox a root shell refuses, and offscreen they draw in software.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     benchmark::Initialize(&argc, argv);
