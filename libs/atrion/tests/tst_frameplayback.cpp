@@ -6,8 +6,8 @@
 // of the stream; the stream's SEI texts as one table through the relay, and
 // an outside test page that asks for a privileged command; the replayed
 // questions' outcomes in the frame's own cards, a question stopped while its
-// answer waits, the control lock refusing the close, and the close road's
-// report.
+// answer waits, the control lock refusing the close, the close road's
+// report, and the bars-hidden mode left by Esc or its exit button.
 
 #include "frametestsupport.h"
 #include "pagetest.h"
@@ -36,6 +36,7 @@
 #include "vlcplayer.h"
 #include "watermarktip.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -129,6 +130,7 @@ private slots:
     void questionStoppedWhileItsAnswerWaits();
     void lockRefusesTheClose();
     void closeReportsTheLastRange();
+    void barsHiddenModeAndEsc();
 
 private:
     atrion::ThreeSplitScreenPlaybackWidget *makeWindow();
@@ -795,6 +797,43 @@ void TestFramePlayback::closeReportsTheLastRange()
              (QJsonObject{{"type", "ON_PLAYER_CLOSE"}, {"data", QJsonObject{{"lessonId", 6005}}}}));
     QVERIFY(m_frame->waitForActions(2));
     QCOMPARE(FrameTest::actions(*m_frame->server), (QStringList{"join_live_room", "quit_live_room"}));
+}
+
+void TestFramePlayback::barsHiddenModeAndEsc()
+{
+    atrion::ThreeSplitScreenPlaybackWidget *window = makeWindow();
+    window->setFirtShow(true);
+    window->onLoadingVideoFinish(kTenMinutes);
+    QTRY_VERIFY(window->getToolBar()->isVisible() && window->titleBar()->isVisible());
+    auto *esc = window->findChild<QAction *>(QStringLiteral("escFullScreenAction"));
+    QVERIFY(esc);
+    QCOMPARE(esc->shortcut(), QKeySequence(Qt::Key_Escape));
+    // Esc with the bars shown changes nothing.
+    esc->trigger();
+    QVERIFY(window->getToolBar()->isVisible() && window->titleBar()->isVisible());
+    QVERIFY(!window->fullScreenExitWidget());
+
+    // The toolbar's full-screen button hides both bars; the exit button sits
+    // 30 pixels from the right edge and 10 from the bottom.
+    window->getToolBar()->pushButtonFullscreen->click();
+    QVERIFY(!window->getToolBar()->isVisible() && !window->titleBar()->isVisible());
+    QWidget *exit = window->fullScreenExitWidget();
+    QVERIFY(exit && exit->isVisible());
+    const QRect frame = window->geometry();
+    QCOMPARE(exit->pos(), QPoint(frame.right() - 40 - 30, frame.bottom() - 40 - 10));
+    esc->trigger();
+    QVERIFY(window->getToolBar()->isVisible() && window->titleBar()->isVisible());
+    QVERIFY(!exit->isVisible());
+
+    // And back by the exit button; the same floating window serves again.
+    window->getToolBar()->pushButtonFullscreen->click();
+    QCOMPARE(window->fullScreenExitWidget(), exit);
+    exit->findChild<QPushButton *>(QStringLiteral("exitFullScreenButton"))->click();
+    QVERIFY(window->getToolBar()->isVisible() && window->titleBar()->isVisible());
+    QVERIFY(!exit->isVisible());
+    // Nothing of this touched the lesson's reporting or the window.
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_frame->server->requestCount(FrameTest::kPacelogPath), 0);
 }
 
 int main(int argc, char **argv)
