@@ -36,6 +36,27 @@ inline double shareUnlike(const QImage &image, const QRect &rect, const QColor &
     return double(unlike) / (qint64(area.width()) * area.height());
 }
 
+// The share of samples (a 20 x 20 grid) of a region that differ clearly
+// between two pictures: how much of a playing video moved.
+inline double changedShare(const QImage &before, const QImage &after, const QRect &region)
+{
+    int all = 0;
+    int differing = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
+            if (!before.rect().contains(at) || !after.rect().contains(at))
+                continue;
+            ++all;
+            const QColor a = before.pixelColor(at);
+            const QColor b = after.pixelColor(at);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
+                ++differing;
+        }
+    }
+    return all ? double(differing) / all : 0.0;
+}
+
 // Where a widget lies on the screen.
 inline QRect globalRect(QWidget *widget)
 {

@@ -94,6 +94,17 @@ bool makeClip(const QString &path, int seconds, QString *error)
                      error);
 }
 
+bool makeStillClip(const QString &path, int seconds, QString *error)
+{
+    const int framesPerSecond = 5;
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=c=gray:size=64x48:rate=%1:duration=%2").arg(framesPerSecond).arg(seconds),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                      QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"),
+                      QString::number(framesPerSecond), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path},
+                     error);
+}
+
 QByteArray escape(const QByteArray &rbsp)
 {
     QByteArray out;

@@ -30,7 +30,11 @@ struct SeiMark {
 // An H.264/AAC MP4 of the given length (x264's own SEI banner left in place).
 bool makeClip(const QString &path, int seconds, QString *error);
 
-// Same, with each mark's SEI unit put in front of the first slice of its frame
+// A long silent clip of one still grey picture, small and of few frames: a
+// lesson of minutes made in a moment, for what needs only its length.
+bool makeStillClip(const QString &path, int seconds, QString *error);
+
+// Same as makeClip, with each mark's SEI unit put in front of the first slice of its frame
 // (frames are in presentation order: the clip has no B-frames).
 bool makeSeiClip(const QString &path, int seconds, const QList<SeiMark> &marks, QString *error);
 

@@ -14,13 +14,9 @@
 #include "threesplitscreenplaybackwidget.h"
 #include "wholebodyscreenplaybackwidget.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 namespace {
-
-// The log shows what the stream carried, not all of a text of any size.
-constexpr int kLoggedSeiChars = 512;
 
 // Study type 7 is three-split playback as well; nothing sets it today.
 constexpr int kStudyThreeSplitPlaybackAlt = 7;
@@ -28,20 +24,6 @@ constexpr int kStudyThreeSplitPlaybackAlt = 7;
 bool isThreeSplitPlayback(int studyType)
 {
     return studyType == StudyThreeSplitPlayback || studyType == kStudyThreeSplitPlaybackAlt;
-}
-
-// An id is a text or a whole number; anything else names no envelope.
-QString idText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        const qint64 whole = qint64(number);
-        if (double(whole) == number)
-            return QString::number(whole);
-    }
-    return QString();
 }
 
 } // namespace
@@ -53,40 +35,6 @@ VlcEventManager::VlcEventManager(QObject *parent)
 }
 
 VlcEventManager::~VlcEventManager() = default;
-
-VlcEventManager::SeiMessage VlcEventManager::readSei(const QString &text)
-{
-    SeiMessage message;
-    if (text.size() > kMaxSeiTextLength)
-        return message;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return message;
-    const QJsonObject object = document.object();
-    if (!object.contains(QLatin1String("data")) || !object.contains(QLatin1String("type")))
-        return message;
-    const QJsonObject data = object.value(QLatin1String("data")).toObject();
-    const QString type = object.value(QLatin1String("type")).toString();
-
-    if (type == QLatin1String("PROBLEM_START")) {
-        message.kind = SeiMessage::ProblemStart;
-        message.payload = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    } else if (type == QLatin1String("PROBLEM_END")) {
-        message.kind = SeiMessage::ProblemEnd;
-    } else if (type == QLatin1String("START_TEST_PAPER")) {
-        message.kind = SeiMessage::TestStart;
-        message.payload = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    } else if (type == QLatin1String("END_TEST_PAPER") || type == QLatin1String("EMPTY_SEI")) {
-        message.kind = SeiMessage::TestEnd;
-    } else if (type == QLatin1String("START_SEND_COIN")) {
-        message.kind = SeiMessage::EnvelopeStart;
-        message.envelopeId = idText(data.value(QLatin1String("id")));
-    } else if (type == QLatin1String("END_SEND_COIN")) {
-        message.kind = SeiMessage::EnvelopeEnd;
-    }
-    return message;
-}
 
 template <typename Deliver>
 void VlcEventManager::toPlayingWindow(const Deliver &deliver)
@@ -149,7 +97,7 @@ void VlcEventManager::onPositionChanged(float pos)
 
 void VlcEventManager::onVlcSeiData(QString data)
 {
-    qCInfo(lcBroadview).noquote() << "===========回放答题消息:==============" << data.left(kLoggedSeiChars);
+    qCInfo(lcBroadview).noquote() << "===========回放答题消息:==============" << PlaybackSei::logged(data);
     if (!m_noninteractiveManager)
         return;
     const SeiMessage message = readSei(data);

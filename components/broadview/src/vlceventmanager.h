@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playbacksei.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -22,29 +24,14 @@ public:
     explicit VlcEventManager(QObject *parent = nullptr);
     ~VlcEventManager() override;
 
-    // What one SEI text asks for, read once: an object with a "type" text
-    // and a "data" member (any other "data" reads as {}); kind None for
-    // anything else.
-    struct SeiMessage
-    {
-        enum Kind {
-            None,           // not a message, or a type this client does not replay
-            ProblemStart,   // "PROBLEM_START": payload is the question
-            ProblemEnd,     // "PROBLEM_END"
-            TestStart,      // "START_TEST_PAPER": payload is the test
-            TestEnd,        // "END_TEST_PAPER" or "EMPTY_SEI"
-            EnvelopeStart,  // "START_SEND_COIN": envelopeId names it
-            EnvelopeEnd,    // "END_SEND_COIN"
-        };
-        Kind kind = None;
-        QString payload;    // compact JSON of "data"
-        QString envelopeId; // "data"/"id" as text
-    };
-    static SeiMessage readSei(const QString &text);
+    // What one SEI text asks for, read once by the kit's one reading: an
+    // object with a "type" text and a "data" member (any other "data" reads
+    // as {}); kind None for anything else.
+    using SeiMessage = PlaybackSei;
+    static SeiMessage readSei(const QString &text) { return PlaybackSei::read(text, PlaybackSei::Data::Required); }
 
-    // The longest SEI text read; a longer one is dropped unread (a replayed
-    // event is a few hundred bytes, the engine hands on whatever the stream holds).
-    static constexpr int kMaxSeiTextLength = 64 * 1024;
+    // The longest SEI text read; a longer one is dropped unread.
+    static constexpr int kMaxSeiTextLength = PlaybackSei::kMaxTextLength;
     // The countdown a replayed red envelope starts from, in seconds.
     static constexpr int kReplayedEnvelopeSeconds = 10;
 

@@ -27,8 +27,6 @@ const int kSliderScale = 1000000;
 const int kMuteNeverSet = 0;
 const int kSoundOn = 1;
 const int kMuted = 2;
-const float kRateStep = 0.5f;
-const float kHighestRate = 2.0f;
 
 const char kPauseImage[] = "pause";
 const char kPlayImage[] = "player";
@@ -82,7 +80,8 @@ void PlaybackToolBarBase::attachControls(const Controls &controls)
     CustomSlider *slider = m_controls.slider;
     connect(slider, &CustomSlider::sigMousePressed, this, &PlaybackToolBarBase::OnMouseClickPosition);
     connect(slider, &CustomSlider::sigMouseReleased, this, &PlaybackToolBarBase::OnMouseReleasedPosition);
-    connect(slider, &MarkSlider::playButtonClicked, this, &PlaybackToolBarBase::onPlayButtonClicked);
+    if (m_options.markPlay)
+        connect(slider, &MarkSlider::playButtonClicked, this, &PlaybackToolBarBase::onPlayButtonClicked);
     if (m_options.markList) {
         // The panel is one for the process: a toolbar plays only the marks of
         // the panel open over its own window.
@@ -103,6 +102,9 @@ void PlaybackToolBarBase::attachControls(const Controls &controls)
     const int volume = settings.getVlcVolum();
     m_volumWidget->setVolumValue(volume);
     VideoEngineManager::getInstance()->setPlayerVolume(volume);
+    // Without a mute the stored volume is all there is.
+    if (m_options.volumeButton == Options::VolumeButton::PopUpOnClick)
+        return;
     switch (settings.getVlcVolumMute()) {
     case kMuteNeverSet:
         settings.setVlcVolumMute(kSoundOn);
@@ -194,38 +196,54 @@ void PlaybackToolBarBase::onPlayRateActionTriggered(QAction *action)
     const float rate = label->text().toFloat(&ok);
     if (!ok)
         return;
-    applyRate(rate, QStringLiteral("%1x"));
-    ConfigureManager::Instance().setPlayerplayRate(m_playRate);
+    if (applyRate(rate, QStringLiteral("%1x")))
+        ConfigureManager::Instance().setPlayerplayRate(m_playRate);
 }
 
-void PlaybackToolBarBase::applyRate(float rate, const QString &textForm)
+bool PlaybackToolBarBase::applyRate(float rate, const QString &textForm)
 {
+    const bool taken = VideoEngineManager::getInstance()->setRate(rate) == 0;
+    if (!taken && m_options.rateWithinPlayer) {
+        qCDebug(lcClasskit) << "the player did not take the rate" << rate;
+        return false;
+    }
     m_playRate = rate;
     // Shortest form: 2, 1.5, 1.25, 1, 0.75.
     m_controls.rate->setText(textForm.arg(QString::number(double(m_playRate), 'g', 4)));
-    VideoEngineManager::getInstance()->setRate(m_playRate);
+    return true;
 }
 
 void PlaybackToolBarBase::initPalyRate()
 {
     const float stored = ConfigureManager::Instance().getPlayerplayRate();
-    applyRate(stored >= kLowestStoredRate ? stored : m_playRate, QStringLiteral("%1X"));
+    const float rate = stored >= kLowestStoredRate ? stored : m_playRate;
+    // The button says the rate the lesson starts at, whatever the player said.
+    m_playRate = rate;
+    m_controls.rate->setText(QStringLiteral("%1X").arg(QString::number(double(m_playRate), 'g', 4)));
+    VideoEngineManager::getInstance()->setRate(m_playRate);
+}
+
+bool PlaybackToolBarBase::stepRateTo(float rate)
+{
+    if (m_options.rateWithinPlayer) {
+        rate = qBound(kLowestRate, rate, kHighestRate);
+        if (rate == m_playRate)
+            return false;
+    }
+    if (!applyRate(rate, QStringLiteral("%1x")))
+        return false;
+    UserDataUtil::Instance().setValue(QStringLiteral("ThreePalyBackRate"), QVariant(m_playRate));
+    return true;
 }
 
 void PlaybackToolBarBase::on_pushButtonReduce_clicked()
 {
-    if (m_playRate < kHighestRate)
-        m_playRate += kRateStep;
-    applyRate(m_playRate, QStringLiteral("%1x"));
-    UserDataUtil::Instance().setValue(QStringLiteral("ThreePalyBackRate"), QVariant(m_playRate));
+    stepRateTo(m_playRate < kHighestRate ? m_playRate + kRateStep : m_playRate);
 }
 
 void PlaybackToolBarBase::on_pushButtonIncrease_clicked()
 {
-    if (m_playRate > kLowestStoredRate)
-        m_playRate -= kRateStep;
-    applyRate(m_playRate, QStringLiteral("%1x"));
-    UserDataUtil::Instance().setValue(QStringLiteral("ThreePalyBackRate"), QVariant(m_playRate));
+    stepRateTo(m_playRate > kLowestStoredRate ? m_playRate - kRateStep : m_playRate);
 }
 
 QString PlaybackToolBarBase::timeText(quint64 ms)
@@ -345,6 +363,27 @@ bool PlaybackToolBarBase::reopenAt(quint64 markMs)
 
 void PlaybackToolBarBase::OnMouseReleasedPosition(int value)
 {
+    if (m_options.jumpOnSliderReleased) {
+        m_sliderPressed = false;
+        return;
+    }
+    jumpReleased(value);
+}
+
+void PlaybackToolBarBase::on_horizontalSliderPlayProgress_sliderReleased()
+{
+    if (m_options.jumpOnSliderReleased)
+        jumpReleased(m_controls.slider->value());
+}
+
+void PlaybackToolBarBase::jumpTo(int value)
+{
+    OnMouseClickPosition(value);
+    jumpReleased(value);
+}
+
+void PlaybackToolBarBase::jumpReleased(int value)
+{
     m_sliderPressed = false;
     // The place released (for the slider its own value; a key's jump
     // brings the place it asks for).
@@ -384,6 +423,10 @@ void PlaybackToolBarBase::onPlayButtonClicked(qulonglong shotTime)
 
 void PlaybackToolBarBase::on_pushButtonVolum_clicked()
 {
+    if (m_options.volumeButton == Options::VolumeButton::PopUpOnClick) {
+        ClassroomWindowRoads::showVolumePopUpAbove(m_volumWidget, m_controls.volume, kVolumePopUpGap);
+        return;
+    }
     UserDataUtil &settings = UserDataUtil::Instance();
     VideoEngineManager *engine = VideoEngineManager::getInstance();
     if (m_controls.volume->isChecked()) {
@@ -399,7 +442,8 @@ void PlaybackToolBarBase::on_pushButtonVolum_clicked()
 
 void PlaybackToolBarBase::on_pushButtonVolum_volumeButtonEnterEvent()
 {
-    ClassroomWindowRoads::showVolumePopUp(m_volumWidget, m_controls.volume, this);
+    if (m_options.volumeButton == Options::VolumeButton::MuteWithPopUpOnHover)
+        ClassroomWindowRoads::showVolumePopUp(m_volumWidget, m_controls.volume, this);
 }
 
 void PlaybackToolBarBase::on_pushButtonFullscreen_clicked()

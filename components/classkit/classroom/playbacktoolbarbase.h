@@ -49,6 +49,12 @@ public:
     static constexpr int kMarkListWidth = 323;
     // The rate menu stands this far above its button.
     static constexpr int kRateMenuGap = 10;
+    // A volume pop-up opened by a click stands this far above its button.
+    static constexpr int kVolumePopUpGap = 35;
+    // The rates the player takes, and a step's size.
+    static constexpr float kLowestRate = 0.5f;
+    static constexpr float kHighestRate = 2.0f;
+    static constexpr float kRateStep = 0.5f;
 
     ~PlaybackToolBarBase() override;
 
@@ -78,7 +84,9 @@ public:
 
     // The rate steps of the toolbar without step buttons: Reduce raises the
     // rate by 0.5 below 2.0, Increase lowers it by 0.5 above 0.5; both store
-    // it under "ThreePalyBackRate". No button of the form reaches them.
+    // it under "ThreePalyBackRate". No button of the form reaches them. Where
+    // the family keeps the rate within the player's, a step stops at 0.5 and
+    // 2.0 and a rate the player refused is neither shown nor stored.
     void on_pushButtonReduce_clicked();
     void on_pushButtonIncrease_clicked();
     void on_horizontalSliderVolum_valueChanged() {}
@@ -90,10 +98,16 @@ public slots:
     // A press on the slider: the range watched so far is recorded, the
     // video jumps there and the slider stays where the student holds it.
     void OnMouseClickPosition(int value);
-    // The release (or a key's jump): the video goes to that place and the
-    // next watched range starts there. With no video open (after the end)
-    // the lesson is opened again first, where the family does so.
+    // The release: the video goes to that place and the next watched range
+    // starts there. With no video open (after the end) the lesson is opened
+    // again first, where the family does so. Where the family jumps on the
+    // slider's own release, this only lets the slider go.
     void OnMouseReleasedPosition(int value);
+    // The slider's own release: the jump to its value, where the family
+    // jumps there; nothing otherwise.
+    void on_horizontalSliderPlayProgress_sliderReleased();
+    // A key's jump: a press and a release at that place.
+    void jumpTo(int value);
     // A mark's play button: play from a little before the mark.
     void onPlayButtonClicked(qulonglong shotTime);
     void on_pushButtonPlay_clicked();
@@ -120,6 +134,24 @@ protected:
         // The bars-hidden button shows; hidden, its command still comes from
         // the mark list's opening.
         bool fullScreenButton = true;
+        // The marks' play buttons on the slider jump to the mark.
+        bool markPlay = true;
+        // What the volume button does.
+        enum class VolumeButton {
+            // A click mutes and unmutes (kept per user); the pointer over it
+            // opens the pop-up.
+            MuteWithPopUpOnHover,
+            // A click opens the pop-up above it (kVolumePopUpGap); no mute.
+            PopUpOnClick,
+        };
+        VolumeButton volumeButton = VolumeButton::MuteWithPopUpOnHover;
+        // The jump comes with the slider's own release (sliderReleased), the
+        // release report only letting the slider go.
+        bool jumpOnSliderReleased = false;
+        // The rate stays within what the player takes: the steps stop at
+        // kLowestRate and kHighestRate, and the menu and the steps show and
+        // store only a rate the player took.
+        bool rateWithinPlayer = false;
         // The rate button's and menu's font family; empty: the default family.
         // Latin-1 text, not a literal: a literal in this header would be a symbol of every library using it.
         QString rateFontFamily = QLatin1String("Microsoft YaHei");
@@ -180,7 +212,13 @@ private:
     QString rateFont(int pixels) const;
     void showPlayButtonAs(const char *image);
     void showVolumeButtonAs(const char *image);
-    void applyRate(float rate, const QString &textForm);
+    // Shows and applies the rate; false, and nothing shown, when the player
+    // refused it and the family keeps only a rate the player took.
+    bool applyRate(float rate, const QString &textForm);
+    // One step to the rate; false when nothing was to change or it was refused.
+    bool stepRateTo(float rate);
+    // The release's jump to that place.
+    void jumpReleased(int value);
     // Jumps to the fraction of the video; false when no video with a length is open.
     bool seekTo(float position);
     // Opens the lesson again to play from a little before markMs.

@@ -43,18 +43,22 @@ InteractionManager *interaction()
     return RtcManager::getInstance()->getInteractionManager();
 }
 
-PlaybackWindowCore::Options coreOptions(const PlaybackMarkLoader::Options &marks)
+template <class WindowOptions>
+PlaybackWindowCore::Options coreOptionsOf(const WindowOptions &options)
 {
     PlaybackWindowCore::Options core;
     core.screenShotPlayerType = PlaybackWindowBase::kScreenShotPlayerType;
-    core.marks = marks;
+    core.marks = options.marks;
+    core.program = options.program;
+    core.pendingSeek = options.pendingSeek;
+    core.playerStatus = options.playerStatus;
     return core;
 }
 
 } // namespace
 
 PlaybackWindowBase::PlaybackWindowBase(QWidget *parent, const Options &options)
-    : PlaybackWindowCore(parent, coreOptions(options.marks)), m_options(options)
+    : PlaybackWindowCore(parent, coreOptionsOf(options)), m_options(options)
 {
     setupUi(this);
     setAttribute(Qt::WA_NativeWindow);
@@ -70,9 +74,10 @@ PlaybackWindowBase::~PlaybackWindowBase() = default;
 void PlaybackWindowBase::buildWindow(ThreeSplitScreenTitleWidget *titleBar, ThreeSplitPlaybackBarBase *toolBar,
                                      const QString &chatUrl)
 {
-    m_correctDialog = new CorrectDialog(this);
-    m_mistakeDialog = new MistakeDialog(this);
-    m_stopAnswerDialog = new StopAnswerDialog(this);
+    const ClassroomPopups::Parts &parts = m_options.popups;
+    m_correctDialog = parts.correct ? parts.correct(this) : new CorrectDialog(this);
+    m_mistakeDialog = parts.mistake ? parts.mistake(this) : new MistakeDialog(this);
+    m_stopAnswerDialog = parts.stopAnswer ? parts.stopAnswer(this) : new StopAnswerDialog(this);
 
     m_threeSplitToolBar = toolBar;
     buildBars(titleBar, toolBar, widget);
@@ -93,11 +98,16 @@ void PlaybackWindowBase::buildWindow(ThreeSplitScreenTitleWidget *titleBar, Thre
     popups.mistake = m_mistakeDialog;
     popups.stopAnswer = m_stopAnswerDialog;
     ClassroomPopups::Options cards;
+    // The program's own cards and awards; what a right answer earned is the host's to say.
+    if (parts.options)
+        cards.make = parts.options().make;
     cards.rightAnswerCoins = [this](const QDialog *card) { return playbackHost()->rightAnswerCoins(card); };
-    cards.cardMade = [this](QDialog *card) {
-        connect(card, SIGNAL(answerQuestionFinish(QString, bool)), this,
-                SLOT(onAnswerQuestionFinish(QString, bool)));
-    };
+    if (m_options.cardMarks) {
+        cards.cardMade = [this](QDialog *card) {
+            connect(card, SIGNAL(answerQuestionFinish(QString, bool)), this,
+                    SLOT(onAnswerQuestionFinish(QString, bool)));
+        };
+    }
     cards.stopAnswerText = [] { return AppProperties::correct.get().join(QString()); };
     m_popups = std::make_unique<ClassroomPopups>(this, popups, cards);
 
@@ -108,7 +118,7 @@ void PlaybackWindowBase::buildWindow(ThreeSplitScreenTitleWidget *titleBar, Thre
 void PlaybackWindowBase::createKeyActions()
 {
     ClassroomWindowRoads::addKeyActions(this, [this] {
-        if (m_fullScreenExitWidget && m_fullScreenExitWidget->isVisible())
+        if (barsHidden())
             onFullScreenButtonClicked();
     });
     addCloseAction();
@@ -219,17 +229,23 @@ void PlaybackWindowBase::onClose()
 
 void PlaybackWindowBase::closePlayback()
 {
-    VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatusClosed);
+    setPlayerStatus(PlayerStatusClosed);
     hideClassroomTest();
     PlaybackHost *host = playbackHost();
+    // Where the host's hide road ends reporting, the range watched up to now
+    // closes first, or it would never be posted.
+    if (m_options.closeRangeBeforeHide)
+        host->endPlaybackProgress();
     host->hidePlaybackWindow(this);
     host->showMainWidget();
-    host->endPlaybackProgress();
+    if (!m_options.closeRangeBeforeHide)
+        host->endPlaybackProgress();
     playbackClose(int(host->lessonId()));
     VideoEngineManager::getInstance()->stop();
     playbackToolBar()->progressSlider()->clearMarks();
     forgetMarks();
-    interaction()->clearEnvelopeIdList();
+    if (m_options.redEnvelopes)
+        interaction()->clearEnvelopeIdList();
     hideQuestionCardsWidget();
     hideRedEnvelopeWidget();
     if (ClassMark::Instance().isOpen() && ClassMark::Instance().panel()
@@ -323,25 +339,9 @@ void PlaybackWindowBase::onSeparateRedEnvelopeFinish(const QString &redEnvelopeI
     playbackToolBar()->progressSlider()->removeRedEnvelopeMark(redEnvelopeId);
 }
 
-bool PlaybackWindowBase::barsHidden() const
-{
-    return m_fullScreenExitWidget && m_fullScreenExitWidget->isVisible();
-}
-
 void PlaybackWindowBase::onFullScreenClicked()
 {
-    hideToolBar();
-    if (!m_fullScreenExitWidget)
-        m_fullScreenExitWidget =
-            ClassroomWindowRoads::makeExitFullScreenOverlay(this, [this] { onFullScreenButtonClicked(); });
-    ClassroomWindowRoads::showExitFullScreenOverlay(m_fullScreenExitWidget, geometry().bottomRight());
-}
-
-void PlaybackWindowBase::onFullScreenButtonClicked()
-{
-    showToolBar();
-    if (m_fullScreenExitWidget)
-        m_fullScreenExitWidget->hide();
+    enterBarsHidden();
 }
 
 RedEnvelopeWidget *PlaybackWindowBase::redEnvelopeWidget() const

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CefView;
+class ClassProgram;
 class ClassroomTest;
 class CorrectDialog;
 class MistakeDialog;
@@ -96,7 +97,6 @@ public:
     StopAnswerDialog *stopAnswerDialog() const { return m_stopAnswerDialog; }
     RedEnvelopeWidget *redEnvelopeWidget() const;
     ClassroomTest *classroomTest() const { return m_classroomTest; }
-    QWidget *fullScreenExitWidget() const { return m_fullScreenExitWidget; }
 
     // Where the chat page lies on a screen of that size: over the area below
     // the teacher's picture, right of the 4:3 courseware.
@@ -109,7 +109,6 @@ public slots:
     void onAnswerQuestionFinish(const QString &problemId, bool correct);
     void OnBtnRestartPlay();
     void onFullScreenClicked();
-    void onFullScreenButtonClicked() override;
 
 protected:
     // What one program's window does differently.
@@ -119,6 +118,21 @@ protected:
         // Latin-1 text, not a literal: a literal in this header would be a symbol of every library using it.
         QString classroomTestViewName = QLatin1String("ThreeSplitScreenPlaybackWidgetClassroomTest");
         PlaybackMarkLoader::Options marks;
+        // The program the window plays for; the client's when null.
+        const ClassProgram *program = nullptr;
+        // A mark chosen while no video was open plays once the next video loads.
+        bool pendingSeek = true;
+        // The window keeps the engine's player status.
+        bool playerStatus = true;
+        // The red envelopes a replay may open, and their widget.
+        bool redEnvelopes = true;
+        // An answered card sets its mark's verdict on the slider.
+        bool cardMarks = true;
+        // The close road closes the watched range before the host's hide road
+        // (whose hide ends reporting); otherwise after it.
+        bool closeRangeBeforeHide = false;
+        // The result pop-ups and cards the window makes (the kit's where empty).
+        ClassroomPopups::Parts popups;
     };
 
     PlaybackWindowBase(QWidget *parent, const Options &options);
@@ -129,7 +143,6 @@ protected:
     // Places the chat page by the screen's shape (chatGeometry).
     void relayout();
 
-    bool barsHidden() const override;
     void playedUntil(qint64 ms) override;
 
 private:
@@ -143,6 +156,5 @@ private:
     StopAnswerDialog *m_stopAnswerDialog = nullptr;
     std::unique_ptr<ClassroomPopups> m_popups;
     ClassroomTest *m_classroomTest = nullptr;
-    QPointer<QWidget> m_fullScreenExitWidget;
     QPointer<RedEnvelopeWidget> m_redEnvelopeWidget;
 };

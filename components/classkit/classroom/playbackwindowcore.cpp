@@ -2,9 +2,9 @@
 // end of the lesson, reopening, the watermark.
 #include "playbackwindowcore.h"
 
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmark.h"
+#include "classprogram.h"
 #include "classroomwindowroads.h"
 #include "customslider.h"
 #include "managerwindow.h"
@@ -125,10 +125,8 @@ void PlaybackWindowCore::prepareLesson()
         // A key's jump is a press and release on the slider at that place:
         // the range watched so far is recorded, then the video goes there.
         m_shortcutKey = new PlayerShortcutKey(clock, this, m_toolBar->playButton(),
-                                              m_toolBar->getVolumWidget()->slider(), [toolBar](int place) {
-                                                  toolBar->OnMouseClickPosition(place);
-                                                  toolBar->OnMouseReleasedPosition(place);
-                                              });
+                                              m_toolBar->getVolumWidget()->slider(),
+                                              [toolBar](int place) { toolBar->jumpTo(place); });
     }
     m_isFirstShow = true;
     m_lengthKnown = false;
@@ -181,6 +179,28 @@ void PlaybackWindowCore::onHideTitleBar()
 void PlaybackWindowCore::onFullScreenButtonClicked()
 {
     showToolBar();
+    if (m_fullScreenExitWidget)
+        m_fullScreenExitWidget->hide();
+}
+
+void PlaybackWindowCore::enterBarsHidden()
+{
+    hideToolBar();
+    if (!m_fullScreenExitWidget)
+        m_fullScreenExitWidget =
+            ClassroomWindowRoads::makeExitFullScreenOverlay(this, [this] { onFullScreenButtonClicked(); });
+    ClassroomWindowRoads::showExitFullScreenOverlay(m_fullScreenExitWidget, geometry().bottomRight());
+}
+
+bool PlaybackWindowCore::barsHidden() const
+{
+    return m_fullScreenExitWidget && m_fullScreenExitWidget->isVisible();
+}
+
+void PlaybackWindowCore::setPlayerStatus(int status)
+{
+    if (m_options.playerStatus)
+        VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatus(status));
 }
 
 void PlaybackWindowCore::placeBars()
@@ -205,14 +225,14 @@ void PlaybackWindowCore::onLoadingVideoFinish(qint64 total)
         // No length before the first one: the video did not open. A later 0
         // (a restart) gives no place to seek or mark and is passed over.
         if (!m_lengthKnown) {
-            VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatusClosed);
+            setPlayerStatus(PlayerStatusClosed);
             m_host->videoCannotPlay(this);
         }
         return;
     }
     m_lengthKnown = true;
     VideoEngineManager *engine = VideoEngineManager::getInstance();
-    engine->setPlayerStatus(PlayerStatusOpen);
+    setPlayerStatus(PlayerStatusOpen);
     m_host->hideProgressDlg();
     m_totalTime = total;
     m_toolBar->setTotalTime(quint64(total));
@@ -224,7 +244,7 @@ void PlaybackWindowCore::onLoadingVideoFinish(qint64 total)
     }
     // A mark chosen while no video was open: play from a little before it
     // (never before the start). It wins over the stored progress.
-    if (engine->getSeek()) {
+    if (m_options.pendingSeek && engine->getSeek()) {
         const qint64 target = qBound<qint64>(0, qint64(engine->getSeekTime()) - kMarkLeadInMs, total);
         seekAfterLoad(float(target) / float(total), total);
         engine->setSeek(false, 0);
@@ -240,7 +260,7 @@ void PlaybackWindowCore::onLoadingVideoFinish(qint64 total)
         raise();
     adjustSize();
     placeBars();
-    m_markLoader.load(m_toolBar->progressSlider(), m_host->lessonId(), total, m_toolBar->width(), m_playbackMarked);
+    m_markLoader.load(m_toolBar->progressSlider(), m_host->lessonIdText(), total, m_toolBar->width(), m_playbackMarked);
 }
 
 void PlaybackWindowCore::onCurrentTime(qint64 ms)
@@ -274,7 +294,7 @@ void PlaybackWindowCore::lessonEnded(qint64 lengthMs)
     setUpdatesEnabled(true);
     m_videoArea->setStyleSheet(QLatin1String(kIdleVideoStyle));
     m_toolBar->setStopStatus();
-    VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatusEnded);
+    setPlayerStatus(PlayerStatusEnded);
 }
 
 bool PlaybackWindowCore::reopenLesson()
@@ -311,7 +331,8 @@ void PlaybackWindowCore::mouseMoveEvent(QMouseEvent *event)
 
 void PlaybackWindowCore::showEvent(QShowEvent *event)
 {
-    WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
+    const ClassProgram &program = m_options.program ? *m_options.program : ClassProgram::client();
+    WaterMarkTip::showWaterMark(this, program.studentKey());
     QWidget::showEvent(event);
     ClassroomWindowRoads::afterMapped(this, [this] {
         if (!barsHidden())

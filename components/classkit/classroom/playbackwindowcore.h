@@ -5,9 +5,11 @@
 #include "classmodes.h"
 #include "playbackmarkloader.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ClassProgram;
 class PlaybackHost;
 class PlaybackToolBarBase;
 class PlayerShortcutKey;
@@ -48,6 +50,14 @@ public:
         // The space before the screenshot button in the title bar's row.
         int titleBarLeadSpacing = 30;
         PlaybackMarkLoader::Options marks;
+        // The program the window plays for (its student's watermark); the
+        // client's when null.
+        const ClassProgram *program = nullptr;
+        // A mark chosen while no video was open plays once the next video loads.
+        bool pendingSeek = true;
+        // The window keeps the engine's player status (open, ended, closed),
+        // which a program's mark list and toolbar read.
+        bool playerStatus = true;
     };
 
     ~PlaybackWindowCore() override;
@@ -85,13 +95,16 @@ public:
     qint64 currentTime() const { return m_currentTime; }
 
     static const char *idleVideoStyle();
+    // The bars-hidden mode's way back, made at its first use; null before.
+    QWidget *fullScreenExitWidget() const { return m_fullScreenExitWidget; }
 
 public slots:
     void onHideTitleBar();
     void onLoadingVideoFinish(qint64 total);
     void onCurrentTime(qint64 ms);
     void onPositionChanged(float position);
-    // The bars come back (the mark list closed, the bars-hidden mode left).
+    // The bars come back (the mark list closed, the bars-hidden mode left),
+    // and the bars-hidden mode's exit button goes.
     virtual void onFullScreenButtonClicked();
     // The screenshot button's report; the host takes the picture.
     void onScreenShot(int playerType, QString &mark);
@@ -114,12 +127,19 @@ protected:
     void hideToolBar();
     // The bars marked as mapped, so that they take input again.
     void mapBars();
+    // The bars-hidden mode: the bars go and the exit button (made once, over
+    // the window's bottom-right corner) shows; a second time changes nothing more.
+    void enterBarsHidden();
+    // The engine's player status, where the window keeps it.
+    void setPlayerStatus(int status);
+    const Options &coreOptions() const { return m_options; }
 
     // The close road of the family (the title bar's close button and a close
     // from outside, once the control lock allows it).
     virtual void closePlayback() = 0;
-    // While true the bars stay away when the window shows.
-    virtual bool barsHidden() const { return false; }
+    // While true the bars stay away when the window shows: the bars-hidden
+    // mode's exit button shows.
+    virtual bool barsHidden() const;
     // Each time tick, after the toolbar and the current time.
     virtual void playedUntil(qint64 ms) { Q_UNUSED(ms) }
     // The lesson has played to its end: the range closes at the media's
@@ -151,6 +171,7 @@ private:
     SafetyLock *m_safetyLock = nullptr;
     ScreenShotBtn *m_screenShotBtn = nullptr;
     PlayerShortcutKey *m_shortcutKey = nullptr;
+    QPointer<QWidget> m_fullScreenExitWidget;
     bool m_playbackMarked = false;
     PlaybackMarkLoader m_markLoader;
 };

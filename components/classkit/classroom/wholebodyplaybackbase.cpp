@@ -26,12 +26,16 @@ namespace {
 
 const int kTitleBarLeadSpacing = 25;
 
-PlaybackWindowCore::Options coreOptions(const PlaybackMarkLoader::Options &marks)
+template <class WindowOptions>
+PlaybackWindowCore::Options coreOptionsOf(const WindowOptions &options)
 {
     PlaybackWindowCore::Options core;
     core.screenShotPlayerType = WholeBodyPlaybackBase::kScreenShotPlayerType;
     core.titleBarLeadSpacing = kTitleBarLeadSpacing;
-    core.marks = marks;
+    core.marks = options.marks;
+    core.program = options.program;
+    core.pendingSeek = options.pendingSeek;
+    core.playerStatus = options.playerStatus;
     return core;
 }
 
@@ -51,7 +55,7 @@ PlaybackMarkLoader::Options WholeBodyPlaybackBase::wholeBodyMarks()
 }
 
 WholeBodyPlaybackBase::WholeBodyPlaybackBase(QWidget *parent, const Options &options)
-    : PlaybackWindowCore(parent, coreOptions(options.marks))
+    : PlaybackWindowCore(parent, coreOptionsOf(options)), m_options(options)
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -59,7 +63,8 @@ WholeBodyPlaybackBase::WholeBodyPlaybackBase(QWidget *parent, const Options &opt
     setMouseTracking(true);
     setFixedSize(ClassroomScreen::geometry().size());
     // Known before the window first shows (its resize comes with the show).
-    m_toolbarHotZone = hotZone(size());
+    if (m_options.barsFollowPointer)
+        m_toolbarHotZone = hotZone(size());
     setPlaybackMarked(true);
 }
 
@@ -102,8 +107,10 @@ void WholeBodyPlaybackBase::openBarrage()
     if (m_danmuPlayBack)
         return;
     // Over the picture below the title bar, so that its first lane is never under the bar.
-    const QRect area = rect().adjusted(0, kTitleBarHeight, 0, 0);
-    m_danmuPlayBack = new DanmuPlayBack(area, videoWidget, m_wholeBodyToolBar->pushButtonDanmuPlayBackSetting);
+    const QRect area = m_options.barrageArea ? m_options.barrageArea(size()) : rect().adjusted(0, kTitleBarHeight, 0, 0);
+    m_danmuPlayBack = new DanmuPlayBack(area, videoWidget,
+                                        m_options.barrageSettings ? m_wholeBodyToolBar->pushButtonDanmuPlayBackSetting
+                                                                  : nullptr);
     DanmuPlayBack *layer = m_danmuPlayBack;
     // Each whole second the player reaches, the layer shows that second's messages.
     connect(VideoEngineManager::getInstance(), &VideoEngineManager::timeChanged, this,
@@ -137,7 +144,11 @@ void WholeBodyPlaybackBase::onFullScreenClicked(QVariantMap *vm)
     const QString key = command->firstKey();
     const QString value = command->first().toString();
     if (key == QLatin1String(WholeBodyPlaybackBarBase::kTypeKey)) {
-        if (value == QLatin1String(WholeBodyPlaybackBarBase::kBarsHiddenValue))
+        if (value != QLatin1String(WholeBodyPlaybackBarBase::kBarsHiddenValue))
+            return;
+        if (m_options.barsHiddenExitButton)
+            enterBarsHidden();
+        else
             hideToolBar();
         return;
     }
@@ -145,7 +156,7 @@ void WholeBodyPlaybackBase::onFullScreenClicked(QVariantMap *vm)
     if (key == QLatin1String(WholeBodyPlaybackBarBase::kBarrageKey)) {
         if (value == QLatin1String(WholeBodyPlaybackBarBase::kOpenValue)) {
             startBarrage();
-            barrageSettings->show();
+            barrageSettings->setVisible(m_options.barrageSettings);
         } else if (value == QLatin1String(WholeBodyPlaybackBarBase::kCloseValue)) {
             closeBarrage();
             barrageSettings->hide();
@@ -194,6 +205,8 @@ void WholeBodyPlaybackBase::setEventMap()
 
 void WholeBodyPlaybackBase::showToolbar(QPoint &position)
 {
+    if (!m_options.barsFollowPointer)
+        return;
     PlaybackToolBarBase *toolBar = playbackToolBar();
     const VolumWidget *volume = toolBar ? toolBar->getVolumWidget() : nullptr;
     const bool volumeShows = volume && volume->isVisible();
@@ -216,7 +229,7 @@ void WholeBodyPlaybackBase::onClose()
 void WholeBodyPlaybackBase::closePlayback()
 {
     VideoEngineManager *engine = VideoEngineManager::getInstance();
-    engine->setPlayerStatus(PlayerStatusClosed);
+    setPlayerStatus(PlayerStatusClosed);
     WaterMarkTip::hideWaterMark();
     closeBarrage();
     PlaybackHost *host = playbackHost();
@@ -263,6 +276,10 @@ bool WholeBodyPlaybackBase::event(QEvent *event)
 
 void WholeBodyPlaybackBase::mouseMoveEvent(QMouseEvent *event)
 {
+    if (!m_options.barsFollowPointer) {
+        PlaybackWindowCore::mouseMoveEvent(event);
+        return;
+    }
     // While the mark list is open the bars stay as they are.
     if (ClassMark::Instance().isOpen()) {
         QWidget::mouseMoveEvent(event);
@@ -275,7 +292,8 @@ void WholeBodyPlaybackBase::mouseMoveEvent(QMouseEvent *event)
 
 void WholeBodyPlaybackBase::resizeEvent(QResizeEvent *event)
 {
-    m_toolbarHotZone = hotZone(size());
+    if (m_options.barsFollowPointer)
+        m_toolbarHotZone = hotZone(size());
     PlaybackWindowCore::resizeEvent(event);
 }
 

@@ -7,8 +7,12 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QVariantMap>
 
+#include <functional>
+
+class ClassProgram;
 class DanmuPlayBack;
 class WholeBodyPlaybackBarBase;
 
@@ -79,6 +83,22 @@ protected:
     struct Options
     {
         PlaybackMarkLoader::Options marks = wholeBodyMarks();
+        // The program the window plays for; the client's when null.
+        const ClassProgram *program = nullptr;
+        // A mark chosen while no video was open plays once the next video loads.
+        bool pendingSeek = true;
+        // The window keeps the engine's player status.
+        bool playerStatus = true;
+        // The bars follow the pointer (near an edge they come, in the middle
+        // band they go); otherwise they come and go with the window.
+        bool barsFollowPointer = true;
+        // The barrage layer over the video area, in its coordinates, for a
+        // window of that size; below the title bar over the whole picture when empty.
+        std::function<QRect(const QSize &window)> barrageArea;
+        // The toolbar's barrage settings button shows with the barrage.
+        bool barrageSettings = true;
+        // Hiding the bars shows the exit button that brings them back.
+        bool barsHiddenExitButton = false;
     };
     // The marks of a whole-body lesson: the teacher's and student's when it
     // was opened with marks; the mark list asked for and left unused.
@@ -105,6 +125,7 @@ private:
     void startBarrage();
     void closeBarrage();
 
+    Options m_options;
     WholeBodyPlaybackBarBase *m_wholeBodyToolBar = nullptr;
     QPointer<DanmuPlayBack> m_danmuPlayBack;
     QRect m_toolbarHotZone;

@@ -3,6 +3,7 @@
 #include "classkit_export.h"
 #include "classmodes.h"
 
+#include <QString>
 #include <QtGlobal>
 
 class QDialog;
@@ -53,6 +54,9 @@ public:
 
     // ---- The lesson ----
     virtual qint64 lessonId() const = 0;
+    // The lesson as the service's queries name it; lessonId() as text unless
+    // the program keeps it as text.
+    virtual QString lessonIdText() const;
     // How far the student watched the lesson before, in milliseconds.
     virtual qint64 resumePositionMs() const = 0;
     // The coins a right answer on that card earned.

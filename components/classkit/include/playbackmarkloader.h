@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 
+#include <QString>
 #include <QtGlobal>
 
 class MarkSlider;
@@ -36,6 +37,8 @@ public:
     // the length is not above 0 (no place could be given), and nothing again
     // once loaded. withMarks: the lesson was opened with marks.
     void load(MarkSlider *slider, qint64 lessonId, qint64 lengthMs, int width, bool withMarks);
+    // The same for a lesson named by text (a query value, percent-encoded).
+    void load(MarkSlider *slider, const QString &lessonId, qint64 lengthMs, int width, bool withMarks);
     bool loaded() const { return m_loaded; }
     // The next load reads the lesson again.
     void reset() { m_loaded = false; }

@@ -25,6 +25,11 @@ public:
 
 PlaybackHost::~PlaybackHost() = default;
 
+QString PlaybackHost::lessonIdText() const
+{
+    return QString::number(lessonId());
+}
+
 PlaybackHost *PlaybackHost::none()
 {
     static NoPlaybackHost host;

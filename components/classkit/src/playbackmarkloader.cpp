@@ -8,6 +8,11 @@
 
 void PlaybackMarkLoader::load(MarkSlider *slider, qint64 lessonId, qint64 lengthMs, int width, bool withMarks)
 {
+    load(slider, QString::number(lessonId), lengthMs, width, withMarks);
+}
+
+void PlaybackMarkLoader::load(MarkSlider *slider, const QString &lessonId, qint64 lengthMs, int width, bool withMarks)
+{
     if (m_loaded || !slider || lengthMs <= 0)
         return;
     m_loaded = true;

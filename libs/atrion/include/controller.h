@@ -7,6 +7,7 @@
 #include "classmodes.h"
 #include "classroomhost.h"
 #include "datapointreport.h"
+#include "playbackhost.h"
 #include "roomstatus.h"
 #include "rtctypes.h"
 
@@ -63,12 +64,23 @@ class WholeBodyScreenWidget;
 // nothing; a second init() does nothing. Of the wrapper's event maps there is
 // one receiver per process: init connects only when nothing receives them yet.
 //
+// The recorded lessons play in the frame's two playback windows, whose host
+// (PlaybackHost) the controller is: the loading dialog, the study-progress
+// reporter, the windows' hide roads, where to resume ("progress") and what a
+// right answer earned (the card's own "acquireCoin"). A video that cannot play
+// (refused by the play check, not opened, the engine's error while it opens,
+// or no length before its first one) ends on one road: the box, the window
+// taken down, nothing reported.
+//
 // The live class runs on the classroom kit, as the client's driver runs it:
 // the vendor events go through the kit's one dispatch (the frame's rows of it)
 // to the entries below, whose bodies are the kit's controllers (link-mic,
 // class phases, streams, questions, replies), all talking to the one
 // ClassroomWindow of the class. GUI thread only.
-class ATRION_EXPORT Controller : public QObject, public ClassroomHost, private ClassEventReceiver
+class ATRION_EXPORT Controller : public QObject,
+                                 public ClassroomHost,
+                                 public PlaybackHost,
+                                 private ClassEventReceiver
 {
     Q_OBJECT
 public:
@@ -116,7 +128,7 @@ public:
     void hideThreeSplitScreenPlaybackWidget();
     void showWholeBodyScreenPlaybackWidget(bool marked);
     void hideWholeBodyScreenPlaybackWidget();
-    void hideProgressDlg();
+    void hideProgressDlg() override;
     void relayoutVideo(TeacherType type, bool isSwitch);
     // The forced log-out: the dialogs hide, a visible classroom leaves the class.
     void logout();
@@ -136,7 +148,8 @@ public:
     quintptr getCurrentWId(const QString &userId) const;
     void startProgressReport(atrion::PacelogReport::LiveMode mode);
     void endProgressReport();
-    // A playback window closes: the range watched up to now, its post, the chat page told.
+    // A playback closes: the range watched up to now and its post, the main
+    // page told the player closed.
     void PlayBackProgressReport();
     // One behaviour data point of the frame's class (its ids from the course entry's properties).
     void startDataPointRepointThread(DataPointReport::ReportType type);
@@ -221,6 +234,27 @@ public:
     void removeBanned();
     void startAnswerProblem(const QString &json);
     void endAnswerProblem();
+
+    // ---- What the playback windows ask (PlaybackHost) ----
+    // The three-split window's hide road, or the whole-body one's with the
+    // live windows' bars.
+    void hidePlaybackWindow(QWidget *window) override;
+    void videoCannotPlay(QWidget *window) override;
+    void takeScreenShot(int playerType, QWidget *window) override;
+    // The frame's mode of the study type: 1 the three-split playback, 3 the whole-body one.
+    void beginReport(StudyType studyType) override;
+    void endPlaybackProgress() override;
+    void endPlaybackProgressAt(quint64 endMs) override;
+    quint64 getLastDuration() const override;
+    void setLastDuration(quint64 startMs) override;
+    void appendSection(quint64 startMs, quint64 endMs) override;
+    // "lessonId" as a number, and as the text the service's queries name it by.
+    qint64 lessonId() const override;
+    QString lessonIdText() const override;
+    // "progress" (seconds) in milliseconds.
+    qint64 resumePositionMs() const override;
+    // The card's own "acquireCoin", written by its answer's reply.
+    int rightAnswerCoins(const QDialog *card) const override;
 
     // ---- Accessors ----
     ClassManager *getClassManager() const { return m_classManager; }
@@ -322,10 +356,13 @@ private:
     void speedTestResult(const QByteArray &jsonBytes);
     // The screenshot's window of a type (2 to 5), null for any other or a window not made.
     QWidget *screenShotWindow(int type) const;
-    // A playback window's close button: what was watched, the player stopped, the window's hide.
-    void closePlayback(QWidget *window);
-    // The lesson of "recordVideoPath" did not pass the play check or could not open.
+    // The lesson of "recordVideoPath" did not pass the play check, could not
+    // open or has no length: told once, the window taken down, nothing reported.
     void playbackCannotStart(QWidget *window);
+    // The engine's error while a lesson opens: it cannot play.
+    void onVideoError();
+    // A length: the lesson opened.
+    void onVideoLength(qint64 lengthMs);
     void showLoadingDialog(QWidget *parent);
     // Disconnects the wrapper's events and frees the maps that were on their way here.
     void stopReceivingEvents();
@@ -342,6 +379,11 @@ private:
     // The red packet of the three-split layouts, made over that window at its first use.
     QPointer<RedPacketWidget> m_redPacketWidget;
     bool m_windowShowing = false;
+    // A lesson's video is opening (no length yet), and in which window.
+    bool m_openingVideo = false;
+    QPointer<QWidget> m_openingWindow;
+    // The cannot-play box was shown for this opening.
+    bool m_cannotPlayShown = false;
     bool m_inClassroom = false;
     bool m_detection = false;
     atrion::PacelogReport *m_pacelogReport = nullptr;

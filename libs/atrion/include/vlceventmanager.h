@@ -7,10 +7,14 @@
 
 class Controller;
 
-// The relay of the frame's playback: the video engine's length, time, position
-// and stream texts go to the playback window of the class's study type (three-split
-// or whole-body playback), when that window exists; nothing otherwise.
-// GUI thread only.
+// The relay of the frame's playback: each signal of the video engine goes to
+// the playback window of the study type the controller's class state holds at
+// that moment (1 the whole-body playback, the frame's three-split type the
+// three-split one), unchanged, when the controller holds that window; any
+// other study type or a missing window drops it. The stream's SEI texts go to
+// the three-split window only, which reads them itself. The engine emits on
+// the player's thread; the relay lives on the GUI thread, so the controller's
+// automatic connections bring each signal queued, in order. No state of its own.
 class ATRION_EXPORT VlcEventManager : public QObject
 {
     Q_OBJECT
@@ -20,8 +24,9 @@ public:
     ~VlcEventManager() override;
 
 public slots:
-    void onLoadingVideoFinish(qint64 lengthMs);
-    void onCurrentTime(qint64 timeMs);
+    // Logged first, whatever happens to it.
+    void onLoadingVideoFinish(qint64 total);
+    void onCurrentTime(qint64 ms);
     void onPositionChanged(float position);
     void onVlcSeiData(const QString &text);
 

@@ -101,6 +101,7 @@ Controller::~Controller()
     // window's, would otherwise outlive the controller that feeds it. The two
     // dialogs have no parent: nothing would take them down.
     delete m_threeSplitScreenPlaybackWidget.data();
+    delete m_wholeBodyScreenPlaybackWidget.data();
     delete m_progressDialog.data();
     delete m_deviceDetectionWidget.data();
     delete m_settingDialog.data();
@@ -152,6 +153,9 @@ void Controller::init()
             &VlcEventManager::onPositionChanged);
     connect(m_videoEngineManager, &VideoEngineManager::seiObtained, m_vlcEventManager,
             &VlcEventManager::onVlcSeiData);
+    // After the relay: the window has judged a length before the controller hears it.
+    connect(m_videoEngineManager, &VideoEngineManager::duration, this, &Controller::onVideoLength);
+    connect(m_videoEngineManager, &VideoEngineManager::errorEncountered, this, &Controller::onVideoError);
 
     setPacelogReport(new atrion::PacelogReport(this));
 }
@@ -426,6 +430,13 @@ void Controller::setIsHaveRedPacket(bool have)
 
 ClassroomWindow *Controller::classroomWindow() const
 {
+    // While a recorded lesson shows, a replayed question is its window's
+    // alone: the class's window, hidden since its class closed, shows none.
+    for (const QWidget *playback : {static_cast<const QWidget *>(m_threeSplitScreenPlaybackWidget.data()),
+                                    static_cast<const QWidget *>(m_wholeBodyScreenPlaybackWidget.data())}) {
+        if (playback && playback->isVisible())
+            return nullptr;
+    }
     return m_classroomWidget ? m_classroomWindow : nullptr;
 }
 
@@ -539,6 +550,8 @@ atrion::ThreeSplitScreenPlaybackWidget *Controller::getThreeSplitScreenPlaybackW
 void Controller::setThreeSplitScreenPlaybackWidget(atrion::ThreeSplitScreenPlaybackWidget *window)
 {
     m_threeSplitScreenPlaybackWidget = window;
+    if (window)
+        window->setPlaybackHost(this);
 }
 
 atrion::WholeBodyScreenWidget *Controller::getWholeBodyScreenWidget() const
@@ -559,6 +572,8 @@ atrion::WholeBodyScreenPlaybackWidget *Controller::getWholeBodyScreenPlaybackWid
 void Controller::setWholeBodyScreenPlaybackWidget(atrion::WholeBodyScreenPlaybackWidget *window)
 {
     m_wholeBodyScreenPlaybackWidget = window;
+    if (window)
+        window->setPlaybackHost(this);
 }
 
 atrion::DeviceDetectionWidget *Controller::getDeviceDetectionWidget() const

@@ -219,9 +219,9 @@ void Controller::logout()
         m_wholeBodyScreenWidget->leaveLive();
     // A recorded lesson ends by its own close road too (the control lock cannot keep it).
     if (m_threeSplitScreenPlaybackWidget && m_threeSplitScreenPlaybackWidget->isVisible())
-        closePlayback(m_threeSplitScreenPlaybackWidget);
+        m_threeSplitScreenPlaybackWidget->closePlayback();
     if (m_wholeBodyScreenPlaybackWidget && m_wholeBodyScreenPlaybackWidget->isVisible())
-        closePlayback(m_wholeBodyScreenPlaybackWidget);
+        m_wholeBodyScreenPlaybackWidget->closePlayback();
 }
 
 void Controller::startDataPointRepointThread(DataPointReport::ReportType type)

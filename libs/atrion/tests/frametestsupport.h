@@ -9,11 +9,16 @@
 
 #include "agorartcinfo.h"
 #include "appproperties.h"
+#include "atrion/goldawardwidget.h"
 #include "atrion/pacelogreport.h"
 #include "atrion/threesplitscreenwidget.h"
 #include "atrion/wholebodyscreenwidget.h"
 #include "classmanager.h"
 #include "controller.h"
+#include "playbacktestsupport.h"
+#include "customslider.h"
+#include "playbacktoolbarbase.h"
+#include "playbackwindowcore.h"
 #include "cseatlink.h"
 #include "interactionmanager.h"
 #include "interactionwidget.h"
@@ -33,14 +38,20 @@
 #include "loginrecord.h"
 #include "testhttpserver.h"
 #include "testmedia.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -149,7 +160,105 @@ inline QStringList actions(const TestHttpServer &server)
     return seen;
 }
 
+inline const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
+
+// A question as the class (or a recorded lesson's stream) sends it.
+inline QString question(const QString &type, const QStringList &options, const QStringList &correct,
+                        const QString &id = QStringLiteral("p-1"))
+{
+    return compact(QJsonObject{{QStringLiteral("problemType"), type},
+                               {QStringLiteral("problemId"), id},
+                               {QStringLiteral("options"), QJsonArray::fromStringList(options)},
+                               {QStringLiteral("correct"), QJsonArray::fromStringList(correct)}});
+}
+
+// The student's clicks on a card ("A", "T", ...), then its submit; nothing
+// without clicks.
+inline void answerCard(QDialog *card, const QStringList &clicks)
+{
+    if (clicks.isEmpty())
+        return;
+    const auto buttonOf = [card](const QString &option) -> QPushButton * {
+        if (option == QLatin1String("T") || option == QLatin1String("F"))
+            return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
+                                                                               : QStringLiteral("pushButtonIncorrect"));
+        for (QPushButton *button : card->findChildren<QPushButton *>()) {
+            if (button->text() == option)
+                return button;
+        }
+        return nullptr;
+    };
+    for (const QString &option : clicks)
+        buttonOf(option)->click();
+    if (QPushButton *submit = buttonOf(QStringLiteral("提交")))
+        submit->click();
+}
+
+// What the student sees after a card over that window (a window with
+// correctDialog() and mistakeDialog()): "award <coins>", "correct",
+// "mistake <line>" or "nothing".
+template <class Window>
+QString cardOutcome(Window *window)
+{
+    const QList<atrion::GoldAwardWidget *> awards = window->template findChildren<atrion::GoldAwardWidget *>();
+    if (!awards.isEmpty()) {
+        const QString text = awards.first()->template findChild<QLabel *>()->text();
+        return QStringLiteral("award ") + QRegularExpression(QStringLiteral("\\+(\\d+)")).match(text).captured(1);
+    }
+    if (window->correctDialog()->isVisible())
+        return QStringLiteral("correct");
+    if (window->mistakeDialog()->isVisible())
+        return QStringLiteral("mistake ")
+            + window->mistakeDialog()->template findChild<QLabel *>(QStringLiteral("label_2"))->text();
+    return QStringLiteral("nothing");
+}
+
+// The player's window shows with its video playing (the player's time moved on).
+inline bool waitUntilPlaying(const QWidget *window, int timeoutMs = 15000)
+{
+    return window && QTest::qWaitFor(
+                         [window] {
+                             VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+                             return window->isVisible() && player && player->GetPlayTime() > 0;
+                         },
+                         timeoutMs);
+}
+
+// The marks on a playback window's progress slider, "text@x", in the order added.
+inline QStringList marksOf(const PlaybackWindowCore *window)
+{
+    QStringList marks;
+    for (const MarkSlider::Mark &mark : window->playbackToolBar()->progressSlider()->marks())
+        marks << QStringLiteral("%1@%2").arg(mark.title).arg(mark.x);
+    return marks;
+}
+
 } // namespace FrameTest
+
+// A test program's recorded lessons, made once: a clip of that many seconds
+// and, when asked, a still one of ten minutes, in a download folder the play
+// check admits once a test names it (documentCacheDirectory).
+struct FrameLessons
+{
+    bool make(int seconds, bool tenMinutes, QString *error)
+    {
+        if (!media.isValid())
+            return false;
+        downloads = QDir(media.path()).canonicalPath() + QStringLiteral("/downloads");
+        clip = PlaybackTest::makeLesson(downloads, seconds, error);
+        if (clip.isEmpty())
+            return false;
+        if (!tenMinutes)
+            return true;
+        longClip = downloads + QStringLiteral("/视频/lesson-600s.mp4");
+        return TestMedia::makeStillClip(longClip, 600, error);
+    }
+
+    QTemporaryDir media;
+    QString downloads;
+    QString clip;
+    QString longClip;
+};
 
 // A fresh frame for one test: the fixture, the server, the URL table on it,
 // the controller initialised. Its end frees the controller and waits for the

@@ -4,7 +4,11 @@
 // windows shown with their bars and link cells, one operation run on each,
 // each told apart by its type alone; the pop-ups and cards beside their
 // namesakes; the settings dialog, the system monitor, the alternative window
-// and the version checker beside theirs.
+// and the version checker beside theirs. The two programs' recorded-lesson
+// windows and relays side by side too: the chat page's place as one table for
+// both three-split windows, each program's windows, toolbars and relay known by
+// their own names, one engine signal reaching each program's window of the
+// study type.
 
 #include "frametestsupport.h"
 
@@ -33,6 +37,16 @@
 #include "atrion/wholebodyscreenwidget.h"
 #include "broadview.h"
 #include "danmulive.h"
+#include "atrion/threesplitscreenplaybackwidget.h"
+#include "atrion/wholebodyscreenplaybackwidget.h"
+#include "cefview.h"
+#include "classroomscreen.h"
+#include "noninteractivemanager.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
+#include "threesplitscreenplaybackwidget.h"
+#include "videoenginemanager.h"
+#include "vlceventmanager.h"
+#include "wholebodyscreenplaybackwidget.h"
 #include "redpacketrainwidget.h"
 #include "redpacketwidget.h"
 #include "setttingdialog.h"
@@ -82,6 +96,9 @@ private slots:
     void bothWholeBodyWindowsWithTheirBars();
     void dialogsBesideTheirNamesakes();
     void settingsMonitorAlternativeWindowAndVersionsBesideTheirNamesakes();
+    void playbackChatGeometry_data();
+    void playbackChatGeometry();
+    void playbackWindowsAndRelaysBesideTheirNamesakes();
 };
 
 void TestBothClassrooms::shippedLibrariesOnce()
@@ -377,6 +394,94 @@ void TestBothClassrooms::settingsMonitorAlternativeWindowAndVersionsBesideTheirN
     plus.setNetworkQuality(5, 6);
     QCOMPARE(framePlus.systemMonitor()->networkQuality(), 1);
     QCOMPARE(plus.systemMonitor()->networkQuality(), 5);
+}
+
+void TestBothClassrooms::playbackChatGeometry_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("chat");
+    // 16:9: the chat fills the column right of the 4:3 courseware, below the teacher.
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QRect(1440, 360, 480, 720);
+    // Narrower: the picture fills the width and stands in the middle.
+    QTest::newRow("1920 x 1200") << QSize(1920, 1200) << QRect(1440, 420, 480, 720);
+    // Wider: the picture fills the height and stands in the middle.
+    QTest::newRow("2560 x 1080") << QSize(2560, 1080) << QRect(1760, 360, 480, 720);
+    // Not 16:9 by the ratios' texts to eight places: the wider rule, every step truncated.
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << QRect(1024, 255, 341, 513);
+}
+
+void TestBothClassrooms::playbackChatGeometry()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QRect, chat);
+    FrameFixture frame;
+    ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), screen));
+    QCOMPARE(PlaybackWindowBase::chatGeometry(screen), chat);
+    atrion::ThreeSplitScreenPlaybackWidget frameWindow(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"));
+    ::ThreeSplitScreenPlaybackWidget clientWindow(frame.fixture->mainWindow.get(), QStringLiteral("about:blank"));
+    for (PlaybackWindowBase *window : {static_cast<PlaybackWindowBase *>(&frameWindow),
+                                       static_cast<PlaybackWindowBase *>(&clientWindow)}) {
+        QCOMPARE(window->size(), screen);
+        QCOMPARE(window->chatView()->geometry(), chat);
+        // The test page's place: the video area left of the chat column.
+        QCOMPARE(window->getVideoRect(), QRect(0, 0, screen.width() - chat.width(), screen.height()));
+    }
+}
+
+void TestBothClassrooms::playbackWindowsAndRelaysBesideTheirNamesakes()
+{
+    FrameFixture frame;
+    Controller *controller = FrameFixture::controller();
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    auto *frameThreeSplit = new atrion::ThreeSplitScreenPlaybackWidget(frame.fixture->mainWindow.get(), QString());
+    auto *frameWholeBody = new atrion::WholeBodyScreenPlaybackWidget(frame.fixture->mainWindow.get());
+    controller->setThreeSplitScreenPlaybackWidget(frameThreeSplit);
+    controller->setWholeBodyScreenPlaybackWidget(frameWholeBody);
+    auto *clientThreeSplit = new ::ThreeSplitScreenPlaybackWidget(frame.fixture->mainWindow.get(), QString());
+    auto *clientWholeBody = new ::WholeBodyScreenPlaybackWidget(frame.fixture->mainWindow.get());
+    clientThreeSplit->setPlaybackHost(facade);
+    clientWholeBody->setPlaybackHost(facade);
+    facade->setThreeSplitScreenPlaybackWidget(clientThreeSplit);
+    facade->setWholeBodyScreenPlaybackWidget(clientWholeBody);
+
+    // Each window and toolbar by its own name, both on the kit's bases; the
+    // frame's toolbar is not the client's.
+    QVERIFY(!qobject_cast<::ThreeSplitScreenPlaybackWidget *>(frameThreeSplit));
+    QVERIFY(!qobject_cast<atrion::ThreeSplitScreenPlaybackWidget *>(clientThreeSplit));
+    QVERIFY(!qobject_cast<::WholeBodyScreenPlaybackWidget *>(frameWholeBody));
+    QVERIFY(!qobject_cast<atrion::WholeBodyScreenPlaybackWidget *>(clientWholeBody));
+    QCOMPARE(QString::fromLatin1(frameThreeSplit->metaObject()->className()),
+             QStringLiteral("atrion::") + QString::fromLatin1(clientThreeSplit->metaObject()->className()));
+    QCOMPARE(QString::fromLatin1(frameWholeBody->metaObject()->className()),
+             QStringLiteral("atrion::") + QString::fromLatin1(clientWholeBody->metaObject()->className()));
+    QVERIFY(qobject_cast<::ThreeSplitScreenPlaybackToolBarWidget *>(frameThreeSplit->playbackToolBar()));
+    QVERIFY(!qobject_cast<::ThreeSplitScreenPlaybackToolBarWidget *>(clientThreeSplit->playbackToolBar()));
+    QCOMPARE(QString::fromLatin1(clientThreeSplit->playbackToolBar()->metaObject()->className()),
+             QStringLiteral("ThreeSplitScreenPlaybackToolBarWidget"));
+    // Two relays of one name, each its program's.
+    QList<QObject *> relays;
+    for (QObject *owner : {static_cast<QObject *>(controller), static_cast<QObject *>(facade)}) {
+        for (QObject *child : owner->children()) {
+            if (QByteArray(child->metaObject()->className()) == "VlcEventManager")
+                relays << child;
+        }
+    }
+    QCOMPARE(relays.size(), 2);
+    QVERIFY(qobject_cast<VlcEventManager *>(relays.at(0)));
+    QVERIFY(!qobject_cast<VlcEventManager *>(relays.at(1)));
+
+    // One engine signal reaches each program's window of the study type, through its own relay.
+    VideoEngineManager *engine = VideoEngineManager::getInstance();
+    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
+    emit engine->timeChanged(4000);
+    ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
+    emit engine->timeChanged(7000);
+    QCOMPARE(frameThreeSplit->currentTime(), qint64(4000));
+    QCOMPARE(clientThreeSplit->currentTime(), qint64(4000));
+    QCOMPARE(frameWholeBody->currentTime(), qint64(7000));
+    QCOMPARE(clientWholeBody->currentTime(), qint64(7000));
+    NoninteractiveManager::freeSingleton();
+    VideoEngineManager::freeSingleton();
 }
 
 QTEST_MAIN(TestBothClassrooms)

@@ -29,6 +29,7 @@
 #include "screenshotbtn.h"
 #include "threesplitscreentitlewidget.h"
 #include "threesplitscreentoolbarwidget.h"
+#include "atrion/threesplitscreenplaybacktoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -157,13 +158,16 @@ void TestController::initMakesItsObjectsAndConnections()
     // The video engine's signals reach the playing window through the relay.
     auto *window = new atrion::ThreeSplitScreenPlaybackWidget(frame.fixture->mainWindow.get(), QString());
     controller->setThreeSplitScreenPlaybackWidget(window);
+    QCOMPARE(window->playbackHost(), static_cast<PlaybackHost *>(controller));
     ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
     emit VideoEngineManager::getInstance()->duration(4000);
-    QCOMPARE(window->callsOf(QStringLiteral("onLoadingVideoFinish")), QStringList{QStringLiteral("onLoadingVideoFinish 4000")});
+    QCOMPARE(window->totalTime(), qint64(4000));
+    QVERIFY(window->isVisible());
     // Another study type's window hears nothing.
+    LogCapture log("tamso.atrion");
     ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
     emit VideoEngineManager::getInstance()->seiObtained(QStringLiteral("{}"));
-    QVERIFY(window->callsOf(QStringLiteral("onVlcSeiData")).isEmpty());
+    QVERIFY(log.lines().filter(QStringLiteral("回放答题消息")).isEmpty());
 }
 
 void TestController::secondInitMakesNothingAgain()
@@ -461,9 +465,12 @@ void TestController::recordedLessonFromStartToClose()
     QCOMPARE(loadingDialogsShown(), 1);
     QVERIFY(window->playbackMarked());
     QCOMPARE(AppProperties::answerScene.get(), QStringLiteral("1"));
-    QVERIFY(window->calls().contains(QStringLiteral("setPlayStatus")));
-    QVERIFY(window->calls().contains(QStringLiteral("setFirtShow 1")));
-    QVERIFY(window->calls().contains(QStringLiteral("initPalyRate")));
+    // The toolbar plays at the stored rate and the next load resumes.
+    QCOMPARE(window->getToolBar()->playStatus(), int(PlaybackToolBarBase::Playing));
+    QCOMPARE(window->getToolBar()->pushButton->text(), QStringLiteral("1X"));
+    QVERIFY(window->isFirstShow());
+    QVERIFY(window->shortcutKey());
+    QCOMPARE(FrameReport::ThreeSplitPlayback, FrameReport::LiveMode(1));
     QCOMPARE(FrameTest::reportingMode(controller), 1);
     // The window shows once the video has loaded; the loading dialog goes.
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
@@ -482,7 +489,6 @@ void TestController::recordedLessonFromStartToClose()
     QVERIFY(ranges.first().toObject().value(QStringLiteral("playRangeEnd")).toInt() >= 1);
     QCOMPARE(FrameTest::reportingMode(controller), -1);
     QCOMPARE(controller->getPacelogReport()->getLastDuration(), quint64(0));
-    QVERIFY(window->calls().contains(QStringLiteral("playbackClose 6005")));
     QVERIFY(!window->isVisible());
     QVERIFY(!VideoEngineManager::getInstance()->getVlcPlayer()->IsOpen());
     QVERIFY(frame.waitForActions(2));
@@ -501,10 +507,12 @@ void TestController::playbackRefusedWhileThePlayerIsOpen()
     controller->showThreeSplitScreenPlaybackWidget(false);
     atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget();
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
-    const QStringList before = window->calls();
+    QVERIFY(!window->isFirstShow());
 
     controller->showThreeSplitScreenPlaybackWidget(true);
-    QCOMPARE(window->calls(), before);
+    // Nothing asked of the window: no new lesson, no marks.
+    QVERIFY(!window->isFirstShow());
+    QVERIFY(!window->playbackMarked());
     QCOMPARE(loadingDialogsShown(), 0);
     QCOMPARE(FrameTest::reportingMode(controller), 1);
     QVERIFY(frame.waitForActions(1));
@@ -527,23 +535,27 @@ void TestController::wholeBodyPlaybackOpensOnce()
 
     controller->showWholeBodyScreenPlaybackWidget(true);
     atrion::WholeBodyScreenPlaybackWidget *window = controller->getWholeBodyScreenPlaybackWidget();
-    QVERIFY(window->isVisible());
+    QCOMPARE(window->playbackHost(), static_cast<PlaybackHost *>(controller));
     QVERIFY(window->playbackMarked());
     QCOMPARE(FrameTest::reportingMode(controller), 3);
     // The chat replay's address, only logged, its values encoded.
     QCOMPARE(log.lines().filter(QStringLiteral("聊天区的地址为:")),
              QStringList{QStringLiteral("聊天区的地址为: https://h5.example/slecture/interact/chat-replay/6%20005?studentId=a%26b")});
-    QTRY_COMPARE_WITH_TIMEOUT(window->callsOf(QStringLiteral("onLoadingVideoFinish")).size(), 1, 15000);
+    // Shown at the video's first length; the loading dialog goes.
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
     QCOMPARE(loadingDialogsShown(), 0);
+    QVERIFY(!window->isFirstShow());
 
-    // While it shows, another lesson is refused; after its hide it opens again.
+    // While it shows, another lesson is refused (nothing prepared again); after its hide it opens again.
     controller->showWholeBodyScreenPlaybackWidget(false);
-    QCOMPARE(window->callsOf(QStringLiteral("showWholeBodyScreenPlaybackWidget")).size(), 1);
+    QVERIFY(!window->isFirstShow());
+    QVERIFY(window->playbackMarked());
     window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
     QVERIFY(!window->isVisible());
     QCOMPARE(FrameTest::reportingMode(controller), -1);
     controller->showWholeBodyScreenPlaybackWidget(false);
-    QCOMPARE(window->callsOf(QStringLiteral("showWholeBodyScreenPlaybackWidget")).size(), 2);
+    QVERIFY(window->isFirstShow());
+    QVERIFY(!window->playbackMarked());
 }
 
 void TestController::relayoutVideo_data()

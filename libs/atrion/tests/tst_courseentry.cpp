@@ -396,7 +396,8 @@ void TestCourseEntry::videoOutsideTheDownloadFolderIsRefused()
     if (type.contains(QLatin1String("WholeBody"))) {
         AppProperties::recordVideoPath.set(m_clip);
         controller->showWholeBodyScreenPlaybackWidget(false);
-        QVERIFY(controller->getWholeBodyScreenPlaybackWidget()->isVisible());
+        // Shown at the video's first length.
+        QTRY_VERIFY_WITH_TIMEOUT(controller->getWholeBodyScreenPlaybackWidget()->isVisible(), 15000);
     }
 }
 

@@ -33,6 +33,8 @@ namespace {
 const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
 const QString kRedPacketPath = QStringLiteral("/red-packet");
 
+using FrameTest::question;
+
 QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 {
     return window->findChildren<atrion::GoldAwardWidget *>();
@@ -42,16 +44,7 @@ QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 // "mistake <line>" or "nothing".
 QString outcome(atrion::ThreeSplitScreenWidget *window)
 {
-    const QList<atrion::GoldAwardWidget *> awards = frameAwards(window);
-    if (!awards.isEmpty()) {
-        const QString text = awards.first()->findChild<QLabel *>()->text();
-        return QStringLiteral("award ") + QRegularExpression(QStringLiteral("\\+(\\d+)")).match(text).captured(1);
-    }
-    if (window->correctDialog()->isVisible())
-        return QStringLiteral("correct");
-    if (window->mistakeDialog()->isVisible())
-        return QStringLiteral("mistake ") + window->mistakeDialog()->findChild<QLabel *>(QStringLiteral("label_2"))->text();
-    return QStringLiteral("nothing");
+    return FrameTest::cardOutcome(window);
 }
 
 // Counts the ticks of a countdown's clock until its widget is hidden.

@@ -250,28 +250,21 @@ void TestFrameReplies::questions_data()
     QTest::addColumn<bool>("playback"); // a recorded three-split lesson is the class's study type
     QTest::addColumn<QString>("liveCard");
     QTest::addColumn<QString>("playbackCard");
-    // The recorded lesson's stand-in's records; the live windows show the
-    // card of that class.
-    const QMap<QString, QString> threeSplit{{"0", "showChoiceDialog A,B,C B 0"},
-                                            {"1", "showChoiceDialog A,B,C B 1"},
-                                            {"2", "showJudgeDialog B"},
-                                            {"3", "showChoiceDialogPlus A,B,C B"},
-                                            {"4", "showWhetherDialog B"},
-                                            {"9", ""}};
-    // The frame's own cards.
+    // The frame's own cards, in the live windows and the recorded lesson's.
     const QMap<QString, QString> cards{{"0", "atrion::ChoiceQuestionDialog"},
                                        {"1", "atrion::ChoiceQuestionDialog"},
                                        {"2", "atrion::JudgeDialog"},
                                        {"3", "atrion::ChoiceQuestionDialogPlus"},
                                        {"4", "atrion::WhetherCardDialog"},
                                        {"9", ""}};
-    for (const QString &type : threeSplit.keys()) {
+    for (const QString &type : cards.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
             // The whole-body window has no yes/no card.
             const QString live =
                 mode == LiveModeWholeBody && type == QLatin1String("4") ? QString() : cards.value(type);
             for (bool playback : {false, true}) {
-                const QString onPlayback = playback && type != QLatin1String("4") ? threeSplit.value(type) : QString();
+                // A recorded lesson replays no yes/no card.
+                const QString onPlayback = playback && type != QLatin1String("4") ? cards.value(type) : QString();
                 QTest::newRow(qPrintable(QStringLiteral("type %1, mode %2%3").arg(type).arg(int(mode)).arg(playback ? ", playback" : "")))
                     << type << mode << playback << live << onPlayback;
             }
@@ -303,10 +296,13 @@ void TestFrameReplies::questions()
     // The chat is closed in the three-split window while the question runs.
     if (mode != LiveModeWholeBody)
         QCOMPARE(chatBans(*chat), QList<int>{0});
-    const QStringList cards = m_class->cardsShown();
-    QCOMPARE(cards, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
-    const QStringList shownOnPlayback = recorded->calls().filter(QRegularExpression(QStringLiteral("^show")));
-    QCOMPARE(shownOnPlayback, playbackCard.isEmpty() ? QStringList() : QStringList{playbackCard});
+    // The recorded lesson's card runs first, over its own window; then the class window's.
+    QStringList expectedCards;
+    if (!playbackCard.isEmpty())
+        expectedCards << playbackCard;
+    if (!liveCard.isEmpty())
+        expectedCards << liveCard;
+    QCOMPARE(m_class->cardsShown(), expectedCards);
     QTRY_VERIFY_WITH_TIMEOUT(FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("answer")), 10000);
 }
 

@@ -14,11 +14,14 @@
 #include "atrion/wholebodyscreenwidget.h"
 #include "credittipui.h"
 #include "logcapture.h"
+#include "managerwindow.h"
+#include "qcefevent.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using FrameReport = atrion::PacelogReport;
@@ -373,6 +376,9 @@ void TestFrameReport::playbackCloseReportsWhatWasWatched()
     QTRY_COMPARE_WITH_TIMEOUT(player->GetPlayState(), int(VLCPlayer::StatePaused), kWaitMs);
     const qint64 playTimeMs = player->GetPlayTime();
     report()->setLastDuration(1000);
+    QList<QCefEvent> mainPage;
+    ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
 
     controller->PlayBackProgressReport();
     QCOMPARE(m_frame->server->requestCount(FrameTest::kPacelogPath), 1);
@@ -380,7 +386,10 @@ void TestFrameReport::playbackCloseReportsWhatWasWatched()
                                           {QStringLiteral("playRangeEnd"), int(playTimeMs / 1000)}}};
     QCOMPARE(FrameTest::rangesOf(m_frame->server->lastRequest(FrameTest::kPacelogPath)), expected);
     QCOMPARE(report()->getLastDuration(), quint64(0));
-    QCOMPARE(window->callsOf(QStringLiteral("playbackClose")), QStringList{QStringLiteral("playbackClose 6005")});
+    // The main page hears the player closed, the lesson's id a number.
+    QCOMPARE(mainPage.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(mainPage.first().stringProperty(QStringLiteral("body")).toUtf8()).object(),
+             (QJsonObject{{"type", "ON_PLAYER_CLOSE"}, {"data", QJsonObject{{"lessonId", 6005}}}}));
     VideoEngineManager::getInstance()->stop();
 }
 

@@ -1,7 +1,7 @@
 // The frame's screenshots at a local service: a live classroom's picture as a
 // file, its upload and its binding body (with and without the tag's "types"),
 // marked once the service kept it; a recorded lesson's picture taken with the
-// player's time, bound as a video shot and put on the playback stand-in's
+// player's time, bound as a video shot and put on the playback window's
 // slider (none at length 0), its label as 01:02:05 reads; refused types and
 // windows that do not exist grab and upload nothing; a picture that failed is
 // told; an upload answer nobody here asked for binds nothing.
@@ -192,8 +192,8 @@ void TestFrameScreenShots::recordedLessonShotIsMarked()
     const int shotTime = bind.value("shotTime").toInt();
     QVERIFY2(shotTime > 0 && shotTime < 4000, qPrintable(QString::number(shotTime)));
     // The mark stands where the shot was taken, labelled by its time.
-    QCOMPARE(window->marks().size(), 1);
-    const QString mark = window->marks().first();
+    QCOMPARE(FrameTest::marksOf(window).size(), 1);
+    const QString mark = FrameTest::marksOf(window).first();
     QCOMPARE(mark.section(QLatin1Char('@'), 0, 0), PlaybackMarks::timeLabel(shotTime));
     QVERIFY(QRegularExpression(QStringLiteral("^00:00:0\\d@\\d+$")).match(mark).hasMatch());
     // The label's form: hours, minutes and seconds of two digits each.
@@ -216,7 +216,7 @@ void TestFrameScreenShots::noMarkWithoutALength()
                  .object()
                  .value("playType"),
              QJsonValue("VIDEO"));
-    QVERIFY(window->marks().isEmpty());
+    QVERIFY(FrameTest::marksOf(window).isEmpty());
 }
 
 void TestFrameScreenShots::refusedTypesTakeNothing_data()

@@ -2,29 +2,39 @@
 
 #include "atrion/threesplitscreenplaybackwidget.h"
 #include "atrion/wholebodyscreenplaybackwidget.h"
+#include "atrionlogging.h"
 #include "classmanager.h"
 #include "controller.h"
 
 namespace {
 
-// The playback window of the class's study type, when it exists.
-template <class Call>
-void toPlayingWindow(Controller *controller, Call call)
+// The study type the controller's class state holds now; none without one.
+int studyTypeNow(const Controller *controller)
 {
-    if (!controller)
-        return;
-    switch (int(ClassManager::getInstance()->getStudyType())) {
-    case StudyThreeSplitPlayback:
-        if (atrion::ThreeSplitScreenPlaybackWidget *window = controller->getThreeSplitScreenPlaybackWidget())
-            call(window);
-        break;
-    case StudyWholeBodyPlayback:
-        if (atrion::WholeBodyScreenPlaybackWidget *window = controller->getWholeBodyScreenPlaybackWidget())
-            call(window);
-        break;
-    default:
-        break;
-    }
+    const ClassManager *state = controller ? controller->getClassManager() : nullptr;
+    return state ? int(state->getStudyType()) : -1;
+}
+
+atrion::ThreeSplitScreenPlaybackWidget *threeSplitWindow(const Controller *controller)
+{
+    return studyTypeNow(controller) == StudyThreeSplitPlayback ? controller->getThreeSplitScreenPlaybackWidget()
+                                                               : nullptr;
+}
+
+atrion::WholeBodyScreenPlaybackWidget *wholeBodyWindow(const Controller *controller)
+{
+    return studyTypeNow(controller) == StudyWholeBodyPlayback ? controller->getWholeBodyScreenPlaybackWidget()
+                                                              : nullptr;
+}
+
+// The playback window of the study type, when the controller holds it.
+template <class Call>
+void toPlayingWindow(const Controller *controller, Call call)
+{
+    if (atrion::ThreeSplitScreenPlaybackWidget *window = threeSplitWindow(controller))
+        call(window);
+    else if (atrion::WholeBodyScreenPlaybackWidget *window = wholeBodyWindow(controller))
+        call(window);
 }
 
 } // namespace
@@ -38,14 +48,15 @@ Controller *VlcEventManager::controller() const
     return qobject_cast<Controller *>(parent());
 }
 
-void VlcEventManager::onLoadingVideoFinish(qint64 lengthMs)
+void VlcEventManager::onLoadingVideoFinish(qint64 total)
 {
-    toPlayingWindow(controller(), [lengthMs](auto *window) { window->onLoadingVideoFinish(lengthMs); });
+    qCDebug(lcAtrion) << "void VlcEventManager::onLoadingVideoFinish(qint64 total):" << total;
+    toPlayingWindow(controller(), [total](auto *window) { window->onLoadingVideoFinish(total); });
 }
 
-void VlcEventManager::onCurrentTime(qint64 timeMs)
+void VlcEventManager::onCurrentTime(qint64 ms)
 {
-    toPlayingWindow(controller(), [timeMs](auto *window) { window->onCurrentTime(timeMs); });
+    toPlayingWindow(controller(), [ms](auto *window) { window->onCurrentTime(ms); });
 }
 
 void VlcEventManager::onPositionChanged(float position)
@@ -55,5 +66,7 @@ void VlcEventManager::onPositionChanged(float position)
 
 void VlcEventManager::onVlcSeiData(const QString &text)
 {
-    toPlayingWindow(controller(), [&text](auto *window) { window->onVlcSeiData(text); });
+    // A whole-body lesson replays nothing of its stream.
+    if (atrion::ThreeSplitScreenPlaybackWidget *window = threeSplitWindow(controller()))
+        window->onVlcSeiData(text);
 }

@@ -16,6 +16,12 @@ public:
 
     // The value under a point of the slider, within its range.
     int valueAt(const QPoint &pos) const;
+    // The one rule of every slider that jumps where it is pressed: the value
+    // pixel pixels along a span pixels long (from the far end when upsideDown),
+    // minimum + (maximum - minimum) x pixel / span in double precision,
+    // truncated; the pixel is held within the span, and a span of 0 or less
+    // gives the minimum.
+    static int valueAtPixel(int minimum, int maximum, int pixel, int span, bool upsideDown = false);
 
 signals:
     void sigMousePressed(int value);

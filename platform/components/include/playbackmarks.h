@@ -63,10 +63,15 @@ public:
     // The requests' addresses: the endpoint's property with "?lesson_id=N".
     static QString marksUrl(qint64 lessonId);
     static QString markListUrl(qint64 lessonId);
+    // The same for a lesson named by text, percent-encoded as a query value.
+    static QString marksUrl(const QString &lessonId);
+    static QString markListUrl(const QString &lessonId);
     // The requests, synchronous; a failed one logs "获取回放标记失败", gives
     // nothing and false.
     static bool fetchMarks(qint64 lessonId, QList<PlaybackMark> *marks);
     static bool fetchMarkList(qint64 lessonId, PlaybackMarkList *list);
+    static bool fetchMarks(const QString &lessonId, QList<PlaybackMark> *marks);
+    static bool fetchMarkList(const QString &lessonId, PlaybackMarkList *list);
 
     // Puts each mark on the slider at its moment of a video lengthMs long on
     // a bar width pixels wide (addMark, or addMarkPlus with its id). Nothing

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <cmath>
+
 CustomSlider::CustomSlider(QWidget *parent) : MarkSlider(parent) {}
 
 CustomSlider::CustomSlider(Qt::Orientation orientation, QWidget *parent) : MarkSlider(orientation, parent) {}
@@ -25,10 +27,19 @@ int CustomSlider::valueAt(const QPoint &pos) const
         span = groove.height() - handle.height();
         pixel = pos.y() - groove.y() - handle.height() / 2;
     }
-    if (span <= 0)
-        return minimum();
     // The option knows which way the slider grows (vertical ones upwards).
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), qBound(0, pixel, span), span, option.upsideDown);
+    return valueAtPixel(minimum(), maximum(), pixel, span, option.upsideDown);
+}
+
+int CustomSlider::valueAtPixel(int minimum, int maximum, int pixel, int span, bool upsideDown)
+{
+    if (span <= 0)
+        return minimum;
+    int along = qBound(0, pixel, span);
+    if (upsideDown)
+        along = span - along;
+    const double value = double(minimum) + (double(maximum) - double(minimum)) * (double(along) / double(span));
+    return int(std::trunc(value));
 }
 
 void CustomSlider::mousePressEvent(QMouseEvent *event)

@@ -29,9 +29,9 @@ QString cardSubtitle(uint answerResult)
     }
 }
 
-QString urlOf(const QString &endpoint, qint64 lessonId)
+QString urlOf(const QString &endpoint, const QString &lessonId)
 {
-    return HttpUtil::appendQuery(endpoint, {{QStringLiteral("lesson_id"), QString::number(lessonId)}});
+    return HttpUtil::appendQuery(endpoint, {{QStringLiteral("lesson_id"), lessonId}});
 }
 
 bool fetch(const QString &url, QByteArray &reply)
@@ -146,15 +146,35 @@ PlaybackMarkList PlaybackMarks::readMarkList(const QByteArray &reply)
 
 QString PlaybackMarks::marksUrl(qint64 lessonId)
 {
-    return urlOf(AppProperties::playbackMarksUrl.get(), lessonId);
+    return marksUrl(QString::number(lessonId));
 }
 
 QString PlaybackMarks::markListUrl(qint64 lessonId)
+{
+    return markListUrl(QString::number(lessonId));
+}
+
+QString PlaybackMarks::marksUrl(const QString &lessonId)
+{
+    return urlOf(AppProperties::playbackMarksUrl.get(), lessonId);
+}
+
+QString PlaybackMarks::markListUrl(const QString &lessonId)
 {
     return urlOf(AppProperties::playbackMarkListUrl.get(), lessonId);
 }
 
 bool PlaybackMarks::fetchMarks(qint64 lessonId, QList<PlaybackMark> *marks)
+{
+    return fetchMarks(QString::number(lessonId), marks);
+}
+
+bool PlaybackMarks::fetchMarkList(qint64 lessonId, PlaybackMarkList *list)
+{
+    return fetchMarkList(QString::number(lessonId), list);
+}
+
+bool PlaybackMarks::fetchMarks(const QString &lessonId, QList<PlaybackMark> *marks)
 {
     QByteArray reply;
     if (!marks || !fetch(marksUrl(lessonId), reply))
@@ -163,7 +183,7 @@ bool PlaybackMarks::fetchMarks(qint64 lessonId, QList<PlaybackMark> *marks)
     return true;
 }
 
-bool PlaybackMarks::fetchMarkList(qint64 lessonId, PlaybackMarkList *list)
+bool PlaybackMarks::fetchMarkList(const QString &lessonId, PlaybackMarkList *list)
 {
     QByteArray reply;
     if (!list || !fetch(markListUrl(lessonId), reply))

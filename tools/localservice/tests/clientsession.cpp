@@ -335,25 +335,6 @@ QString ClientSession::jsText(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-double ClientSession::changedShare(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
-        }
-    }
-    return all ? double(differing) / all : 0.0;
-}
-
 bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample)
 {
     const QRect sampled = sample.isEmpty() ? area : (sample & area);

@@ -98,9 +98,6 @@ public:
     // Where a test keeps its pictures: TAMSO_TEST_GRAB_DIR, else the test's own folder.
     static QString outputDir(const QString &testFolder);
 
-    // The share of samples (a 20 x 20 grid) of a region that differ between two pictures.
-    static double changedShare(const QImage &before, const QImage &after, const QRect &region);
-
     // A JavaScript string literal of the text.
     static QString jsText(const QString &text);
 

@@ -7,6 +7,7 @@
 // test's output folder.
 
 #include "clientsession.h"
+#include "screenpicture.h"
 #include "virtualdesktop.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@ const QString kRecordedLesson = QStringLiteral("6003"); // three-split, recorded
 const QString kDeviceCheck = QStringLiteral("atrion::DeviceDetectionWidget");
 const QString kPlayback = QStringLiteral("atrion::ThreeSplitScreenPlaybackWidget");
 constexpr int kStepMs = ClientSession::kStepMs;
-
 
 } // namespace
 
@@ -136,7 +136,7 @@ void TestHostEndToEnd::recordedLessonPlaysTheClip()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return ClientSession::changedShare(first, later, video) > 0.2;
+        return ScreenPicture::changedShare(first, later, video) > 0.2;
     }, kStepMs));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     m_reached = 3;

@@ -19,6 +19,7 @@
 // Pictures of the screen are kept in the output folder.
 
 #include "clientsession.h"
+#include "screenpicture.h"
 #include "virtualdesktop.h"
 
 #include <QDir>
@@ -243,7 +244,7 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return ClientSession::changedShare(first, later, kCoursewareSample) > 0.2;
+        return ScreenPicture::changedShare(first, later, kCoursewareSample) > 0.2;
     }, kStepMs));
     // The recording's chat page lies over the empty area and follows the video's second.
     QVERIFY(attach(QStringLiteral("/page/chat.html")));
@@ -274,7 +275,7 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     QImage later;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return ClientSession::changedShare(first, later, kAboveTheCard) > 0.2;
+        return ScreenPicture::changedShare(first, later, kAboveTheCard) > 0.2;
     }, kStepMs);
     // Paused while answering, before the envelope's second comes.
     QVERIFY2(pressPlay(&error), qPrintable(error));
@@ -336,8 +337,8 @@ void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
     const bool shown = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        courseware = ClientSession::changedShare(earlier, later, kAboveTheCard);
-        teacher = ClientSession::changedShare(earlier, later, kTeacherPicture);
+        courseware = ScreenPicture::changedShare(earlier, later, kAboveTheCard);
+        teacher = ScreenPicture::changedShare(earlier, later, kTeacherPicture);
         return courseware < 0.02 && teacher > 0.02;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/classroom-test.png"), "PNG");
@@ -405,7 +406,7 @@ void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
     const bool plays = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return ClientSession::changedShare(earlier, later, kCoursewareSample) > 0.2;
+        return ScreenPicture::changedShare(earlier, later, kCoursewareSample) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
     QVERIFY2(plays, "the video does not show in front the second time");
@@ -441,7 +442,7 @@ bool TestPlaybackEndToEnd::pictureHolds(bool still, const QString &picture)
     const bool seen = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        const double moved = ClientSession::changedShare(earlier, later, kWholeBodyPicture);
+        const double moved = ScreenPicture::changedShare(earlier, later, kWholeBodyPicture);
         return still ? moved < 0.02 : moved > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/%1.png").arg(picture), "PNG");

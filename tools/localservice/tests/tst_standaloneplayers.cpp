@@ -10,6 +10,7 @@
 // A picture of each window is kept in the test's output folder.
 
 #include "clientsession.h"
+#include "screenpicture.h"
 #include "virtualdesktop.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ bool TestStandalonePlayers::videoMoves(const QRect &video, const QString &pictur
     QImage later;
     const bool moved = eventually([&] {
         later = m_screen.grab();
-        return ClientSession::changedShare(first, later, video) > 0.2;
+        return ScreenPicture::changedShare(first, later, video) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QLatin1Char('/') + picture, "PNG");
     return moved;

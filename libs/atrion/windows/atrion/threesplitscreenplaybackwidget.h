@@ -2,79 +2,48 @@
 
 #include "atrion_export.h"
 
-#include "atrion/recordedcalls.h"
-#include "choicequestiondialog.h"
+#include "playbackwindowbase.h"
 
 #include <QString>
-#include <QStringList>
-#include <QWidget>
 
-class QPushButton;
+class ThreeSplitScreenPlaybackToolBarWidget;
 
 namespace atrion {
 
-// The frame's three-split playback window. This form records what it is asked,
-// shows the native video area the player draws into and the relayed player's
-// signals, and asks the program to close it with its close button.
-// GUI thread only.
-class ATRION_EXPORT ThreeSplitScreenPlaybackWidget : public QWidget, public RecordedCalls
+// The frame's window for a recorded three-split lesson: the kit's three-split
+// recorded-lesson window, made for the frame, stating what it does
+// differently. It resumes at the course entry's "progress", reads the stream's
+// SEI texts itself (the relay only hands them on) and starts and ends the
+// replayed questions through the controller, which shows them in the frame's
+// own cards over this window (a right answer's coins read from the card); it
+// has no red-envelope replay, no mark list or card marks, no pending mark seek
+// and keeps no player status. Its close closes the watched range through the
+// controller before the controller's hide ends reporting. The controller
+// makes it once, over the host's main window, and is its PlaybackHost.
+// GUI thread only; a question card runs a nested event loop.
+class ATRION_EXPORT ThreeSplitScreenPlaybackWidget : public PlaybackWindowBase
 {
     Q_OBJECT
 public:
     ThreeSplitScreenPlaybackWidget(QWidget *parent, const QString &chatUrl);
     ~ThreeSplitScreenPlaybackWidget() override;
 
-    QWidget *getWidgetVideo() const { return m_video; }
-    void loadChatUrl(const QString &url);
-    void setLessonName(const QString &name);
-    void setPlaybackMarked(bool marked);
-    void setFirtShow(bool first);
-    void hideWidgets();
-    // Tells the chat page the lesson's player closed.
-    void playbackClose(int lessonId);
-    // A mark of that type at the position on the progress slider.
-    void addMark(const QString &text, int position, int markType);
-    // "text@position" of each mark added, in order.
-    QStringList marks() const { return m_marks; }
-    // The question cards over the window (recorded, not shown).
-    void showChoiceDialog(QStringList &options, QStringList &correct, ChoiceMode mode);
-    void showChoiceDialogPlus(QStringList &options, QStringList &correct);
-    void showJudgeDialog(QStringList &correct);
-    // The toolbar's two calls at a start: the play state and the saved rate.
-    void setPlayStatus();
-    void initPalyRate();
+    ThreeSplitScreenPlaybackToolBarWidget *getToolBar() const { return m_playbackToolBar; }
+    ThreeSplitScreenPlaybackToolBarWidget *getToolBarWidget() const { return m_playbackToolBar; }
+    // Hides the question cards that exist.
+    void hideDialogs() { hideQuestionCardsWidget(); }
 
-    // The relayed player: the length at each start of playing, the time, the position, a stream text.
-    void onLoadingVideoFinish(qint64 lengthMs);
-    void onCurrentTime(qint64 timeMs);
-    void onPositionChanged(float position);
+public slots:
+    // One SEI text of the stream: logged first, then a question started or
+    // ended, a test shown or hidden; anything else (no JSON object, no
+    // "type", longer than any event, a type the frame does not replay)
+    // changes nothing.
     void onVlcSeiData(const QString &text);
 
-    QString chatUrl() const { return m_chatUrl; }
-    bool playbackMarked() const { return m_marked; }
-    qint64 lengthMs() const { return m_lengthMs; }
-    qint64 timeMs() const { return m_timeMs; }
-    float position() const { return m_position; }
-
-signals:
-    // The video has loaded (its first length): the loading dialog may go.
-    void videoLoaded();
-    // The student closes the lesson.
-    void closeRequested();
-
-protected:
-    void hideEvent(QHideEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    QWidget *m_video = nullptr;
-    QPushButton *m_closeButton = nullptr;
-    QString m_chatUrl;
-    QStringList m_marks;
-    bool m_marked = false;
-    qint64 m_lengthMs = 0;
-    qint64 m_timeMs = 0;
-    float m_position = 0;
+    static Options frameOptions();
+
+    ThreeSplitScreenPlaybackToolBarWidget *m_playbackToolBar = nullptr;
 };
 
 } // namespace atrion
