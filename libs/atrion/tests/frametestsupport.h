@@ -162,38 +162,6 @@ inline QStringList actions(const TestHttpServer &server)
 
 inline const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
 
-// A question as the class (or a recorded lesson's stream) sends it.
-inline QString question(const QString &type, const QStringList &options, const QStringList &correct,
-                        const QString &id = QStringLiteral("p-1"))
-{
-    return compact(QJsonObject{{QStringLiteral("problemType"), type},
-                               {QStringLiteral("problemId"), id},
-                               {QStringLiteral("options"), QJsonArray::fromStringList(options)},
-                               {QStringLiteral("correct"), QJsonArray::fromStringList(correct)}});
-}
-
-// The student's clicks on a card ("A", "T", ...), then its submit; nothing
-// without clicks.
-inline void answerCard(QDialog *card, const QStringList &clicks)
-{
-    if (clicks.isEmpty())
-        return;
-    const auto buttonOf = [card](const QString &option) -> QPushButton * {
-        if (option == QLatin1String("T") || option == QLatin1String("F"))
-            return card->findChild<QPushButton *>(option == QLatin1String("T") ? QStringLiteral("pushButtonCorrect")
-                                                                               : QStringLiteral("pushButtonIncorrect"));
-        for (QPushButton *button : card->findChildren<QPushButton *>()) {
-            if (button->text() == option)
-                return button;
-        }
-        return nullptr;
-    };
-    for (const QString &option : clicks)
-        buttonOf(option)->click();
-    if (QPushButton *submit = buttonOf(QStringLiteral("提交")))
-        submit->click();
-}
-
 // What the student sees after a card over that window (a window with
 // correctDialog() and mistakeDialog()): "award <coins>", "correct",
 // "mistake <line>" or "nothing".

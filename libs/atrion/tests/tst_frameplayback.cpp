@@ -550,7 +550,7 @@ void TestFramePlayback::seiTexts()
         window->showClassroomTest(FrameTest::compact({{"url", testPage}}));
     if (!lastProblem.isEmpty()) {
         m_frame->fixture->boxes.answerNext(0);
-        m_frame->controller()->startAnswerProblem(FrameTest::question(QStringLiteral("0"), {"A", "B"}, {"B"}, lastProblem));
+        m_frame->controller()->startAnswerProblem(FrameTest::questionText(QStringLiteral("0"), {"A", "B"}, {"B"}, lastProblem));
     }
     m_frame->fixture->boxes.clear();
     m_frame->server->clearRequests();
@@ -665,7 +665,7 @@ void TestFramePlayback::replayedQuestions()
 
     emit VideoEngineManager::getInstance()->seiObtained(
         FrameTest::compact({{"type", "PROBLEM_START"},
-                            {"data", QJsonDocument::fromJson(FrameTest::question(type, options, correct).toUtf8()).object()}}));
+                            {"data", QJsonDocument::fromJson(FrameTest::questionText(type, options, correct).toUtf8()).object()}}));
     if (stop)
         window->showStopAnswerDialog();
 
@@ -722,7 +722,7 @@ void TestFramePlayback::questionStoppedWhileItsAnswerWaits()
 
     emit VideoEngineManager::getInstance()->seiObtained(
         sei(QStringLiteral("PROBLEM_START"),
-            QJsonDocument::fromJson(FrameTest::question(QStringLiteral("0"), {"A", "B"}, {"B"}).toUtf8()).object()));
+            QJsonDocument::fromJson(FrameTest::questionText(QStringLiteral("0"), {"A", "B"}, {"B"}).toUtf8()).object()));
 
     QVERIFY(stopped);
     // The answer given stands; the card is gone or hidden once its run is over.
@@ -743,7 +743,7 @@ void TestFramePlayback::questionStoppedWhileItsAnswerWaits()
     m_frame->fixture->boxes.answerNext([](QDialog *shown) { return shown->result(); });
     emit VideoEngineManager::getInstance()->seiObtained(
         sei(QStringLiteral("PROBLEM_START"),
-            QJsonDocument::fromJson(FrameTest::question(QStringLiteral("0"), {"A", "B"}, {"B"}, QStringLiteral("p-2")).toUtf8())
+            QJsonDocument::fromJson(FrameTest::questionText(QStringLiteral("0"), {"A", "B"}, {"B"}, QStringLiteral("p-2")).toUtf8())
                 .object()));
     QCOMPARE(m_frame->fixture->boxes.count(), 2);
     VideoEngineManager::getInstance()->stop();

@@ -61,7 +61,7 @@ void TestFramePlaybackShown::initTestCase()
     m_downloads = QDir(m_media.path()).canonicalPath() + QStringLiteral("/downloads");
     const QByteArray question =
         FrameTest::compact({{"type", "PROBLEM_START"},
-                            {"data", QJsonDocument::fromJson(FrameTest::question(QStringLiteral("0"), {"A", "B", "C"},
+                            {"data", QJsonDocument::fromJson(FrameTest::questionText(QStringLiteral("0"), {"A", "B", "C"},
                                                                                  {"B"}, QStringLiteral("replay-1"))
                                                                  .toUtf8())
                                          .object()}})

@@ -33,8 +33,6 @@ namespace {
 const QString kAnswerPath = QStringLiteral("/edulearn/interactive/answer/problem");
 const QString kRedPacketPath = QStringLiteral("/red-packet");
 
-using FrameTest::question;
-
 QList<atrion::GoldAwardWidget *> frameAwards(QWidget *window)
 {
     return window->findChildren<atrion::GoldAwardWidget *>();
