@@ -28,6 +28,10 @@ public:
     QString logFilePath() const;
     // Returns once every line logged before the call is in the file.
     static void flush();
+    // Writes `maskedText`, which SecretMatcher masked already, through Qt's message road
+    // under `category`; this log's handler takes it without scanning it a second time.
+    // The caller checked that the category writes the level.
+    static void writeMasked(QtMsgType type, const char *category, const QString &maskedText);
 
     // The log level setting: the lowest level ("debug", "info", "warning", "critical")
     // that the product's categories (tamso.*) and Qt's default category write. Lower
