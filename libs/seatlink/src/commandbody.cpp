@@ -1,20 +1,28 @@
 #include "commandbody.h"
 
-#include <rapidjson/memorystream.h>
+// The reader's scans of whitespace and of string runs take 16 bytes at a time; only
+// this file reads with them, on copies padded for it (TextCopy).
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // Read as the text streams by: no document is built, and a command's parse takes
-// nothing from the heap but the texts it keeps. A command nests a few levels: the
-// recursive parse reads it fast and gives up past this depth, and such a text is
-// read again by the iterative parse, which costs heap, not stack.
+// nothing from the heap but the texts it keeps. The reader works in place on a copy
+// of the text (on the stack for a command's usual size), so a string's characters are
+// not gathered a second time before the field takes them. A command nests a few
+// levels: the recursive parse reads it fast and gives up past this depth, and such a
+// text is read again by the iterative parse, which costs heap, not stack.
 constexpr int kRecursiveDepthLimit = 32;
 constexpr size_t kParseBufferBytes = 1024;
+constexpr size_t kInlineTextBytes = 2048;
 
 using Pool = rapidjson::MemoryPoolAllocator<>;
 using Reader = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, Pool>;
@@ -269,6 +277,37 @@ private:
     bool m_cameraSet = false;
 };
 
+// A zero-terminated copy of the text the reader may change: a zero byte ends the text
+// for the in-place reader as the end of the text did for a reader of the bytes. The
+// reader's vector scans read whole 16-byte blocks, the last one past the zero: the
+// copy is followed by that many zero bytes of its own.
+constexpr size_t kScanPadding = 16;
+
+class TextCopy
+{
+public:
+    explicit TextCopy(std::string_view text)
+    {
+        const size_t size = text.size() + 1 + kScanPadding;
+        if (size <= kInlineTextBytes) {
+            m_data = m_inline;
+        } else {
+            m_heap.reset(new char[size]);
+            m_data = m_heap.get();
+        }
+        std::memcpy(m_data, text.data(), text.size());
+        std::memset(m_data + text.size(), 0, 1 + kScanPadding);
+    }
+    TextCopy(const TextCopy &) = delete;
+    TextCopy &operator=(const TextCopy &) = delete;
+    char *data() { return m_data; }
+
+private:
+    char m_inline[kInlineTextBytes];
+    std::unique_ptr<char[]> m_heap;
+    char *m_data;
+};
+
 // One parse of text into body; tooDeep when the depth limit ended it.
 template <unsigned Flags>
 bool parse(std::string_view text, int depthLimit, CommandBody &body, bool &tooDeep)
@@ -277,8 +316,9 @@ bool parse(std::string_view text, int depthLimit, CommandBody &body, bool &tooDe
     char buffer[kParseBufferBytes];
     Pool allocator(buffer, sizeof buffer);
     Reader reader(&allocator);
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    const bool parsed = !reader.Parse<Flags>(stream, handler).IsError();
+    TextCopy copy(text);
+    rapidjson::InsituStringStream stream(copy.data());
+    const bool parsed = !reader.Parse<Flags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
     tooDeep = handler.tooDeep();
     if (parsed)
         handler.finish();
