@@ -8,8 +8,10 @@
 // through the engine switch. The baseline (bare engine call) is a bare program
 // doing the same work: the same map queued to the GUI thread, its user read
 // from the event's text and the same simulated engine's startRemoteView called
-// with the cell's window, so the engine's own journal costs both sides alike.
-// Goal: ratio at most 1.5.
+// with the cell's window. While a side is timed the simulated engine only counts
+// its remote view calls: its journal and test picture are the simulation's cost,
+// not the road's. One event with the journal on, untimed, shows that the product
+// binds the student's stream to the cell. Goal: ratio at most 1.5.
 //
 // The sides alternate (the product first in even pairs) and each ends when a
 // marker posted after its batch reached the GUI thread; what the simulated
@@ -191,24 +193,29 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
     productSide();
     bareSide();
 
+    trtc::sim::TrtcSimulator *simulator = trtc::sim::TrtcSimulator::instance();
+    simulator->setRemoteViewCallsCountedOnly(true);
     SideCost driver, bareCost;
-    int bound = 0, bareBound = 0;
+    quint64 bound = 0, bareBound = 0;
     int64_t pair = 0;
     for (auto _ : state) {
-        trtc::sim::TrtcSimulator::instance()->clearCalls();
         SideCost product, plain;
+        auto timeProduct = [&] {
+            const quint64 before = simulator->remoteViewCalls();
+            product = productSide();
+            bound += simulator->remoteViewCalls() - before;
+        };
+        auto timeBare = [&] {
+            const quint64 before = simulator->remoteViewCalls();
+            plain = bareSide();
+            bareBound += simulator->remoteViewCalls() - before;
+        };
         if (pair % 2 == 0) {
-            product = productSide();
-            bound += trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("startRemoteView")).size();
-            trtc::sim::TrtcSimulator::instance()->clearCalls();
-            plain = bareSide();
-            bareBound += trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("startRemoteView")).size();
+            timeProduct();
+            timeBare();
         } else {
-            plain = bareSide();
-            bareBound += trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("startRemoteView")).size();
-            trtc::sim::TrtcSimulator::instance()->clearCalls();
-            product = productSide();
-            bound += trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("startRemoteView")).size();
+            timeBare();
+            timeProduct();
         }
         ++pair;
         driver.wallNs += product.wallNs;
@@ -216,14 +223,29 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
         bareCost.wallNs += plain.wallNs;
         bareCost.cpuNs += plain.cpuNs;
     }
+    simulator->setRemoteViewCallsCountedOnly(false);
     vendor.runAndWait([] {});
     const double events = double(state.iterations()) * kBatch;
-    if (bound != int(events) || bareBound != int(events) || room.cell->updatesEnabled()) {
+    if (bound != quint64(events) || bareBound != quint64(events) || room.cell->updatesEnabled()) {
         state.SkipWithError("not every event bound the cell with its painting off");
         return;
     }
+    // One event, untimed, with the journal on: the student's stream went to the cell.
+    simulator->clearCalls();
+    room.cell->setUpdatesEnabled(true);
+    vendor.post([&] {
+        emit rtc->dispatchEventTencent(videoAvailable());
+        postEnd();
+    });
+    end.wait();
+    const QList<trtc::sim::RecordedCall> calls = simulator->calls(QStringLiteral("startRemoteView"));
+    if (calls.size() != 1 || calls.first().args.value(QStringLiteral("userId")).toString() != kStudent
+        || calls.first().args.value(QStringLiteral("view")).toLongLong() != qlonglong(cellWindow)) {
+        state.SkipWithError("the student's stream did not go to the cell");
+        return;
+    }
     state.SetLabel("baseline: bare engine call; order: alternating, product first in even pairs; "
-                   "queued work drained untimed");
+                   "engine journal and pictures off the timed road, queued work drained untimed");
     state.counters["driver_ns"] = driver.wallNs / events;
     state.counters["bare_ns"] = bareCost.wallNs / events;
     state.counters["ratio"] = driver.wallNs / bareCost.wallNs;
