@@ -8,7 +8,9 @@
 // application, main window and first shown window before they measure. The window's
 // side runs first once to tell where its web views are; then kPairs pairs alternate
 // the order (the window first in even pairs). Each side reports the growth of its
-// resident memory while it builds and shows, and its process CPU time for the same.
+// resident memory while it builds and shows, and its process CPU time for the same,
+// and the growth mapping by mapping: the last pair's largest differences are printed
+// (heap, fonts, code of each library), which tells where the window's extra lies.
 // Counters: medians of each side and the ratio of the medians (goal at most 1.15).
 #include "classroomscreen.h"
 #include "interactionwidget.h"
@@ -21,15 +23,19 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,14 +88,59 @@ struct ViewPlace {
     QString url;
 };
 
+// Resident kB of each mapping's file (or [heap], [anon:...], [stack]), summed by name.
+std::map<std::string, long long> residentByMapping()
+{
+    std::map<std::string, long long> byName;
+    FILE *smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return byName;
+    char line[1024];
+    std::string name;
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long long from = 0, to = 0;
+        char perms[8] = {};
+        int consumed = 0;
+        if (std::sscanf(line, "%llx-%llx %7s %*s %*s %*s%n", &from, &to, perms, &consumed) == 3) {
+            const char *rest = line + consumed;
+            while (*rest == ' ')
+                ++rest;
+            name = rest;
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+                name.pop_back();
+            if (name.empty())
+                name = "[anon]";
+            // The browser's shared memory segments have a fresh name in each process.
+            if (name.rfind("/dev/shm/.org.chromium.", 0) == 0)
+                name = "[browser shared memory]";
+            continue;
+        }
+        long long kb = 0;
+        if (std::sscanf(line, "Rss: %lld kB", &kb) == 1)
+            byName[name] += kb;
+    }
+    std::fclose(smaps);
+    return byName;
+}
+
+std::map<std::string, long long> g_mappingsBefore;
+
 void printResult(long long growthKb, double cpuMs)
 {
     std::printf("rss_growth_kb %lld\ncpu_ms %.3f\n", growthKb, cpuMs);
+    // Where the growth lies, mapping by mapping, for the comparison of the sides.
+    for (const auto &entry : residentByMapping()) {
+        const auto before = g_mappingsBefore.find(entry.first);
+        const long long grown = entry.second - (before == g_mappingsBefore.end() ? 0 : before->second);
+        if (grown != 0)
+            std::printf("mapping %lld %s\n", grown, entry.first.c_str());
+    }
 }
 
 // The classroom window; prints its web views as "view x y w h url" lines.
 int windowSide()
 {
+    g_mappingsBefore = residentByMapping();
     const long long before = residentKb();
     const double cpu0 = processCpuMs();
     auto window = std::make_unique<ThreeSplitScreenWidget>(ManagerWindow::Instance().getMainWindowPtr(),
@@ -114,6 +165,7 @@ int windowSide()
 // The bare program: the same frame holding bare web views where the window holds its own.
 int frameSide(const std::vector<ViewPlace> &views)
 {
+    g_mappingsBefore = residentByMapping();
     const long long before = residentKb();
     const double cpu0 = processCpuMs();
     auto frame = std::make_unique<QWidget>(ManagerWindow::Instance().getMainWindowPtr());
@@ -136,6 +188,7 @@ struct SideResult {
     double cpuMs = 0;
     int cells = 0;
     std::vector<ViewPlace> views;
+    QMap<QString, long long> mappings; // growth in kB by mapping
 };
 
 SideResult runSide(const QStringList &arguments)
@@ -155,6 +208,8 @@ SideResult runSide(const QStringList &arguments)
             result.cpuMs = parts[1].toDouble();
         } else if (parts.size() == 2 && parts[0] == "cells") {
             result.cells = parts[1].toInt();
+        } else if (parts.size() >= 3 && parts[0] == "mapping") {
+            result.mappings[QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2))] += parts[1].toLongLong();
         } else if (parts.size() == 6 && parts[0] == "view") {
             result.views.push_back({QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()),
                                     QString::fromUtf8(parts[5])});
@@ -174,6 +229,21 @@ QStringList frameArguments(const std::vector<ViewPlace> &views)
                          .arg(place.rect.height())
                          .arg(place.url);
     return arguments;
+}
+
+// The mappings whose growth differs most between the sides: where the window's extra lies.
+void printLargestDifferences(const SideResult &window, const SideResult &frame)
+{
+    QMap<QString, long long> difference = window.mappings;
+    for (auto it = frame.mappings.cbegin(); it != frame.mappings.cend(); ++it)
+        difference[it.key()] -= it.value();
+    std::vector<std::pair<long long, QString>> sorted;
+    for (auto it = difference.cbegin(); it != difference.cend(); ++it)
+        sorted.emplace_back(it.value(), it.key());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return std::llabs(a.first) > std::llabs(b.first); });
+    std::fprintf(stderr, "window minus frame, by mapping (kB):\n");
+    for (size_t i = 0; i < sorted.size() && i < 20; ++i)
+        std::fprintf(stderr, "  %+7lld %s\n", sorted[i].first, qPrintable(sorted[i].second));
 }
 
 double median(std::vector<double> values)
@@ -208,6 +278,8 @@ void ThreeSplitAgainstFairFrame(benchmark::State &state)
             std::fprintf(stderr, "pair %d (%s first): window %.1f MB %.0f ms cpu, frame %.1f MB %.0f ms cpu\n", pair,
                          pair % 2 == 0 ? "window" : "frame", window.growthMb, window.cpuMs, frame.growthMb,
                          frame.cpuMs);
+            if (pair == kPairs - 1)
+                printLargestDifferences(window, frame);
             windowMb.push_back(window.growthMb);
             frameMb.push_back(frame.growthMb);
             windowCpu.push_back(window.cpuMs);
