@@ -138,7 +138,8 @@ set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
 set(TAMSO_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
 
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
-# One Qt Test executable per unit, run headless under CTest.
+# One Qt Test executable per unit, run headless under CTest; with XVFB on a
+# virtual display of its own, counted as two processors.
 function(tamso_add_test name)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -161,6 +162,10 @@ function(tamso_add_test name)
                   "TMPDIR=${TAMSO_TEST_TMP_DIR}/${name}")
   file(MAKE_DIRECTORY ${TAMSO_TEST_TMP_DIR}/${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED KeptLogs)
+  if(ARG_XVFB)
+    # A virtual display and the program it shows take two processors between them.
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+  endif()
   set_property(GLOBAL APPEND PROPERTY TAMSO_KEPT_LOG_TESTS ${name})
 endfunction()
 
@@ -173,10 +178,12 @@ function(tamso_add_benchmark name)
 endfunction()
 
 # tamso_image_bundle(<name> <cpp variable> (<resource prefix> <list file>)...)
-# Draws the images each list names under its prefix with our own generator
-# (resources/imagebundle) and compiles them into a resource source,
-# qrc_<name>.cpp in the calling folder's build folder, whose path lands in
-# <cpp variable>. Linked in whole, the bundle registers itself.
+# Draws the images each list names under its prefix from the icon theme
+# (TAMSO_ICON_THEME_DIR), as the table resources/imagebundle/icons.txt says,
+# with our own generator (resources/imagebundle), and compiles them into a
+# resource source, qrc_<name>.cpp in the calling folder's build folder, whose
+# path lands in <cpp variable>. Linked in whole, the bundle registers itself.
+# Beside the .qrc, sources.tsv names each image's icon file and where it lies.
 function(tamso_image_bundle name cpp_variable)
   set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(bundle_qrc ${bundle_dir}/${name}.qrc)
@@ -195,8 +202,8 @@ function(tamso_image_bundle name cpp_variable)
   endforeach()
   add_custom_command(
     OUTPUT ${bundle_qrc}
-    COMMAND imagebundlegen ${bundle_dir} ${bundle_qrc} ${ARGN}
-    DEPENDS imagebundlegen ${lists}
+    COMMAND imagebundlegen ${bundle_dir} ${bundle_qrc} ${TAMSO_ICON_THEME_DIR} ${TAMSO_ICON_TABLE} ${ARGN}
+    DEPENDS imagebundlegen ${lists} ${TAMSO_ICON_TABLE}
     COMMENT "Drawing the images of ${name}"
     VERBATIM)
   add_custom_command(

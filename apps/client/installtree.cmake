@@ -1,7 +1,7 @@
 # Lays out the installed product the way the launcher expects it:
 #   <out>/Launcher, its library, config.ini ([version] path, version, name)
 #   <out>/<version>/ the client, its programs and libraries, config/, WebResources/,
-#                    resources/ (the sounds)
+#                    resources/ (the sounds), image/ (pictures read from disk)
 # Run with cmake -P and -DBIN_DIR= -DOUT_DIR= -DVERSION= -DCONFIG_DIR=.
 # -DVARIANT=test lays out the test variants of the client and the updater
 # (Tamsodesk_testvariant, update_testvariant: the product with its test
@@ -46,7 +46,7 @@ foreach(program Tamsodesk update)
          USE_SOURCE_PERMISSIONS MESSAGE_NEVER)
   endif()
 endforeach()
-foreach(folder WebResources resources)
+foreach(folder WebResources resources image)
   if(IS_DIRECTORY ${BIN_DIR}/${folder})
     file(COPY ${BIN_DIR}/${folder} DESTINATION ${version_dir})
   endif()

@@ -142,6 +142,7 @@ Confinement enter(const char *target)
     g_root = buffer.data();
     setenv("TMPDIR", g_root.c_str(), 1);
     std::atexit(removeRoot);
+    std::at_quick_exit(removeRoot);
     return confine(g_root) ? Confinement::Confined : Confinement::Unconfined;
 }
 

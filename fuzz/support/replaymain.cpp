@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -61,5 +62,9 @@ int main(int argc, char **argv)
     }
     std::printf("replay: %d inputs, the slowest %s in %lld ms\n", int(files.size()), qPrintable(slowest),
                 static_cast<long long>(slowestMs));
-    return 0;
+    std::fflush(nullptr);
+    // A target keeps its application, web views and player for the whole run,
+    // as under libFuzzer; their threads still run, so unloading libraries under
+    // them at a normal exit can crash. Only the sandbox's own clean-up runs.
+    std::quick_exit(0);
 }

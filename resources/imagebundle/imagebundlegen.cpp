@@ -1,8 +1,12 @@
-// Build-time tool: draws the client's image bundle as plain, consistent
-// pictures (one colour family per image, darker when pressed, lighter on
-// hover, grey when disabled) and writes the .qrc that compiles them in.
+// Build-time tool: draws the bundles' images from an icon theme. Each image
+// name is looked up in a table (icons.txt) that names the theme's icon, the
+// look and the colour; the icon's SVG is rendered with Qt SVG at the size the
+// widgets show the image, so nothing is scaled up. Every PNG carries its
+// source ("Source": the icon's file in the theme, "IconRect": where it lies)
+// for the bundle's test.
 //
-// imagebundlegen <out dir> <qrc file> (<resource prefix> <list file>)...
+// imagebundlegen <out dir> <qrc file> <theme dir> <icon table> (<resource prefix> <list file>)...
+// imagebundlegen --file <out file> loading.gif   (the one image the programs read from disk)
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,14 +14,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QSvgRenderer>
 #include <QTextStream>
+#include <QTransform>
 #include <QVector>
 
 #include <cmath>
@@ -27,22 +37,73 @@ namespace {
 
 enum class State { Normal, Hover, Pressed, Disabled, Checked };
 
-struct ImageSpec
+enum class Look { Bar, Ink, Badge, Full, Surface, Corner, Tab, CapLeft, CapRight, Band };
+
+struct IconRow
 {
-    QString stem;  // name without folder, state and extension, lower case
-    State state = State::Normal;
+    QString icon; // relative to the theme folder, without .svg
+    Look look = Look::Ink;
+    QColor colour;
     QSize size;
-    QColor base;
 };
 
-const QVector<QColor> &palette()
+struct ImageSpec
 {
-    static const QVector<QColor> colours = {
-        QColor(0x2f, 0x80, 0xed), QColor(0x27, 0xae, 0x60), QColor(0xf2, 0x99, 0x4a),
-        QColor(0xeb, 0x57, 0x57), QColor(0x9b, 0x51, 0xe0), QColor(0x56, 0xcc, 0xf2),
-        QColor(0xf2, 0xc9, 0x4c), QColor(0x4f, 0x4f, 0x4f),
+    QString name;    // as listed, with folder and extension
+    QString caption; // the first word of a tab's name
+    State state = State::Normal;
+    bool unselected = false;
+    IconRow row;
+    QString svgPath;
+};
+
+const QColor kAccent(0x00, 0x99, 0xff);
+
+bool fail(const QString &message)
+{
+    std::fprintf(stderr, "imagebundlegen: %s\n", qPrintable(message));
+    return false;
+}
+
+bool lookOf(const QString &text, Look *look)
+{
+    static const QHash<QString, Look> looks = {
+        {QStringLiteral("bar"), Look::Bar},         {QStringLiteral("ink"), Look::Ink},
+        {QStringLiteral("badge"), Look::Badge},     {QStringLiteral("full"), Look::Full},
+        {QStringLiteral("surface"), Look::Surface}, {QStringLiteral("corner"), Look::Corner},
+        {QStringLiteral("tab"), Look::Tab},         {QStringLiteral("capl"), Look::CapLeft},
+        {QStringLiteral("capr"), Look::CapRight},   {QStringLiteral("band"), Look::Band},
     };
-    return colours;
+    const auto it = looks.constFind(text);
+    if (it == looks.constEnd())
+        return false;
+    *look = *it;
+    return true;
+}
+
+bool readTable(const QString &path, QHash<QString, IconRow> *table)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    int lineNumber = 0;
+    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        IconRow row;
+        const QStringList size = fields.value(4).split(QLatin1Char('x'));
+        if (fields.size() != 5 || !lookOf(fields.at(2), &row.look) || !QColor::isValidColor(fields.at(3))
+            || size.size() != 2 || size.at(0).toInt() <= 0 || size.at(1).toInt() <= 0)
+            return fail(QStringLiteral("%1:%2: expected <name> <icon> <look> <colour> <w>x<h>").arg(path).arg(lineNumber));
+        row.icon = fields.at(1);
+        row.colour = QColor(fields.at(3));
+        row.size = QSize(size.at(0).toInt(), size.at(1).toInt());
+        table->insert(fields.at(0).toLower(), row);
+    }
+    return true;
 }
 
 State stateOf(QString &stem)
@@ -64,249 +125,325 @@ State stateOf(QString &stem)
     return State::Normal;
 }
 
-bool has(const QString &stem, const char *word)
+// The row of a listed name: its name without extension, then without its state
+// ("_*" rows first), then without its trailing "_word" parts.
+bool specFor(const QString &name, const QString &themeDir, const QHash<QString, IconRow> &table, ImageSpec *spec)
 {
-    return stem.contains(QString::fromUtf8(word), Qt::CaseInsensitive);
+    spec->name = name;
+    const QFileInfo info(name);
+    const QString folder = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
+    QString base = folder + info.completeBaseName();
+    QStringList keys{base};
+    QString stem = base;
+    spec->state = stateOf(stem);
+    if (stem != base)
+        keys << stem + QStringLiteral("_*");
+    for (QString key = stem;;) {
+        keys << key;
+        const int cut = key.lastIndexOf(QLatin1Char('_'));
+        if (cut <= int(folder.size()))
+            break;
+        key.truncate(cut);
+    }
+    bool found = false;
+    for (const QString &key : qAsConst(keys)) {
+        const auto it = table.constFind(key.toLower());
+        if (it != table.constEnd()) {
+            spec->row = *it;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return fail(QStringLiteral("no icon for %1 in the icon table").arg(name));
+    spec->unselected = name.contains(QStringLiteral("未选中"));
+    const QString first = info.completeBaseName().section(QLatin1Char('_'), 0, 0);
+    if (first.toLatin1() != first.toUtf8()) // a word of the page, shown on the tab
+        spec->caption = first;
+    spec->svgPath = QDir(themeDir).filePath(spec->row.icon + QStringLiteral(".svg"));
+    if (!QFileInfo::exists(spec->svgPath))
+        return fail(QStringLiteral("%1: the icon theme has no %2").arg(name, spec->svgPath));
+    return true;
 }
 
-QSize sizeFor(const QString &name, const QString &stem)
+QColor shade(const QColor &base, State state, bool onDark)
 {
-    if (has(stem, "background") || has(stem, "backgrond"))
-        return {320, 180};
-    if (has(stem, "praise--"))
-        return {480, 480};
-    if (has(stem, "raindrop"))
-        return {100, 80};
-    if (has(stem, "redenvelope") || has(stem, "redpacket") || has(stem, "gold") || has(stem, "praise"))
-        return {96, 96};
-    if (has(stem, "课程列表") || has(stem, "我的课程"))
-        return {120, 36};
-    if (name.startsWith(QLatin1String("speed/")))
-        return {32, 20};
-    if (has(stem, "logo") || has(stem, "检测中") || has(stem, "无网络") || has(stem, "未知")
-        || has(stem, "abnormity") || has(stem, "waitconnect") || has(stem, "stopanswer"))
-        return {64, 64};
-    if (has(stem, "极") || has(stem, "较") || has(stem, "一般") || has(stem, "非常差")
-        || has(stem, "photo") || has(stem, "mobile") || has(stem, "microphone") || has(stem, "mycourse"))
-        return {48, 48};
-    if (has(stem, "title") || has(stem, "verification"))
-        return {160, 40};
-    if (has(stem, "rotundity"))
-        return {24, 24};
-    return {32, 32};
-}
-
-QColor colourFor(const QString &stem, State state)
-{
-    QColor base;
-    if (has(stem, "incorrect") || has(stem, "mistake") || has(stem, "close") || has(stem, "hangup")
-        || has(stem, "red") || has(stem, "极差") || has(stem, "非常差"))
-        base = palette().at(3);
-    else if (has(stem, "correct") || has(stem, "极好") || has(stem, "较好"))
-        base = palette().at(1);
-    else if (has(stem, "gold") || has(stem, "star") || has(stem, "praise"))
-        base = palette().at(6);
-    else
-        base = palette().at(int(qHash(stem) % uint(palette().size())));
-
     switch (state) {
     case State::Normal: return base;
-    case State::Hover: return base.lighter(125);
-    case State::Pressed: return base.darker(135);
-    case State::Disabled: return QColor(0xbd, 0xbd, 0xbd);
-    case State::Checked: return base.darker(115);
+    case State::Hover: return onDark ? QColor(0x9a, 0xd7, 0xff) : base.lighter(118);
+    case State::Pressed: return onDark ? QColor(0x33, 0xad, 0xff) : base.darker(125);
+    case State::Checked: return onDark ? kAccent : base.darker(112);
+    case State::Disabled: return QColor(0x9e, 0x9e, 0x9e);
     }
     return base;
 }
 
-// A white symbol on the image's face, chosen by what the name says.
-void drawGlyph(QPainter &p, const ImageSpec &spec, const QRectF &r)
+bool isDark(const QColor &colour)
 {
-    QPen pen(Qt::white, qMax(2.0, r.width() / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QString &s = spec.stem;
-    const QPointF c = r.center();
-    const qreal w = r.width(), h = r.height();
-
-    if (has(s, "incorrect") || has(s, "mistake") || has(s, "close") || has(s, "clear")) {
-        p.drawLine(QPointF(r.left() + w * .3, r.top() + h * .3), QPointF(r.right() - w * .3, r.bottom() - h * .3));
-        p.drawLine(QPointF(r.right() - w * .3, r.top() + h * .3), QPointF(r.left() + w * .3, r.bottom() - h * .3));
-    } else if (has(s, "correct") || has(s, "checked") || has(s, "verification")) {
-        p.drawPolyline(QPolygonF({QPointF(r.left() + w * .25, c.y()), QPointF(c.x() - w * .05, r.bottom() - h * .28),
-                                  QPointF(r.right() - w * .22, r.top() + h * .28)}));
-    } else if (has(s, "minimized")) {
-        p.drawLine(QPointF(r.left() + w * .28, c.y()), QPointF(r.right() - w * .28, c.y()));
-    } else if (has(s, "fullscreenexit") || has(s, "exitfullscreen")) {
-        p.drawRect(QRectF(r.left() + w * .35, r.top() + h * .35, w * .3, h * .3));
-    } else if (has(s, "fullscreen")) {
-        p.drawRect(QRectF(r.left() + w * .25, r.top() + h * .25, w * .5, h * .5));
-    } else if (s == QLatin1String("back")) {
-        p.drawPolyline(QPolygonF({QPointF(c.x() + w * .1, r.top() + h * .25), QPointF(c.x() - w * .15, c.y()),
-                                  QPointF(c.x() + w * .1, r.bottom() - h * .25)}));
-    } else if (has(s, "down")) {
-        p.drawPolyline(QPolygonF({QPointF(r.left() + w * .28, c.y() - h * .1), QPointF(c.x(), c.y() + h * .15),
-                                  QPointF(r.right() - w * .28, c.y() - h * .1)}));
-    } else if (has(s, "speedup")) {
-        p.drawPolyline(QPolygonF({QPointF(r.left() + w * .3, r.top() + h * .25), QPointF(c.x(), c.y()),
-                                  QPointF(r.left() + w * .3, r.bottom() - h * .25)}));
-        p.drawPolyline(QPolygonF({QPointF(c.x(), r.top() + h * .25), QPointF(r.right() - w * .3, c.y()),
-                                  QPointF(c.x(), r.bottom() - h * .25)}));
-    } else if (has(s, "speeddown")) {
-        p.drawPolyline(QPolygonF({QPointF(r.right() - w * .3, r.top() + h * .25), QPointF(c.x(), c.y()),
-                                  QPointF(r.right() - w * .3, r.bottom() - h * .25)}));
-        p.drawPolyline(QPolygonF({QPointF(c.x(), r.top() + h * .25), QPointF(r.left() + w * .3, c.y()),
-                                  QPointF(c.x(), r.bottom() - h * .25)}));
-    } else if (has(s, "pause")) {
-        p.drawLine(QPointF(c.x() - w * .1, r.top() + h * .3), QPointF(c.x() - w * .1, r.bottom() - h * .3));
-        p.drawLine(QPointF(c.x() + w * .1, r.top() + h * .3), QPointF(c.x() + w * .1, r.bottom() - h * .3));
-    } else if (has(s, "player")) {
-        p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(c.x() - w * .12, r.top() + h * .28), QPointF(c.x() + w * .18, c.y()),
-                                 QPointF(c.x() - w * .12, r.bottom() - h * .28)}));
-    } else if (has(s, "volume") || has(s, "silence")) {
-        p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(r.left() + w * .25, c.y() - h * .1), QPointF(c.x() - w * .05, c.y() - h * .1),
-                                 QPointF(c.x() + w * .1, r.top() + h * .25), QPointF(c.x() + w * .1, r.bottom() - h * .25),
-                                 QPointF(c.x() - w * .05, c.y() + h * .1), QPointF(r.left() + w * .25, c.y() + h * .1)}));
-        if (has(s, "silence"))
-            p.drawLine(QPointF(c.x() + w * .18, c.y() - h * .1), QPointF(r.right() - w * .2, c.y() + h * .1));
-    } else if (has(s, "microphone") || has(s, "mobile")) {
-        p.drawRoundedRect(QRectF(c.x() - w * .1, r.top() + h * .2, w * .2, h * .4), w * .1, w * .1);
-        p.drawLine(QPointF(c.x(), r.top() + h * .62), QPointF(c.x(), r.bottom() - h * .2));
-        if (has(s, "mute"))
-            p.drawLine(QPointF(r.left() + w * .25, r.top() + h * .25), QPointF(r.right() - w * .25, r.bottom() - h * .25));
-    } else if (has(s, "refresh")) {
-        p.drawArc(QRectF(r.left() + w * .25, r.top() + h * .25, w * .5, h * .5), 30 * 16, 300 * 16);
-    } else if (has(s, "setting")) {
-        p.drawEllipse(c, w * .2, h * .2);
-        p.drawEllipse(c, w * .05, h * .05);
-    } else if (has(s, "logout") || has(s, "hangup")) {
-        p.drawArc(QRectF(r.left() + w * .28, r.top() + h * .3, w * .44, h * .44), 120 * 16, 300 * 16);
-        p.drawLine(QPointF(c.x(), r.top() + h * .22), QPointF(c.x(), c.y()));
-    } else if (has(s, "star") || has(s, "gold") || has(s, "praise")) {
-        QPolygonF star;
-        for (int i = 0; i < 10; ++i) {
-            const qreal radius = (i % 2 == 0 ? 0.32 : 0.14) * qMin(w, h);
-            const qreal angle = M_PI / 2 + i * M_PI / 5;
-            star << QPointF(c.x() + radius * std::cos(angle), c.y() - radius * std::sin(angle));
-        }
-        p.setBrush(Qt::white);
-        p.drawPolygon(star);
-    } else if (has(s, "red")) {
-        p.drawRect(QRectF(r.left() + w * .3, r.top() + h * .22, w * .4, h * .56));
-        p.drawEllipse(c, w * .08, h * .08);
-    } else if (has(s, "barrage") || has(s, "danmu") || has(s, "emoji") || has(s, "colorfont")) {
-        p.drawRoundedRect(QRectF(r.left() + w * .22, r.top() + h * .28, w * .56, h * .4), w * .08, w * .08);
-    } else if (has(s, "cancelhands") || has(s, "hands")) {
-        p.drawLine(QPointF(c.x(), r.top() + h * .22), QPointF(c.x(), r.bottom() - h * .22));
-        p.drawLine(QPointF(c.x() - w * .15, c.y()), QPointF(c.x() + w * .15, c.y()));
-    } else if (spec.size.width() <= 64 && spec.size.height() <= 64) {
-        p.drawEllipse(c, w * .18, h * .18);
-    }
+    return colour.lightness() < 128;
 }
 
-QImage drawImage(const ImageSpec &spec)
+// The icon drawn into rect, in its own colours or all in one colour.
+void drawIcon(QPainter &painter, const ImageSpec &spec, const QRectF &rect, const QColor &colour = QColor())
 {
-    QImage image(spec.size, QImage::Format_ARGB32_Premultiplied);
+    QSvgRenderer renderer(spec.svgPath);
+    const QSize side = rect.size().toSize();
+    QImage icon(side, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSizeF drawn = renderer.viewBoxF().size();
+        drawn.scale(QSizeF(side), Qt::KeepAspectRatio);
+        renderer.render(&p, QRectF(QPointF((side.width() - drawn.width()) / 2, (side.height() - drawn.height()) / 2), drawn));
+        if (colour.isValid()) {
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(icon.rect(), colour);
+        }
+    }
+    painter.drawImage(rect.topLeft(), icon);
+}
+
+// On whole pixels: an icon placed between pixels blurs.
+QRectF centred(const QSizeF &outer, qreal side)
+{
+    return QRectF(std::floor((outer.width() - side) / 2), std::floor((outer.height() - side) / 2), side, side);
+}
+
+// The theme draws each line icon for a few sizes (16, 22, 32 ...), its strokes
+// on that size's pixel grid; drawn at one of these sizes or a whole multiple
+// of it, the icon stays sharp, and scaled by any other factor it blurs. So the
+// side nearest the one wanted among those that fit the room, from the sizes
+// the theme has of this icon (spec->svgPath becomes that size's file); the
+// wanted side itself when none fits. Large pictures scale smoothly as they are.
+qreal crispSide(ImageSpec *spec, qreal wanted, qreal room)
+{
+    constexpr qreal kLargeSide = 64;
+    const QStringList parts = spec->row.icon.split(QLatin1Char('/'));
+    if (parts.size() != 3 || wanted > kLargeSide)
+        return std::round(wanted);
+    const QString themeDir = QFileInfo(spec->svgPath).absolutePath().section(QLatin1Char('/'), 0, -3);
+    qreal best = 0;
+    QString bestFile;
+    for (const int native : {16, 22, 32, 48, 64}) {
+        const QString file = QStringLiteral("%1/%2/%3/%4.svg").arg(themeDir, parts.at(0)).arg(native).arg(parts.at(2));
+        if (!QFileInfo::exists(file))
+            continue;
+        for (int times = 1; times <= 3 && times * native <= room; ++times) {
+            const qreal side = times * native;
+            if (bestFile.isEmpty() || qAbs(side - wanted) < qAbs(best - wanted)) {
+                best = side;
+                bestFile = file;
+            }
+        }
+    }
+    if (bestFile.isEmpty())
+        return std::round(wanted);
+    spec->svgPath = bestFile;
+    return best;
+}
+
+QLinearGradient verticalGradient(const QRectF &r, const QColor &base)
+{
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    gradient.setColorAt(0, base.lighter(isDark(base) ? 135 : 103));
+    gradient.setColorAt(1, base.darker(isDark(base) ? 115 : 104));
+    return gradient;
+}
+
+// The image, where its icon lies in it and the icon file drawn there.
+QImage drawImage(ImageSpec spec, QRectF *iconRect, QString *iconFile, qreal turn = 0)
+{
+    const QSize size = spec.row.size;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, 0, spec.size.width(), spec.size.height());
-    const QString &s = spec.stem;
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(0, 0, size.width(), size.height());
+    const qreal minSide = qMin(r.width(), r.height());
+    const QColor base = spec.row.colour;
+    QRectF icon;
 
-    if (has(s, "background") || has(s, "backgrond") || has(s, "praise--")) {
-        // Large surfaces: a calm gradient with a thin frame, so text over it stays legible.
-        QLinearGradient gradient(r.topLeft(), r.bottomRight());
-        gradient.setColorAt(0, spec.base.lighter(170));
-        gradient.setColorAt(1, spec.base.lighter(130));
-        p.fillRect(r, gradient);
-        p.setPen(QPen(spec.base, 2));
-        p.drawRect(r.adjusted(1, 1, -1, -1));
-        const qreal side = qMin(r.width(), r.height()) * 0.35;
-        ImageSpec glyph = spec;
-        glyph.size = QSize(int(side), int(side));
-        p.setPen(Qt::NoPen);
-        p.setBrush(spec.base);
-        const QRectF centre(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-        p.drawEllipse(centre);
-        if (has(s, "praise"))
-            drawGlyph(p, glyph, centre);
-        return image;
+    switch (spec.row.look) {
+    case Look::Bar:
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.62, minSide));
+        drawIcon(p, spec, icon, shade(base, spec.state, true));
+        break;
+    case Look::Ink:
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.84, minSide));
+        drawIcon(p, spec, icon, shade(base, spec.state, false));
+        break;
+    case Look::Full: {
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.9, minSide));
+        drawIcon(p, spec, icon);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        if (spec.state == State::Hover)
+            p.fillRect(r, QColor(255, 255, 255, 50));
+        else if (spec.state == State::Pressed || spec.state == State::Checked)
+            p.fillRect(r, QColor(0, 0, 0, 45));
+        else if (spec.state == State::Disabled)
+            p.fillRect(r, QColor(158, 158, 158, 170));
+        if (base.hslSaturation() == 0) {
+            // A grey colour asks for the icon without its colours.
+            p.end();
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const int grey = qGray(line[x]); // premultiplied in, premultiplied out
+                    line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+                }
+            }
+            *iconRect = icon;
+            *iconFile = spec.svgPath;
+            return image;
+        }
+        break;
     }
-
-    p.setPen(Qt::NoPen);
-    p.setBrush(spec.base);
-    const bool round = has(s, "rotundity") || has(s, "photo") || has(s, "极") || has(s, "较")
-                       || has(s, "一般") || has(s, "非常差") || has(s, "coin") || has(s, "gold");
-    if (round)
-        p.drawEllipse(r.adjusted(1, 1, -1, -1));
-    else
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMin(r.width(), r.height()) / 5, qMin(r.width(), r.height()) / 5);
-    const qreal side = qMin(r.width(), r.height());
-    drawGlyph(p, spec, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
+    case Look::Badge: {
+        const QColor plate = shade(base, spec.state, false);
+        const QRectF circle = centred(r.size(), minSide - 2);
+        QLinearGradient gradient(circle.topLeft(), circle.bottomLeft());
+        gradient.setColorAt(0, plate.lighter(112));
+        gradient.setColorAt(1, plate.darker(108));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(circle);
+        // The plate's inner square is 0.7 of it; an icon leaves its own margin.
+        icon = centred(r.size(), crispSide(&spec, minSide * 0.56, minSide * 0.75));
+        drawIcon(p, spec, icon, Qt::white);
+        break;
+    }
+    case Look::Surface:
+    case Look::Corner: {
+        p.fillRect(r, verticalGradient(r, base));
+        QColor faint = isDark(base) ? QColor(Qt::white) : base.darker(190);
+        faint.setAlpha(isDark(base) ? 90 : 160);
+        if (spec.row.look == Look::Surface) {
+            icon = centred(r.size(), crispSide(&spec, minSide * 0.28, minSide * 0.34));
+        } else {
+            const qreal wanted = qMin(40.0, r.height() * 0.22);
+            const qreal side = crispSide(&spec, wanted, wanted * 1.2);
+            icon = QRectF(12, 12, side, side);
+            p.setPen(QPen(base.darker(115), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        drawIcon(p, spec, icon, faint);
+        break;
+    }
+    case Look::Tab: {
+        const QColor plate = spec.unselected ? QColor(Qt::white) : shade(base, spec.state, false);
+        const QColor ink = spec.unselected ? shade(base, spec.state, false) : QColor(Qt::white);
+        p.setPen(spec.unselected ? QPen(ink, 1) : Qt::NoPen);
+        p.setBrush(plate);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
+        const qreal side = crispSide(&spec, r.height() * 0.6, r.height() * 0.8);
+        if (spec.caption.isEmpty()) {
+            icon = centred(r.size(), side);
+        } else {
+            icon = QRectF(std::round(r.height() * 0.35), std::floor((r.height() - side) / 2), side, side);
+            QFont font(QStringLiteral("Noto Sans CJK SC"));
+            font.setPixelSize(qRound(r.height() * 0.42));
+            p.setFont(font);
+            p.setPen(ink);
+            p.drawText(QRectF(icon.right() + 6, 0, r.width() - icon.right() - 10, r.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, spec.caption);
+        }
+        drawIcon(p, spec, icon, ink);
+        break;
+    }
+    case Look::CapLeft:
+    case Look::CapRight:
+    case Look::Band: {
+        const QColor plate = shade(base, spec.state, false);
+        QPainterPath bar;
+        if (spec.row.look == Look::Band) {
+            bar.addRect(r);
+        } else {
+            const qreal x = spec.row.look == Look::CapLeft ? 0 : -r.width();
+            bar.addRoundedRect(QRectF(x, 0, r.width() * 2, r.height()), r.width(), r.width());
+        }
+        p.setPen(Qt::NoPen);
+        p.fillPath(bar.intersected([&] { QPainterPath clip; clip.addRect(r); return clip; }()), verticalGradient(r, plate));
+        if (spec.row.look != Look::Band) {
+            icon = centred(r.size(), crispSide(&spec, r.width() * 0.5, r.width() * 0.6));
+            drawIcon(p, spec, icon, Qt::white);
+        }
+        break;
+    }
+    }
+    p.end();
+    if (turn != 0) {
+        // An animation's frame: the image turned about its centre.
+        QImage turned(size, QImage::Format_ARGB32_Premultiplied);
+        turned.fill(Qt::transparent);
+        QPainter t(&turned);
+        t.setRenderHint(QPainter::SmoothPixmapTransform);
+        t.translate(r.center());
+        t.rotate(turn);
+        t.translate(-r.center());
+        t.drawImage(0, 0, image);
+        image = turned;
+    }
+    *iconRect = icon;
+    *iconFile = spec.svgPath;
     return image;
 }
 
-// GIF89a writer for the one animated image: 8-bit palette, LZW codes kept at
-// 9 bits by clearing the table before it grows (valid, if not small).
+// GIF89a writer for the animated images: each frame with its own 256-colour
+// table (Qt's quantiser), one entry of it transparent; LZW codes kept at 9 bits
+// by clearing the table before it grows (valid, if not small).
 class GifWriter
 {
 public:
     static QByteArray write(const QVector<QImage> &frames, int delayCs)
     {
-        QVector<QRgb> colours;
-        QVector<QByteArray> indexed;
-        for (const QImage &frame : frames) {
-            const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
-            QByteArray pixels;
-            pixels.reserve(argb.width() * argb.height());
-            for (int y = 0; y < argb.height(); ++y) {
-                for (int x = 0; x < argb.width(); ++x) {
-                    QRgb px = argb.pixel(x, y);
-                    // Quantise to 3-3-2 levels and index 0 = transparent.
-                    int index = 0;
-                    if (qAlpha(px) >= 128) {
-                        const QRgb q = qRgb(qRed(px) & 0xe0, qGreen(px) & 0xe0, qBlue(px) & 0xc0);
-                        index = colours.indexOf(q) + 1;
-                        if (index == 0 && colours.size() < 255) {
-                            colours << q;
-                            index = colours.size();
-                        } else if (index == 0) {
-                            index = 1;
-                        }
-                    }
-                    pixels.append(char(index));
-                }
-            }
-            indexed << pixels;
-        }
-
         const int width = frames.first().width(), height = frames.first().height();
         QByteArray out("GIF89a");
         appendWord(out, width);
         appendWord(out, height);
-        out.append(char(0xf7)); // global table of 256 entries
+        out.append(char(0x00)); // no global table
         out.append(char(0));
         out.append(char(0));
-        for (int i = 0; i < 256; ++i) {
-            const QRgb c = (i >= 1 && i - 1 < colours.size()) ? colours.at(i - 1) : qRgb(0, 0, 0);
-            out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
-        }
         out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop forever
 
-        for (const QByteArray &pixels : indexed) {
+        for (const QImage &frame : frames) {
+            const QImage indexed = frame.convertToFormat(QImage::Format_ARGB32)
+                                       .convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+            QVector<QRgb> table = indexed.colorTable();
+            table.resize(256);
+            // Every entry that is mostly see-through becomes the one transparent entry.
+            int transparent = -1;
+            QVector<int> remap(256);
+            for (int i = 0; i < 256; ++i) {
+                remap[i] = i;
+                if (i < indexed.colorCount() && qAlpha(indexed.color(i)) < 128) {
+                    if (transparent < 0)
+                        transparent = i;
+                    remap[i] = transparent;
+                }
+            }
+            QByteArray pixels;
+            pixels.reserve(width * height);
+            for (int y = 0; y < height; ++y) {
+                const uchar *line = indexed.constScanLine(y);
+                for (int x = 0; x < width; ++x)
+                    pixels.append(char(remap.at(line[x])));
+            }
             out.append("\x21\xf9\x04", 3);
-            out.append(char(0x09)); // restore to background, transparent index given
+            out.append(char(transparent >= 0 ? 0x09 : 0x08)); // restore to background
             appendWord(out, delayCs);
-            out.append(char(0));    // transparent index
+            out.append(char(transparent >= 0 ? transparent : 0));
             out.append(char(0));
             out.append(char(0x2c));
             appendWord(out, 0);
             appendWord(out, 0);
             appendWord(out, width);
             appendWord(out, height);
-            out.append(char(0));
+            out.append(char(0x87)); // a local table of 256 entries
+            for (QRgb c : qAsConst(table))
+                out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
             out.append(char(8)); // minimum code size
             const QByteArray data = lzw(pixels);
             for (int pos = 0; pos < data.size(); pos += 255) {
@@ -359,23 +496,17 @@ private:
     }
 };
 
-ImageSpec specFor(const QString &name)
-{
-    ImageSpec spec;
-    QString stem = QFileInfo(name).completeBaseName();
-    spec.state = stateOf(stem);
-    spec.stem = stem.toLower();
-    spec.size = sizeFor(name, spec.stem);
-    spec.base = colourFor(spec.stem, spec.state);
-    return spec;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
+// Writes the file unless it holds the content already (its time stamp then
+// stays, so nothing built from it runs again); *changed tells which.
+bool writeFile(const QString &path, const QByteArray &content, bool *changed = nullptr, bool force = false)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
-        return true; // unchanged: keep the time stamp, rcc need not run again
+    const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == content;
+    if (changed)
+        *changed = !same;
+    if (same && !force)
+        return true;
     existing.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -393,28 +524,79 @@ QByteArray encodePng(const QImage &image)
     return bytes;
 }
 
+// The loading animation the programs read from disk: a ring of dots, the
+// bright one going round with a fading trail, on a transparent ground.
+QByteArray loadingAnimation(const QSize &size)
+{
+    const int dots = 8;
+    const QColor accent(0x2f, 0x80, 0xed);
+    QVector<QImage> frames;
+    for (int step = 0; step < dots; ++step) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF c(size.width() / 2.0, size.height() / 2.0);
+        const qreal ring = qMin(size.width(), size.height()) * 0.36;
+        const qreal dot = qMin(size.width(), size.height()) * 0.07;
+        for (int i = 0; i < dots; ++i) {
+            const int behind = (step - i + dots) % dots;
+            p.setBrush(accent.lighter(100 + behind * 18));
+            const qreal angle = M_PI / 2 - i * 2 * M_PI / dots;
+            p.drawEllipse(QPointF(c.x() + ring * std::cos(angle), c.y() - ring * std::sin(angle)),
+                          dot * (1.0 - behind * 0.06), dot * (1.0 - behind * 0.06));
+        }
+        frames << image;
+    }
+    return GifWriter::write(frames, 10);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 5 || (argc - 3) % 2 != 0) {
-        std::fprintf(stderr, "usage: imagebundlegen <out dir> <qrc file> (<prefix> <list file>)...\n");
+    if (argc == 4 && QByteArray(argv[1]) == "--file") {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        if (QByteArray(argv[3]) != "loading.gif") {
+            std::fprintf(stderr, "imagebundlegen: no drawing of %s on disk\n", argv[3]);
+            return 2;
+        }
+        if (!writeFile(file, loadingAnimation(QSize(88, 88)))) {
+            std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        return 0;
+    }
+    if (argc < 7 || (argc - 5) % 2 != 0) {
+        std::fprintf(stderr, "usage: imagebundlegen <out dir> <qrc file> <theme dir> <icon table> (<prefix> <list file>)...\n");
         return 2;
     }
+    // Text on the tabs needs the font database, which needs an application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     const QString qrcPath = QString::fromLocal8Bit(argv[2]);
+    const QString themeDir = QString::fromLocal8Bit(argv[3]);
+    QHash<QString, IconRow> table;
+    if (!readTable(QString::fromLocal8Bit(argv[4]), &table))
+        return 1;
 
     QString qrc;
     QTextStream xml(&qrc);
     xml << "<!DOCTYPE RCC><RCC version=\"1.0\">\n";
-    for (int i = 3; i + 1 < argc; i += 2) {
+    // name, icon file, where the icon lies: what the bundle's test compares.
+    QString sources;
+    QTextStream manifest(&sources);
+    bool imagesChanged = false;
+    for (int i = 5; i + 1 < argc; i += 2) {
         const QString prefix = QString::fromLocal8Bit(argv[i]);
         QFile list(QString::fromLocal8Bit(argv[i + 1]));
         if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
             std::fprintf(stderr, "imagebundlegen: cannot read %s\n", argv[i + 1]);
             return 1;
         }
-        const QString folder = QString(prefix).remove(QLatin1Char(':')).remove(QRegExp(QStringLiteral("^/+|/+$")));
+        const QString folder = QString(prefix).remove(QLatin1Char(':')).remove(QRegularExpression(QStringLiteral("^/+|/+$")));
         xml << "  <qresource prefix=\"/" << folder << "\">\n";
         for (const QString &raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
             const QString name = raw.trimmed();
@@ -422,23 +604,35 @@ int main(int argc, char *argv[])
                 continue;
             const QString relative = folder + QLatin1Char('/') + name;
             const QString file = QDir(outDir).filePath(relative);
-            const ImageSpec spec = specFor(name);
+            ImageSpec spec;
+            if (!specFor(name, themeDir, table, &spec))
+                return 1;
+            QRectF iconRect;
+            QString iconFile;
             QByteArray bytes;
             if (name.endsWith(QLatin1String(".gif"))) {
+                // A loading picture turns; any other pulses.
+                const bool turns = spec.row.icon.endsWith(QLatin1String("refresh"));
                 QVector<QImage> frames;
-                for (int step = 0; step < 4; ++step) {
+                for (int step = 0; step < 8; ++step) {
                     ImageSpec frame = spec;
-                    frame.base = spec.base.lighter(100 + step * 12);
-                    frames << drawImage(frame);
+                    if (!turns)
+                        frame.row.colour = spec.row.colour.lighter(100 + (step < 4 ? step : 8 - step) * 8);
+                    frames << drawImage(frame, &iconRect, &iconFile, turns ? step * 45.0 : 0.0);
                 }
-                bytes = GifWriter::write(frames, 15);
+                bytes = GifWriter::write(frames, turns ? 8 : 15);
             } else {
-                bytes = encodePng(drawImage(spec));
+                bytes = encodePng(drawImage(spec, &iconRect, &iconFile));
             }
-            if (!writeFile(file, bytes)) {
+            bool changed = false;
+            if (!writeFile(file, bytes, &changed)) {
                 std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(file));
                 return 1;
             }
+            imagesChanged = imagesChanged || changed;
+            const QRect r = iconRect.toRect();
+            manifest << ":/" << relative << '\t' << iconFile << '\t' << r.x() << ',' << r.y() << ',' << r.width()
+                     << ',' << r.height() << '\n';
             xml << "    <file alias=\"" << name.toHtmlEscaped() << "\">"
                 << QDir(QFileInfo(qrcPath).absolutePath()).relativeFilePath(file).toHtmlEscaped() << "</file>\n";
         }
@@ -446,7 +640,11 @@ int main(int argc, char *argv[])
     }
     xml << "</RCC>\n";
     xml.flush();
-    if (!writeFile(qrcPath, qrc.toUtf8())) {
+    manifest.flush();
+    // The resource compiler runs when the .qrc is newer: a changed picture
+    // makes it newer even when the list of files stayed.
+    if (!writeFile(qrcPath, qrc.toUtf8(), nullptr, imagesChanged)
+        || !writeFile(QFileInfo(qrcPath).absolutePath() + QStringLiteral("/sources.tsv"), sources.toUtf8())) {
         std::fprintf(stderr, "imagebundlegen: cannot write %s\n", qPrintable(qrcPath));
         return 1;
     }

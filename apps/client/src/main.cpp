@@ -3,8 +3,11 @@
 #include "crashreporting.h"
 #include "databaserepair.h"
 #include "downloaddirectorymanager.h"
+#include "foreignwindowerrors.h"
 #include "localdumpsetup.h"
 #include "modalbox.h"
+#include "qttranslations.h"
+#include "seethroughwindows.h"
 #include "singleinstanceguard.h"
 #include "tamsodesk.h"
 #include "utils.h"
@@ -23,6 +26,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     ClientStartup::applyDefaultFont();
+    // Qt's own buttons (the boxes' "OK") speak Chinese, as the product does.
+    QtTranslations::installChinese();
+    // Pop-ups and overlays stay readable where no compositor shows what lies under them.
+    SeeThroughWindows::install();
 
     setupLocalDumps();
 
@@ -41,6 +48,8 @@ int main(int argc, char *argv[])
     DatabaseRepair().checkClientDatabase();
     ClientStartup::prepareEnvironment();
     ClientStartup::startLog();
+    // X errors about other programs' windows (the window manager's) are no fault of ours.
+    ForeignWindowErrors::install();
     if (ClientStartup::checkForUpdate(app.arguments()) == VersionsManager::CheckResult::UpdaterStarted)
         return 0;
     ClientStartup::endWhenUpdaterStarts();

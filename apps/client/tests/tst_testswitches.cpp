@@ -8,9 +8,11 @@
 #include "tempappenvironment.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -59,6 +61,7 @@ private slots:
     void hookLeavesWhatIsNotItsSocket();
     void hookReplacesItsOwnStaleSocket();
     void grabAnswersThePictureAndWritesNothing();
+    void textsAnswersWhatTheLabelsShow();
     void onlyTheListedOperations_data();
     void onlyTheListedOperations();
 
@@ -202,6 +205,27 @@ void TestTestSwitches::grabAnswersThePictureAndWritesNothing()
     const QImage picture = QImage::fromData(QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1()), "PNG");
     QCOMPARE(picture.size(), label.size() * label.devicePixelRatioF());
     QVERIFY(!QFile::exists(file));
+}
+
+void TestTestSwitches::textsAnswersWhatTheLabelsShow()
+{
+    m_hook = std::make_unique<ClientTestHook>();
+    QVERIFY(m_hook->listen(m_socketDir->filePath(QStringLiteral("hook"))));
+    QDialog box;
+    auto *plain = new QLabel(QStringLiteral("a < b"), &box);
+    plain->setTextFormat(Qt::PlainText);
+    auto *rich = new QLabel(QStringLiteral("<b>无法</b>加载"), &box);
+    rich->move(0, 30);
+    auto *hidden = new QLabel(QStringLiteral("hidden"), &box);
+    hidden->hide();
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    const QJsonObject answer = ask({{QStringLiteral("id"), 3}, {QStringLiteral("op"), QStringLiteral("texts")},
+                                    {QStringLiteral("class"), QStringLiteral("QDialog")}});
+    QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), qPrintable(answer.value(QStringLiteral("error")).toString()));
+    QCOMPARE(answer.value(QStringLiteral("texts")).toArray(),
+             (QJsonArray{QStringLiteral("a < b"), QStringLiteral("无法加载")}));
 }
 
 void TestTestSwitches::onlyTheListedOperations_data()

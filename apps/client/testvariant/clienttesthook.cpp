@@ -11,11 +11,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -130,6 +132,22 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return;
     }
+    if (op == QLatin1String("text")) {
+        // A label's text, shown or not (an indicator hidden with its bars still reads).
+        const QByteArray name = className.toLatin1();
+        const QString labelName = request.value(QStringLiteral("label")).toString();
+        for (QWidget *candidate : QApplication::allWidgets()) {
+            if (!candidate->inherits(name.constData()))
+                continue;
+            if (auto *label = candidate->findChild<QLabel *>(labelName)) {
+                answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("text"), label->text()},
+                                    {QStringLiteral("visible"), label->isVisible()}});
+                return;
+            }
+        }
+        fail(QStringLiteral("no label ") + labelName + QStringLiteral(" in ") + className);
+        return;
+    }
     QWidget *widget = visibleWidget(className);
     if (!widget) {
         fail(QStringLiteral("no visible ") + className);
@@ -191,6 +209,23 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         }
         answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("x"), place.x()}, {QStringLiteral("y"), place.y()},
                             {QStringLiteral("width"), place.width()}, {QStringLiteral("height"), place.height()}});
+        return;
+    }
+    if (op == QLatin1String("texts")) {
+        QJsonArray texts;
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            QString text = label->text();
+            if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+            if (!text.isEmpty())
+                texts.append(text);
+        }
+        answer(socket, id, {{QStringLiteral("ok"), true}, {QStringLiteral("texts"), texts}});
         return;
     }
     if (op == QLatin1String("grab")) {

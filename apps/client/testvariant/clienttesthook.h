@@ -16,6 +16,10 @@
 //   locate  {"class", "button"?, "rect"?}  its place on the screen (x, y,
 //                                 width, height), or that of its button, or of
 //                                 the rectangle its property of that name gives
+//   text    {"class", "label"}    the text of the label of that object name in a
+//                                 widget of the class, shown or not ("text", "visible")
+//   texts   {"class"}             answers the plain texts its visible labels
+//                                 show ("texts"), in the order of its children
 //   quit                          ends the event loop
 // The answer of click and press goes out first: what they start may run a
 // modal loop. The hook writes no file, and replaces nothing at its path but a

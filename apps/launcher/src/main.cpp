@@ -1,4 +1,5 @@
 #include "launcher.h"
+#include "qttranslations.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    QtTranslations::installChinese();
     Launcher launcher(QCoreApplication::applicationDirPath());
     return launcher.launchClient(app.arguments().mid(1));
 }

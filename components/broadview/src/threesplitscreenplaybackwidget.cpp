@@ -1,18 +1,20 @@
 #include "threesplitscreenplaybackwidget.h"
 
-ThreeSplitScreenPlaybackWidget::ThreeSplitScreenPlaybackWidget(QWidget *parent) : QWidget(parent)
+#include "noninteractiveplayertitlewidget.h"
+#include "threesplitscreenplaybacktoolbarwidget.h"
+
+ThreeSplitScreenPlaybackWidget::ThreeSplitScreenPlaybackWidget(QWidget *parent, const QString &chatUrl)
+    : PlaybackWindowBase(parent, Options())
 {
-    setObjectName(QStringLiteral("ThreeSplitScreenPlaybackWidget"));
+    auto *titleBar = new NoninteractivePlayerTitleWidget(this);
+    m_playbackToolBar = new ThreeSplitScreenPlaybackToolBarWidget(this);
+    buildWindow(titleBar, m_playbackToolBar, chatUrl);
 }
 
 ThreeSplitScreenPlaybackWidget::~ThreeSplitScreenPlaybackWidget() = default;
 
 void ThreeSplitScreenPlaybackWidget::setEventMap()
 {
-    for (const char *name : {"titleBar", "toolBar"}) {
-        if (QWidget *widget = findChild<QWidget *>(QLatin1String(name)))
-            widget->setAttribute(Qt::WA_Mapped);
-    }
-    update();
+    PlaybackWindowBase::setEventMap();
     emit sigEventMapped();
 }

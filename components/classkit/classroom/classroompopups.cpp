@@ -65,10 +65,17 @@ int ClassroomPopups::runCard(QDialog *card)
     return QuestionCards::run(card);
 }
 
-void ClassroomPopups::afterCard(int result, const QString &mistakeText)
+void ClassroomPopups::cardMade(QDialog *card) const
+{
+    if (m_options.cardMade)
+        m_options.cardMade(card);
+}
+
+void ClassroomPopups::afterCard(const QDialog *card, int result, const QString &mistakeText)
 {
     if (result == 1) {
-        const int coins = StudyManager::getInstance()->getAcquireCoin();
+        const int coins = m_options.rightAnswerCoins ? m_options.rightAnswerCoins(card)
+                                                     : StudyManager::getInstance()->getAcquireCoin();
         if (coins < 1) {
             m_widgets.correct->show();
         } else if (m_options.goldAward) {
@@ -91,30 +98,34 @@ void ClassroomPopups::showChoiceDialog(QStringList &options, QStringList &answer
 {
     hideDialogs();
     QuestionCards::letGoIfRunning(m_choiceDialog);
-    if (!m_choiceDialog)
+    if (!m_choiceDialog) {
         m_choiceDialog = new ChoiceQuestionDialog(m_window);
-    ChoiceQuestionDialog *card = m_choiceDialog;
+        cardMade(m_choiceDialog);
+    }
+    const QPointer<ChoiceQuestionDialog> card = m_choiceDialog;
     card->setProperty("result", answers);
     card->setStage(ConfigureManager::Instance().getStage());
     card->setOptionCount(options.size());
     card->setOptions(options);
     card->setChoiceMode(mode);
     const int result = runCard(card);
-    afterCard(result, answers.join(QString()));
+    afterCard(card, result, answers.join(QString()));
 }
 
 void ClassroomPopups::showChoiceDialogPlus(QStringList &options, QStringList &answers)
 {
     hideDialogs();
     QuestionCards::letGoIfRunning(m_choiceDialogPlus);
-    if (!m_choiceDialogPlus)
+    if (!m_choiceDialogPlus) {
         m_choiceDialogPlus = new ChoiceQuestionDialogPlus(m_window, options.size(), options);
+        cardMade(m_choiceDialogPlus);
+    }
     const QPointer<ChoiceQuestionDialogPlus> card = m_choiceDialogPlus;
     card->setProperty("result", answers);
     if (m_options.stagedCards)
         card->setStage(ConfigureManager::Instance().getStage());
     const int result = runCard(card);
-    afterCard(result, answers.join(QString()));
+    afterCard(card, result, answers.join(QString()));
     // One card per question; a card that a later question took over stays.
     if (card && m_choiceDialogPlus == card) {
         delete card.data();
@@ -126,14 +137,16 @@ void ClassroomPopups::showJudgeDialog(QStringList &answers)
 {
     hideDialogs();
     QuestionCards::letGoIfRunning(m_judgeDialog);
-    if (!m_judgeDialog)
+    if (!m_judgeDialog) {
         m_judgeDialog = new JudgeDialog(m_window);
-    JudgeDialog *card = m_judgeDialog;
+        cardMade(m_judgeDialog);
+    }
+    const QPointer<JudgeDialog> card = m_judgeDialog;
     card->setProperty("result", answers);
     if (m_options.stagedCards)
         card->setStage(ConfigureManager::Instance().getStage());
     const int result = runCard(card);
-    afterCard(result, QuestionCards::judgeWord(answers.value(0)));
+    afterCard(card, result, QuestionCards::judgeWord(answers.value(0)));
 }
 
 void ClassroomPopups::showWhetherDialog()
@@ -186,7 +199,8 @@ void ClassroomPopups::showStopAnswerDialog()
         return;
     m_widgets.stopAnswer->show();
     if (m_options.stopAnswerSaysAnswer)
-        m_widgets.stopAnswer->setLabelAnswerText(stopAnswerLabel());
+        m_widgets.stopAnswer->setLabelAnswerText(m_options.stopAnswerText ? m_options.stopAnswerText()
+                                                                          : stopAnswerLabel());
 }
 
 void ClassroomPopups::hideDialogs()

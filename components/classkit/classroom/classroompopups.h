@@ -66,6 +66,12 @@ public:
         bool envelopesOnlyWhileShown = false;
         // Hiding a link-mic pop-up clears the student's own raised hand.
         bool hidingClearsOwnHand = true;
+        // What a right answer on that card earned; the study state's coins when empty.
+        std::function<int(const QDialog *card)> rightAnswerCoins;
+        // Runs once for each card as it is made (a window connects its answer).
+        std::function<void(QDialog *card)> cardMade;
+        // The stop-answer pop-up's line; stopAnswerLabel() when empty.
+        std::function<QString()> stopAnswerText;
     };
 
     // What the window keeps; the overlay and the system monitor may be null.
@@ -136,7 +142,9 @@ public:
 
 private:
     int runCard(QDialog *card);
-    void afterCard(int result, const QString &mistakeText);
+    void cardMade(QDialog *card) const;
+    // card is null when the question ended while it waited.
+    void afterCard(const QDialog *card, int result, const QString &mistakeText);
     void placeLinkMicPopup(QWidget *popup) const;
     void showLinkMicPopup(QWidget *popup, VideoInteractiveStatus status);
     void clearLinkMicStatus();

@@ -7,7 +7,9 @@
 #include <functional>
 
 class QCloseEvent;
+class QPoint;
 class QWidget;
+class VolumWidget;
 
 namespace ClassroomWindowRoads {
 
@@ -21,5 +23,22 @@ CLASSKIT_EXPORT void afterMapped(QWidget *window, const std::function<void()> &s
 // the class's own way out: the event is ignored and road runs next, when the
 // window still shows; the window hides only when that road hides it.
 CLASSKIT_EXPORT void closeByOwnRoad(QWidget *window, QCloseEvent *event, const std::function<void()> &road);
+
+// The bars-hidden mode's way back: a translucent window of its own over the
+// window ("exitFullScreenOverlay") holding the 40 x 40 exit button
+// ("exitFullScreenButton"), whose click runs onExit. Made hidden.
+CLASSKIT_EXPORT QWidget *makeExitFullScreenOverlay(QWidget *window, const std::function<void()> &onExit);
+// Shows it 30 pixels left of and 10 above the window's bottom-right corner.
+CLASSKIT_EXPORT void showExitFullScreenOverlay(QWidget *overlay, const QPoint &bottomRight);
+
+// A bar's volume pop-up opens centred above its button, its bottom on the
+// bar's top; the pointer keeps it open over it and the bar below. x is a
+// screen coordinate and y is measured from the window's top: the classroom
+// windows fill the screen from its top edge.
+CLASSKIT_EXPORT void showVolumePopUp(VolumWidget *popUp, QWidget *button, QWidget *bar);
+
+// The window's keys: "Ctrl+L" opens the log file's folder, "Esc" runs onEsc
+// (the window leaves its bars-hidden mode there).
+CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
 
 } // namespace ClassroomWindowRoads

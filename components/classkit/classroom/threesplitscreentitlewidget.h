@@ -30,8 +30,12 @@ signals:
     // The settings button: the program that made the window opens its dialog.
     void settingsRequested();
 
-private slots:
+public:
+    // The settings road (settingsRequested). Not a slot: the form has no
+    // settings button, so the form's wiring by name would only warn about it.
     void on_pushButtonSet_clicked();
+
+private slots:
     void on_pushButtonMinimized_clicked();
     void on_pushButtonClose_clicked();
     void on_btn_changeTheme_clicked();

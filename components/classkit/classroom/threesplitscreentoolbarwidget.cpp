@@ -1,5 +1,6 @@
 #include "threesplitscreentoolbarwidget.h"
 
+#include "classroomwindowroads.h"
 #include "roomvolumestep.h"
 #include "rtcmanager.h"
 #include "classkitlogging.h"
@@ -80,13 +81,7 @@ void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
 
 void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_volumeButtonEnterEvent()
 {
-    const QPoint corner = pushButtonVolum->parentWidget()->mapToGlobal(pushButtonVolum->geometry().topLeft());
-    const int x = int(corner.x() - (m_volumWidget->width() - pushButtonVolum->width()) * 0.5);
-    const int windowHeight = parentWidget() ? parentWidget()->geometry().height() : 0;
-    const int y = windowHeight - m_volumWidget->height() - height();
-    m_volumWidget->move(x, y);
-    m_volumWidget->show();
-    m_volumWidget->setHotspotRect(QRect(x, y, m_volumWidget->width(), m_volumWidget->height() + height()));
+    ClassroomWindowRoads::showVolumePopUp(m_volumWidget, pushButtonVolum, this);
 }
 
 void ThreeSplitScreenToolBarWidget::mouseMoveEvent(QMouseEvent *event)

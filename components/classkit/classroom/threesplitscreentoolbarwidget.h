@@ -40,9 +40,13 @@ signals:
 private slots:
     void on_pushButtonVolum_clicked();
     void on_pushButtonRefresh_clicked();
-    void on_horizontalSliderVolum_valueChanged();
     void on_pushButtonFullScreen_clicked();
     void on_pushButtonVolum_volumeButtonEnterEvent();
+
+private:
+    // Not a slot: the volume slider lives in the volume pop-up, not in this
+    // form, so the form's wiring by name would only warn about it.
+    void on_horizontalSliderVolum_valueChanged();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -32,19 +32,11 @@
 #include "volumwidget.h"
 #include "watermarktip.h"
 
-#include <QAction>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
-#include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
-const int kExitButtonSize = 40;
-const int kExitButtonRightMargin = 30;
-const int kExitButtonBottomMargin = 10;
 const int kLinkCellCount = 4;
 // The title bar's and the hover toolbar's height.
 const int kBarHeight = 60;
@@ -218,27 +210,12 @@ bool ThreeSplitClassroom::closeConfirmed(VideoInteractiveStatus status)
 
 void ThreeSplitClassroom::createKeyActions()
 {
-    auto *openLog = new QAction(QStringLiteral("&openLogAction"), this);
-    openLog->setObjectName(QStringLiteral("openLogAction"));
-    openLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    openLog->setAutoRepeat(false);
-    connect(openLog, &QAction::triggered, this, []() {
-        const QString folder = QFileInfo(AppProperties::logFileNamePath.get()).absolutePath();
-        QDesktopServices::openUrl(QUrl(QStringLiteral("file:") + folder));
-    });
-    addAction(openLog);
-
-    auto *escFullScreen = new QAction(QStringLiteral("&escFullScreenAction"), this);
-    escFullScreen->setObjectName(QStringLiteral("escFullScreenAction"));
-    escFullScreen->setShortcut(QKeySequence(Qt::Key_Escape));
-    escFullScreen->setAutoRepeat(false);
-    connect(escFullScreen, &QAction::triggered, this, [this]() {
+    ClassroomWindowRoads::addKeyActions(this, [this]() {
         if (m_exitOverlay && m_exitOverlay->isVisible()) {
             m_exitOverlay->hide();
             showToolBar();
         }
     });
-    addAction(escFullScreen);
 }
 
 void ThreeSplitClassroom::createCoursewareView(const QString &url)
@@ -342,12 +319,19 @@ void ThreeSplitClassroom::showToolBar()
         bar->show();
         bar->raise();
     }
+    // The network and CPU indicator shows and hides with the bars.
+    if (m_systemMonitor) {
+        m_systemMonitor->show();
+        m_systemMonitor->raise();
+    }
 }
 
 void ThreeSplitClassroom::hideToolBar()
 {
     m_titleBar->hide();
     m_toolBar->hide();
+    if (m_systemMonitor)
+        m_systemMonitor->hide();
 }
 
 void ThreeSplitClassroom::showTools(bool show)
@@ -446,37 +430,9 @@ void ThreeSplitClassroom::hideHangupWidget()
 void ThreeSplitClassroom::onFullScreenClicked(bool)
 {
     hideToolBar();
-    if (!m_exitOverlay) {
-        auto *overlay = new QWidget(this);
-        overlay->setObjectName(QStringLiteral("exitFullScreenOverlay"));
-        overlay->setWindowFlags(windowFlags() | Qt::Dialog);
-        overlay->setAttribute(Qt::WA_TranslucentBackground);
-        auto *outer = new QVBoxLayout(overlay);
-        outer->setSpacing(0);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *content = new QWidget(overlay);
-        content->setObjectName(QStringLiteral("contentWidget"));
-        content->setStyleSheet(QStringLiteral("#contentWidget{background-color:rgb(0,0,0,1);}"));
-        outer->addWidget(content);
-        auto *layout = new QVBoxLayout(content);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *button = new QPushButton(content);
-        button->setObjectName(QStringLiteral("exitFullScreenButton"));
-        button->setFixedSize(kExitButtonSize, kExitButtonSize);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton{border-image:url(:/vureZiruroDedozoz/Resources/images/toolbar/exitFullScreen.png);"
-            "background:transparent;border:none;}"
-            "QPushButton:hover,QPushButton:pressed,QPushButton:checked{border-image:url(:/vureZiruroDedozoz/"
-            "Resources/images/toolbar/exitFullScreenHover.png);}"));
-        layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, &ThreeSplitClassroom::onFullScreenButtonClicked);
-        m_exitOverlay = overlay;
-    }
-    m_exitOverlay->show();
-    const QPoint corner = fullScreenCorner();
-    m_exitOverlay->move(corner.x() - kExitButtonSize - kExitButtonRightMargin,
-                        corner.y() - kExitButtonSize - kExitButtonBottomMargin);
+    if (!m_exitOverlay)
+        m_exitOverlay = ClassroomWindowRoads::makeExitFullScreenOverlay(this, [this] { onFullScreenButtonClicked(); });
+    ClassroomWindowRoads::showExitFullScreenOverlay(m_exitOverlay, fullScreenCorner());
 }
 
 void ThreeSplitClassroom::onFullScreenButtonClicked()

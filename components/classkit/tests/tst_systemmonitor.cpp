@@ -70,6 +70,8 @@ void TestSystemMonitor::networkQuality_data()
     QTest::newRow("(8, 8)") << 8 << 8 << 8 << "检测中" << "color:#CCCCCC" << icon("检测中");
     QTest::newRow("(9, 12)") << 9 << 12 << 9 << "无网络" << "color:#CCCCCC" << icon("无网络");
     QTest::newRow("(-1, 3): the negative one") << -1 << 3 << -1 << "无网络" << "color:#CCCCCC" << icon("无网络");
+    // A cloud out of reach reports a level below the scale on both sides.
+    QTest::newRow("(-1, -1): out of reach") << -1 << -1 << -1 << "无网络" << "color:#CCCCCC" << icon("无网络");
     QTest::newRow("(-1, 0): the larger") << -1 << 0 << 0 << "未知" << "color:#CCCCCC" << icon("未知");
 }
 
@@ -88,6 +90,9 @@ void TestSystemMonitor::networkQuality()
     QCOMPARE(label(monitor, "labelNetworkQuality")->text(), word);
     QCOMPARE(label(monitor, "labelNetworkQuality")->styleSheet(), style);
     QCOMPARE(label(monitor, "label_2")->styleSheet(), icon);
+    // The icon is one the client's images hold.
+    const QString image = QStringLiteral(":/vureZiruroDedozoz/Resources/images/%1.png").arg(word);
+    QVERIFY2(QFile::exists(image), qPrintable(image));
     // The combined level given as it is shows the same.
     SystemMonitoringWidget other;
     other.showNetworkQuality(combined);

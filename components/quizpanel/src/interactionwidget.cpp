@@ -124,8 +124,9 @@ void InteractionWidget::addWidget(PeopleType type, const QString &uid, const QSt
 
     if (name.isEmpty())
         requestUserInfo(uid);
-    else
+    else if (!headPhoto.isEmpty())
         HttpUtil::getInstance()->downloadHeadPhoto(uid, headPhoto);
+    // A student without a head photo (an empty portrait address) keeps the default one.
 
     auto *label = new UsernameWidget(cell);
     label->setUsername(name);

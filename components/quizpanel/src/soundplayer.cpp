@@ -2,6 +2,7 @@
 
 #include "quizpanellogging.h"
 #include "soundeffectmodule.h"
+#include "soundserverprobe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +97,11 @@ void SoundPlayer::play(const QString &relativePath)
         qCWarning(lcQuizpanel) << "sound missing:" << relativePath;
         return;
     }
+    // Qt's sound backend is loaded only once a sound server answers (it would
+    // keep retrying and warning without one).
+    static SoundServerProbe probe;
+    if (!probe.available())
+        return;
     const SoundModule &module = soundModule();
     if (!module.create)
         return;

@@ -10,6 +10,7 @@
 #include "httputil.h"
 #include "interactionpackupwidget.h"
 #include "interactionthumbnail.h"
+#include "logcapture.h"
 #include "rtcmanager.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -65,6 +66,7 @@ private slots:
     void userInformationPerVendor_data();
     void userInformationPerVendor();
     void nameGivenFetchesOnlyThePhoto();
+    void noPhotoAddressFetchesNothing();
     void repliesIgnoredWhileGaming();
     void lastPictureWins();
     void hostileUidStaysInsideTmp();
@@ -471,6 +473,19 @@ void TestInteractionWidget::hostileUidStaysInsideTmp()
         after.removeOne(file);
     QCOMPARE(after, QStringList{QStringLiteral("tmp/") + kept.first()});
     QVERIFY(!QFileInfo::exists(QDir(m_env->appDir()).filePath(QStringLiteral("../evil"))));
+}
+
+// The student's own cell when the student has no head photo: the portrait
+// address is empty, and nothing is asked of any address.
+void TestInteractionWidget::noPhotoAddressFetchesNothing()
+{
+    LogCapture log;
+    const int before = m_server->requests().size();
+    m_panel->addWidget(PeopleTypeSelf, QStringLiteral("43"), QStringLiteral("李四"), QString());
+    QCOMPARE(cell("43")->getUserNameWidget()->getUsername(), QStringLiteral("李四"));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_server->requests().size(), before);
+    QVERIFY2(log.lines().filter(QStringLiteral("not an http")).isEmpty(), qPrintable(log.lines().join('\n')));
 }
 
 void TestInteractionWidget::junkPhotoFallsBackToDefault()

@@ -309,7 +309,10 @@ void TestResultPopups::soundsShipAndPlay()
     for (const QList<QVariant> &request : sounds)
         QVERIFY2(QFileInfo(request.first().toString()).size() > 1000, qPrintable(request.first().toString()));
 
-    // On the device a missing file is only silence, and a warning.
+    // On the device a missing file is only silence, and a warning. The sound
+    // server is a network one here (nothing listens there): the player takes
+    // it as there and lets Qt's backend find out.
+    qputenv("PULSE_SERVER", "tcp:127.0.0.1:1");
     SoundPlayer::instance()->setOutput(SoundPlayer::Output::Device);
     LogCapture log("tamso.quizpanel");
     SoundPlayer::instance()->play(QStringLiteral("resources/musics/none.wav"));

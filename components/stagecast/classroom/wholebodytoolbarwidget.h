@@ -54,12 +54,16 @@ public slots:
     void on_pushButtonSend_clicked();
     void on_pushButtonVolum_clicked();
     void on_pushButtonFullScreen_clicked();
-    void on_lineEdit_returnPressed();
     void on_lineEdit_textChanged();
     // Moves the room volume by step × 10 (the keyboard shortcuts).
     void synchronizationVolumeValue(int step);
     void closeEmojiAndColorFontDialog();
     void on_pushButtonVolum_volumeButtonEnterEvent();
+
+public:
+    // Not a slot: the chat input is a text editor, which has no returnPressed
+    // signal; the key filter calls it, and the form's wiring by name would only warn.
+    void on_lineEdit_returnPressed();
 
 protected:
     bool event(QEvent *event) override;

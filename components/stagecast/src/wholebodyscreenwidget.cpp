@@ -471,7 +471,9 @@ void WholeBodyScreenWidget::showToolBar()
 {
     // Windows of their own over this one: raised so that they stand above it
     // also where no window manager keeps a window's companions on top.
-    for (QWidget *bar : {static_cast<QWidget *>(m_titleWidget), static_cast<QWidget *>(m_toolbarWidget)}) {
+    // The network and CPU indicator shows and hides with the bars.
+    for (QWidget *bar : {static_cast<QWidget *>(m_titleWidget), static_cast<QWidget *>(m_toolbarWidget),
+                         static_cast<QWidget *>(m_systemMonitoringWidget)}) {
         bar->show();
         bar->raise();
     }
@@ -481,6 +483,7 @@ void WholeBodyScreenWidget::hideToolBar()
 {
     m_titleWidget->hide();
     m_toolbarWidget->hide();
+    m_systemMonitoringWidget->hide();
 }
 
 void WholeBodyScreenWidget::onShowTitleBar()

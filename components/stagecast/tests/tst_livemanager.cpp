@@ -21,6 +21,7 @@
 #include "setttingdialog.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
+#include "threesplitscreentitlewidget.h"
 #include "threesplitscreenwidget.h"
 #include "toast.h"
 #include "trtcsimulator.h"
@@ -926,10 +927,10 @@ void TestLiveManager::windowIntentsReachTheDriver()
     auto button = [window](const char *name) { return window->findChild<QAbstractButton *>(QLatin1String(name)); };
 
     if (intent == QLatin1String("settings")) {
-        // The title bar's settings slot (its form has no button of its own for it).
-        QWidget *titleBar = window->findChild<QWidget *>(QStringLiteral("titleBar"));
+        // The title bar's settings road (its form has no button of its own for it).
+        auto *titleBar = window->findChild<ThreeSplitScreenTitleWidget *>(QStringLiteral("titleBar"));
         QVERIFY(titleBar);
-        QVERIFY(QMetaObject::invokeMethod(titleBar, "on_pushButtonSet_clicked"));
+        titleBar->on_pushButtonSet_clicked();
         QCOMPARE(dialogs.join(QStringLiteral(", ")), done);
     } else if (intent == QLatin1String("screenshot")) {
         QVERIFY(button("ScreenShotBtn"));

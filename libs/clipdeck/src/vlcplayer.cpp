@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -43,10 +44,20 @@ constexpr qint64 kSeekResyncTimeoutMs = 2000;
 
 const QString kScreenShotFolder = QStringLiteral("ScreenShot");
 
-// Only a leading "http:" scheme moves to "https:"; the rest of the address is data.
+// This machine's own addresses: plain http stays there (the local stand-in of
+// the service serves its lessons so, as the base library lets it).
+bool isLoopbackHost(const QString &host)
+{
+    static const QRegularExpression ipv4Loopback(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
+        || ipv4Loopback.match(host).hasMatch();
+}
+
+// Only a leading "http:" scheme moves to "https:", unless the address is of this
+// machine; the rest of the address is data.
 QString secureScheme(const QString &url)
 {
-    if (url.startsWith(QLatin1String("http:")))
+    if (url.startsWith(QLatin1String("http:")) && !isLoopbackHost(QUrl(url).host()))
         return QStringLiteral("https:") + url.mid(5);
     return url;
 }

@@ -206,11 +206,16 @@ void TestVlcPlayer::initOpensNetworkLocation_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("location");
-    QTest::newRow("http scheme") << "http://127.0.0.1:9/v/a.m3u8" << "https://127.0.0.1:9/v/a.m3u8";
+    QTest::newRow("http scheme") << "http://lessons.example:9/v/a.m3u8" << "https://lessons.example:9/v/a.m3u8";
     QTest::newRow("https scheme") << "https://127.0.0.1:9/v/a.mp4" << "https://127.0.0.1:9/v/a.mp4";
-    QTest::newRow("upper-case scheme") << "HTTP://127.0.0.1:9/a.mp4" << "HTTP://127.0.0.1:9/a.mp4";
-    QTest::newRow("http inside the address") << "http://127.0.0.1:9/p?next=http://127.0.0.1:9/q"
-                                             << "https://127.0.0.1:9/p?next=http://127.0.0.1:9/q";
+    QTest::newRow("upper-case scheme") << "HTTP://lessons.example:9/a.mp4" << "HTTP://lessons.example:9/a.mp4";
+    QTest::newRow("http inside the address") << "http://lessons.example:9/p?next=http://127.0.0.1:9/q"
+                                             << "https://lessons.example:9/p?next=http://127.0.0.1:9/q";
+    QTest::newRow("http to this machine") << "http://127.0.0.1:9/v/a.mp4" << "http://127.0.0.1:9/v/a.mp4";
+    QTest::newRow("http to this machine by name") << "http://localhost:9/v/a.mp4" << "http://localhost:9/v/a.mp4";
+    QTest::newRow("http to this machine, IPv6") << "http://[::1]:9/v/a.mp4" << "http://[::1]:9/v/a.mp4";
+    QTest::newRow("http to a host named like this machine") << "http://127.0.0.1.example:9/a.mp4"
+                                                            << "https://127.0.0.1.example:9/a.mp4";
     QTest::newRow("http inside another scheme") << "rtmp://127.0.0.1:9/live/http:x"
                                                 << "rtmp://127.0.0.1:9/live/http:x";
 }

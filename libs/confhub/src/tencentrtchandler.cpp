@@ -60,6 +60,31 @@ void TencentRtcHandler::onRecvSEIMsg(const char *json)
                   [&payload](QVariantMap &vm) { vm.insert(EventOutlet::jsonBytesKey(), payload); });
 }
 
+// The classroom's network display on this vendor too, as on the other: the
+// local user's quality sends, the first remote user's (else the local one)
+// receives. A cloud out of reach reports a quality below the scale, which the
+// monitor shows as no network.
+void TencentRtcHandler::onNetworkQuality(const char *json)
+{
+    const QJsonObject event = QJsonDocument::fromJson(json ? QByteArray(json) : QByteArray()).object();
+    const QJsonValue local = event.value(QStringLiteral("localQuality")).toObject().value(QStringLiteral("quality"));
+    if (!local.isDouble())
+        return;
+    const QJsonValue remote = event.value(QStringLiteral("remoteQuality")).toObject().value(QStringLiteral("quality"));
+    const int tx = local.toInt();
+    const int rx = remote.isDouble() ? remote.toInt() : tx;
+    m_outlet.send(QStringLiteral("networkQuality"), [tx, rx](QVariantMap &vm) {
+        vm.insert(QStringLiteral("txQuality"), tx);
+        vm.insert(QStringLiteral("rxQuality"), rx);
+    });
+}
+
+// The video areas repaint themselves, as on the other vendor.
+void TencentRtcHandler::onConnectionLost(const char *)
+{
+    m_outlet.send(QStringLiteral("networkDisconnected"));
+}
+
 // Events the classroom does not need.
 void TencentRtcHandler::onError(const char *) {}
 void TencentRtcHandler::onWarning(const char *) {}
@@ -72,9 +97,7 @@ void TencentRtcHandler::onUserAudioAvailable(const char *) {}
 void TencentRtcHandler::onFirstAudioFrame(const char *) {}
 void TencentRtcHandler::onSendFirstLocalVideoFrame(const char *) {}
 void TencentRtcHandler::onSendFirstLocalAudioFrame(const char *) {}
-void TencentRtcHandler::onNetworkQuality(const char *) {}
 void TencentRtcHandler::onStatistics(const char *) {}
-void TencentRtcHandler::onConnectionLost(const char *) {}
 void TencentRtcHandler::onTryToReconnect(const char *) {}
 void TencentRtcHandler::onConnectionRecovery(const char *) {}
 void TencentRtcHandler::onCameraDidReady(const char *) {}

@@ -129,6 +129,8 @@ private slots:
     void everySignallingLoginJoinsTheChannel();
     void invitationStoresTheTeacherBeforeItsEvent();
     void noReceiverNoMap();
+    void aCloudOutOfReachAndBack_data();
+    void aCloudOutOfReachAndBack();
     void freedManagerHearsNothing();
 
 private:
@@ -321,6 +323,12 @@ void TestConfhubEvents::everyEventFromTheFarSide_data()
         "tencentonSpeedTest", {}, {"currentResult", "finishedCount", "sdkType", "totalCount"});
     row("stream message of a teacher", TencentRtc, [] { cloud()->recvSEIMsg("trtc-teacher", kSwitchChannel.toUtf8()); },
         "metaData", {{"jsonBytes", kSwitchChannel.toUtf8()}});
+    // The classroom's network display and repaint on this vendor too.
+    row("connection lost (Tencent)", TencentRtc, [] { cloud()->connectionLost(); }, "networkDisconnected");
+    row("network quality (Tencent)", TencentRtc, [] { cloud()->networkQuality("student", 2, {{"trtc-teacher", 5}}); },
+        "networkQuality", {{"txQuality", 2}, {"rxQuality", 5}});
+    row("network quality, alone (Tencent)", TencentRtc, [] { cloud()->networkQuality("student", 3, {}); },
+        "networkQuality", {{"txQuality", 3}, {"rxQuality", 3}});
 }
 
 void TestConfhubEvents::everyEventFromTheFarSide()
@@ -401,7 +409,6 @@ void TestConfhubEvents::nothingFromTheseEvents_data()
     row("IM text of no command", [] { imGroup(R"({"type":"CHAT"})"); }, imSentinel, "endHomeWork");
     row("engine warning (Tencent)", [] { cloud()->warning(1101, "camera busy"); }, trtcSentinel, "remoteUserEnterRoom");
     row("engine error (Tencent)", [] { cloud()->error(-1301, "no camera"); }, trtcSentinel, "remoteUserEnterRoom");
-    row("connection lost (Tencent)", [] { cloud()->connectionLost(); }, trtcSentinel, "remoteUserEnterRoom");
 }
 
 void TestConfhubEvents::nothingFromTheseEvents()
@@ -541,6 +548,44 @@ void TestConfhubEvents::invitationStoresTheTeacherBeforeItsEvent()
     QVERIFY(m_events->waitFor(QStringLiteral("singleLinkMicrophoneInvitation")) >= 0);
     QCOMPARE(storedWhenEmitted, QString::fromStdString(kImTeacher));
     QCOMPARE(im->getTeacherImUserid(), QString::fromStdString(kImTeacher));
+}
+
+// The engines' cloud (the local service's relay) lost and back: the classroom
+// hears a lost connection and no network, then an excellent network once the
+// engines are back, on each vendor.
+void TestConfhubEvents::aCloudOutOfReachAndBack_data()
+{
+    QTest::addColumn<FarAction>("lose");
+    QTest::addColumn<FarAction>("restore");
+    QTest::addColumn<QStringList>("lost");
+    QTest::addColumn<QStringList>("restored");
+    QTest::newRow("Agora") << FarAction([] { rtcFar()->linkLost(); }) << FarAction([] { rtcFar()->linkRestored(); })
+                           << QStringList{"networkDisconnected", "networkQuality"}
+                           // The engine's rejoin stays in its own log: the classroom hears the network.
+                           << QStringList{"networkQuality"};
+    QTest::newRow("Tencent") << FarAction([] { cloud()->linkLost(); }) << FarAction([] { cloud()->linkRestored(); })
+                             << QStringList{"networkDisconnected", "networkQuality"} << QStringList{"networkQuality"};
+}
+
+void TestConfhubEvents::aCloudOutOfReachAndBack()
+{
+    QFETCH(FarAction, lose);
+    QFETCH(FarAction, restore);
+    QFETCH(QStringList, lost);
+    QFETCH(QStringList, restored);
+    enterBothRooms();
+    m_events->clear();
+    lose();
+    QTRY_COMPARE(m_events->types(), lost);
+    const QVariantMap none = m_events->events().last().map;
+    QCOMPARE(none.value(QStringLiteral("txQuality")).toInt(), -1);
+    QCOMPARE(none.value(QStringLiteral("rxQuality")).toInt(), -1);
+    m_events->clear();
+    restore();
+    QTRY_COMPARE(m_events->types(), restored);
+    const QVariantMap good = m_events->events().last().map;
+    QCOMPARE(good.value(QStringLiteral("txQuality")).toInt(), 1);
+    QCOMPARE(good.value(QStringLiteral("rxQuality")).toInt(), 1);
 }
 
 void TestConfhubEvents::noReceiverNoMap()

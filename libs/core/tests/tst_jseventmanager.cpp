@@ -799,7 +799,7 @@ void TestJsEventManager::playback()
     NoninteractiveManager *playback = NoninteractiveManager::getInstance();
     if (threeSplit) {
         QVERIFY(playback->getThreeSplitScreenPlaybackWidget());
-        QCOMPARE(playback->getThreeSplitScreenPlaybackWidget()->marked(), marked);
+        QCOMPARE(playback->getThreeSplitScreenPlaybackWidget()->playbackMarked(), marked);
         QVERIFY(!playback->getWholeBodyScreenPlaybackWidget());
     } else {
         QVERIFY(playback->getWholeBodyScreenPlaybackWidget());
@@ -807,6 +807,11 @@ void TestJsEventManager::playback()
         QVERIFY(!playback->getThreeSplitScreenPlaybackWidget());
     }
     QCOMPARE(m_server->requestCount(kJoinPath), 0);
+    // No download folder is set, so the play check refuses the video: the
+    // student is told once the command has returned, while this test's boxes
+    // are still answered.
+    QTRY_COMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().text.contains(QString::fromUtf8(NoninteractiveManager::kCannotPlayText)));
 }
 
 void TestJsEventManager::nullMapIsIgnored()

@@ -349,8 +349,13 @@ void TestManagerInvoke::forceQuitPlayer()
         playbackPlayer->show();
     if (opened.contains(QStringLiteral("classroom")))
         live->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
-    if (opened.contains(QStringLiteral("playbackRoom")))
-        players->showThreeSplitScreenPlaybackWidget(false);
+    if (opened.contains(QStringLiteral("playbackRoom"))) {
+        // A recorded lesson's window as the facade keeps it once its video plays.
+        auto *playbackRoom = new ThreeSplitScreenPlaybackWidget(nullptr, QStringLiteral("about:blank"));
+        playbackRoom->setPlaybackHost(players);
+        players->setThreeSplitScreenPlaybackWidget(playbackRoom);
+        playbackRoom->show();
+    }
     SafetyLock::setLocked(locked);
 
     QSignalSpy liveState(livePlayer, &DualpaneLivePlayer::sigWindowState);

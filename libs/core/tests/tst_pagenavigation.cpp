@@ -5,19 +5,24 @@
 // leads to a foreign one: the service page and its bridge stay, the foreign
 // address goes to the system's browser. A classroom test or courseware of an
 // untrusted host, named by the class, still loads in its view and is answered
-// as the page it is: its privileged queries are refused.
+// as the page it is: its privileged queries are refused. So is the page of a
+// recorded lesson: the test a stream's SEI names and the lesson's chat page.
 
 #include "cefview.h"
+#include "classmanager.h"
 #include "classroomtest.h"
 #include "commandtest.h"
 #include "desktopcatcher.h"
 #include "maincefview.h"
 #include "managerinvoke.h"
+#include "noninteractivemanager.h"
 #include "pagetest.h"
 #include "qcefquerypolicy.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
+#include "videoenginemanager.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,6 +59,8 @@ private slots:
     void linkToForeignPageOpensOutside();
     void untrustedClassPageLoadsWithoutPrivileges_data();
     void untrustedClassPageLoadsWithoutPrivileges();
+    void recordedLessonPagesHaveNoPrivileges_data();
+    void recordedLessonPagesHaveNoPrivileges();
 
 private:
     bool show(QCefView &view, const QUrl &url);
@@ -215,6 +222,44 @@ void TestPageNavigation::untrustedClassPageLoadsWithoutPrivileges()
         QCOMPARE(reply.value(QStringLiteral("return")), QJsonValue(true));
     }
     QVERIFY(m_desktop->opened.isEmpty());
+}
+
+void TestPageNavigation::recordedLessonPagesHaveNoPrivileges_data()
+{
+    QTest::addColumn<bool>("fromTheStream"); // the test an SEI names, else the lesson's chat page
+    QTest::newRow("test named by the stream") << true;
+    QTest::newRow("chat page") << false;
+}
+
+void TestPageNavigation::recordedLessonPagesHaveNoPrivileges()
+{
+    QFETCH(bool, fromTheStream);
+    const QUrl address = m_foreign.url(QStringLiteral("/page.html"));
+
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    auto *window = new ThreeSplitScreenPlaybackWidget(nullptr, fromTheStream ? QStringLiteral("about:blank")
+                                                                             : address.toString());
+    window->setPlaybackHost(facade);
+    facade->setThreeSplitScreenPlaybackWidget(window);
+    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
+    window->show();
+    if (fromTheStream) {
+        const QJsonObject test{{"testId", "t-1"}, {"url", address.toString()}};
+        const QJsonObject sei{{"type", "START_TEST_PAPER"}, {"data", test}};
+        emit VideoEngineManager::getInstance()->seiObtained(
+            QString::fromUtf8(QJsonDocument(sei).toJson(QJsonDocument::Compact)));
+        QVERIFY(window->classroomTest());
+    }
+    QCefView &view = fromTheStream ? *window->classroomTest()->getCefViewPtr() : *window->chatView();
+    QTRY_COMPARE_WITH_TIMEOUT(view.currentUrl().path(), address.path(), 30000);
+    QVERIFY(PageTest::waitFor(view, QStringLiteral("typeof window.ask === 'function'")));
+
+    bool ok = true;
+    QCOMPARE(PageTest::ask(view, kPrivileged, ok), kRefused);
+    QVERIFY(!ok);
+    QVERIFY(m_desktop->opened.isEmpty());
+    NoninteractiveManager::freeSingleton();
+    VideoEngineManager::freeSingleton();
 }
 
 int main(int argc, char **argv)

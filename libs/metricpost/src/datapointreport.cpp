@@ -89,10 +89,16 @@ bool DataPointReport::postDataPointReport()
     if (!netWork->post(m_url, getPostData(), reply))
         return false;
     QJsonParseError error;
-    QJsonDocument::fromJson(reply, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
     if (error.error != QJsonParseError::NoError)
         return false;
-    qCCritical(lcMetricpost).noquote() << "数据打点：" << QString::fromUtf8(reply);
+    // A point the service took is news, not an alarm; one it answered with a
+    // code of its own is worth a warning.
+    const QJsonValue code = document.object().value(QStringLiteral("code"));
+    if (document.isObject() && code.isDouble() && code.toInt() == 0)
+        qCInfo(lcMetricpost).noquote() << "数据打点：" << QString::fromUtf8(reply);
+    else
+        qCWarning(lcMetricpost).noquote() << "数据打点：" << QString::fromUtf8(reply);
     return true;
 }
 

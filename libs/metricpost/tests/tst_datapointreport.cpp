@@ -45,8 +45,8 @@ private slots:
     void postsOnItsThreadAndDeletesItself();
     void idsAreCopiedAtConstruction();
     void twoPointsRunInParallelAndEachDeletesItself();
-    void criticalLineForAJsonReplyOnly_data();
-    void criticalLineForAJsonReplyOnly();
+    void lineForAJsonReplyOnly_data();
+    void lineForAJsonReplyOnly();
     void emptyAddressEndsQuietly();
     void underWayUntilPosted();
 
@@ -130,8 +130,10 @@ void DataPointReportTest::postsOnItsThreadAndDeletesItself()
     QSignalSpy received(m_server.get(), &TestHttpServer::requestReceived);
     DataPointReport::startReport(this, DataPointReport::JoinLiveRoom);
     QVERIFY(received.wait(kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtCriticalMsg).size(), 1, kWaitMs);
-    QCOMPARE(m_log->lines(QtCriticalMsg).first(), QStringLiteral(R"(数据打点： {"code":0,"message":"ok"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtInfoMsg).filter(QStringLiteral("数据打点")).size(), 1, kWaitMs);
+    QCOMPARE(m_log->lines(QtInfoMsg).filter(QStringLiteral("数据打点")).first(), QStringLiteral(R"(数据打点： {"code":0,"message":"ok"})"));
+    // A success is no alarm.
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
 
     const RecordedRequest request = m_server->lastRequest(kPath);
     QCOMPARE(request.method, QByteArray("POST"));
@@ -185,31 +187,39 @@ void DataPointReportTest::twoPointsRunInParallelAndEachDeletesItself()
     QCOMPARE(bodies, (QStringList{QStringLiteral("lianmai_end"), QStringLiteral("lianmai_start")}));
 }
 
-void DataPointReportTest::criticalLineForAJsonReplyOnly_data()
+void DataPointReportTest::lineForAJsonReplyOnly_data()
 {
     QTest::addColumn<ScriptedReply>("scripted");
     QTest::addColumn<bool>("result");
-    QTest::newRow("json object") << scriptedReply(200, R"({"code":1,"message":"refused"})") << true;
-    QTest::newRow("json array") << scriptedReply(200, "[1,2]") << true;
-    QTest::newRow("not json") << scriptedReply(200, "ok") << false;
-    QTest::newRow("server error") << scriptedReply(500, R"({"code":500})") << false;
+    QTest::addColumn<int>("lineType");
+    QTest::newRow("taken") << scriptedReply(200, R"({"code":0,"message":"ok"})") << true << int(QtInfoMsg);
+    QTest::newRow("json object, refused") << scriptedReply(200, R"({"code":1,"message":"refused"})") << true << int(QtWarningMsg);
+    QTest::newRow("json array") << scriptedReply(200, "[1,2]") << true << int(QtWarningMsg);
+    QTest::newRow("not json") << scriptedReply(200, "ok") << false << -1;
+    QTest::newRow("server error") << scriptedReply(500, R"({"code":500})") << false << -1;
 }
 
-void DataPointReportTest::criticalLineForAJsonReplyOnly()
+void DataPointReportTest::lineForAJsonReplyOnly()
 {
     QFETCH(ScriptedReply, scripted);
     QFETCH(bool, result);
+    QFETCH(int, lineType);
     m_server->setReply(kPath, scripted);
+    const auto pointLines = [this](int type) {
+        return type < 0 ? QStringList() : m_log->lines(QtMsgType(type)).filter(QStringLiteral("数据打点"));
+    };
 
     DataPointReport direct(this, DataPointReport::BackFrontdesk, m_server->url(kPath).toString());
     QCOMPARE(direct.postDataPointReport(), result);
-    QCOMPARE(m_log->lines(QtCriticalMsg).size(), result ? 1 : 0);
+    QCOMPARE(pointLines(lineType).size(), result ? 1 : 0);
 
     auto *point = new DataPointReport(this, DataPointReport::SwitchBackstage, m_server->url(kPath).toString());
     QVERIFY(runToDeletion(point));
-    QCOMPARE(m_log->lines(QtCriticalMsg).size(), result ? 2 : 0);
+    QCOMPARE(pointLines(lineType).size(), result ? 2 : 0);
     if (result)
-        QCOMPARE(m_log->lines(QtCriticalMsg).last(), QStringLiteral("数据打点： ") + QString::fromUtf8(scripted.body));
+        QCOMPARE(pointLines(lineType).last(), QStringLiteral("数据打点： ") + QString::fromUtf8(scripted.body));
+    // No data point is ever a critical line.
+    QVERIFY(m_log->lines(QtCriticalMsg).filter(QStringLiteral("数据打点")).isEmpty());
 }
 
 void DataPointReportTest::emptyAddressEndsQuietly()
@@ -232,7 +242,8 @@ void DataPointReportTest::underWayUntilPosted()
     QCOMPARE(DataPointReport::underWay(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, kWaitMs);
     QCOMPARE(m_server->requestCount(kPath), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtCriticalMsg).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines(QtInfoMsg).filter(QStringLiteral("数据打点")).size(), 2, kWaitMs);
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
 
     // A point started by hand is its starter's to wait for.
     auto *point = new DataPointReport(this, DataPointReport::Answer, m_server->url(kPath).toString());

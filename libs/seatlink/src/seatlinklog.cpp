@@ -10,8 +10,10 @@ namespace {
 // glog settings of the library.
 constexpr int kStderrThreshold = google::GLOG_FATAL;
 constexpr unsigned kMaxLogSizeMb = 10;
-const char kFileExtension[] = "-";
-const char kBaseName[] = "/Seatlink";
+// "Seatlink-<date>-<time>.<pid>.log": a name that says what it is and what
+// kind of file it is (the bare "-" ending left a file no viewer knew).
+const char kFileExtension[] = ".log";
+const char kBaseName[] = "/Seatlink-";
 
 struct LogState {
     std::mutex mutex;

@@ -313,7 +313,7 @@ public:
     void onSwitchChannel(const char *) override {}
 };
 
-// The library's log: "<folder>/Seatlink<date>-<time>.<pid>-".
+// The library's log: "<folder>/Seatlink-<date>-<time>.<pid>.log".
 inline QStringList seatlinkLogFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("Seatlink*")}, QDir::Files, QDir::Name);

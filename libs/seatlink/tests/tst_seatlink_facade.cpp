@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         const QStringList files = seatlinkLogFiles(logDir);
         QCOMPARE(files.size(), 1);
-        QVERIFY2(QRegularExpression(R"(^Seatlink\d{8}-\d{6}\.\d+-$)").match(files.first()).hasMatch(),
+        QVERIFY2(QRegularExpression(R"(^Seatlink-\d{8}-\d{6}\.\d+\.log$)").match(files.first()).hasMatch(),
                  qPrintable(files.first()));
         const QStringList lines = seatlinkLogLines(logDir);
         QCOMPARE(lines.first(), QStringLiteral("I 接口构造函数。"));

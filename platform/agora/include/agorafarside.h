@@ -44,6 +44,14 @@ public:
 
     // The network and the engine.
     virtual void connectionLost() = 0;
+    // The engine's link to its cloud was lost: no frames arrive (the remote
+    // videos stop), the connection is lost and the network reads as none; and
+    // back: in a channel, the engine rejoined it and the network reads as excellent.
+    virtual void linkLost() = 0;
+    virtual void linkRestored() = 0;
+    // The quality an engine reports while it cannot reach its cloud at all,
+    // below the vendor's scale (0 unknown .. 8 detecting).
+    static constexpr int kNoNetworkQuality = -1;
     virtual void connectionStateChanged(int state, int reason) = 0;
     virtual void networkTypeChanged(int type) = 0;
     virtual void networkQuality(rtc::uid_t uid, int txQuality, int rxQuality) = 0;

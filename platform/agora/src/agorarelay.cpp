@@ -57,6 +57,10 @@ const simcore::RelayEvents<RtcFarSide> &rtcEvents()
              [](RtcFarSide &f, const RelayArgs &a) { f.error(a.number("code", -1), a.bytes("message").c_str()); }},
             {QStringLiteral("warning"), {},
              [](RtcFarSide &f, const RelayArgs &a) { f.warning(a.number("code"), a.bytes("message").c_str()); }},
+            // The link's own events.
+            {QLatin1String(simcore::RelayLink::kLinkLost), {}, [](RtcFarSide &f, const RelayArgs &) { f.linkLost(); }},
+            {QLatin1String(simcore::RelayLink::kLinkRestored), {},
+             [](RtcFarSide &f, const RelayArgs &) { f.linkRestored(); }},
         }};
     return events;
 }
@@ -82,6 +86,9 @@ const simcore::RelayEvents<RtmFarSide> &rtmEvents()
              [](RtmFarSide &f, const RelayArgs &a) { f.memberCountUpdated(a.bytes("channel"), a.number("count")); }},
             {QStringLiteral("connectionStateChanged"), {},
              [](RtmFarSide &f, const RelayArgs &a) { f.connectionStateChanged(a.number("state"), a.number("reason")); }},
+            // The link's own events: the service signs in again by itself, unseen.
+            {QLatin1String(simcore::RelayLink::kLinkLost), {}, [](RtmFarSide &, const RelayArgs &) {}},
+            {QLatin1String(simcore::RelayLink::kLinkRestored), {}, [](RtmFarSide &, const RelayArgs &) {}},
         }};
     return events;
 }

@@ -1,6 +1,7 @@
 #include "rtcfarside.h"
 
 #include "agorasimprivate.h"
+#include "videopainter.h"
 
 #include <vector>
 
@@ -33,6 +34,37 @@ void EngineFarSide::rejoinChannelSuccess(const std::string &channel, rtc::uid_t 
         m_engine->d->channel = QString::fromStdString(channel);
     }
     deliver("onRejoinChannelSuccess", [channel, uid, elapsed](Handler *h) { h->onRejoinChannelSuccess(channel.c_str(), uid, elapsed); });
+}
+
+void EngineFarSide::linkLost()
+{
+    bool joined = false;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->d->mutex);
+        joined = m_engine->d->joined;
+    }
+    simcore::VideoPainter::clearAll(m_engine->tag(), QStringLiteral("remote "));
+    connectionLost();
+    if (joined)
+        networkQuality(0, kNoNetworkQuality, kNoNetworkQuality);
+}
+
+void EngineFarSide::linkRestored()
+{
+    constexpr int kExcellentQuality = 1;
+    bool joined = false;
+    std::string channel;
+    rtc::uid_t uid = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->d->mutex);
+        joined = m_engine->d->joined;
+        channel = m_engine->d->channel.toStdString();
+        uid = m_engine->d->uid;
+    }
+    if (!joined)
+        return;
+    rejoinChannelSuccess(channel, uid, 0);
+    networkQuality(0, kExcellentQuality, kExcellentQuality);
 }
 
 void EngineFarSide::leftChannel(const rtc::RtcStats &stats)

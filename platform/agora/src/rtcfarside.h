@@ -34,6 +34,8 @@ public:
     void audioDeviceStateChanged(const std::string &deviceId, int deviceType, int deviceState) override;
     void videoDeviceStateChanged(const std::string &deviceId, int deviceType, int deviceState) override;
     void connectionLost() override;
+    void linkLost() override;
+    void linkRestored() override;
     void connectionStateChanged(int state, int reason) override;
     void networkTypeChanged(int type) override;
     void networkQuality(rtc::uid_t uid, int txQuality, int rxQuality) override;

@@ -1,5 +1,7 @@
 #include "danmulive.h"
 
+#include "seethroughwindows.h"
+
 #include "danmusettingspanel.h"
 #include "jsonutil.h"
 
@@ -88,10 +90,7 @@ bool DanmuLive::layerShowsThrough(const QWidget *window)
 {
     // On X the layer's see-through parts need a compositing manager: without
     // one they are drawn black over the whole class.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return QGuiApplication::platformNativeInterface()->nativeResourceForScreen("compositingenabled", screen) != nullptr;
+    return SeeThroughWindows::compositing(window);
 }
 
 void DanmuLive::start(bool show)

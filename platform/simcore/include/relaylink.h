@@ -24,8 +24,19 @@ class RelayConnection;
 class SIMCORE_EXPORT RelayLink
 {
 public:
-    // Runs on the link's own thread; must not block for long.
+    // Runs on the link's own thread; must not block for long. Besides the far
+    // side's events it hears the link's own: kLinkLost once a welcomed link
+    // drops (the cloud is gone: the engine reports a lost connection), and
+    // kLinkRestored once it is welcomed again, after the calls that put the
+    // engine in its rooms went out again (the engine reports it is back).
     using FarSideHandler = std::function<void(const QString &event, const QVariantMap &args)>;
+    static constexpr const char *kLinkLost = "relayLost";
+    static constexpr const char *kLinkRestored = "relayRestored";
+
+    // A call that puts the engine into a room or signs it in, sent again when a
+    // lost relay is reached anew; its leave or sign-out forgets it.
+    static bool isPresenceCall(const QString &method);
+    static bool endsPresence(const QString &method);
 
     // Where every engine of this process connects (ws://host:port/path) and the
     // per-run key the relay accepts. An empty url turns the relay off again.

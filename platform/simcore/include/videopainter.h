@@ -25,7 +25,8 @@ public:
     // window it was last given. `engine` keeps the labels of engines apart. Any thread.
     static void paint(const QString &engine, View view, const QString &label);
     static void clear(const QString &engine, const QString &label);
-    static void clearAll(const QString &engine);
+    // Every label of the engine, or those that start with labelPrefix.
+    static void clearAll(const QString &engine, const QString &labelPrefix = QString());
 
     // The test picture itself: a gradient with the label in its middle. The label
     // is drawn only in a GUI application (text needs fonts).

@@ -83,9 +83,38 @@ void RelayConnection::stop()
     m_thread = nullptr;
 }
 
-void RelayConnection::post(const QByteArray &message)
+void RelayConnection::post(const QByteArray &message, const QString &method)
 {
-    QMetaObject::invokeMethod(this, [this, message] { sendOrKeep(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, message, method] {
+        keepPresence(method, message);
+        sendOrKeep(message);
+    }, Qt::QueuedConnection);
+}
+
+void RelayConnection::keepPresence(const QString &method, const QByteArray &message)
+{
+    if (method.isEmpty())
+        return;
+    if (RelayLink::endsPresence(method)) {
+        // A leave ends the rooms; a sign-out or release ends everything.
+        const bool signsOut = !method.startsWith(QLatin1String("leave")) && method != QLatin1String("exitRoom")
+                              && method != QLatin1String("TIMGroupQuit");
+        for (int i = m_presence.size() - 1; i >= 0; --i) {
+            const QString &kept = m_presence.at(i).first;
+            if (signsOut || !(kept.startsWith(QLatin1String("login")) || kept == QLatin1String("TIMLogin")))
+                m_presence.removeAt(i);
+        }
+        return;
+    }
+    if (!RelayLink::isPresenceCall(method))
+        return;
+    for (int i = 0; i < m_presence.size(); ++i) {
+        if (m_presence.at(i).first == method) {
+            m_presence.removeAt(i);
+            break;
+        }
+    }
+    m_presence.append({method, message});
 }
 
 void RelayConnection::openSocket()
@@ -114,6 +143,12 @@ void RelayConnection::onConnected()
     m_warnedUnreachable = false;
     // The key goes first: the relay drops a link whose first message is anything else.
     m_socket->sendTextMessage(QString::fromUtf8(helloMessage(m_key, m_vendor, m_instance)));
+    if (m_lost) {
+        // A relay that came back knows nothing of this engine: it is told again
+        // where the engine is before anything newer.
+        for (const auto &call : qAsConst(m_presence))
+            m_socket->sendTextMessage(QString::fromUtf8(call.second));
+    }
     const QList<QByteArray> pending = std::move(m_pending);
     m_pending.clear();
     for (const QByteArray &message : pending)
@@ -125,6 +160,7 @@ void RelayConnection::onDisconnected()
     if (m_retryTimer && m_retryTimer->isActive())
         return; // error and disconnect of one attempt
     const bool wasConnected = m_connected;
+    const bool wasWelcomed = m_welcomed;
     m_connected = false;
     m_welcomed = false;
     if (m_socket && m_socket->closeCode() == kRefusedCloseCode) {
@@ -132,6 +168,10 @@ void RelayConnection::onDisconnected()
         qCWarning(lcSimcore).noquote() << "simcore relay: the relay refused the" << m_vendor << "link (wrong key);"
                              << "the engine stays local";
         return;
+    }
+    if (wasWelcomed && !m_lost) {
+        m_lost = true;
+        deliver(QString::fromLatin1(RelayLink::kLinkLost), QVariantMap());
     }
     if (wasConnected || !m_warnedUnreachable) {
         qCWarning(lcSimcore).noquote() << "simcore relay:" << m_vendor << m_instance << "cannot reach"
@@ -153,6 +193,11 @@ void RelayConnection::onTextMessage(const QString &text)
     const QString op = message.value(QStringLiteral("op")).toString();
     if (op == QLatin1String("welcome")) {
         m_welcomed = true;
+        if (m_lost) {
+            m_lost = false;
+            qCInfo(lcSimcore).noquote() << "simcore relay:" << m_vendor << m_instance << "reached the relay again";
+            deliver(QString::fromLatin1(RelayLink::kLinkRestored), QVariantMap());
+        }
     } else if (op == QLatin1String("far")) {
         const QString event = message.value(QStringLiteral("event")).toString();
         if (!event.isEmpty())

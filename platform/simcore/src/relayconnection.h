@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <atomic>
@@ -32,8 +34,9 @@ public:
     void start();
     // Stops the handler, closes the socket and ends the thread. Not from the handler.
     void stop();
-    // Any thread.
-    void post(const QByteArray &message);
+    // Any thread. A presence call (RelayLink::isPresenceCall) is also kept, to
+    // go out again after the relay was lost.
+    void post(const QByteArray &message, const QString &method = QString());
     bool isWelcomed() const { return m_welcomed.load(); }
 
     // Messages kept while the relay cannot be reached; the oldest go beyond this.
@@ -47,6 +50,7 @@ private:
     void onDisconnected();
     void onTextMessage(const QString &text);
     void sendOrKeep(const QByteArray &message);
+    void keepPresence(const QString &method, const QByteArray &message);
     void deliver(const QString &event, const QVariantMap &args);
 
     const QUrl m_url;
@@ -65,6 +69,10 @@ private:
     bool m_connected = false;
     bool m_refused = false;
     bool m_warnedUnreachable = false;
+    // The link was welcomed once and then lost: the next welcome restores it.
+    bool m_lost = false;
+    // The calls that put the engine where it is, in their order, one per method.
+    QList<QPair<QString, QByteArray>> m_presence;
     int m_retryMs = kFirstRetryMs;
     std::atomic<bool> m_welcomed{false};
 };

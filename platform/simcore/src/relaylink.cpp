@@ -108,7 +108,23 @@ void RelayLink::send(const QString &method, const QVariantMap &args)
     const QJsonObject call{{QStringLiteral("op"), QStringLiteral("call")},
                            {QStringLiteral("method"), method},
                            {QStringLiteral("args"), wireValue(args)}};
-    m_connection->post(QJsonDocument(call).toJson(QJsonDocument::Compact));
+    m_connection->post(QJsonDocument(call).toJson(QJsonDocument::Compact), method);
+}
+
+bool RelayLink::isPresenceCall(const QString &method)
+{
+    // Rooms entered and channels joined, and the sign-ins of the signalling engines.
+    return method == QLatin1String("enterRoom") || method == QLatin1String("switchRole")
+           || method == QLatin1String("setClientRole") || method == QLatin1String("switchChannel")
+           || method.startsWith(QLatin1String("join")) || method.startsWith(QLatin1String("login"))
+           || method == QLatin1String("TIMLogin") || method == QLatin1String("TIMGroupJoin");
+}
+
+bool RelayLink::endsPresence(const QString &method)
+{
+    return method == QLatin1String("exitRoom") || method.startsWith(QLatin1String("leave"))
+           || method.startsWith(QLatin1String("logout")) || method == QLatin1String("TIMLogout")
+           || method == QLatin1String("TIMGroupQuit") || method == QLatin1String("release");
 }
 
 bool RelayLink::isWelcomed() const

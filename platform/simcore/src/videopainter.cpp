@@ -142,11 +142,11 @@ void VideoPainter::clear(const QString &engine, const QString &label)
     QMetaObject::invokeMethod(qApp, [key] { delete pictures().take(key).data(); }, Qt::QueuedConnection);
 }
 
-void VideoPainter::clearAll(const QString &engine)
+void VideoPainter::clearAll(const QString &engine, const QString &labelPrefix)
 {
     if (!widgetsAvailable())
         return;
-    const QString prefix = engine + QLatin1Char('\n');
+    const QString prefix = engine + QLatin1Char('\n') + labelPrefix;
     QMetaObject::invokeMethod(qApp, [prefix] {
         auto &map = pictures();
         for (auto it = map.begin(); it != map.end();) {

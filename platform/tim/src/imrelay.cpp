@@ -25,6 +25,9 @@ const simcore::RelayEvents<ImFarSide> &imEvents()
              }},
             {QStringLiteral("systemMessage"), {},
              [](ImFarSide &f, const RelayArgs &a) { f.systemMessage(a.bytes("text")); }},
+            // The link's own events: the SDK signs in again by itself, unseen.
+            {QLatin1String(simcore::RelayLink::kLinkLost), {}, [](ImFarSide &, const RelayArgs &) {}},
+            {QLatin1String(simcore::RelayLink::kLinkRestored), {}, [](ImFarSide &, const RelayArgs &) {}},
         }};
     return events;
 }

@@ -103,6 +103,14 @@ public:
     void connectionLost();
     void tryToReconnect();
     void connectionRecovery();
+    // The cloud's link was lost: no frames arrive any more (the remote videos
+    // stop), the connection is lost and the network reads as none; and back:
+    // the connection recovers and the network reads as excellent.
+    void linkLost();
+    void linkRestored();
+    // The quality a cloud reports while it cannot be reached at all, below the
+    // vendor's scale (0 unknown .. 6 down).
+    static constexpr int kNoNetworkQuality = -1;
     void networkQuality(const QString &localUserId, int localQuality, const QList<QPair<QString, int>> &remote);
     void statistics(const TRTCStatistics &connection, const QVector<TRTCLocalStatistics> &local,
                     const QVector<SimRemoteStats> &remote);
@@ -202,6 +210,8 @@ public:
 private:
     // Counts a remote view call; true when it is only counted (no journal, no picture).
     static bool countedOnly();
+    QString localUserId() const;
+
     void record(const char *method, QVariantMap args = {});
     void answer(const QString &name, std::function<void(ITRTCCloudCallback *)> call);
     SimThread &encoderThread();
@@ -225,6 +235,7 @@ private:
     int m_captureVolume = 100;
     int m_playoutVolume = 100;
     int m_role = Role::Anchor;
+    QString m_localUserId; // of the room entered last
     QString m_recordingPath;
     // Only when the process has a relay: calls go out, the far side comes in.
     std::unique_ptr<CloudRelay> m_relay;

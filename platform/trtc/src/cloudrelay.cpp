@@ -46,6 +46,10 @@ const Events &farSideEvents()
             {QStringLiteral("connectionLost"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.connectionLost(); }},
             {QStringLiteral("tryToReconnect"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.tryToReconnect(); }},
             {QStringLiteral("connectionRecovery"), {}, [](SimulatedCloud &c, const RelayArgs &) { c.connectionRecovery(); }},
+            // The link's own events.
+            {QLatin1String(simcore::RelayLink::kLinkLost), {}, [](SimulatedCloud &c, const RelayArgs &) { c.linkLost(); }},
+            {QLatin1String(simcore::RelayLink::kLinkRestored), {},
+             [](SimulatedCloud &c, const RelayArgs &) { c.linkRestored(); }},
         }};
     return events;
 }

@@ -264,6 +264,29 @@ void SimulatedCloud::connectionRecovery()
     deliver("onConnectionRecovery", [](ITRTCCloudCallback *c) { c->onConnectionRecovery(); });
 }
 
+namespace {
+constexpr int kExcellentQuality = 1;
+} // namespace
+
+QString SimulatedCloud::localUserId() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_localUserId;
+}
+
+void SimulatedCloud::linkLost()
+{
+    simcore::VideoPainter::clearAll(m_tag, QStringLiteral("remote "));
+    connectionLost();
+    networkQuality(localUserId(), kNoNetworkQuality, {});
+}
+
+void SimulatedCloud::linkRestored()
+{
+    connectionRecovery();
+    networkQuality(localUserId(), kExcellentQuality, {});
+}
+
 void SimulatedCloud::networkQuality(const QString &localUserId, int localQuality, const QList<QPair<QString, int>> &remote)
 {
     const std::string local = localUserId.toStdString();
@@ -444,6 +467,7 @@ void SimulatedCloud::enterRoom(const TRTCParams &params, int scene)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_role = params.role;
+        m_localUserId = QString::fromUtf8(params.userId ? params.userId : "");
     }
     const int result = TrtcSimulator::instance()->enterRoomResult();
     answer("onEnterRoom", [result](ITRTCCloudCallback *c) { c->onEnterRoom(result); });

@@ -41,14 +41,21 @@ var Tamso = (function () {
     }
 
     // The signed-in student's login token: from the client, or from the login
-    // page of this browser tab.
+    // page of this browser tab. Asked of the client once per page (the chat
+    // polls for as long as the class lasts, and the client logs each question);
+    // asked again after the service refused it.
+    var clientToken = null;
     function loginToken() {
         if (!inClient())
             return Promise.resolve(sessionStorage.getItem('lgtk') || '');
-        return query('getUserInfo').then(function (reply) {
-            var data = typeof reply.data === 'string' ? parse(reply.data) : (reply.data || {});
-            return (data.header && data.header.lgtk) || '';
-        });
+        if (!clientToken) {
+            clientToken = query('getUserInfo').then(function (reply) {
+                var data = typeof reply.data === 'string' ? parse(reply.data) : (reply.data || {});
+                return (data.header && data.header.lgtk) || '';
+            });
+            clientToken.catch(function () { clientToken = null; });
+        }
+        return clientToken;
     }
 
     // A request to the service's page API with the login token.
@@ -61,6 +68,8 @@ var Tamso = (function () {
             }
             return fetch('/' + path, options);
         }).then(function (response) {
+            if (response.status === 401)
+                clientToken = null;
             return response.json().then(function (reply) {
                 if (!response.ok || reply.code !== 0)
                     throw reply;

@@ -1,6 +1,9 @@
 #include "classroom.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 #include <chrono>
 
@@ -24,6 +27,46 @@ QJsonObject ClassState::toJson() const
             {QStringLiteral("openQuestionId"), openQuestionId},
             {QStringLiteral("redEnvelopeId"), redEnvelopeId},
             {QStringLiteral("linkMic"), linkMic}};
+}
+
+void Classroom::keepStatesIn(const QString &file)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_storeFile = file;
+    // The chat feed's numbers go on growing across starts, so a chat page that
+    // read up to a number of the service before keeps reading this one's.
+    m_nextChatSeq = qMax(m_nextChatSeq, QDateTime::currentMSecsSinceEpoch());
+    QFile stored(file);
+    if (!stored.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject rooms = QJsonDocument::fromJson(stored.readAll()).object();
+    for (auto it = rooms.constBegin(); it != rooms.constEnd(); ++it) {
+        const QJsonObject kept = it.value().toObject();
+        ClassState &state = m_states[it.key()];
+        const QString phase = kept.value(QStringLiteral("phase")).toString();
+        state.phase = phase == QLatin1String("live")   ? ClassState::Phase::Live
+                      : phase == QLatin1String("over") ? ClassState::Phase::Over
+                                                       : ClassState::Phase::Waiting;
+        state.teacherInRoom = kept.value(QStringLiteral("teacherInRoom")).toBool();
+        state.teacherVideo = kept.value(QStringLiteral("teacherVideo")).toBool();
+    }
+}
+
+void Classroom::storeLocked() const
+{
+    if (m_storeFile.isEmpty())
+        return;
+    QJsonObject rooms;
+    for (auto it = m_states.constBegin(); it != m_states.constEnd(); ++it) {
+        rooms.insert(it.key(), QJsonObject{{QStringLiteral("phase"), ClassState::phaseName(it->phase)},
+                                           {QStringLiteral("teacherInRoom"), it->teacherInRoom},
+                                           {QStringLiteral("teacherVideo"), it->teacherVideo}});
+    }
+    QSaveFile file(m_storeFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(rooms).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
 }
 
 ClassState Classroom::state(const QString &liveRoomId) const

@@ -39,6 +39,11 @@ public:
     static constexpr int kMaxChatMessagesPerRoom = 500;
     static constexpr int kMaxJournalEntries = 2000;
 
+    // Where the phase of each class and the teacher's presence and video are
+    // kept, so a service started again on the same data folder (after a crash,
+    // say) goes on with the classes under way: read now, written at each change.
+    void keepStatesIn(const QString &file);
+
     ClassState state(const QString &liveRoomId) const;
     template <class Change>
     ClassState change(const QString &liveRoomId, Change change)
@@ -46,6 +51,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         ClassState &state = m_states[liveRoomId];
         change(state);
+        storeLocked();
         return state;
     }
 
@@ -72,6 +78,8 @@ public:
     void shutdown();
 
 private:
+    void storeLocked() const;
+
     struct ChatEntry {
         qint64 seq;
         QJsonObject message;
@@ -85,6 +93,7 @@ private:
     qint64 m_nextChatSeq = 1;
     qint64 m_nextJournalSeq = 1;
     bool m_stopping = false;
+    QString m_storeFile;
 };
 
 } // namespace localservice

@@ -53,6 +53,7 @@ bool LocalService::start(QString *error)
         return false;
     if (!m_records.open(m_options.dataDir + QStringLiteral("/records.sqlite"), error))
         return false;
+    m_classroom.keepStatesIn(m_options.dataDir + QStringLiteral("/classes.json"));
     if (m_options.lesson == LessonMaking::Make)
         m_media.prepare(m_options.dataDir);
 

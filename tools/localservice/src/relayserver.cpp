@@ -313,7 +313,27 @@ void RelayServer::onCall(Link *link, const QString &method, const QJsonObject &a
         m_classroom.note(liveRoomId, who, QStringLiteral("left the room"), {{QStringLiteral("vendor"), link->vendor}});
         link->room.clear();
     }
-    const QString meaning = meaningOf(method, args);
+    QString meaning = meaningOf(method, args);
+    // Only what changes something reaches the teacher: a class's start puts the
+    // engines in the audience and ends a link that never was, which is no news.
+    if (meaning == QLatin1String("publishing")) {
+        if (link->publishing)
+            meaning.clear();
+        link->publishing = true;
+    } else if (meaning == QLatin1String("stopped publishing")) {
+        if (!link->publishing)
+            meaning.clear();
+        link->publishing = false;
+    } else if (meaning == QLatin1String("hung up") || meaning == QLatin1String("refused the link-mic")) {
+        const bool linked = !liveRoomId.isEmpty() && m_classroom.state(liveRoomId).linkMic != QLatin1String("none")
+                            && m_classroom.state(liveRoomId).linkMic != QLatin1String("refused");
+        if (!linked)
+            meaning.clear();
+        else
+            m_classroom.change(liveRoomId, [&](ClassState &state) {
+                state.linkMic = meaning == QLatin1String("hung up") ? QStringLiteral("none") : QStringLiteral("refused");
+            });
+    }
     if (!meaning.isEmpty()) {
         m_classroom.note(liveRoomId, who, meaning, {{QStringLiteral("vendor"), link->vendor}, {QStringLiteral("call"), method}});
         if (!liveRoomId.isEmpty() && (meaning == QLatin1String("accepted the link-mic")

@@ -72,6 +72,7 @@ private:
         QString instance;
         QString room;
         QString user;
+        bool publishing = false; // the engine sends the student's camera or microphone
     };
 
     void onNewConnection();

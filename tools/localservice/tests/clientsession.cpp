@@ -3,11 +3,17 @@
 #include "clientconfig.h"
 #include "keptlogs.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QRandomGenerator>
+
+#include <sys/un.h>
 
 namespace {
 
@@ -42,7 +48,54 @@ bool addConfigEntries(const QString &file, const QJsonObject &entries, QString *
 
 } // namespace
 
-ClientSession::ClientSession() = default;
+// A short folder name: the hook's socket lies in the folder, under the test's own
+// TMPDIR, and a local socket's whole path must fit in sockaddr_un's sun_path.
+ClientSession::ClientSession(localservice::LessonMaking lesson)
+    : m_lesson(lesson), m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX"))
+{
+}
+
+QList<ClientSession::LogLine> ClientSession::clientLogLines() const
+{
+    // "2026-12-17 22:51:59.230 [critical] text"
+    static const QRegularExpression stamped(
+        QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.\d+ \[(\w+)\] ?(.*)$)"));
+    QList<LogLine> lines;
+    const QDir logDir(m_versionDir + QStringLiteral("/log"));
+    for (const QString &name : logDir.entryList({QStringLiteral("Tamsodesk_*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(logDir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch match = stamped.match(line);
+            if (!match.hasMatch())
+                continue;
+            const QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            lines.append({at.toSecsSinceEpoch(), match.captured(2), match.captured(3)});
+        }
+    }
+    return lines;
+}
+
+QStringList ClientSession::noisyLogLines(int maxPerMinute) const
+{
+    QStringList noisy;
+    QHash<QString, QList<qint64>> seen;
+    for (const LogLine &line : clientLogLines()) {
+        if (line.level == QLatin1String("critical") && line.text.contains(QLatin1String("\"ok\"")))
+            noisy << QStringLiteral("critical for a success: ") + line.text;
+        // Numbers (ids, times, counts) vary; the words repeat.
+        QString words = line.text;
+        words.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("N"));
+        QList<qint64> &times = seen[words];
+        times.append(line.atSecond);
+        while (!times.isEmpty() && times.first() <= line.atSecond - 60)
+            times.removeFirst();
+        if (times.size() == maxPerMinute + 1)
+            noisy << QStringLiteral("more than %1 a minute: ").arg(maxPerMinute) + line.text;
+    }
+    return noisy;
+}
 
 ClientSession::~ClientSession()
 {
@@ -66,7 +119,7 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         *error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_fixture = std::make_unique<ServiceFixture>();
+    m_fixture = std::make_unique<ServiceFixture>(QString(), m_lesson);
     if (!m_fixture->start(error))
         return false;
 
@@ -102,6 +155,10 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
         return false;
 
     const QString hookPath = m_dir.filePath(QStringLiteral("hook"));
+    if (size_t(QFile::encodeName(hookPath).size()) >= sizeof(sockaddr_un::sun_path)) {
+        *error = QStringLiteral("the test hook's socket path is too long for a local socket: ") + hookPath;
+        return false;
+    }
     const quint16 debugPort = freePort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TAMSO_APP_DIR"));

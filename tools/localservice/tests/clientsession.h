@@ -34,7 +34,8 @@ public:
     static constexpr int kStartMs = 90000;
     static constexpr int kStepMs = 30000;
 
-    ClientSession();
+    // The service makes its recorded lesson's clip only when asked (a minute of ffmpeg at most).
+    explicit ClientSession(localservice::LessonMaking lesson = localservice::LessonMaking::Skip);
     // Asks the client to quit (killed when it does not) and keeps its logs
     // for the suite's secret scan.
     ~ClientSession();
@@ -70,6 +71,17 @@ public:
 
     // The client's output and the end of its log files.
     QString logTail();
+    // The client's own log lines (the run's log, without the engines' and the
+    // browser's), each without its time stamp, with the second it was written.
+    struct LogLine {
+        qint64 atSecond = 0;
+        QString level;
+        QString text;
+    };
+    QList<LogLine> clientLogLines() const;
+    // Lines written more than maxPerMinute times within one minute, and
+    // critical lines about a success ("…ok…"): what a class's log must not hold.
+    QStringList noisyLogLines(int maxPerMinute = 10) const;
     // From a test's cleanup: shows logTail() after the first failed test function.
     void showLogAfterAFailure();
 
@@ -80,6 +92,7 @@ public:
     static QString jsText(const QString &text);
 
 private:
+    localservice::LessonMaking m_lesson;
     std::unique_ptr<ServiceFixture> m_fixture;
     QTemporaryDir m_dir;
     QString m_treeDir;

@@ -3,6 +3,7 @@
 #include "clientconfig.h"
 #include "configuremanager.h"
 #include "httputil.h"
+#include "relayserver.h"
 #include "seededsecrets.h"
 
 #include <QEventLoop>
@@ -26,11 +27,30 @@ ServiceFixture::~ServiceFixture()
     HttpUtil::getInstance()->clearCredentials();
 }
 
+void ServiceFixture::kill()
+{
+    if (!m_service)
+        return;
+    m_port = m_service->port();
+    m_relayPort = m_service->relay().port();
+    m_key = m_service->key();
+    m_service->stop();
+    m_service.reset();
+}
+
+bool ServiceFixture::startAgain(QString *error)
+{
+    return start(error);
+}
+
 bool ServiceFixture::start(QString *error)
 {
     localservice::ServiceOptions options;
     options.dataDir = m_dataDir;
     options.lesson = m_lesson;
+    options.port = m_port;
+    options.relayPort = m_relayPort;
+    options.key = m_key;
     m_service = std::make_unique<localservice::LocalService>(options);
     // What the service hands out (login, engine and report tokens, signatures) and
     // the credentials of its data folder are secrets the client's logs never show.

@@ -23,6 +23,11 @@ public:
     ~ServiceFixture();
 
     bool start(QString *error);
+    // The service gone at once (its sockets closed under the client, as a
+    // killed process's are) and started again on the same ports, key and data
+    // folder, as a person starts it again after a crash.
+    void kill();
+    bool startAgain(QString *error);
     localservice::LocalService &service() { return *m_service; }
     QString url(const QString &path) const { return m_service->baseUrl() + path; }
 
@@ -57,5 +62,8 @@ private:
     QTemporaryDir m_dir;
     QString m_dataDir;
     localservice::LessonMaking m_lesson;
+    quint16 m_port = 0;
+    quint16 m_relayPort = 0;
+    QByteArray m_key;
     std::unique_ptr<localservice::LocalService> m_service;
 };

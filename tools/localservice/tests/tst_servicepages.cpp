@@ -1,7 +1,8 @@
 // The service's pages in the browser layer, talking to native code only through
 // the page API: the login page signs in with LOGIN.setLoginData, the course page
 // opens lessons with the opener's commands, the chat page hands the teacher's
-// classroom commands on as page commands, the game page asks for its data.
+// classroom commands on as page commands, the game page asks for its data, and
+// the teacher console speaks Chinese.
 
 #include "servicefixture.h"
 #include "webviewtesthelpers.h"
@@ -35,6 +36,7 @@ private slots:
     void coursePageOpensLessonsWithTheOpenersCommands();
     void chatPageHandsTheTeachersCommandsOn();
     void gamePageAsksForItsData();
+    void consoleSpeaksChinese();
 
 private:
     bool open(const QString &page);
@@ -201,6 +203,28 @@ void TestServicePages::gamePageAsksForItsData()
     QCOMPARE(message.value(QStringLiteral("type")).toString(), QStringLiteral("NATIVE_MESSAGE"));
     QCOMPARE(message.value(QStringLiteral("data")).toObject().value(QStringLiteral("action")).toString(),
              QStringLiteral("GET_USER_JOIN_ROOM_DATA"));
+}
+
+// The teacher console in the teacher's language: the class's doings, who did
+// them and the vendors by their names, no word of the service's own.
+void TestServicePages::consoleSpeaksChinese()
+{
+    QVERIFY(open(QStringLiteral("chat.html?liveRoomId=8001&lessonId=6001")));
+    console("startClass");
+    console("publishVideo");
+    QVERIFY(m_view->loadAndWait(m_fixture->service().consoleUrl()));
+    const QString text = QStringLiteral("document.getElementById('events').textContent");
+    QVERIFY(m_view->waitFor(text + QStringLiteral(".indexOf('开始上课') >= 0 && ") + text
+                            + QStringLiteral(".indexOf('推送视频') >= 0 && ") + text + QStringLiteral(".indexOf('聊天页') >= 0"), 20000));
+    const QString shown = QStringLiteral("[document.getElementById('lesson').textContent, document.getElementById('state').textContent, "
+                                         "document.getElementById('links').textContent, %1].join(' ')").arg(text);
+    QVERIFY(m_view->waitFor(shown + QStringLiteral(".indexOf('腾讯') >= 0 && ") + shown + QStringLiteral(".indexOf('声网') >= 0")));
+    // No English word anywhere the console writes what the service says, but
+    // for the vendors' product names.
+    const QString words = shown + QStringLiteral(".replace(/TRTC|Agora|RTC|RTM/g, '')");
+    const bool chinese = m_view->waitFor(QStringLiteral("!/[A-Za-z]{3,}/.test(") + words + QLatin1Char(')'), 3000);
+    QVERIFY2(chinese, qPrintable(m_view->eval(QStringLiteral("(") + words + QStringLiteral(".match(/[A-Za-z]{3,}/g) || []).join(', ')"))
+                                     .toString()));
 }
 
 WEBVIEW_TEST_MAIN(TestServicePages)

@@ -93,6 +93,12 @@ public:
     {
         log.add(QStringLiteral("onRecvSEIMsg %1 %2").arg(QString::fromUtf8(userId), utf8(message, size)));
     }
+    void onConnectionLost() override { log.add(QStringLiteral("onConnectionLost")); }
+    void onConnectionRecovery() override { log.add(QStringLiteral("onConnectionRecovery")); }
+    void onNetworkQuality(TRTCQualityInfo local, const TRTCQualityInfo *, uint32_t) override
+    {
+        log.add(QStringLiteral("onNetworkQuality %1").arg(local.quality));
+    }
 };
 
 // The Agora RTC engine's handler and its metadata observer (the stream's SEI).
@@ -187,6 +193,9 @@ private slots:
     void oneToOneReachesOnlyTheAddressedStudent_data();
     void oneToOneReachesOnlyTheAddressedStudent();
     void wrongKeyIsRefused();
+    void aClassStartIsNoNewsAndARefusalIs();
+    // Last: it kills the service and starts it again.
+    void theEnginesRejoinAServiceStartedAgain();
 
 private:
     void action(const char *name, const QJsonObject &extra = QJsonObject(), const char *room = "8001");
@@ -549,6 +558,80 @@ void TestSimRelay::wrongKeyIsRefused()
     QVERIFY(!hasLink(QStringLiteral("agora-rtm")));
     QVERIFY(hasLink(QStringLiteral("trtc"))); // the links with the key stay
     service->release(true);
+}
+
+// At a class's start the student's engines take the audience role and end a
+// link that never was: the teacher hears nothing of it. A refused invitation
+// shows as refused.
+void TestSimRelay::aClassStartIsNoNewsAndARefusalIs()
+{
+    QVERIFY(m_cloud);
+    const auto count = [this](const char *what) {
+        return m_fixture->service().classroom().journalOf(QLatin1String(what)).size();
+    };
+    // A call the journal shows after the ones before it on the same link.
+    const auto settle = [&] {
+        const int published = count("publishing");
+        m_cloud->startLocalPreview(0);
+        return QTest::qWaitFor([&] { return count("publishing") > published; }, 10000);
+    };
+    m_cloud->stopLocalPreview();
+    m_cloud->stopLocalAudio();
+    QVERIFY(settle());
+    // Publishing now: one stop is news, the ones after it are not.
+    const int stopped = count("stopped publishing");
+    m_cloud->stopLocalPreview();
+    m_cloud->stopLocalAudio();
+    m_cloud->stopLocalPreview();
+    QVERIFY(settle());
+    QCOMPARE(count("stopped publishing"), stopped + 1);
+    m_cloud->stopLocalPreview();
+    m_cloud->stopLocalAudio();
+
+    // A hang-up of no link (the link-mic is not on) is no news either.
+    const QString hangUp = QStringLiteral(R"({"type": "MICROPHONE_HANGUP","data":{"userprofile":{"tm_id":"20230000001"}}})");
+    QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(hangUp).constData(), ignoreOutcome, nullptr), 0);
+    QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(kHandUp).constData(), ignoreOutcome, nullptr), 0);
+    QTRY_COMPARE(count("raised a hand"), 2);
+    QCOMPARE(count("hung up"), 0);
+
+    action("inviteLinkMic", {{QStringLiteral("tmId"), QStringLiteral("20230000001")}});
+    const QString refuse = QStringLiteral(R"({"type": "MICROPHONE_APP_REJECT","data":{"userprofile":{"tm_id":"20230000001"}}})");
+    QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(refuse).constData(), ignoreOutcome, nullptr), 0);
+    QTRY_VERIFY(journalHas(QStringLiteral("refused the link-mic"), QStringLiteral("8001"), QStringLiteral("tim")));
+    QCOMPARE(m_fixture->service().classroom().state(QStringLiteral("8001")).linkMic, QStringLiteral("refused"));
+}
+
+// The service killed under the engines and started again on its ports: the
+// room engine reports the lost connection and no network, then, once its link
+// is back, the recovery; each engine went back into its room on its own, and
+// the class under way (its teacher's video) reaches it again.
+void TestSimRelay::theEnginesRejoinAServiceStartedAgain()
+{
+    QVERIFY(m_cloud);
+    action("startClass");
+    action("publishVideo");
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onUserVideoAvailable t90001 1")));
+    const int shown = m_trtc.log.matching(QStringLiteral("onUserVideoAvailable t90001 1")).size();
+
+    m_fixture->kill();
+    QTRY_VERIFY_WITH_TIMEOUT(m_trtc.log.has(QStringLiteral("onConnectionLost")), 10000);
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onNetworkQuality -1")));
+
+    QString error;
+    QVERIFY2(m_fixture->startAgain(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(m_trtc.log.has(QStringLiteral("onConnectionRecovery")), 15000);
+    QTRY_VERIFY(m_trtc.log.has(QStringLiteral("onNetworkQuality 1")));
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8001"), QStringLiteral("trtc")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8001"), QStringLiteral("tim")), 10000);
+    // The class was under way with the teacher's video: it shows again, unasked.
+    QTRY_VERIFY(m_trtc.log.matching(QStringLiteral("onUserVideoAvailable t90001 1")).size() > shown);
+    QVERIFY(m_fixture->service().classroom().journalOf(QStringLiteral("publishVideo")).isEmpty());
+    for (const QJsonValue &value : m_fixture->service().relay().links()) {
+        const QJsonObject link = value.toObject();
+        if (link.value(QStringLiteral("vendor")).toString() == QLatin1String("trtc"))
+            QCOMPARE(link.value(QStringLiteral("user")).toString(), QStringLiteral("s20230000001"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimRelay)

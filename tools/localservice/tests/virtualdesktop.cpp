@@ -57,7 +57,7 @@ void VirtualDesktop::stop(QProcess &process)
     }
 }
 
-bool VirtualDesktop::start(const QSize &screen, QString *error)
+bool VirtualDesktop::start(const QSize &screen, QString *error, Compositor compositor)
 {
     m_screen = screen;
     // The server picks a free display and writes its number when it accepts clients.
@@ -93,6 +93,8 @@ bool VirtualDesktop::start(const QSize &screen, QString *error)
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!waitForSelection("WM_S0", m_windowManager, kStartMs, error))
         return false;
+    if (compositor == Compositor::None)
+        return true;
     // Plain compositing without shadows or fades: what is on screen is the windows.
     m_compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
     return waitForSelection("_NET_WM_CM_S0", m_compositor, kStartMs, error);
@@ -202,9 +204,9 @@ QString VirtualDesktop::activeWindowTitle() const
     return titleOf(*static_cast<const xcb_window_t *>(xcb_get_property_value(active.get())));
 }
 
-QStringList VirtualDesktop::shownWindowTitles() const
+QList<unsigned> VirtualDesktop::shownWindows() const
 {
-    QStringList titles;
+    QList<unsigned> shown;
     // Top-level windows are the root's children, or the children of a frame the window manager made.
     QList<xcb_window_t> level{rootOf(m_x)};
     for (int depth = 0; depth < 2; ++depth) {
@@ -220,12 +222,58 @@ QStringList VirtualDesktop::shownWindowTitles() const
                 if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
                     continue;
                 next.append(window);
-                const QString title = titleOf(window);
-                if (!title.isEmpty())
-                    titles.append(title);
+                shown.append(window);
             }
         }
         level = next;
     }
+    return shown;
+}
+
+QStringList VirtualDesktop::shownWindowTitles() const
+{
+    QStringList titles;
+    for (const unsigned window : shownWindows()) {
+        const QString title = titleOf(window);
+        if (!title.isEmpty())
+            titles.append(title);
+    }
     return titles;
+}
+
+QImage VirtualDesktop::grabWindow(const QString &title) const
+{
+    for (const unsigned window : shownWindows()) {
+        if (titleOf(window) != title)
+            continue;
+        auto geometry = owned(xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, window), nullptr));
+        if (!geometry)
+            return QImage();
+        auto reply = owned(xcb_get_image_reply(
+            m_x, xcb_get_image(m_x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+            nullptr));
+        if (!reply || (reply->depth != 24 && reply->depth != 32))
+            return QImage();
+        if (xcb_get_image_data_length(reply.get()) < geometry->width * geometry->height * 4)
+            return QImage();
+        return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, geometry->width * 4,
+                      reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+            .copy();
+    }
+    return QImage();
+}
+
+QRect VirtualDesktop::windowGeometry(const QString &title) const
+{
+    for (const unsigned window : shownWindows()) {
+        if (titleOf(window) != title)
+            continue;
+        auto geometry = owned(xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, window), nullptr));
+        auto origin = owned(xcb_translate_coordinates_reply(
+            m_x, xcb_translate_coordinates(m_x, window, rootOf(m_x), 0, 0), nullptr));
+        if (!geometry || !origin)
+            return QRect();
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    return QRect();
 }

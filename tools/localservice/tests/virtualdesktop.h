@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -21,9 +22,12 @@ public:
     VirtualDesktop();
     ~VirtualDesktop();
 
+    enum class Compositor { Running, None };
+
     // Starts the three and returns once the window manager and the compositor
-    // own their selections on the display.
-    bool start(const QSize &screen, QString *error);
+    // own their selections on the display; without a compositor, the two (as a
+    // desktop without one shows see-through windows: over black).
+    bool start(const QSize &screen, QString *error, Compositor compositor = Compositor::Running);
     // Reads and drives the display the test runs on ($DISPLAY) instead, bare
     // as it is (the run command's virtual display has no window manager).
     bool attach(QString *error);
@@ -42,11 +46,18 @@ public:
 
     // Titles of the top-level windows shown now (mapped, managed or not).
     QStringList shownWindowTitles() const;
+    // What the shown window of that title holds itself, as its program drew
+    // it (before a compositor puts the screen together); null when none shows.
+    QImage grabWindow(const QString &title) const;
+    // Where the shown window of that title lies on the screen; null when none shows.
+    QRect windowGeometry(const QString &title) const;
     // The title of the window the window manager made active.
     QString activeWindowTitle() const;
 
 private:
     QString titleOf(unsigned window) const;
+    // The shown top-level windows (mapped, managed or not), bottom first.
+    QList<unsigned> shownWindows() const;
     bool runTool(const QStringList &arguments, QString *error);
     bool waitForSelection(const char *name, QProcess &owner, int timeoutMs, QString *error);
     void stop(QProcess &process);

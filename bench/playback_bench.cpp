@@ -1,0 +1,462 @@
+// A recorded lesson's video in the three-split playback window, on a display
+// of the benchmark's own (Xvfb), against libvlc driven directly.
+//
+// BM_FirstFrame: from the start of a lesson (the facade's start, the window
+// made before) to the first picture of the video on the screen, against libvlc
+// playing the same clip into a shown native window of the window's size (its
+// instance made before). Goal: ratio at most 1.1.
+// BM_Memory: the resident memory the window adds while it plays the lesson,
+// against an empty frame of its size with libvlc playing in it; the ratio is
+// reported.
+//
+// Every measurement runs in a fresh child process, the two sides alternating,
+// so neither profits from the other's caches or allocator state. The first
+// picture is seen by a thread of its own reading one pixel of the screen in
+// the courseware's part of the picture until it changes.
+
+#include "appdatamanager.h"
+#include "appproperties.h"
+#include "classmanager.h"
+#include "managerwindow.h"
+#include "noninteractivemanager.h"
+#include "soundplayer.h"
+#include "tempappenvironment.h"
+#include "userdatautil.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTimer>
+
+#include "lazyvlc.h"
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+// In the courseware's part of the recorded picture, left of the chat column.
+constexpr int kProbeX = 480;
+constexpr int kProbeY = 500;
+// What a plain widget paints where no video is.
+constexpr uint32_t kBackground = 0xefefef;
+const char *const kLibvlcArguments[] = {"--aout=dummy", "--no-video-title-show", "--quiet"};
+const char *const kMediaOptions[] = {":avcodec-hw=none", ":codec=ffmpeg", ":clock-synchro=0",
+                                     ":network-caching=1500", ":file-caching=1500"};
+constexpr long long kSettleMs = 2000; // memory is read once this much has played
+constexpr unsigned kChildTimeoutS = 90;
+constexpr int kIterations = 8;
+
+std::string g_folder;
+std::string g_downloads;
+std::string g_clip;
+std::string g_display;
+pid_t g_xvfb = -1;
+
+long long residentKb()
+{
+    long long value = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
+                break;
+        std::fclose(status);
+    }
+    return value;
+}
+
+// One pixel of the screen, read on a connection of its own.
+class ScreenProbe
+{
+public:
+    ScreenProbe() : m_connection(xcb_connect(g_display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) == 0)
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~ScreenProbe() { xcb_disconnect(m_connection); }
+
+    uint32_t pixel()
+    {
+        xcb_get_image_cookie_t cookie =
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, kProbeX, kProbeY, 1, 1, ~0u);
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(m_connection, cookie, nullptr);
+        uint32_t value = 0;
+        if (reply) {
+            if (xcb_get_image_data_length(reply) >= 4)
+                std::memcpy(&value, xcb_get_image_data(reply), 4);
+            std::free(reply);
+        }
+        return value & 0xffffffu;
+    }
+
+    // Runs the GUI loop until the pixel is no video's any more (the earlier
+    // clip's window gone and the window below repainted), at most a few seconds.
+    void waitForBackground(uint32_t background)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (differs(pixel(), background) && Clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // Watches from now on: start() takes the pixel as it is, firstChange()
+    // waits for it to differ clearly.
+    void start()
+    {
+        m_before = pixel();
+        m_changedAt = {};
+        m_stop = false;
+        m_thread = std::thread([this] {
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (!m_stop && Clock::now() < deadline) {
+                if (differs(pixel(), m_before)) {
+                    m_changedAt = Clock::now();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    Clock::time_point firstChange()
+    {
+        m_thread.join();
+        return m_changedAt;
+    }
+    bool seen() const { return m_changedAt != Clock::time_point{}; }
+
+private:
+    static bool differs(uint32_t a, uint32_t b)
+    {
+        int sum = 0;
+        for (int shift : {0, 8, 16})
+            sum += std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+        return sum > 60;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    uint32_t m_before = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    Clock::time_point m_changedAt;
+};
+
+struct Sample {
+    long long firstFrameNs = 0;
+    long long growthKb = 0;
+    int ok = 0;
+};
+
+enum class Side { Window, Bare };
+enum class Measure { FirstFrame, Memory };
+
+// Runs the GUI loop until the player reports a play time of at least ms.
+void playUntil(long long ms, const std::function<long long()> &timeMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (timeMs() >= ms)
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
+// The window made (as the facade makes it at a lesson), then the lesson
+// started: the facade opens the video into it and shows it once the video has
+// a length.
+Sample runWindow(Measure measure)
+{
+    Sample sample;
+    TempAppEnvironment env;
+    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
+                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    const long long before = residentKb();
+
+    QMainWindow mainWindow;
+    mainWindow.resize(kScreenWidth, kScreenHeight);
+    mainWindow.show();
+    ManagerWindow::Instance().setMainWindow(&mainWindow);
+    AppDataManager::getInstance()->setClassInfo(
+        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    AppDataManager::getInstance()->setClassChatUrl(QStringLiteral("about:blank"));
+    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
+    AppProperties::recordVideoPath.set(QString::fromStdString(g_clip));
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    auto *window = new ThreeSplitScreenPlaybackWidget(&mainWindow, QStringLiteral("about:blank"));
+    window->setPlaybackHost(facade);
+    facade->setThreeSplitScreenPlaybackWidget(window);
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+
+    ScreenProbe probe;
+    probe.waitForBackground(kBackground);
+    if (measure == Measure::FirstFrame)
+        probe.start();
+    const auto start = Clock::now();
+    facade->showThreeSplitScreenPlaybackWidget(false);
+    if (measure == Measure::FirstFrame) {
+        // The window shows from the GUI loop; the probe watches meanwhile.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (probe.seen() || Clock::now() - start > std::chrono::seconds(30))
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        const Clock::time_point at = probe.firstChange();
+        if (!probe.seen())
+            return sample;
+        sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
+    } else {
+        playUntil(kSettleMs, [player] { return player->GetPlayTime(); });
+        sample.growthKb = residentKb() - before;
+    }
+    sample.ok = player->IsOpen() ? 1 : 0;
+    return sample;
+}
+
+// An empty frame of the window's size, shown, with libvlc playing in it (its
+// instance made before).
+Sample runBare(Measure measure)
+{
+    Sample sample;
+    const long long before = residentKb();
+    QWidget frame;
+    frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    frame.setFixedSize(kScreenWidth, kScreenHeight);
+    frame.setAttribute(Qt::WA_NativeWindow);
+    frame.show();
+    libvlc_instance_t *instance =
+        libvlc_new(int(sizeof kLibvlcArguments / sizeof *kLibvlcArguments), kLibvlcArguments);
+    if (!instance)
+        return sample;
+
+    ScreenProbe probe;
+    probe.waitForBackground(kBackground);
+    if (measure == Measure::FirstFrame)
+        probe.start();
+    const auto start = Clock::now();
+    const std::string location = "file://" + g_clip;
+    libvlc_media_t *media = libvlc_media_new_location(instance, location.c_str());
+    for (const char *option : kMediaOptions)
+        libvlc_media_add_option(media, option);
+    libvlc_media_player_t *player = libvlc_media_player_new_from_media(media);
+    libvlc_media_release(media);
+    libvlc_video_set_mouse_input(player, 0);
+    libvlc_video_set_key_input(player, 0);
+    libvlc_media_player_set_xwindow(player, uint32_t(frame.winId()));
+    libvlc_media_player_play(player);
+    if (measure == Measure::FirstFrame) {
+        const Clock::time_point at = probe.firstChange();
+        if (probe.seen()) {
+            sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
+            sample.ok = 1;
+        }
+    } else {
+        playUntil(kSettleMs, [player] { return (long long)libvlc_media_player_get_time(player); });
+        sample.growthKb = residentKb() - before;
+        sample.ok = 1;
+    }
+    libvlc_media_player_stop(player);
+    libvlc_media_player_release(player);
+    libvlc_release(instance);
+    return sample;
+}
+
+Sample measure(Side side, Measure what)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        alarm(kChildTimeoutS);
+        setenv("DISPLAY", g_display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        int argc = 1;
+        char name[] = "playback_bench";
+        char *argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // As the client: only what asks for a native window gets one.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        QApplication app(argc, argv); // both sides carry the same Qt baseline
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+        const Sample sample = side == Side::Window ? runWindow(what) : runBare(what);
+        const ssize_t written = write(channel[1], &sample, sizeof sample);
+        _exit(written == ssize_t(sizeof sample) ? 0 : 1);
+    }
+    close(channel[1]);
+    Sample sample;
+    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
+        sample = {};
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return sample;
+}
+
+struct Totals {
+    double value = 0;
+    int runs = 0;
+    double mean() const { return runs ? value / runs : 0; }
+};
+Totals g_frame[2];
+Totals g_memory[2];
+
+// The two sides alternate within one benchmark: a busy machine slows both alike.
+void BM_FirstFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (Side side : {Side::Bare, Side::Window}) {
+            const Sample sample = measure(side, Measure::FirstFrame);
+            if (!sample.ok) {
+                state.SkipWithError("no picture came");
+                return;
+            }
+            Totals &totals = g_frame[side == Side::Window ? 0 : 1];
+            totals.value += double(sample.firstFrameNs) / 1e6;
+            ++totals.runs;
+        }
+    }
+    state.counters["window_ms"] = g_frame[0].mean();
+    state.counters["bare_libvlc_ms"] = g_frame[1].mean();
+    state.counters["ratio"] = g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0;
+}
+
+void BM_Memory(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (Side side : {Side::Bare, Side::Window}) {
+            const Sample sample = measure(side, Measure::Memory);
+            if (!sample.ok) {
+                state.SkipWithError("the video did not play");
+                return;
+            }
+            Totals &totals = g_memory[side == Side::Window ? 0 : 1];
+            totals.value += double(sample.growthKb) / 1024.0;
+            ++totals.runs;
+        }
+    }
+    state.counters["window_MB"] = g_memory[0].mean();
+    state.counters["bare_libvlc_MB"] = g_memory[1].mean();
+    state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
+}
+
+// A display number of its own: a server that cannot have the number it was
+// given ends, and the next number is tried (asking the server to choose may
+// hand out a number whose socket another server still holds).
+bool startDisplay()
+{
+    const int first = 300 + int(getpid() % 500);
+    for (int number = first; number < first + 40; ++number) {
+        int channel[2];
+        if (pipe(channel) != 0)
+            return false;
+        const pid_t server = fork();
+        if (server == 0) {
+            close(channel[0]);
+            const std::string display = ":" + std::to_string(number);
+            const std::string fd = std::to_string(channel[1]);
+            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(channel[1]);
+        char written[16] = {};
+        const ssize_t got = server > 0 ? read(channel[0], written, sizeof written - 1) : -1;
+        close(channel[0]);
+        if (got > 0 && std::atoi(written) == number) {
+            g_xvfb = server;
+            g_display = ":" + std::to_string(number);
+            return true;
+        }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    return false;
+}
+
+bool makeClip()
+{
+    char folder[] = "/tmp/playback_bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return false;
+    g_folder = folder;
+    g_downloads = g_folder + "/downloads";
+    g_clip = g_downloads + "/lesson.mp4";
+    const std::string command = "mkdir -p '" + g_downloads +
+        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
+        "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
+        "-shortest '" + g_clip + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+void cleanUp()
+{
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+    if (!g_folder.empty()) {
+        const std::string command = "rm -rf '" + g_folder + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", g_folder.c_str());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstFrame)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Iterations(kIterations / 2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!makeClip() || !startDisplay()) {
+        std::fprintf(stderr, "the clip or the display could not be made\n");
+        cleanUp();
+        return 1;
+    }
+    // Warms the page cache and libvlc's plugin cache for both sides; not counted.
+    measure(Side::Bare, Measure::FirstFrame);
+    measure(Side::Window, Measure::FirstFrame);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("first frame:  window %.1f ms, bare libvlc %.1f ms, ratio %.3f (goal <= 1.1)\n", g_frame[0].mean(),
+                g_frame[1].mean(), g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0.0);
+    std::printf("memory:       window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n", g_memory[0].mean(),
+                g_memory[1].mean(), g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0.0);
+    cleanUp();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "noninteractiveplayertitlewidget.h"
+
+NoninteractivePlayerTitleWidget::NoninteractivePlayerTitleWidget(QWidget *parent) : ThreeSplitScreenTitleWidget(parent)
+{
+}
+
+NoninteractivePlayerTitleWidget::~NoninteractivePlayerTitleWidget() = default;

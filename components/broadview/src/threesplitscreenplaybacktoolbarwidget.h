@@ -1,0 +1,14 @@
+#pragma once
+
+#include "playbacktoolbarbase.h"
+
+class ThreeSplitScreenPlaybackWidget;
+
+// The three-split recorded lesson's toolbar: the kit's, with the mark list.
+class ThreeSplitScreenPlaybackToolBarWidget : public PlaybackToolBarBase
+{
+    Q_OBJECT
+public:
+    explicit ThreeSplitScreenPlaybackToolBarWidget(ThreeSplitScreenPlaybackWidget *window);
+    ~ThreeSplitScreenPlaybackToolBarWidget() override;
+};

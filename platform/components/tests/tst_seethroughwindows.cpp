@@ -1,0 +1,136 @@
+// See-through windows where no compositor shows what lies under them: a pop-up
+// is drawn on an opaque plate instead of black, and an overlay as large as the
+// screen is cut to the pop-ups it carries and what it paints itself, so the
+// class under it stays in sight.
+
+#include "seethroughwindows.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// An overlay that paints a coin of its own over a see-through darkening.
+class PaintingOverlay : public QWidget
+{
+public:
+    PaintingOverlay() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    QRect coin;
+    bool darkening = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (darkening)
+            painter.fillRect(rect(), QColor(0, 0, 0, 150));
+        if (!coin.isEmpty())
+            painter.fillRect(coin, QColor(0xff, 0xb0, 0x00));
+    }
+};
+
+} // namespace
+
+class TestSeeThroughWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SeeThroughWindows::install(); }
+    void cleanup() { SeeThroughWindows::setCompositingForTest(-1); }
+
+    void aPopUpLiesOnAPlateWithoutACompositor_data()
+    {
+        QTest::addColumn<int>("compositing");
+        QTest::addColumn<bool>("plate");
+        QTest::newRow("no compositor") << 0 << true;
+        QTest::newRow("compositor") << 1 << false;
+    }
+
+    void aPopUpLiesOnAPlateWithoutACompositor()
+    {
+        QFETCH(int, compositing);
+        QFETCH(bool, plate);
+        SeeThroughWindows::setCompositingForTest(compositing);
+        QWidget popUp(nullptr, Qt::FramelessWindowHint | Qt::Dialog);
+        popUp.setAttribute(Qt::WA_TranslucentBackground);
+        popUp.resize(200, 120);
+        popUp.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popUp));
+        const QImage picture = popUp.grab().toImage();
+        const QRgb corner = picture.pixel(2, 2);
+        if (plate)
+            QCOMPARE(corner, SeeThroughWindows::kOpaquePlate);
+        else
+            QCOMPARE(qAlpha(corner), 0);
+    }
+
+    void anOverlayIsCutToItsPopUps()
+    {
+        SeeThroughWindows::setCompositingForTest(0);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QWidget overlay(nullptr, Qt::FramelessWindowHint | Qt::Dialog);
+        overlay.setAttribute(Qt::WA_TranslucentBackground);
+        overlay.setFixedSize(screen);
+        // A see-through layer over all of it, as the classroom's overlay has.
+        auto *layer = new QWidget(&overlay);
+        auto *layout = new QVBoxLayout(&overlay);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(layer);
+        auto *popUp = new QWidget(&overlay);
+        popUp->setGeometry(100, 80, 200, 100);
+        popUp->hide();
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        // Nothing to show: the overlay keeps out of the way.
+        QTRY_COMPARE(overlay.mask(), QRegion(0, 0, 1, 1));
+        popUp->show();
+        QTRY_COMPARE(overlay.mask(), QRegion(100, 80, 200, 100));
+        popUp->move(300, 200);
+        QTRY_COMPARE(overlay.mask(), QRegion(300, 200, 200, 100));
+    }
+
+    // A coin the overlay paints itself, not a child of its: it shows too.
+    void anOverlayKeepsWhatItPaints()
+    {
+        SeeThroughWindows::setCompositingForTest(0);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        PaintingOverlay overlay;
+        overlay.setFixedSize(screen);
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        QTRY_COMPARE(overlay.mask(), QRegion(0, 0, 1, 1));
+        overlay.coin = QRect(400, 300, 60, 40);
+        overlay.update();
+        QTRY_COMPARE(overlay.mask(), QRegion(overlay.coin));
+        // Its see-through darkening is no part of it.
+        overlay.darkening = true;
+        overlay.update();
+        QTest::qWait(3 * 200);
+        QCOMPARE(overlay.mask(), QRegion(overlay.coin));
+    }
+
+    void anOrdinaryWindowIsLeftAlone()
+    {
+        SeeThroughWindows::setCompositingForTest(0);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QWidget window;
+        window.setFixedSize(screen);
+        auto *child = new QWidget(&window);
+        child->setGeometry(10, 10, 50, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(window.mask().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSeeThroughWindows)
+#include "tst_seethroughwindows.moc"

@@ -1,0 +1,342 @@
+// A recorded three-split lesson end to end on a virtual display: the client,
+// laid out as installed and configured against a local service of the test's
+// own, signs in, opens the marked recorded lesson from the course page and
+// plays the service's clip through the real player beside the recording's
+// chat page. The clip's SEI replays the question card at 2 s (answered through
+// the test hook as a student would), the red envelope at 10 s (drawn) and the
+// classroom test at 15 s (its page told it is a replay); the lesson plays to
+// its end and is closed, and the course page hears of it; opened again, the
+// player comes in front of the course page. The service's
+// records hold the join, the answer, the draw, one watched range over the clip
+// and the quit. The lesson whose video is gone shows the box and no player.
+// Pictures of the screen are kept in the output folder.
+
+#include "clientsession.h"
+#include "virtualdesktop.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kMarkedLesson = QStringLiteral("6005");
+const QString kMissingLesson = QStringLiteral("6006");
+const QString kWindowClass = QStringLiteral("ThreeSplitScreenPlaybackWidget");
+const QString kCannotPlay = QStringLiteral("无法正确加载视频,请尝试关闭播放器重新打开！");
+constexpr int kStepMs = ClientSession::kStepMs;
+// The clip's length and how far short of it the watched range may end, in
+// whole seconds as the range is posted.
+constexpr int kClipSeconds = 20;
+constexpr int kEndSlackSeconds = 1;
+
+// On the test's 1600 x 1000 display the recorded picture fills the width and is
+// centred: the courseware's part of it, away from the floating bars, and the
+// chat page over the empty area below the teacher's picture.
+const QRect kCoursewareSample(100, 200, 1000, 600);
+const QRect kChat(1200, 350, 400, 600);
+// The courseware's part above the question card, which opens near the bottom.
+const QRect kAboveTheCard(100, 200, 1000, 300);
+
+// The share of samples (a 20 x 20 grid) that differ between two pictures of a region.
+double changed(const QImage &before, const QImage &after, const QRect &region)
+{
+    int all = 0;
+    int differing = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
+            if (!before.rect().contains(at) || !after.rect().contains(at))
+                continue;
+            ++all;
+            const QColor a = before.pixelColor(at);
+            const QColor b = after.pixelColor(at);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
+                ++differing;
+        }
+    }
+    return all ? double(differing) / all : 0.0;
+}
+
+} // namespace
+
+// Skips a step whose road an earlier step did not open.
+#define REQUIRE_REACHED(step)                                                                                          \
+    if (m_reached < (step))                                                                                            \
+    QSKIP("an earlier step did not open this road")
+
+class TestPlaybackEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void signIn();
+    void markedLessonOpensThePlayer();
+    void videoPlaysBesideTheChat();
+    void questionCardAt2sIsAnswered();
+    void redEnvelopeAt10sIsDrawn();
+    void classroomTestAt15sIsAReplay();
+    void lessonPlaysToItsEnd();
+    void closingTellsTheCoursePage();
+    void openedAgainThePlayerComesInFront();
+    void lessonWithoutItsVideoShowsTheBox();
+
+private:
+    int records(const char *kind) { return m_session->records(QLatin1String(kind)); }
+    QList<QJsonObject> bodies(const char *kind);
+    QStringList dataPoints();
+    bool attach(const QString &page);
+    QJsonValue evaluate(const QString &expression);
+    bool openLesson(const QString &lessonId);
+    QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
+
+    std::unique_ptr<ClientSession> m_session;
+    VirtualDesktop m_screen;
+    int m_reached = 0;
+};
+
+QList<QJsonObject> TestPlaybackEndToEnd::bodies(const char *kind)
+{
+    QList<QJsonObject> found;
+    for (const auto &row : m_session->fixture().service().records().rows(QLatin1String(kind)))
+        found << row.body;
+    return found;
+}
+
+QStringList TestPlaybackEndToEnd::dataPoints()
+{
+    QStringList actions;
+    for (const QJsonObject &body : bodies("dataPoint"))
+        actions << body.value(QStringLiteral("actionType")).toString();
+    return actions;
+}
+
+bool TestPlaybackEndToEnd::attach(const QString &page)
+{
+    QString error;
+    return eventually([&] { return !m_session->page().findPage(page).isEmpty(); }, kStepMs)
+           && m_session->page().attach(page, &error);
+}
+
+QJsonValue TestPlaybackEndToEnd::evaluate(const QString &expression)
+{
+    QString error;
+    return m_session->page().evaluate(expression, &error);
+}
+
+bool TestPlaybackEndToEnd::openLesson(const QString &lessonId)
+{
+    if (!attach(QStringLiteral("/page/course.html")))
+        return false;
+    const QString button = QStringLiteral("document.querySelector('button[data-lesson-id=\"%1\"]')").arg(lessonId);
+    return eventually([&] { return evaluate(QStringLiteral("!!") + button).toBool(); }, kStepMs)
+           && evaluate(button + QStringLiteral(".click(), true")).toBool();
+}
+
+void TestPlaybackEndToEnd::initTestCase()
+{
+    QVERIFY(QDir().mkpath(outputDir()));
+    m_session = std::make_unique<ClientSession>(localservice::LessonMaking::Make);
+    QString error;
+    QVERIFY2(m_session->start(&error), qPrintable(error));
+    QVERIFY2(m_session->fixture().service().media().waitUntilReady(ClientSession::kStartMs), "the service made no clip");
+    QVERIFY2(m_screen.attach(&error), qPrintable(error));
+}
+
+void TestPlaybackEndToEnd::cleanupTestCase()
+{
+    m_session.reset();
+}
+
+void TestPlaybackEndToEnd::cleanup()
+{
+    m_session->showLogAfterAFailure();
+}
+
+void TestPlaybackEndToEnd::signIn()
+{
+    QString error;
+    QVERIFY2(m_session->signIn(&error), qPrintable(error));
+    m_reached = 1;
+}
+
+void TestPlaybackEndToEnd::markedLessonOpensThePlayer()
+{
+    REQUIRE_REACHED(1);
+    QVERIFY(openLesson(kMarkedLesson));
+    QString error;
+    QVERIFY2(m_session->hook().await(kWindowClass, true, kStepMs, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(dataPoints(), QStringList{QStringLiteral("join_live_room")}, kStepMs);
+    // The loading animation went with the video's length.
+    QVERIFY2(m_session->hook().await(QStringLiteral("LoginProgressDialog"), false, kStepMs, &error), qPrintable(error));
+    m_reached = 2;
+}
+
+void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
+{
+    REQUIRE_REACHED(2);
+    // The video moves on in the courseware's part of the picture.
+    QImage first = m_screen.grab();
+    QImage later;
+    QVERIFY(eventually([&] {
+        later = m_screen.grab();
+        return changed(first, later, kCoursewareSample) > 0.2;
+    }, kStepMs));
+    later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
+    // The recording's chat page lies over the empty area and follows the video's second.
+    QVERIFY(attach(QStringLiteral("/page/chat.html")));
+    QVERIFY(eventually([&] { return evaluate(QStringLiteral("Number(document.body.dataset.shownUntil || -1)")).toInt() >= 1; },
+                       kStepMs));
+    const QJsonObject place = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), QStringLiteral("CefView")}});
+    QCOMPARE(QRect(place.value(QStringLiteral("x")).toInt(), place.value(QStringLiteral("y")).toInt(),
+                   place.value(QStringLiteral("width")).toInt(), place.value(QStringLiteral("height")).toInt()),
+             kChat);
+    m_reached = 3;
+}
+
+void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
+{
+    REQUIRE_REACHED(3);
+    QString error;
+    QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
+    // The lesson stays in front and plays on above the card: the course page does not come over it.
+    const QImage first = m_screen.grab();
+    QImage later;
+    const bool playsOn = eventually([&] {
+        later = m_screen.grab();
+        return changed(first, later, kAboveTheCard) > 0.2;
+    }, kStepMs);
+    later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
+    QVERIFY2(playsOn, "the video does not show while the card is open");
+    QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
+             qPrintable(error));
+    QVERIFY(eventually([this] {
+        return m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButtonSubmit"));
+    }, kStepMs));
+    QTRY_COMPARE_WITH_TIMEOUT(records("answer"), 1, kStepMs);
+    const QJsonObject answer = bodies("answer").first();
+    QCOMPARE(answer.value(QStringLiteral("problemId")).toString(), QStringLiteral("replay-1"));
+    QVERIFY(answer.value(QStringLiteral("right")).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("answer")), kStepMs);
+    m_reached = 4;
+}
+
+void TestPlaybackEndToEnd::redEnvelopeAt10sIsDrawn()
+{
+    REQUIRE_REACHED(4);
+    QString error;
+    QVERIFY2(m_session->hook().await(QStringLiteral("RedEnvelopeWidget"), true, kStepMs, &error), qPrintable(error));
+    m_screen.grab().save(outputDir() + QStringLiteral("/red-envelope.png"), "PNG");
+    QVERIFY(eventually([this] {
+        return m_session->hook()
+            .request(QStringLiteral("press"), {{QStringLiteral("class"), QStringLiteral("RedEnvelopeWidget")},
+                                               {QStringLiteral("rect"), QStringLiteral("openButtonRect")}})
+            .value(QStringLiteral("ok"))
+            .toBool();
+    }, kStepMs));
+    QTRY_COMPARE_WITH_TIMEOUT(records("redEnvelopeDraw"), 1, kStepMs);
+    m_reached = 5;
+}
+
+void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
+{
+    REQUIRE_REACHED(5);
+    QVERIFY(attach(QStringLiteral("/page/test.html")));
+    QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.videoType")).toString() == QLatin1String("record"); },
+                       kStepMs));
+    // The test page lies over the video: the courseware's part stands still while the clip plays on.
+    QImage later = m_screen.grab();
+    const bool shown = eventually([&] {
+        const QImage earlier = later;
+        later = m_screen.grab();
+        return changed(earlier, later, kAboveTheCard) < 0.02;
+    }, kStepMs);
+    later.save(outputDir() + QStringLiteral("/classroom-test.png"), "PNG");
+    QVERIFY2(shown, "the test page does not show over the video");
+    m_reached = 6;
+}
+
+void TestPlaybackEndToEnd::lessonPlaysToItsEnd()
+{
+    REQUIRE_REACHED(6);
+    // At the end one range over the whole clip is posted, before the player stops.
+    QTRY_COMPARE_WITH_TIMEOUT(records("playbackRange"), 1, kStepMs);
+    const QJsonObject range = bodies("playbackRange").first();
+    QCOMPARE(range.value(QStringLiteral("lessonId")).toVariant().toString(), kMarkedLesson);
+    const int start = range.value(QStringLiteral("playRangeStart")).toInt(-1);
+    const int end = range.value(QStringLiteral("playRangeEnd")).toInt(-1);
+    QVERIFY2(start == 0 && end >= kClipSeconds - kEndSlackSeconds,
+             qPrintable(QStringLiteral("%1 to %2").arg(start).arg(end)));
+    m_screen.grab().save(outputDir() + QStringLiteral("/ended.png"), "PNG");
+    m_reached = 7;
+}
+
+void TestPlaybackEndToEnd::closingTellsTheCoursePage()
+{
+    REQUIRE_REACHED(7);
+    QString error;
+    QVERIFY2(m_session->hook().click(QStringLiteral("NoninteractivePlayerTitleWidget"), QStringLiteral("pushButtonClose"), &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().await(kWindowClass, false, kStepMs, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(dataPoints(),
+                              (QStringList{QStringLiteral("join_live_room"), QStringLiteral("answer"),
+                                           QStringLiteral("quit_live_room")}),
+                              kStepMs);
+    QVERIFY(attach(QStringLiteral("/page/course.html")));
+    QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.playerClosed")).toString() == kMarkedLesson; },
+                       kStepMs));
+    // Nothing more was watched after the end.
+    QCOMPARE(records("playbackRange"), 1);
+    m_reached = 8;
+}
+
+void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
+{
+    REQUIRE_REACHED(8);
+    // The same window again, over the course page the close brought forward.
+    QVERIFY(openLesson(kMarkedLesson));
+    QString error;
+    QVERIFY2(m_session->hook().await(kWindowClass, true, kStepMs, &error), qPrintable(error));
+    QImage later = m_screen.grab();
+    const bool plays = eventually([&] {
+        const QImage earlier = later;
+        later = m_screen.grab();
+        return changed(earlier, later, kCoursewareSample) > 0.2;
+    }, kStepMs);
+    later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
+    QVERIFY2(plays, "the video does not show in front the second time");
+    QVERIFY2(m_session->hook().click(QStringLiteral("NoninteractivePlayerTitleWidget"), QStringLiteral("pushButtonClose"), &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().await(kWindowClass, false, kStepMs, &error), qPrintable(error));
+}
+
+void TestPlaybackEndToEnd::lessonWithoutItsVideoShowsTheBox()
+{
+    REQUIRE_REACHED(1);
+    const int quits = dataPoints().count(QStringLiteral("quit_live_room"));
+    QVERIFY(openLesson(kMissingLesson));
+    QString error;
+    QVERIFY2(m_session->hook().await(QStringLiteral("MessageBoxDiallog"), true, kStepMs, &error), qPrintable(error));
+    const QJsonArray texts =
+        m_session->hook().request(QStringLiteral("texts"), {{QStringLiteral("class"), QStringLiteral("MessageBoxDiallog")}})
+            .value(QStringLiteral("texts"))
+            .toArray();
+    QVERIFY2(texts.contains(kCannotPlay), QJsonDocument(texts).toJson(QJsonDocument::Compact).constData());
+    m_screen.grab().save(outputDir() + QStringLiteral("/video-missing.png"), "PNG");
+    QVERIFY2(m_session->hook().await(kWindowClass, false, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("LoginProgressDialog"), false, kStepMs, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(dataPoints().count(QStringLiteral("quit_live_room")), quits + 1, kStepMs);
+    QVERIFY2(m_session->hook().click(QStringLiteral("MessageBoxDiallog"), QStringLiteral("pushButtonKnow"), &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("MessageBoxDiallog"), false, kStepMs, &error), qPrintable(error));
+}
+
+QTEST_MAIN(TestPlaybackEndToEnd)
+#include "tst_playbackendtoend.moc"
