@@ -3,11 +3,11 @@
 #include "commandbody.h"
 #include "imsdkwrap.h"
 #include "imwraptmcallback.h"
+#include "lazytim.h"
 #include "linkmicoutcome.h"
 #include "personaldispatch.h"
 #include "senderguard.h"
 #include "signalvocabulary.h"
-#include "timsdk.h"
 
 #include <json/json.h>
 
