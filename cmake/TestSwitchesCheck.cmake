@@ -3,7 +3,8 @@
 #         -DCONFIG_DIR=<client config> -DOUT_DIR=<scratch folder> -P TestSwitchesCheck.cmake
 # Lays the product out with the run command's own script, reads the symbol table
 # of the laid-out Tamsodesk and update (nm -C) and their bytes, and fails on any
-# name of a test switch or any of their environment variables. The test variants
+# name of a test switch or any of their environment variables. The frame's host,
+# never laid out, is read where it is built (BIN_DIR/tamsohost). The test variants
 # in BIN_DIR are read the same way and must show them: the check sees what it
 # looks for, and a stripped program (no symbols to judge) fails.
 
@@ -21,6 +22,9 @@ set(client_switches "ClientTestHook" "ModalBoxLog" "installTestSwitches")
 set(client_variables "TAMSO_TEST_HOOK" "TAMSO_TEST_MODALBOX_LOG")
 set(update_switches "ScriptedPresses" "installTestSwitches")
 set(update_variables "TAMSO_TEST_UPDATE_PRESS")
+# The host's variant holds the client's switches and one of its own.
+set(host_switches ${client_switches} "installHostTestSwitches")
+set(host_variables ${client_variables} "TAMSO_TEST_REPORT_INTERVALS")
 
 # out_found: the switch names and variables found in the program.
 function(switches_in program names variables out_found)
@@ -66,16 +70,23 @@ if(NOT result EQUAL 0)
 endif()
 
 set(failures)
-foreach(program client update)
+foreach(program client update host)
   if(program STREQUAL "client")
     set(file Tamsodesk)
-  else()
+  elseif(program STREQUAL "update")
     set(file update)
+  else()
+    set(file tamsohost)
   endif()
-  switches_in("${OUT_DIR}/${version}/${file}" "${${program}_switches}" "${${program}_variables}" found)
+  if(program STREQUAL "host")
+    set(product "${BIN_DIR}/${file}")
+  else()
+    set(product "${OUT_DIR}/${version}/${file}")
+  endif()
+  switches_in("${product}" "${${program}_switches}" "${${program}_variables}" found)
   if(found)
     list(JOIN found ", " names)
-    list(APPEND failures "the laid-out ${file} holds ${names}")
+    list(APPEND failures "${product} holds ${names}")
   endif()
   switches_in("${BIN_DIR}/${file}_testvariant" "${${program}_switches}" "${${program}_variables}" found)
   foreach(expected ${${program}_switches} ${${program}_variables})
@@ -90,4 +101,4 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "Test switches where none may be:\n  ${text}")
 endif()
-message(STATUS "No test switch in the laid-out Tamsodesk and update")
+message(STATUS "No test switch in the laid-out Tamsodesk and update, nor in tamsohost")

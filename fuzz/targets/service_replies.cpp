@@ -88,6 +88,14 @@ const SmallReply kSmallReplies[] = {
          return ok;
      }, {"records"}},
     {"getLoginStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getLoginStatus(&r, out); }, {}},
+    // The stored login record the frame copies: every key, "grad" an int, the others texts.
+    {"getLoginData", [](const QByteArray &r, ReplyMap *out) {
+         const bool ok = JsonUtil::getLoginData(&r, out);
+         FUZZ_CHECK(out->value(QStringLiteral("grad")).userType() == QMetaType::Int, "a grade that is no int");
+         for (const char *key : {"lgtk", "tmid", "stage", "mobile"})
+             FUZZ_CHECK(out->value(QLatin1String(key)).userType() == QMetaType::QString, "a login key that is no text");
+         return ok;
+     }, {"lgtk", "tmid", "stage", "grad", "mobile"}},
     {"screenShotBound", [](const QByteArray &r, ReplyMap *out) {
          out->insert(QStringLiteral("bound"), HttpUtil::screenShotBound(r));
          return true;

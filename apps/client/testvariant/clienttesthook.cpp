@@ -1,6 +1,6 @@
 #include "clienttesthook.h"
 
-#include "tamsodesklogging.h"
+#include "testhooklogging.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,11 +41,11 @@ bool ClientTestHook::installFromEnvironment()
         return false;
     auto *hook = new ClientTestHook(qApp);
     if (!QDir::isAbsolutePath(path) || !hook->listen(path)) {
-        qCWarning(lcTamsodesk) << "test hook: cannot listen on the socket named by" << kEnvironmentVariable;
+        qCWarning(lcTestHook) << "test hook: cannot listen on the socket named by" << kEnvironmentVariable;
         delete hook;
         return false;
     }
-    qCWarning(lcTamsodesk) << "test hook: listening; the client can be driven from outside";
+    qCWarning(lcTestHook) << "test hook: listening; the client can be driven from outside";
     return true;
 }
 
@@ -66,7 +66,7 @@ bool ClientTestHook::listen(const QString &path)
     const QByteArray encoded = QFile::encodeName(path);
     if (::lstat(encoded.constData(), &status) == 0) {
         if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid()) {
-            qCWarning(lcTamsodesk) << "test hook: the path is taken by something that is not this user's socket";
+            qCWarning(lcTestHook) << "test hook: the path is taken by something that is not this user's socket";
             return false;
         }
         if (::unlink(encoded.constData()) != 0)

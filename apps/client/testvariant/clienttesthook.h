@@ -2,7 +2,7 @@
 
 // Only in the test variant of the client (Tamsodesk_testvariant): with the
 // environment variable TAMSO_TEST_HOOK naming a local socket (an absolute
-// path), the client listens there, for its own user only, and a test drives
+// path), the program listens there, for its own user only, and a test drives
 // its native windows through it with one JSON object per line,
 // {"id", "op", ...}, answered by {"id", "ok", ...}:
 //   await   {"class", "visible"}  answers once a widget of that class is

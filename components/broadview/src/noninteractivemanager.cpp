@@ -5,13 +5,12 @@
 #include "broadviewlogging.h"
 #include "chatcefview.h"
 #include "classmanager.h"
+#include "classroomnotice.h"
 #include "classroomscreen.h"
-#include "configuremanager.h"
 #include "httputil.h"
 #include "interactionmanager.h"
 #include "loginprogressdialog.h"
 #include "managerwindow.h"
-#include "messageboxdiallog.h"
 #include "pacelogreport.h"
 #include "playbackvideo.h"
 #include "progressreportsection.h"
@@ -225,16 +224,7 @@ void NoninteractiveManager::failPlayback(Layout layout, const char *why)
     startDataPointRepointThread(DataPointReport::QuitLiveRoom);
     showMainWidget();
     // Told once the caller (a page command, an engine signal) has returned.
-    QTimer::singleShot(0, this, [] {
-        QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-        MessageBoxDiallog box(mainWindow, QString::fromUtf8(kCannotPlayText));
-        // In the middle of the screen that shows the client.
-        const QRect screen = ClassroomScreen::geometry();
-        box.move(screen.x() + (screen.width() - box.width()) / 2, screen.y() + (screen.height() - box.height()) / 2);
-        box.setCurentIndex(1);
-        box.setStage(ConfigureManager::Instance().getStage());
-        box.exec();
-    });
+    QTimer::singleShot(0, this, [] { ClassroomNotice::show(QString::fromUtf8(kCannotPlayText)); });
 }
 
 void NoninteractiveManager::hideLayoutWindow(Layout layout)
@@ -346,29 +336,14 @@ void NoninteractiveManager::hideProgressDlg()
 
 void NoninteractiveManager::showMainWidget()
 {
-    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-    if (!mainWindow)
-        return;
-    mainWindow->show();
+    // During a lesson the client comes forward as its player.
     QWidget *playing = nullptr;
     for (QWidget *window : {static_cast<QWidget *>(m_threeSplitScreenPlaybackWidget.data()),
                             static_cast<QWidget *>(m_wholeBodyScreenPlaybackWidget.data())}) {
         if (window && window->isVisible())
             playing = window;
     }
-    if (playing) {
-        // During a lesson the client comes forward as its player: raising the
-        // course page would put it over the lesson where no window manager
-        // keeps the player above it.
-        for (QWidget *window : {mainWindow, playing}) {
-            if (window->isMinimized())
-                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        }
-        playing->activateWindow();
-        return;
-    }
-    mainWindow->raise();
-    mainWindow->activateWindow();
+    ClassroomScreen::showMainWindow(playing);
 }
 
 void NoninteractiveManager::hideMainWidget() {}

@@ -7,13 +7,17 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class ClassroomHost;
+class QTimer;
 class QWidget;
 
 // The asynchronous replies of the live class (sign-in, the link-mic prize, the
 // red envelope, the assessment offer and the assessment), the classroom
 // screenshot road (the file, the grab, the upload and the bind) and the credits
-// of progress posts. The reply buffers stay the sender's: read during the call,
+// of progress posts; and the class's own two requests, the delayed sign-in and
+// the leave request. The reply buffers stay the sender's: read during the call,
 // never kept. GUI thread only.
 class CLASSKIT_EXPORT ClassReplies
 {
@@ -23,6 +27,18 @@ public:
 
     ClassReplies(const ClassReplies &) = delete;
     ClassReplies &operator=(const ClassReplies &) = delete;
+
+    // The class's sign-in (signInUrl with the live room and the join id, each
+    // percent-encoded), posted once delayMs after the class opened; a class
+    // closed before that signs in nowhere. A second schedule restarts the wait.
+    // Its reply comes back through HttpUtil::finishSignIn (onSignIn).
+    void scheduleSignIn(int delayMs);
+    void cancelSignIn();
+    bool signInPending() const;
+    // The leave request of a class that closes (leaveLiveUrl with the join id,
+    // percent-encoded): the reply body for the caller's log, empty when the
+    // exchange failed. Nothing else reads it.
+    static QByteArray postLeaveRequest();
 
     void onSignIn(const QByteArray *reply);
     void onMicrophoneEnd(const QByteArray *reply);
@@ -48,6 +64,7 @@ private:
     QWidget *classroomWidget() const;
 
     ClassroomHost *m_host;
+    std::unique_ptr<QTimer> m_signInTimer;
     bool m_isHaveRedEnvelope = false;
     int m_pendingScreenShotPlayerType = -1;
 };

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -66,11 +67,42 @@ void showGoldAward(QWidget *window, GoldAwardWidget::Type type, int coins)
 
 } // namespace
 
-ClassReplies::ClassReplies(ClassroomHost *host) : m_host(host)
+ClassReplies::ClassReplies(ClassroomHost *host) : m_host(host), m_signInTimer(std::make_unique<QTimer>())
 {
+    m_signInTimer->setSingleShot(true);
+    m_signInTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_signInTimer.get(), &QTimer::timeout, m_signInTimer.get(), [] {
+        const QString url = HttpUtil::appendQuery(
+            AppProperties::signInUrl.get(),
+            {{QStringLiteral("live_room_id"), AppProperties::liveRoomId.get()},
+             {QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}});
+        HttpUtil::getInstance()->signIn(url);
+    });
 }
 
 ClassReplies::~ClassReplies() = default;
+
+void ClassReplies::scheduleSignIn(int delayMs)
+{
+    m_signInTimer->start(delayMs);
+}
+
+void ClassReplies::cancelSignIn()
+{
+    m_signInTimer->stop();
+}
+
+bool ClassReplies::signInPending() const
+{
+    return m_signInTimer->isActive();
+}
+
+QByteArray ClassReplies::postLeaveRequest()
+{
+    const QString url = HttpUtil::appendQuery(
+        AppProperties::leaveLiveUrl.get(), {{QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}});
+    return HttpUtil::getInstance()->leaveLive(url);
+}
 
 QWidget *ClassReplies::classroomWidget() const
 {

@@ -29,7 +29,6 @@ class ClassPhaseController;
 class ClassReplies;
 class ClassroomWindow;
 class LinkMicController;
-class QTimer;
 class JsEventManager;
 class PacelogReport;
 class QuestionController;
@@ -306,9 +305,7 @@ private:
     // A window the driver made or was given: its intents reach the driver,
     // and it reports its operations to the forward hook.
     void adoptWindow(ClassroomWindow *window, QWidget *widget);
-    void sendSignIn();
     void sendLeaveRequest();
-    void centreOnMainScreen(QWidget *widget) const;
     void traceHandler(const char *name) const;
     void traceForward(QWidget *window, const char *operation) const;
 
@@ -328,8 +325,6 @@ private:
     RtcManager *m_rtcManager = nullptr;
     ClassManager *m_classManager = nullptr;
     JsEventManager *m_eventManager = nullptr;
-    // The delayed sign-in of the open three-split class; stopped by its close.
-    QTimer *m_signInTimer = nullptr;
 
     // The handlers' bodies.
     std::unique_ptr<LinkMicController> m_linkMic;

@@ -64,6 +64,11 @@ public:
 
     ~RtcManager() override;
 
+    // True while something receives the event maps of either dispatch signal.
+    // Each map has one owner: a second receiver would free it twice, so a
+    // program that would connect asks first.
+    bool hasEventReceiver() const;
+
     // "agora" and "tencent" (exact case); any other name keeps the vendor.
     void setRtcManufacturer(const QString &name);
     // Stores the vendor and chooses the class's engine for it.

@@ -119,6 +119,11 @@ void RtcManager::setTencentSetupResultHook(std::function<int(int)> hook)
     m_tencentEngine->setSetupResultHook(std::move(hook));
 }
 
+bool RtcManager::hasEventReceiver() const
+{
+    return hasReceiver(EventSignal::Agora) || hasReceiver(EventSignal::Tencent);
+}
+
 bool RtcManager::hasReceiver(EventSignal signal) const
 {
     static const QMetaMethod agora = QMetaMethod::fromSignal(&RtcManager::dispatchEventAgora);

@@ -3,25 +3,20 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classmanager.h"
-#include "configuremanager.h"
+#include "classroomnotice.h"
 #include "corelogging.h"
-#include "enterlivespread.h"
+#include "enterlivegamedata.h"
 #include "httputil.h"
 #include "interactionlivemanager.h"
 #include "jsonutil.h"
-#include "managerwindow.h"
-#include "messageboxdiallog.h"
 #include "noninteractivemanager.h"
 #include "rtcmanager.h"
 #include "threesplitscreenwidget.h"
 #include "webquery.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMainWindow>
-#include <QScreen>
 
 #include <memory>
 
@@ -48,21 +43,10 @@ QString paramText(const QJsonArray &params, int index)
     return value.isString() ? value.toString() : QString();
 }
 
-// The notice over the main window, centred on its screen; its answer does
-// not matter.
+// The notice over the main window; its answer does not matter.
 void showFailureBox(const QString &text)
 {
-    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-    MessageBoxDiallog box(mainWindow, text);
-    QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->geometry();
-        box.move(int(area.x() + (area.width() - box.width()) * 0.5),
-                 int(area.y() + (area.height() - box.height()) * 0.5));
-    }
-    box.setCurentIndex(1);
-    box.setStage(ConfigureManager::Instance().getStage());
-    box.exec();
+    ClassroomNotice::show(text);
 }
 
 // The request carries the signed-in user's login token.

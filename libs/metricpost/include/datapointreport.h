@@ -2,6 +2,7 @@
 
 #include "metricpost_export.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QThread>
 
@@ -34,14 +35,23 @@ public:
     ~DataPointReport() override;
 
     // The callers' one road: a data point to the endpoint in the application
-    // property liveActionReport, deleting itself when done.
+    // property liveActionReport, deleting itself when done. Without a usable
+    // http(s) address there nothing is started.
     static void startReport(QObject *owner, ReportType reportType);
+    // The same with the class's ids given (setConfigure): the frame keeps its
+    // class in application properties, not in the signed-in user's class.
+    static void startReport(QObject *owner, ReportType reportType, const QJsonObject &configure);
     // The points startReport started whose thread is still posting (and may still
     // log): whoever ends what those lines go to waits until none is left.
     static int underWay();
 
     // The "actionType" text of a type; empty for an unknown one.
     static QString actionType(ReportType reportType);
+
+    // The ids posted, in place of those copied at construction: "classId",
+    // "lessonId" and "goodsId", each a number or a text of digits (anything else
+    // posts 0). Before start().
+    void setConfigure(const QJsonObject &configure);
 
     // One post of the body; true when the service answered with a JSON document.
     bool postDataPointReport();

@@ -4,7 +4,12 @@
 #include "progressreportsection.h"
 
 #include <QObject>
+#include <QString>
 #include <QVariantMap>
+
+#include <functional>
+
+class QJsonObject;
 
 #include "classmodes.h"
 
@@ -18,10 +23,44 @@
 // A tick whose post fails keeps its ranges for the next post (at most
 // kMaxPendingSections, the oldest dropped first); the play time still moves
 // on, so no range is sent twice.
+//
+// The one reporter of every program: what differs between its users (where
+// the posts' ids come from, whether a playback post with no reportable range
+// goes out, the log texts) is an Options value given as it is made.
 class METRICPOST_EXPORT PacelogReport : public QObject
 {
     Q_OBJECT
 public:
+    // The class a post reports on.
+    struct Ids
+    {
+        qint64 lessonId = 0;
+        qint64 goodsId = 0;
+        qint64 classId = 0;
+    };
+
+    // The client's readings, as made.
+    struct METRICPOST_EXPORT Options
+    {
+        Options();
+
+        // Read at each post; empty: the current class (AppDataManager's ClassInfo).
+        std::function<Ids()> ids;
+        // A playback post goes out even when none of its ranges is reportable.
+        bool postEmptyRanges = false;
+        // Log lines (debug, failures critical). An empty text writes no line;
+        // the begin line is followed by the study type, a failure by its
+        // code, a reply line by the reply (none by default).
+        QString beginText;
+        QString endText;
+        QString appendText;
+        QString livePostText;
+        QString liveFailedText;
+        QString liveReplyText;
+        QString playbackFailedText;
+        QString playbackReplyText;
+    };
+
     static constexpr int kLiveReportIntervalMs = 60000;
     static constexpr int kPlaybackReportIntervalMs = 30000;
     static constexpr int kMaxPendingSections = 120;
@@ -35,7 +74,10 @@ public:
     static void freeSingleton();
 
     explicit PacelogReport(QObject *parent = nullptr);
+    explicit PacelogReport(Options options, QObject *parent = nullptr);
     ~PacelogReport() override;
+
+    const Options &options() const { return m_options; }
 
     // Arms reporting with one timer for the type (none above 5); a running
     // timer is replaced, so there is never more than one.
@@ -62,7 +104,8 @@ public:
 
     // One live post; the argument (the time in seconds since the epoch) is not used.
     void liveProgress(int nowSeconds);
-    // One post of the watched ranges; nothing when none of them is reportable.
+    // One post of the watched ranges; nothing when none of them is reportable
+    // (unless the options post an empty set).
     void playbackProgress();
 
 signals:
@@ -79,8 +122,11 @@ private:
     void closePlayback(qint64 endMs);
     void addSection(const ProgressReportSection &section);
     void handleReply(const QByteArray &reply, bool live);
+    QJsonObject progressBody() const;
     void stopTimer();
     static qint64 currentPlayTimeMs();
+
+    Options m_options;
 
     quint64 m_lastDuration = 0;
     int m_timerId = 0;

@@ -4,10 +4,12 @@
 #include "metricpostlogging.h"
 #include "network.h"
 #include "appproperties.h"
+#include "jsonutil.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -38,7 +40,22 @@ DataPointReport::~DataPointReport()
 
 void DataPointReport::startReport(QObject *owner, ReportType reportType)
 {
-    auto *point = new DataPointReport(owner, reportType, AppProperties::liveActionReport.get());
+    startReport(owner, reportType, QJsonObject());
+}
+
+void DataPointReport::startReport(QObject *owner, ReportType reportType, const QJsonObject &configure)
+{
+    const QString url = AppProperties::liveActionReport.get();
+    // Nowhere to post: no thread is started for a request that cannot leave.
+    const QUrl address(url);
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        qCDebug(lcMetricpost) << "data point" << actionType(reportType) << "not posted: no usable address";
+        return;
+    }
+    auto *point = new DataPointReport(owner, reportType, url);
+    if (!configure.isEmpty())
+        point->setConfigure(configure);
     connect(point, &QThread::finished, point, &QObject::deleteLater);
     point->m_counted = true;
     g_underWay.fetch_add(1);
@@ -48,6 +65,13 @@ void DataPointReport::startReport(QObject *owner, ReportType reportType)
 int DataPointReport::underWay()
 {
     return g_underWay.load();
+}
+
+void DataPointReport::setConfigure(const QJsonObject &configure)
+{
+    m_classIds.classId = JsonUtil::toInt64(configure.value(QStringLiteral("classId")));
+    m_classIds.lessonId = JsonUtil::toInt64(configure.value(QStringLiteral("lessonId")));
+    m_classIds.productId = JsonUtil::toInt64(configure.value(QStringLiteral("goodsId")));
 }
 
 QString DataPointReport::actionType(ReportType reportType)

@@ -28,19 +28,6 @@ bool reportable(int studyType)
     return studyType >= 0 && studyType <= kLastStudyType;
 }
 
-// The identity both posts carry. The stored report token is not sent.
-QJsonObject progressBody()
-{
-    const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
-    return QJsonObject{
-        {QStringLiteral("lessonId"), classInfo.lessonId},
-        {QStringLiteral("goodsId"), classInfo.productId},
-        {QStringLiteral("classId"), classInfo.classId},
-        {QStringLiteral("playSerialNum"), 0},
-        {QStringLiteral("reportToken"), QString()},
-    };
-}
-
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -65,6 +52,16 @@ QJsonArray reportableRanges(const ProgressReportSections &sections)
 
 PacelogReport *PacelogReport::m_sPacelogReport = nullptr;
 
+PacelogReport::Options::Options()
+    : beginText(QStringLiteral("开始观看上报进度 studyType:"))
+    , endText(QStringLiteral("结束观看进度上报"))
+    , appendText(QStringLiteral("追加观看回放区间"))
+    , livePostText(QStringLiteral("观看直播进度上报"))
+    , liveFailedText(QStringLiteral("观看直播进度上报出错 code:"))
+    , playbackFailedText(QStringLiteral("观看回放进度上报请求出错 code:"))
+{
+}
+
 void PacelogReport::setReportIntervalsForTest(int liveMs, int playbackMs)
 {
     s_liveIntervalMs = liveMs > 0 ? liveMs : kLiveReportIntervalMs;
@@ -85,7 +82,13 @@ void PacelogReport::freeSingleton()
 }
 
 PacelogReport::PacelogReport(QObject *parent)
+    : PacelogReport(Options(), parent)
+{
+}
+
+PacelogReport::PacelogReport(Options options, QObject *parent)
     : QObject(parent)
+    , m_options(std::move(options))
 {
 }
 
@@ -95,9 +98,29 @@ PacelogReport::~PacelogReport()
         m_sPacelogReport = nullptr;
 }
 
+// The identity both posts carry. The stored report token is not sent.
+QJsonObject PacelogReport::progressBody() const
+{
+    Ids ids;
+    if (m_options.ids) {
+        ids = m_options.ids();
+    } else {
+        const ClassInfo &classInfo = AppDataManager::getInstance()->getClassInfo();
+        ids = {classInfo.lessonId, classInfo.productId, classInfo.classId};
+    }
+    return QJsonObject{
+        {QStringLiteral("lessonId"), ids.lessonId},
+        {QStringLiteral("goodsId"), ids.goodsId},
+        {QStringLiteral("classId"), ids.classId},
+        {QStringLiteral("playSerialNum"), 0},
+        {QStringLiteral("reportToken"), QString()},
+    };
+}
+
 void PacelogReport::beginReport(StudyType studyType)
 {
-    qCDebug(lcMetricpost).noquote() << "开始观看上报进度 studyType:" << int(studyType);
+    if (!m_options.beginText.isEmpty())
+        qCDebug(lcMetricpost).noquote() << m_options.beginText << int(studyType);
     m_studyType = studyType;
     m_reporting = true;
     // The second-screen window begins again each time its stream plays: one timer, restarted.
@@ -111,7 +134,8 @@ void PacelogReport::beginReport(StudyType studyType)
 void PacelogReport::endReport()
 {
     m_reporting = false;
-    qCDebug(lcMetricpost).noquote() << "结束观看进度上报";
+    if (!m_options.endText.isEmpty())
+        qCDebug(lcMetricpost).noquote() << m_options.endText;
     AppProperties::reportToken.set(QString());
     stopTimer();
 }
@@ -155,8 +179,10 @@ void PacelogReport::addSection(const ProgressReportSection &section)
 {
     m_lastDuration = quint64(qMax<qint64>(section.endTime, 0));
     m_progressSections.append(section);
-    qCDebug(lcMetricpost).noquote().nospace()
-        << "追加观看回放区间<<[" << section.startTime << "," << section.endTime << "]";
+    if (!m_options.appendText.isEmpty()) {
+        qCDebug(lcMetricpost).noquote().nospace()
+            << m_options.appendText << "<<[" << section.startTime << "," << section.endTime << "]";
+    }
 }
 
 void PacelogReport::setProgressSectionVec(const ProgressReportSections &sections)
@@ -183,7 +209,8 @@ quint64 PacelogReport::getLastDuration() const
 void PacelogReport::liveProgress(int nowSeconds)
 {
     Q_UNUSED(nowSeconds)
-    qCDebug(lcMetricpost).noquote() << "观看直播进度上报";
+    if (!m_options.livePostText.isEmpty())
+        qCDebug(lcMetricpost).noquote() << m_options.livePostText;
     QJsonObject body = progressBody();
     body.insert(QStringLiteral("liveRoomId"), AppProperties::liveRoomId.get());
 
@@ -191,9 +218,12 @@ void PacelogReport::liveProgress(int nowSeconds)
     const int result = HttpUtil::getInstance()->liveProgress(AppProperties::liveProgressUrl.get(), compact(body),
                                                              false, reply);
     if (result != HttpUtil::Ok) {
-        qCCritical(lcMetricpost).noquote() << "观看直播进度上报出错 code:" << result;
+        if (!m_options.liveFailedText.isEmpty())
+            qCCritical(lcMetricpost).noquote() << m_options.liveFailedText << result;
         return;
     }
+    if (!m_options.liveReplyText.isEmpty())
+        qCDebug(lcMetricpost).noquote() << m_options.liveReplyText << QString::fromUtf8(reply);
     handleReply(reply, true);
 }
 
@@ -205,7 +235,7 @@ void PacelogReport::playbackProgress()
 PacelogReport::PostResult PacelogReport::postPlaybackProgress()
 {
     const QJsonArray ranges = reportableRanges(m_progressSections);
-    if (ranges.isEmpty())
+    if (ranges.isEmpty() && !m_options.postEmptyRanges)
         return PostResult::NothingToPost;
 
     QJsonObject body = progressBody();
@@ -214,9 +244,12 @@ PacelogReport::PostResult PacelogReport::postPlaybackProgress()
     const int result = HttpUtil::getInstance()->playbackProgress(AppProperties::pacelogUrl.get(), compact(body),
                                                                  false, reply);
     if (result != HttpUtil::Ok) {
-        qCCritical(lcMetricpost).noquote() << "观看回放进度上报请求出错 code:" << result;
+        if (!m_options.playbackFailedText.isEmpty())
+            qCCritical(lcMetricpost).noquote() << m_options.playbackFailedText << result;
         return PostResult::Failed;
     }
+    if (!m_options.playbackReplyText.isEmpty())
+        qCDebug(lcMetricpost).noquote() << m_options.playbackReplyText << QString::fromUtf8(reply);
     handleReply(reply, false);
     reset();
     return PostResult::Posted;

@@ -1,10 +1,12 @@
 #include "datapointreport.h"
 
 #include "appdatamanager.h"
+#include "appproperties.h"
 #include "httputil.h"
 #include "logcapture.h"
 #include "testhttpserver.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -44,10 +46,14 @@ private slots:
     void actionTypes();
     void postsOnItsThreadAndDeletesItself();
     void idsAreCopiedAtConstruction();
+    void configuredIdsTakeTheirPlace_data();
+    void configuredIdsTakeTheirPlace();
     void twoPointsRunInParallelAndEachDeletesItself();
     void lineForAJsonReplyOnly_data();
     void lineForAJsonReplyOnly();
     void emptyAddressEndsQuietly();
+    void noUsableAddressStartsNothing_data();
+    void noUsableAddressStartsNothing();
     void underWayUntilPosted();
 
 private:
@@ -161,6 +167,30 @@ void DataPointReportTest::idsAreCopiedAtConstruction()
              QByteArray(R"({"actionType":"quit_live_room","classId":8589934593,"goodsId":12884901890,"lessonId":4294967297})"));
 }
 
+void DataPointReportTest::configuredIdsTakeTheirPlace_data()
+{
+    QTest::addColumn<QJsonObject>("configure");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("numbers") << QJsonObject{{"classId", 601}, {"lessonId", 4294967297LL}, {"goodsId", 31}}
+                             << QByteArray(R"({"actionType":"join_live_room","classId":601,"goodsId":31,"lessonId":4294967297})");
+    QTest::newRow("texts of digits") << QJsonObject{{"classId", "7"}, {"lessonId", "8"}, {"goodsId", " 9 "}}
+                                     << QByteArray(R"({"actionType":"join_live_room","classId":7,"goodsId":9,"lessonId":8})");
+    QTest::newRow("missing and unreadable") << QJsonObject{{"lessonId", "x"}, {"goodsId", QJsonArray{1}}}
+                                            << QByteArray(R"({"actionType":"join_live_room","classId":0,"goodsId":0,"lessonId":0})");
+}
+
+void DataPointReportTest::configuredIdsTakeTheirPlace()
+{
+    QFETCH(QJsonObject, configure);
+    QFETCH(QByteArray, body);
+    // The signed-in user's class is another: the configuration decides.
+    setClass(1, 2, 3);
+    AppProperties::liveActionReport.set(m_server->url(kPath).toString());
+    DataPointReport::startReport(this, DataPointReport::JoinLiveRoom, configure);
+    QTRY_COMPARE_WITH_TIMEOUT(DataPointReport::underWay(), 0, kWaitMs);
+    QCOMPARE(m_server->lastRequest(kPath).body, body);
+}
+
 void DataPointReportTest::twoPointsRunInParallelAndEachDeletesItself()
 {
     // Each reply waits: the second request can only arrive meanwhile if the points run side by side.
@@ -230,6 +260,24 @@ void DataPointReportTest::emptyAddressEndsQuietly()
     QVERIFY(runToDeletion(point));
     QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
     QCOMPARE(m_server->requests().size(), 0);
+}
+
+void DataPointReportTest::noUsableAddressStartsNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("relative") << QStringLiteral("edulearn/report");
+    QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1/report");
+    QTest::newRow("no host") << QStringLiteral("http:///report");
+}
+
+void DataPointReportTest::noUsableAddressStartsNothing()
+{
+    QFETCH(QString, address);
+    AppProperties::liveActionReport.set(address);
+    DataPointReport::startReport(this, DataPointReport::QuitLiveRoom);
+    QCOMPARE(DataPointReport::underWay(), 0);
+    QVERIFY(m_log->lines(QtCriticalMsg).isEmpty());
 }
 
 void DataPointReportTest::underWayUntilPosted()

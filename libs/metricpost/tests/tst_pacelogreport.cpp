@@ -106,6 +106,10 @@ private slots:
     void aSecondEndClosesNoRange();
     void aSeekWhileNothingIsOpenRecordsNothing();
 
+    void idsFromTheOptions();
+    void emptyRangeSetPostedWhenTheOptionsAsk();
+    void logTextsFromTheOptions();
+
 private:
     void startPausedClip();
 
@@ -604,6 +608,68 @@ void PacelogReportTest::aSeekWhileNothingIsOpenRecordsNothing()
     QCOMPARE(m_server->requestCount(kVodPath), 1);
     QCOMPARE(compact(rangesOf(m_server->lastRequest(kVodPath))),
              QByteArray(R"([{"playRangeEnd":30,"playRangeStart":20}])"));
+}
+
+void PacelogReportTest::idsFromTheOptions()
+{
+    // A program whose class is not the signed-in user's reads its ids elsewhere, at each post.
+    PacelogReport::Options options;
+    qint64 lessonId = 11;
+    options.ids = [&lessonId] { return PacelogReport::Ids{lessonId, 22, 33}; };
+    PacelogReport reporter(options);
+    reporter.liveProgress(0);
+    lessonId = 12;
+    reporter.setProgressSectionVec({{0, 10000}});
+    reporter.playbackProgress();
+
+    QCOMPARE(m_server->lastRequest(kLivePath).body,
+             QByteArray(R"({"classId":33,"goodsId":22,"lessonId":11,"liveRoomId":"room-7","playSerialNum":0,"reportToken":""})"));
+    QCOMPARE(m_server->lastRequest(kVodPath).body,
+             QByteArray(R"({"classId":33,"goodsId":22,"learnRangeSet":[{"playRangeEnd":10,"playRangeStart":0}],"lessonId":12,"playSerialNum":0,"reportToken":""})"));
+}
+
+void PacelogReportTest::emptyRangeSetPostedWhenTheOptionsAsk()
+{
+    PacelogReport::Options options;
+    options.postEmptyRanges = true;
+    PacelogReport reporter(options);
+    reporter.setLastDuration(7000);
+    reporter.setProgressSectionVec({{0, 95000}});
+    reporter.playbackProgress();
+    QCOMPARE(m_server->requestCount(kVodPath), 1);
+    QCOMPARE(rangesOf(m_server->lastRequest(kVodPath)), QJsonArray());
+    QVERIFY(m_server->lastRequest(kVodPath).body.contains(R"("learnRangeSet":[])"));
+    // A post that went out clears what it judged.
+    QCOMPARE(reporter.getLastDuration(), quint64(0));
+    QCOMPARE(reportToken(), QStringLiteral("vod-token"));
+}
+
+void PacelogReportTest::logTextsFromTheOptions()
+{
+    m_server->setJsonReply(kLivePath, R"({"code":0,"data":{"token":"live-token-in-reply"}})");
+    m_server->queueReply(kVodPath, scriptedReply(500, "down"));
+    PacelogReport::Options options;
+    options.beginText.clear();
+    options.endText = QStringLiteral("end line");
+    options.appendText.clear();
+    options.livePostText.clear();
+    options.liveReplyText = QStringLiteral("live reply:");
+    options.playbackFailedText = QStringLiteral("playback failed:");
+    options.playbackReplyText = QStringLiteral("playback reply:");
+    PacelogReport reporter(options);
+    reporter.beginReport(StudyThreeSplitPlayback);
+    reporter.appendSection({0, 10000});
+    reporter.liveProgress(0);
+    reporter.playbackProgress();
+    reporter.playbackProgress();
+    reporter.endReport();
+
+    const QStringList lines = m_log->lines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("live reply: {")), qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("playback failed: 3"));
+    QVERIFY2(lines.at(2).startsWith(QStringLiteral("playback reply: {")), qPrintable(lines.at(2)));
+    QCOMPARE(lines.at(3), QStringLiteral("end line"));
 }
 
 QTEST_MAIN(PacelogReportTest)

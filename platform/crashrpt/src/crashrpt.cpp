@@ -1,7 +1,10 @@
 #include "crashrpt.h"
 
+#include "crashhandling.h"
 #include "crashrptlogging.h"
 #include "logpipeline.h"
+#include "minidump.h"
+#include "signalsafe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +33,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace crashrpt {
@@ -37,6 +41,7 @@ namespace {
 
 const char kReportFile[] = "report.json";
 const char kFilesFolder[] = "files";
+const char kDumpFile[] = "crash.dmp";
 
 // Everything the signal handler needs, prepared ahead on the normal thread:
 // the handler itself only formats integers and makes system calls.
@@ -80,128 +85,77 @@ State &state()
 std::atomic<const Snapshot *> g_snapshot{nullptr};
 std::atomic<bool> g_handling{false};
 
-// --- async-signal-safe helpers -------------------------------------------
-
-void writeAll(int fd, const char *data, size_t size)
+void writeReport(const Snapshot &snapshot, const ExceptionPointers &exception)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-}
-
-void writeText(int fd, const char *text) { writeAll(fd, text, std::strlen(text)); }
-
-// Appends the decimal form of value at out; returns the new end.
-char *appendNumber(char *out, long long value)
-{
-    char digits[24];
-    int n = 0;
-    bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative)
-        *out++ = '-';
-    while (n > 0)
-        *out++ = digits[--n];
-    *out = '\0';
-    return out;
-}
-
-char *appendText(char *out, const char *end, const char *text)
-{
-    while (*text && out < end - 1)
-        *out++ = *text++;
-    *out = '\0';
-    return out;
-}
-
-void copyFile(const char *source, const char *destination)
-{
-    const int in = ::open(source, O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return;
-    const int out = ::open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out >= 0) {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            writeAll(out, buffer, size_t(n));
-        }
-        ::close(out);
-    }
-    ::close(in);
-}
-
-void writeReport(const Snapshot &snapshot, int signalNumber)
-{
+    using SignalSafe::appendNumber;
+    using SignalSafe::appendText;
     char folder[4096];
-    char *end = folder + sizeof folder;
-    char *p = appendText(folder, end, snapshot.folderPrefix.c_str());
+    const char *folderEnd = folder + sizeof folder;
+    char *p = appendText(folder, folderEnd, snapshot.folderPrefix.c_str());
     const long long now = static_cast<long long>(::time(nullptr));
-    if (end - p < 64)
+    if (folderEnd - p < 64)
         return;
-    p = appendNumber(p, now);
-    *p++ = '-';
-    p = appendNumber(p, static_cast<long long>(::getpid()));
+    p = appendNumber(p, folderEnd, now);
+    p = appendText(p, folderEnd, "-");
+    appendNumber(p, folderEnd, static_cast<long long>(::getpid()));
     ::mkdir(snapshot.reportFolder.c_str(), 0700);
     if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
         return;
 
     char path[4096];
-    char *q = appendText(path, path + sizeof path, folder);
-    q = appendText(q, path + sizeof path, "/");
+    const char *pathEnd = path + sizeof path;
+    char *q = appendText(path, pathEnd, folder);
+    q = appendText(q, pathEnd, "/");
     char *afterFolder = q;
 
-    appendText(afterFolder, path + sizeof path, kFilesFolder);
+    appendText(afterFolder, pathEnd, kFilesFolder);
     ::mkdir(path, 0700);
     for (const Snapshot::File &file : snapshot.files) {
-        char *r = appendText(afterFolder, path + sizeof path, kFilesFolder);
-        r = appendText(r, path + sizeof path, "/");
-        appendText(r, path + sizeof path, file.destination.c_str());
-        copyFile(file.source.c_str(), path);
+        char *r = appendText(afterFolder, pathEnd, kFilesFolder);
+        r = appendText(r, pathEnd, "/");
+        appendText(r, pathEnd, file.destination.c_str());
+        SignalSafe::copyFile(file.source.c_str(), path);
     }
+    // The crashing thread's dump, by the one writer of the process's dumps.
+    char *d = appendText(afterFolder, pathEnd, kFilesFolder);
+    d = appendText(d, pathEnd, "/");
+    appendText(d, pathEnd, kDumpFile);
+    MiniDump::writeFile(path, exception);
 
     // The report file comes last: its presence marks a finished report.
-    appendText(afterFolder, path + sizeof path, kReportFile);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    appendText(afterFolder, pathEnd, kReportFile);
+    const int fd = SignalSafe::createPrivateFile(path);
     if (fd < 0)
         return;
-    writeAll(fd, snapshot.jsonHead.data(), snapshot.jsonHead.size());
+    SignalSafe::writeAll(fd, snapshot.jsonHead.data(), snapshot.jsonHead.size());
     char tail[128];
-    char *t = appendText(tail, tail + sizeof tail, "\"signal\":");
-    t = appendNumber(t, signalNumber);
-    t = appendText(t, tail + sizeof tail, ",\"time\":");
-    t = appendNumber(t, now);
-    t = appendText(t, tail + sizeof tail, ",\"pid\":");
-    t = appendNumber(t, static_cast<long long>(::getpid()));
-    appendText(t, tail + sizeof tail, "}\n");
-    writeText(fd, tail);
+    const char *tailEnd = tail + sizeof tail;
+    char *t = appendText(tail, tailEnd, "\"signal\":");
+    t = appendNumber(t, tailEnd, exception.signalNumber);
+    t = appendText(t, tailEnd, ",\"time\":");
+    t = appendNumber(t, tailEnd, now);
+    t = appendText(t, tailEnd, ",\"pid\":");
+    t = appendNumber(t, tailEnd, static_cast<long long>(::getpid()));
+    appendText(t, tailEnd, "}\n");
+    SignalSafe::writeText(fd, tail);
     ::close(fd);
 }
 
-void onFatalSignal(int signalNumber, siginfo_t *, void *)
+void onFatalSignal(int signalNumber, siginfo_t *info, void *context)
 {
     const int savedErrno = errno;
     // A second fault while reporting goes straight to the default action.
     if (!g_handling.exchange(true)) {
         // The log's last lines are still queued: into the file before it is copied.
         LogPipeline::flushAtCrash();
-        if (const Snapshot *snapshot = g_snapshot.load())
-            writeReport(*snapshot, signalNumber);
+        if (const Snapshot *snapshot = g_snapshot.load()) {
+            ExceptionPointers exception;
+            exception.signalNumber = signalNumber;
+            exception.signalInfo = info;
+            exception.context = context;
+            exception.threadId = ::syscall(SYS_gettid);
+            writeReport(*snapshot, exception);
+        }
     }
     // Hand the signal on to whoever had it before us (normally: terminate).
     for (int i = 0; i < kSignalCount; ++i) {
@@ -235,6 +189,8 @@ void publishSnapshot()
         snapshot->files.push_back({QFile::encodeName(s.files.at(i).first).toStdString(),
                                    QFile::encodeName(s.files.at(i).second).toStdString()});
     }
+    files.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(kDumpFile)},
+                             {QStringLiteral("description"), QStringLiteral("Crash Dump")}});
     const QJsonObject head{
         {QStringLiteral("application"), s.info.appName},
         {QStringLiteral("version"), s.info.appVersion},
@@ -269,6 +225,8 @@ QString destinationFor(const QString &path, const QString &wanted)
     QString unique = name;
     int n = 1;
     auto taken = [&](const QString &candidate) {
+        if (candidate == QLatin1String(kDumpFile))
+            return true;
         for (const auto &file : state().files)
             if (file.second == candidate)
                 return true;

@@ -1,9 +1,11 @@
 #include "crashrpt.h"
+#include "minidumpreader.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +69,18 @@ private slots:
         QFile copy(reports.first() + QStringLiteral("/files/") + file.value(QStringLiteral("name")).toString());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), kLogContent);
+
+        // The crashing thread's dump, by the process's one dump writer, owner-only.
+        const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+        QCOMPARE(files.last().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("crash.dmp"));
+        const QString dumpPath = reports.first() + QStringLiteral("/files/crash.dmp");
+        QCOMPARE(QFileInfo(dumpPath).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        const MiniDumpContents dump = MiniDumpContents::readFile(dumpPath);
+        QVERIFY(dump.valid);
+        QCOMPARE(dump.facts.signalNumber, signalNumber);
+        QCOMPARE(qint64(dump.facts.processId), report.value(QStringLiteral("pid")).toVariant().toLongLong());
+        QVERIFY(!dump.stack.isEmpty());
     }
 
     void theReportHoldsTheLastLinesLogged()
@@ -84,7 +98,8 @@ private slots:
         const QStringList reports = crashrpt::pendingReports(m_reports);
         QCOMPARE(reports.size(), 1);
         const QDir files(reports.first() + QStringLiteral("/files"));
-        const QStringList copies = files.entryList(QDir::Files);
+        QStringList copies = files.entryList(QDir::Files);
+        QVERIFY(copies.removeOne(QStringLiteral("crash.dmp")));
         QCOMPARE(copies.size(), 1);
         QFile copy(files.filePath(copies.first()));
         QVERIFY(copy.open(QIODevice::ReadOnly));

@@ -31,6 +31,9 @@ public:
     T get() const { return readAppProperty(m_name).template value<T>(); }
     // Stored as a QVariant of T itself (QString, int, bool, ...).
     void set(const T &value) const { writeAppProperty(m_name, QVariant::fromValue(value)); }
+    // Stored as given, whatever its type (a JSON value as it converts: a number stays a
+    // number); an invalid value removes the property.
+    void setValue(const QVariant &value) const { writeAppProperty(m_name, value); }
     void clear() const { writeAppProperty(m_name, QVariant()); }
 
 private:
@@ -131,6 +134,29 @@ inline constexpr AppProperty<QString> extTolvikLecturerUrl{"extTolvikLecturerUrl
 inline constexpr AppProperty<QString> extTolvikTutorUrl{"extTolvikTutorUrl"};
 inline constexpr AppProperty<int> tolvikLecturerId{"tolvikLecturerId"};
 inline constexpr AppProperty<int> tolvikTutorId{"tolvikTutorId"};
+
+// The all-in-one frame's course entry: the class as the course page names it ("productId",
+// "lessonId" and "subjectId" keep the JSON value's type, setValue), the stored login's
+// copy ("lgtk" is the login token: never logged) and the student as the enter-live reply
+// names him. Read by the frame's windows, reports and requests.
+inline constexpr AppProperty<int> classId{"classId"};
+inline constexpr AppProperty<qint64> progress{"progress"};
+inline constexpr AppProperty<QString> productId{"productId"};
+inline constexpr AppProperty<QString> subjectId{"subjectId"};
+inline constexpr AppProperty<QString> lessonName{"lessonName"};
+inline constexpr AppProperty<QString> liveChatUrl{"liveChatUrl"};
+inline constexpr AppProperty<QString> lgtk{"lgtk"};
+inline constexpr AppProperty<QString> tmid{"tmid"};
+inline constexpr AppProperty<QString> stage{"stage"};
+inline constexpr AppProperty<int> grad{"grad"};
+inline constexpr AppProperty<QString> tmId{"tmId"};
+inline constexpr AppProperty<QString> studentName{"studentName"};
+inline constexpr AppProperty<QString> portrait{"portrait"};
+inline constexpr AppProperty<QString> mobile{"mobile"};
+// The address the whole-body recorded lesson's chat replay is built on.
+inline constexpr AppProperty<QString> korrinH5Url{"korrinH5Url"};
+// False while no link-mic invitation waits for the frame's student.
+inline constexpr AppProperty<bool> waitCommunication{"waitCommunication"};
 
 // Study reporting: the live progress report's token, handed back by the service.
 inline constexpr AppProperty<QString> reportToken{"reportToken"};

@@ -124,6 +124,9 @@ public:
     // delivered reply comes back through the signal named beside each, a failed
     // exchange only through requestFinished and the log.
     void drawRedEnvelope(const QString &url, const QByteArray &body);   // finishDrawRedEnvelope
+    // The frame's red packet: an empty POST to url (redPacketUrl); the service
+    // draws the packet open in the signed-in student's room.
+    void drawRedPacket(const QString &url);                              // finishDrawRedPacket
     void getUserInfo(const QString &uid, const QString &url);           // userInfo (GET)
     void getUserInfo(const QString &uid, const QString &url, const QByteArray &body); // userInfo (POST)
     void downloadHeadPhoto(const QString &uid, const QString &url);     // headPhoto, at most kMaxHeadPhotoBytes
@@ -208,6 +211,7 @@ signals:
     // The buffers behind the pointers live until the emission returns: receivers
     // on this thread read them there and neither keep nor free them.
     void finishDrawRedEnvelope(const QByteArray *reply);
+    void finishDrawRedPacket(const QByteArray *reply);
     void userInfo(const QString &uid, const QByteArray &reply);
     void headPhoto(const QString &uid, const QByteArray *photo);
     // The live class's replies. Every receiver reads the same buffer; it stays

@@ -156,5 +156,12 @@ public:
     // reply is a JSON object.
     static bool getVersionPlus(const QByteArray &reply, QMap<QString, QVariant> *out);
 
+    // The stored login record (the login page's user JSON as the login table
+    // keeps it, never a service reply): "lgtk", "tmid", "stage" and "mobile"
+    // as texts (a number as its digits), "grad" as an int; every key always,
+    // the empty text or 0 when the record lacks it or is no JSON object (then
+    // false). The token is a secret: the map is never logged.
+    static bool getLoginData(const QByteArray *record, QMap<QString, QVariant> *out);
+
     static void registerMetaTypes();
 };

@@ -87,6 +87,9 @@ public:
     // so does a crash reporter before it copies the log. It may run again later (the
     // process went on), and a second thread's call waits for the one under way.
     static void flushAtCrash();
+    // Async-signal-safe, as flushAtCrash: writes every queued line, then this one
+    // straight into the sink's file (a line a fatal-signal handler has to say).
+    static void postAtCrash(int sink, const char *line, size_t size);
 
     struct Private; // the implementation, named here for its signal handlers
 

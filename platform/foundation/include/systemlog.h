@@ -32,6 +32,11 @@ public:
     // under `category`; this log's handler takes it without scanning it a second time.
     // The caller checked that the category writes the level.
     static void writeMasked(QtMsgType type, const char *category, const QString &maskedText);
+    // From a fatal-signal handler (async-signal-safe): every line queued before,
+    // then this one as a debug line, written to the file now; to the standard
+    // error output while no file is open. The text is written as given: it must
+    // hold no secret.
+    static void logAtCrash(const char *text);
 
     // The log level setting: the lowest level ("debug", "info", "warning", "critical")
     // that the product's categories (tamso.*) and Qt's default category write. Lower

@@ -15,8 +15,10 @@ public:
     // appDir/temp/update, the copy that prepareUpdate makes.
     static QString stagedUpdaterProgram();
 
-    // Empties "temp" (creating it when needed) and copies the shipped updater
-    // into it. False, with the reason in error, when there is no updater to
-    // copy or the copy cannot be made.
+    // Keeps the running version in the user's settings ("version"), empties
+    // "temp" of its files (creating it when needed; folders in it stay) and
+    // copies the shipped updater into it. False, with the reason in error,
+    // when "temp" cannot be made or emptied, there is no updater to copy or
+    // the copy cannot be made; "temp" then holds nothing that would run.
     static bool prepareUpdate(QString *error = nullptr);
 };

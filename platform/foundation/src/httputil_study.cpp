@@ -33,6 +33,17 @@ void HttpUtil::drawRedEnvelope(const QString &url, const QByteArray &body)
     });
 }
 
+void HttpUtil::drawRedPacket(const QString &url)
+{
+    // The service knows the student's room and its open packet from the signed-in student.
+    postAsync(url, QByteArray(), this, [this](const Response &response) {
+        if (!response.ok())
+            return;
+        const QByteArray reply = response.body;
+        emit finishDrawRedPacket(&reply);
+    });
+}
+
 void HttpUtil::getUserInfo(const QString &uid, const QString &url)
 {
     getAsync(url, this, [this, uid](const Response &response) {

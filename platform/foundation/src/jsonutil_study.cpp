@@ -20,6 +20,11 @@ const Key kProgressRewardKeys[] = {
 };
 const Key kUserKeys[] = {{"name", "name", Reading::Text}, {"avatar", "avatar", Reading::Text}};
 const Key kUserKeys2[] = {{"name", "userName", Reading::Text}, {"avatar", "userPortrait", Reading::Text}};
+const Key kLoginKeys[] = {{"lgtk", "lgtk", Reading::Text},
+                          {"tmid", "tmid", Reading::Text},
+                          {"stage", "stage", Reading::Text},
+                          {"grad", "grad", Reading::Int},
+                          {"mobile", "mobile", Reading::Text}};
 
 QVariant emptyValue(Reading reading)
 {
@@ -114,4 +119,17 @@ bool JsonUtil::getUserInfo(const QByteArray &reply, QMap<QString, QVariant> *out
 bool JsonUtil::getUserInfo2(const QByteArray &reply, QMap<QString, QVariant> *out)
 {
     return parseFlat(reply, kUserKeys2, out);
+}
+
+bool JsonUtil::getLoginData(const QByteArray *record, QMap<QString, QVariant> *out)
+{
+    if (!out)
+        return false;
+    putDefaults(kLoginKeys, out);
+    // The record itself, in no envelope.
+    QJsonObject object;
+    if (!record || !parseObject(*record, object))
+        return false;
+    putKeys(kLoginKeys, {object}, out);
+    return true;
 }

@@ -856,3 +856,15 @@ void LogPipeline::flushAtCrash()
     d->crashFlushThread.store(0, std::memory_order_release);
     errno = savedErrno;
 }
+
+void LogPipeline::postAtCrash(int sink, const char *line, size_t size)
+{
+    Private *d = g_private;
+    if (!d || sink < 0 || sink >= kMaxSinks)
+        return;
+    const int savedErrno = errno;
+    // What was posted before comes first in the file.
+    flushAtCrash();
+    d->deliver(uint32_t(sink), line, size, Private::Drain::Crash);
+    errno = savedErrno;
+}

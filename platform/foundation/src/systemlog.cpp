@@ -15,7 +15,10 @@
 #include <QMutex>
 
 #include <atomic>
+#include <ctime>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,9 @@ struct LogState
     std::atomic<int> sink{-1};
     std::atomic<QtMessageHandler> previous{nullptr};
     LogFileSink *file = nullptr; // registered under `sink`
+    // Local time's distance from UTC when the file opened: a fatal signal's line
+    // cannot ask the time zone.
+    std::atomic<long> utcOffsetSeconds{0};
     QString folder;
     bool installed = false;
 };
@@ -38,6 +44,9 @@ LogState &state()
     static LogState *s = new LogState; // the handler may run during exit
     return *s;
 }
+
+// Made as the library loads: a fatal signal's line must not be the first to ask.
+LogState &g_stateAtLoad = state();
 
 const char *levelName(QtMsgType type)
 {
@@ -132,6 +141,49 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         pipeline.flush(); // the process aborts next
 }
 
+// "yyyy-MM-dd HH:mm:ss.zzz" of seconds and milliseconds since the epoch in the
+// given zone, with arithmetic only (days to a civil date).
+char *appendCrashTime(char *out, long long seconds, int milliseconds, long utcOffset)
+{
+    seconds += utcOffset;
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    auto put = [&out](long long value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        out += width;
+    };
+    put(year, 4);
+    *out++ = '-';
+    put(month, 2);
+    *out++ = '-';
+    put(day, 2);
+    *out++ = ' ';
+    put(rest / 3600, 2);
+    *out++ = ':';
+    put(rest / 60 % 60, 2);
+    *out++ = ':';
+    put(rest % 60, 2);
+    *out++ = '.';
+    put(milliseconds, 3);
+    return out;
+}
+
 void closeSink(LogState &s)
 {
     const int sink = s.sink.exchange(-1);
@@ -196,6 +248,10 @@ bool SystemLog::InitLog(const QString &folder)
         return false;
     }
     s.file = file;
+    std::tm local{};
+    const time_t now = ::time(nullptr);
+    if (localtime_r(&now, &local))
+        s.utcOffsetSeconds.store(local.tm_gmtoff, std::memory_order_release);
     s.sink.store(sink, std::memory_order_release);
 
     AppProperties::logFileNamePath.set(path);
@@ -272,4 +328,32 @@ void SystemLog::unregisterSecret(const QString &value)
 QString SystemLog::redact(const QString &text)
 {
     return SecretMatcher::redact(text);
+}
+
+void SystemLog::logAtCrash(const char *text)
+{
+    LogState &s = state();
+    char line[4096];
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char *p = appendCrashTime(line, now.tv_sec, int(now.tv_nsec / 1000000),
+                              s.utcOffsetSeconds.load(std::memory_order_acquire));
+    const char level[] = " [debug] ";
+    char *const end = line + sizeof line - 1; // room for the newline
+    for (const char *q = level; *q && p < end; ++q)
+        *p++ = *q;
+    for (const char *q = text; *q && p < end; ++q)
+        *p++ = *q;
+    *p++ = '\n';
+    const int sink = s.sink.load(std::memory_order_acquire);
+    if (sink >= 0) {
+        LogPipeline::postAtCrash(sink, line, size_t(p - line));
+        return;
+    }
+    for (const char *q = line; q < p;) {
+        const ssize_t n = ::write(STDERR_FILENO, q, size_t(p - q));
+        if (n <= 0)
+            break;
+        q += n;
+    }
 }

@@ -58,6 +58,8 @@ private slots:
 
     void drawRedEnvelopeAnswersThroughItsSignal();
     void drawRedEnvelopeFailureAnswersOnlyRequestFinished();
+    void drawRedPacketPostsNothingButItsAddress();
+    void drawRedPacketFailureAnswersOnlyRequestFinished();
     void userInfoBothFormsCarryTheirUid();
     void userInfoFailureSendsNoSignal();
     void headPhotoBytesStayValidForEveryReceiver();
@@ -211,6 +213,45 @@ void StudyCallsTest::drawRedEnvelopeFailureAnswersOnlyRequestFinished()
     http()->drawRedEnvelope(url(kRedPath), "{}");
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.first().at(1).toInt(), int(HttpUtil::HttpStatusError));
+    QCOMPARE(draws.count(), 0);
+}
+
+void StudyCallsTest::drawRedPacketPostsNothingButItsAddress()
+{
+    // The frame's packet: its own signal, an empty body, the student's token.
+    m_server->setJsonReply(kRedPath, R"({"code":0,"message":"ok","data":{"cnt":2}})");
+    http()->setLoginToken(kToken);
+    QByteArray seen;
+    int calls = 0;
+    auto connection = connect(http(), &HttpUtil::finishDrawRedPacket, this, [&](const QByteArray *body) {
+        ++calls;
+        seen = *body;
+    });
+    QSignalSpy envelopes(http(), &HttpUtil::finishDrawRedEnvelope);
+    QSignalSpy finished(http(), &HttpUtil::finishDrawRedPacket);
+
+    http()->drawRedPacket(url(kRedPath));
+    QCOMPARE(calls, 0); // returns at once
+    QVERIFY(finished.wait(5000));
+    disconnect(connection);
+
+    QCOMPARE(calls, 1);
+    QCOMPARE(seen, QByteArray(R"({"code":0,"message":"ok","data":{"cnt":2}})"));
+    QCOMPARE(envelopes.count(), 0);
+    const RecordedRequest request = m_server->lastRequest(kRedPath);
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, QByteArray("{}"));
+    QCOMPARE(request.header("Authorization"), ("Bearer " + kToken).toUtf8());
+}
+
+void StudyCallsTest::drawRedPacketFailureAnswersOnlyRequestFinished()
+{
+    m_server->setReply(kRedPath, dropped());
+    QSignalSpy draws(http(), &HttpUtil::finishDrawRedPacket);
+    QSignalSpy finished(http(), &HttpUtil::requestFinished);
+    http()->drawRedPacket(url(kRedPath));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().at(1).toInt(), int(HttpUtil::NetworkError));
     QCOMPARE(draws.count(), 0);
 }
 
@@ -380,6 +421,29 @@ void StudyCallsTest::parsers_data()
                                 << true << user(QStringLiteral("Wang"), QStringLiteral("https://p/2.png"));
     QTest::newRow("user2 refused") << "getUserInfo2" << QByteArray(R"({"code":3,"data":[{"userName":"Wang"}]})")
                                    << false << user(QString(), QString());
+
+    // The stored login record: no envelope, numbers as their digits, every key always.
+    const auto login = [](const QString &token, const QString &tmid, const QString &stage, int grad,
+                          const QString &mobile) {
+        return QVariantMap{{QStringLiteral("lgtk"), token}, {QStringLiteral("tmid"), tmid},
+                           {QStringLiteral("stage"), stage}, {QStringLiteral("grad"), grad},
+                           {QStringLiteral("mobile"), mobile}};
+    };
+    QTest::newRow("login record")
+        << "getLoginData"
+        << QByteArray(R"({"lgtk":"t-9","tmid":12345678901,"stage":"senior","grad":11,"mobile":"13800000000","nick":"Li"})")
+        << true << login(QStringLiteral("t-9"), QStringLiteral("12345678901"), QStringLiteral("senior"), 11,
+                         QStringLiteral("13800000000"));
+    QTest::newRow("login record as texts")
+        << "getLoginData" << QByteArray(R"({"tmid":"42","grad":"9","mobile":13800000001})") << true
+        << login(QString(), QStringLiteral("42"), QString(), 9, QStringLiteral("13800000001"));
+    QTest::newRow("login record without grade")
+        << "getLoginData" << QByteArray(R"({"lgtk":"t-1","code":1})") << true
+        << login(QStringLiteral("t-1"), QString(), QString(), 0, QString());
+    QTest::newRow("login record not json") << "getLoginData" << QByteArray("lgtk=t-2") << false
+                                           << login(QString(), QString(), QString(), 0, QString());
+    QTest::newRow("no login record") << "getLoginData" << QByteArray() << false
+                                     << login(QString(), QString(), QString(), 0, QString());
 }
 
 void StudyCallsTest::parsers()
@@ -403,6 +467,8 @@ void StudyCallsTest::parsers()
         result = JsonUtil::playbackProgress(reply, &map);
     else if (parser == QLatin1String("getUserInfo"))
         result = JsonUtil::getUserInfo(reply, &map);
+    else if (parser == QLatin1String("getLoginData"))
+        result = JsonUtil::getLoginData(&reply, &map);
     else
         result = JsonUtil::getUserInfo2(reply, &map);
 
@@ -422,6 +488,7 @@ void StudyCallsTest::parsersWithoutAMap()
     QCOMPARE(map.value(QStringLiteral("acquireCoin")), QVariant(0));
     QVERIFY(!JsonUtil::liveProgress(reply, nullptr));
     QVERIFY(!JsonUtil::getUserInfo2(reply, nullptr));
+    QVERIFY(!JsonUtil::getLoginData(&reply, nullptr));
 }
 
 void StudyCallsTest::netWorkSendsCredentialsOnceHeadersArePrepared()

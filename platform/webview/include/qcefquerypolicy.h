@@ -29,6 +29,16 @@ public:
     //   "https://example.com"  that scheme and its port (default port when none)
     // A full address with a path is reduced to its scheme, host and port.
     void addHost(const QString &entry, OriginKind kind = OriginKind::Service);
+    // The origin of an address (its scheme, host and port), or the folder of a
+    // local file; nothing for an empty one.
+    void addAddress(const QString &address, OriginKind kind);
+
+    // What the configuration names, each with its kind: the local pages under
+    // WebResources of the application folder (never the working folder), and
+    // the service's, the login page's and the classroom games' hosts. Every
+    // program that shows the service's pages (the client, the frame's host)
+    // trusts the same list.
+    static QCefTrustedOrigins configured();
 
     QStringList localRoots() const { return m_localRoots; }
     QStringList hosts() const;

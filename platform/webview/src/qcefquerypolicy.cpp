@@ -1,5 +1,7 @@
 #include "qcefquerypolicy.h"
 
+#include "configuremanager.h"
+#include "path.h"
 #include "webquery.h"
 
 #include <QDir>
@@ -131,6 +133,39 @@ OriginKinds QCefTrustedOrigins::kindsOf(const QUrl &origin) const
 bool QCefTrustedOrigins::isTrusted(const QUrl &origin) const
 {
     return !kindsOf(origin).testFlag(OriginKind::OtherPage);
+}
+
+void QCefTrustedOrigins::addAddress(const QString &address, OriginKind kind)
+{
+    if (address.trimmed().isEmpty())
+        return;
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    if (url.isLocalFile()) {
+        addLocalRoot(QFileInfo(url.toLocalFile()).absolutePath());
+        return;
+    }
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        QString origin = url.scheme() + QStringLiteral("://") + url.host();
+        if (url.port() != -1)
+            origin += QLatin1Char(':') + QString::number(url.port());
+        addHost(origin, kind);
+    } else if (!url.host().isEmpty()) {
+        addHost(url.host(), kind);
+    }
+}
+
+QCefTrustedOrigins QCefTrustedOrigins::configured()
+{
+    QCefTrustedOrigins trusted;
+    // The shipped local pages, in the application folder only: the working
+    // folder is whatever the program was started from.
+    trusted.addLocalRoot(PATH::Instance().appDir() + QStringLiteral("/WebResources"));
+
+    ConfigureManager &config = ConfigureManager::Instance();
+    trusted.addAddress(config.getDoMainUrl(), OriginKind::Service);
+    trusted.addAddress(config.getLoginUrl(), OriginKind::LoginHost);
+    trusted.addAddress(config.getClassroomGameDomain(), OriginKind::GameHost);
+    return trusted;
 }
 
 void QCefTrustedOrigins::setCurrent(const QCefTrustedOrigins &origins)

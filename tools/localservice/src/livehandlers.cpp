@@ -213,8 +213,12 @@ ServiceReply answer(ServiceContext &context, const ServiceRequest &request)
 
 ServiceReply drawRedEnvelope(ServiceContext &context, const ServiceRequest &request)
 {
-    const QString batch = request.json.value(QStringLiteral("batchRedPacketId")).toString();
-    const QString room = request.json.value(QStringLiteral("liveRoomId")).toString();
+    // The frame's draw names nothing: the packet open now in the room the student entered last.
+    const bool named = request.json.contains(QStringLiteral("batchRedPacketId"));
+    const QString room = named ? request.json.value(QStringLiteral("liveRoomId")).toString()
+                               : studentRoomOf(context, request);
+    const QString batch = named ? request.json.value(QStringLiteral("batchRedPacketId")).toString()
+                                : context.classroom->state(room).redEnvelopeId;
     const qint64 tmId = tmIdOf(request);
     int coins = -1;
     // Held until the draw is on record, so two draws at once give coins once.

@@ -36,12 +36,15 @@ QString chatUrl(const ServiceContext &context, const DemoLesson &lesson)
 QJsonObject openCommand(const ServiceContext &context, const DemoCourse &course, const DemoLesson &lesson)
 {
     const bool wholeBody = lesson.layout == DemoLesson::Layout::WholeBody;
-    const QJsonObject classInfo{{QStringLiteral("productId"), QString::number(course.productId)},
-                                {QStringLiteral("lessonId"), QString::number(lesson.lessonId)},
-                                {QStringLiteral("classId"), QString::number(lesson.classId)},
-                                {QStringLiteral("progress"), 0},
-                                {QStringLiteral("subjectId"), course.subjectId},
-                                {QStringLiteral("lessonName"), lesson.name}};
+    QJsonObject classInfo{{QStringLiteral("productId"), QString::number(course.productId)},
+                          {QStringLiteral("lessonId"), QString::number(lesson.lessonId)},
+                          {QStringLiteral("classId"), QString::number(lesson.classId)},
+                          {QStringLiteral("progress"), 0},
+                          {QStringLiteral("subjectId"), course.subjectId},
+                          {QStringLiteral("lessonName"), lesson.name}};
+    // The all-in-one frame names a live lesson by its room's name.
+    if (lesson.isLive())
+        classInfo.insert(QStringLiteral("liveRoomName"), lesson.name);
     QString funcName;
     QString third;
     if (lesson.isLive()) {

@@ -50,9 +50,50 @@ bool addConfigEntries(const QString &file, const QJsonObject &entries, QString *
 
 // A short folder name: the hook's socket lies in the folder, under the test's own
 // TMPDIR, and a local socket's whole path must fit in sockaddr_un's sun_path.
-ClientSession::ClientSession(localservice::LessonMaking lesson)
-    : m_lesson(lesson), m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX"))
+ClientSession::ClientSession(localservice::LessonMaking lesson, Program program)
+    : m_lesson(lesson), m_program(program), m_dir(QDir::tempPath() + QStringLiteral("/session-XXXXXX"))
 {
+}
+
+QString ClientSession::deviceCheckClass() const
+{
+    return m_program == Program::FrameHost ? QStringLiteral("atrion::DeviceDetectionWidget")
+                                           : QStringLiteral("DeviceDetectionWidget");
+}
+
+bool ClientSession::layOutClient(QString *error)
+{
+    // The installed product, laid out by the script the run command's tree comes from
+    // (with the test variants of the programs, whose hook the test drives), under a
+    // version of its own so no other client's single-instance key meets it.
+    const QString tree = m_dir.filePath(QStringLiteral("tree"));
+    QProcess layout;
+    layout.setProcessChannelMode(QProcess::MergedChannels);
+    layout.start(QStringLiteral(CMAKE_COMMAND_PATH),
+                 {QStringLiteral("-DBIN_DIR=" BIN_DIR), QStringLiteral("-DOUT_DIR=") + tree,
+                  QStringLiteral("-DVERSION=") + m_version, QStringLiteral("-DCONFIG_DIR=" CLIENT_CONFIG_DIR),
+                  QStringLiteral("-DVARIANT=test"), QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
+    if (!layout.waitForFinished(120000) || layout.exitCode() != 0) {
+        *error = QStringLiteral("the layout script failed: ") + QString::fromLocal8Bit(layout.readAll());
+        return false;
+    }
+    m_treeDir = tree;
+    m_versionDir = tree + QLatin1Char('/') + m_version;
+    return true;
+}
+
+bool ClientSession::prepareHostFolder(QString *error)
+{
+    // The host runs from the build, in an application folder of its own (TAMSO_APP_DIR).
+    m_treeDir = m_dir.filePath(QStringLiteral("host"));
+    m_versionDir = m_treeDir;
+    QFile ini(m_versionDir + QStringLiteral("/config/config.ini"));
+    if (!QDir().mkpath(m_versionDir + QStringLiteral("/config")) || !ini.open(QIODevice::WriteOnly)
+        || ini.write(QStringLiteral("[AppInfo]\nversion=%1\n").arg(m_version).toUtf8()) < 0) {
+        *error = QStringLiteral("cannot make the host's folder");
+        return false;
+    }
+    return true;
 }
 
 QList<ClientSession::LogLine> ClientSession::clientLogLines() const
@@ -123,25 +164,10 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     if (!m_fixture->start(error))
         return false;
 
-    // The installed product, laid out by the script the run command's tree comes from
-    // (with the test variants of the programs, whose hook the test drives), under a
-    // version of its own so no other client's single-instance key meets it.
     // Dotted numbers, as the update start requires of the installed version.
-    const QString tree = m_dir.filePath(QStringLiteral("tree"));
-    const QString version = QStringLiteral("9.9.%1").arg(QRandomGenerator::global()->bounded(1, 1000000000));
-    QProcess layout;
-    layout.setProcessChannelMode(QProcess::MergedChannels);
-    layout.start(QStringLiteral(CMAKE_COMMAND_PATH),
-                 {QStringLiteral("-DBIN_DIR=" BIN_DIR), QStringLiteral("-DOUT_DIR=") + tree,
-                  QStringLiteral("-DVERSION=") + version, QStringLiteral("-DCONFIG_DIR=" CLIENT_CONFIG_DIR),
-                  QStringLiteral("-DVARIANT=test"), QStringLiteral("-P"), QStringLiteral(INSTALL_TREE_SCRIPT)});
-    if (!layout.waitForFinished(120000) || layout.exitCode() != 0) {
-        *error = QStringLiteral("the layout script failed: ") + QString::fromLocal8Bit(layout.readAll());
+    m_version = QStringLiteral("9.9.%1").arg(QRandomGenerator::global()->bounded(1, 1000000000));
+    if (!(m_program == Program::FrameHost ? prepareHostFolder(error) : layOutClient(error)))
         return false;
-    }
-    m_treeDir = tree;
-    m_version = version;
-    m_versionDir = tree + QLatin1Char('/') + version;
 
     // Configured as the run command configures it.
     const localservice::LocalService &service = m_fixture->service();
@@ -162,6 +188,8 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     const quint16 debugPort = freePort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TAMSO_APP_DIR"));
+    if (m_program == Program::FrameHost)
+        environment.insert(QStringLiteral("TAMSO_APP_DIR"), m_versionDir);
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const QString folder = m_dir.filePath(QString::fromLatin1(name).toLower());
         if (!QDir().mkpath(folder)) {
@@ -178,9 +206,11 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     m_client.setProcessEnvironment(environment);
     m_client.setProcessChannelMode(QProcess::MergedChannels);
     m_client.setWorkingDirectory(m_versionDir);
-    m_client.start(m_versionDir + QStringLiteral("/Tamsodesk"), QStringList());
+    m_client.start(m_program == Program::FrameHost ? QStringLiteral(BIN_DIR "/tamsohost_testvariant")
+                                                   : m_versionDir + QStringLiteral("/Tamsodesk"),
+                   QStringList());
     if (!m_client.waitForStarted(20000)) {
-        *error = QStringLiteral("the client did not start");
+        *error = QStringLiteral("the program did not start");
         return false;
     }
     const bool hooked = eventually([&] { return m_hook.connectTo(hookPath) || !isRunning(); }, kStartMs);
@@ -257,7 +287,7 @@ bool ClientSession::openLiveClass(const QString &lessonId, QString *error)
         *error = QStringLiteral("the service recorded no class entry");
         return false;
     }
-    return m_hook.await(QStringLiteral("DeviceDetectionWidget"), true, kStepMs, error);
+    return m_hook.await(deviceCheckClass(), true, kStepMs, error);
 }
 
 bool ClientSession::enterLiveClass(const QString &lessonId, const QString &classroomClass, QString *error)
@@ -265,7 +295,7 @@ bool ClientSession::enterLiveClass(const QString &lessonId, const QString &class
     if (!openLiveClass(lessonId, error))
         return false;
     // The device check's enter button takes the student in.
-    if (!m_hook.click(QStringLiteral("DeviceDetectionWidget"), QStringLiteral("pushButtonEnterLive"), error))
+    if (!m_hook.click(deviceCheckClass(), QStringLiteral("pushButtonEnterLive"), error))
         return false;
     return m_hook.await(classroomClass, true, kStepMs, error);
 }

@@ -3,14 +3,15 @@
 // virtual display (the test's own, or a desktop of the test's own): laid out as
 // installed by the run command's layout script, configured against a local
 // service of the test's own, started with its test hook and the browser
-// engine's debugging port. It signs a demo student in on the service's login
+// engine's debugging port. The frame's host (tamsohost) runs the same way, from
+// the build, in an application folder of its own. It signs a demo student in on the service's login
 // page and enters a live class from the course page through the device check.
 // Pages are driven through the debugging protocol, native windows through the
 // hook; every wait is on the service's records, the relay's journal or a
 // window showing.
 //
 // The test target defines CMAKE_COMMAND_PATH, BIN_DIR, CLIENT_CONFIG_DIR and
-// INSTALL_TREE_SCRIPT.
+// INSTALL_TREE_SCRIPT; a test of the frame's host has tamsohost_testvariant built.
 
 #include "clienthookdriver.h"
 #include "devtoolspage.h"
@@ -34,8 +35,12 @@ public:
     static constexpr int kStartMs = 90000;
     static constexpr int kStepMs = 30000;
 
+    // Which program the student runs: the client, or the frame in its host.
+    enum class Program { Client, FrameHost };
+
     // The service makes its recorded lesson's clip only when asked (a minute of ffmpeg at most).
-    explicit ClientSession(localservice::LessonMaking lesson = localservice::LessonMaking::Skip);
+    explicit ClientSession(localservice::LessonMaking lesson = localservice::LessonMaking::Skip,
+                           Program program = Program::Client);
     // Asks the client to quit (killed when it does not) and keeps its logs
     // for the suite's secret scan.
     ~ClientSession();
@@ -49,8 +54,9 @@ public:
     // Entries added to the configuration's "Config" object, as only a test tree
     // has them (the updater's package key and the package host's CA); before start().
     void setConfigEntries(const QJsonObject &entries) { m_configEntries = entries; }
-    // The installed tree, the running version's folder in it, and that version:
-    // dotted numbers, one of its own for each session.
+    // The installed tree, the running version's folder in it (the host's
+    // application folder), and that version: dotted numbers, one of its own for
+    // each session.
     QString treeDir() const { return m_treeDir; }
     QString versionDir() const { return m_versionDir; }
     QString version() const { return m_version; }
@@ -63,6 +69,8 @@ public:
     // The demo student of that index signs in on the login page; true once
     // the service recorded the sign-in and the course page is open.
     bool signIn(QString *error, int studentIndex = 0);
+    // The device check's class, as the test hook names it.
+    QString deviceCheckClass() const;
     // Opens the live lesson from the course page; true once the device check shows.
     bool openLiveClass(const QString &lessonId, QString *error);
     // Opens the live lesson from the course page and enters it through the
@@ -92,7 +100,11 @@ public:
     static QString jsText(const QString &text);
 
 private:
+    bool layOutClient(QString *error);
+    bool prepareHostFolder(QString *error);
+
     localservice::LessonMaking m_lesson;
+    Program m_program;
     std::unique_ptr<ServiceFixture> m_fixture;
     QTemporaryDir m_dir;
     QString m_treeDir;

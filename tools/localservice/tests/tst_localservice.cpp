@@ -118,6 +118,7 @@ private slots:
     void recordsKeepWhatStudentsSend();
     void rightAnswerEarnsCoins();
     void redEnvelopeDrawnOnce();
+    void framesRedPacketDrawnInTheStudentsRoom();
     void badInputIsAnsweredAndLogged_data();
     void badInputIsAnsweredAndLogged();
     void pagesAreServed();
@@ -786,6 +787,30 @@ void TestLocalService::redEnvelopeDrawnOnce()
     QCOMPARE(replyObject(second).value(QStringLiteral("code")).toInt(), 10002);
     QCOMPARE(m_fixture->service().records().rows(QStringLiteral("redEnvelopeDraw")).last().body
                  .value(QStringLiteral("batchRedPacketId")).toString(), id);
+}
+
+void TestLocalService::framesRedPacketDrawnInTheStudentsRoom()
+{
+    // The student is in room 8001; the frame's draw names nothing.
+    qApp->setProperty("liveRoomId", QStringLiteral("8001"));
+    QByteArray entered;
+    QCOMPARE(HttpUtil::getInstance()->enterLive(appUrl("enterLiveUrl"), entered), int(HttpUtil::Ok));
+    m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("redEnvelope")}, {QStringLiteral("liveRoomId"), QStringLiteral("8001")}});
+    QList<QByteArray> replies;
+    auto connection = connect(HttpUtil::getInstance(), &HttpUtil::finishDrawRedPacket, this,
+                              [&](const QByteArray *reply) { replies << *reply; });
+    for (int draw = 0; draw < 2; ++draw) {
+        const int before = replies.size();
+        HttpUtil::getInstance()->drawRedPacket(appUrl("redPacketUrl"));
+        QTRY_COMPARE(replies.size(), before + 1);
+    }
+    disconnect(connection);
+    QCOMPARE(replyObject(replies.at(0)).value(QStringLiteral("code")).toInt(), 0);
+    QVERIFY(JsonUtil::payload(replyObject(replies.at(0))).toObject().value(QStringLiteral("cnt")).toInt() > 0);
+    QCOMPARE(replyObject(replies.at(1)).value(QStringLiteral("code")).toInt(), 10002);
+    const auto draws = m_fixture->service().records().rows(QStringLiteral("redEnvelopeDraw"));
+    QCOMPARE(draws.last().liveRoomId, QStringLiteral("8001"));
 }
 
 void TestLocalService::badInputIsAnsweredAndLogged_data()

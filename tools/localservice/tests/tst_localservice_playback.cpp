@@ -227,6 +227,15 @@ void TestLocalServicePlayback::coursePageEntries()
              m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
     QCOMPARE(lessons.value("6003").value("open").toObject().value("funcName").toString(),
              QStringLiteral("MYCOURSE.lookPlayBack3"));
+    // The live lessons' course objects name the room as the frame reads it; a recording's does not.
+    for (const char *live : {"6001", "6002"}) {
+        const QJsonObject course = QJsonDocument::fromJson(
+            lessons.value(live).value("open").toObject().value("param").toArray().at(0).toString().toUtf8()).object();
+        QCOMPARE(course.value("liveRoomName").toString(), lessons.value(live).value("name").toString());
+    }
+    const QJsonObject recorded = QJsonDocument::fromJson(
+        lessons.value("6003").value("open").toObject().value("param").toArray().at(0).toString().toUtf8()).object();
+    QVERIFY(!recorded.contains("liveRoomName"));
 
     const QJsonObject missing = lessons.value("6006");
     QVERIFY(missing.value("videoMissing").toBool());

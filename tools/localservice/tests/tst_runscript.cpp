@@ -4,8 +4,9 @@
 // and a compositor, served to a VNC viewer on loopback) and takes a picture once
 // the service's login page shows; the picture shows that page, no box was shown,
 // the service's earlier log stays and nothing of the run stays behind. A second
-// run on a data folder in use says so and ends without touching it. It runs inside
-// this build's own test run: it builds nothing (the build is the run's, finished
+// run on a data folder in use says so and ends without touching it. With --frame the
+// same run starts the frame's host (its test variant) in place of the client. It runs
+// inside this build's own test run: it builds nothing (the build is the run's, finished
 // before it) and lays the installed tree out in the test's own folder.
 
 #include "pagepicture.h"
@@ -29,6 +30,7 @@ class TestRunScript : public QObject
 
 private slots:
     void aSecondRunOnTheSameDataFolderEnds();
+    void screenshotShowsTheServiceLoginPage_data();
     void screenshotShowsTheServiceLoginPage();
 
 private:
@@ -77,13 +79,22 @@ void TestRunScript::aSecondRunOnTheSameDataFolderEnds()
     QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+void TestRunScript::screenshotShowsTheServiceLoginPage_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("client") << QStringList{QStringLiteral("--test-variant")};
+    QTest::newRow("frame") << QStringList{QStringLiteral("--frame"), QStringLiteral("--test-variant")};
+}
+
 void TestRunScript::screenshotShowsTheServiceLoginPage()
 {
+    QFETCH(QStringList, options);
     TempAppEnvironment env;
     QVERIFY(env.isValid());
     const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
     const QString picture = keep.isEmpty() ? env.filePath(QStringLiteral("first-page.png"))
-                                           : QFile::decodeName(keep) + QStringLiteral("/run-first-page.png");
+                                           : QFile::decodeName(keep) + QStringLiteral("/run-%1-first-page.png")
+                                                                                   .arg(QLatin1String(QTest::currentDataTag()));
 
     // The log of a run before this one.
     const QString data = env.filePath(QStringLiteral("service-data"));
@@ -105,9 +116,9 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
             .toLocal8Bit();
     };
     // A session of its own: whatever the run started goes with it if it does not end.
-    run.start(QStringLiteral("setsid"), {QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build"),
-                                         QStringLiteral("--test-variant"), QStringLiteral("--vnc"),
-                                         QStringLiteral("--screenshot"), picture});
+    run.start(QStringLiteral("setsid"), QStringList{QStringLiteral(SOURCE_DIR "/scripts/run"), QStringLiteral("--no-build")}
+                                            + options
+                                            + QStringList{QStringLiteral("--vnc"), QStringLiteral("--screenshot"), picture});
     QVERIFY(run.waitForStarted());
     if (!run.waitForFinished(240000)) {
         ::kill(-pid_t(run.processId()), SIGKILL);

@@ -7,6 +7,7 @@
 #include "classmanager.h"
 #include "classphasecontroller.h"
 #include "classreplies.h"
+#include "classroomscreen.h"
 #include "classroomwindow.h"
 #include "devicedetectionwidget.h"
 #include "httputil.h"
@@ -22,10 +23,8 @@
 #include "streamrouting.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 
 InteractionLiveManager *InteractionLiveManager::s_instance = nullptr;
 
@@ -75,10 +74,6 @@ InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent
     connect(http, &HttpUtil::finishCanAssessment, this, &InteractionLiveManager::onCanAssessment);
     connect(http, &HttpUtil::finishCurriculumAssessment, this, &InteractionLiveManager::onCurriculumAssessment);
     connect(http, &HttpUtil::finishUploadFile, this, &InteractionLiveManager::onUploadFile);
-
-    m_signInTimer = new QTimer(this);
-    m_signInTimer->setSingleShot(true);
-    connect(m_signInTimer, &QTimer::timeout, this, &InteractionLiveManager::sendSignIn);
 
     init();
 
@@ -138,7 +133,7 @@ void InteractionLiveManager::showDeviceDetectionWidget()
     if (!m_inClassroom)
         m_rtcManager->testCamera(true, nativeWindowOf(m_deviceDetectionWidget->getVideoLabel()));
     m_rtcManager->testNetwork(true);
-    centreOnMainScreen(m_deviceDetectionWidget);
+    ClassroomScreen::centre(m_deviceDetectionWidget);
     m_deviceDetectionWidget->show();
 }
 
@@ -162,7 +157,7 @@ void InteractionLiveManager::showSettingDialog()
     }
     m_rtcManager->testCamera(true, nativeWindowOf(m_settingDialog->getVideoLabel()));
     m_rtcManager->testNetwork(true);
-    centreOnMainScreen(m_settingDialog);
+    ClassroomScreen::centre(m_settingDialog);
     HttpUtil::getInstance()->getVersion(AppProperties::versionUrlPlus.get(), true);
     m_settingDialog->setVersion(QCoreApplication::applicationVersion());
     ModalBox::exec(m_settingDialog);
@@ -195,7 +190,7 @@ void InteractionLiveManager::showThreeSplitWidget(const QString &chatUrl, LiveMo
     m_threeSplitScreenWidget->setLessonName(lessonName);
 
     AppProperties::answerScene.set(QStringLiteral("0"));
-    m_signInTimer->start(g_signInDelayMs);
+    m_replies->scheduleSignIn(g_signInDelayMs);
 
     qCDebug(lcStagecast) << "Before m_pacelogReport->beginReport";
     m_pacelogReport->beginReport(StudyThreeSplitLive);
@@ -209,7 +204,7 @@ void InteractionLiveManager::hideThreeSplitWidget()
     m_inClassroom = false;
     m_threeSplitOpen = false;
     // A class closed within the delay signs in nowhere.
-    m_signInTimer->stop();
+    m_replies->cancelSignIn();
     // Nor does its head-teacher road reach into the next class.
     m_phases->stopWaits();
     if (m_threeSplitScreenWidget)
@@ -271,23 +266,8 @@ QWidget *InteractionLiveManager::shownClassroom() const
 
 void InteractionLiveManager::showMainWidget()
 {
-    QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-    if (!mainWindow)
-        return;
-    mainWindow->show();
-    if (QWidget *classroom = shownClassroom()) {
-        // During a class the client comes forward as its classroom: raising
-        // the course page would put it over the class where no window manager
-        // keeps the classroom above it.
-        for (QWidget *window : {mainWindow, classroom}) {
-            if (window->isMinimized())
-                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        }
-        classroom->activateWindow();
-        return;
-    }
-    mainWindow->raise();
-    mainWindow->activateWindow();
+    // During a class the client comes forward as its classroom.
+    ClassroomScreen::showMainWindow(shownClassroom());
 }
 
 void InteractionLiveManager::logout()
@@ -302,30 +282,10 @@ void InteractionLiveManager::logout()
         m_wholeBodyScreenWidget->leaveLive();
 }
 
-void InteractionLiveManager::sendSignIn()
-{
-    const QString url = HttpUtil::appendQuery(AppProperties::signInUrl.get(),
-                                              {{QStringLiteral("live_room_id"), AppProperties::liveRoomId.get()},
-                                               {QStringLiteral("user_join_id"),
-                                                AppProperties::userJoinLiveRoomId.get()}});
-    HttpUtil::getInstance()->signIn(url);
-}
-
 void InteractionLiveManager::sendLeaveRequest()
 {
-    const QString url = HttpUtil::appendQuery(
-        AppProperties::leaveLiveUrl.get(),
-        {{QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}});
-    const QByteArray reply = HttpUtil::getInstance()->leaveLive(url);
+    const QByteArray reply = ClassReplies::postLeaveRequest();
     qCDebug(lcStagecast).noquote() << "请求离开直播间结果:" << QString::fromUtf8(reply);
-}
-
-void InteractionLiveManager::centreOnMainScreen(QWidget *widget) const
-{
-    const QRect screen = QApplication::desktop()->screenGeometry(ManagerWindow::Instance().getMainWindowPtr());
-    const int x = static_cast<int>(screen.x() + (screen.width() - widget->width()) * 0.5);
-    const int y = static_cast<int>(screen.y() + (screen.height() - widget->height()) * 0.5);
-    widget->move(x, y);
 }
 
 // ---- the controllers' host ----

@@ -6,7 +6,6 @@
 #include "classmanager.h"
 #include "interactionmanager.h"
 #include "jsonutil.h"
-#include "managerinvoke.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
 #include "rtminfomanager.h"
@@ -67,6 +66,23 @@ TolvikSubsidiaryViewType viewTypeFor(const QString &url)
     return url.isEmpty() ? SubsidiaryViewHidden : SubsidiaryViewShown;
 }
 
+void spreadStudent(const EnterLiveReply &reply, EnterLiveSpread::Student student)
+{
+    const QString name = reply.text(QStringLiteral("name"));
+    const QString portrait = reply.text(QStringLiteral("portrait"));
+    if (student == EnterLiveSpread::Student::Properties) {
+        AppProperties::portrait.set(portrait);
+        AppProperties::avatar.set(portrait);
+        AppProperties::studentName.set(name);
+        AppProperties::tmId.set(reply.text(QStringLiteral("tmId")));
+        return;
+    }
+    AppDataManager *appData = AppDataManager::getInstance();
+    appData->setUserTmId(int64FromText(reply.text(QStringLiteral("tmId"))));
+    appData->setUserName(name);
+    appData->setUserPortrait(portrait);
+}
+
 } // namespace
 
 EnterLiveReply::~EnterLiveReply()
@@ -97,37 +113,10 @@ QList<QVariantMap> EnterLiveReply::takeMapList(const QString &key, bool *present
     return elements;
 }
 
-void spreadEnterLiveGameData(EnterLiveReply &reply)
+void EnterLiveSpread::spreadRoomData(EnterLiveReply &reply, const Options &options)
 {
-    ManagerInvoke::Instance().setEnterLiveRpbd(reply.text(QStringLiteral("rpbd")));
-    spreadText(reply, AppProperties::interactionType);
-    AppProperties::havePublishGame.set(reply.map()->value(QStringLiteral("havePublishGame")).toBool());
-    spreadText(reply, AppProperties::publishGameId);
-    spreadText(reply, AppProperties::gameUrl);
-    spreadText(reply, AppProperties::gameTheme);
-
-    bool present = false;
-    const QList<QVariantMap> elements = reply.takeMapList(QStringLiteral("linkVideoUsers"), &present);
-    // Without the key the users of the running game stay.
-    if (!present)
-        return;
-    QList<GameLinkUser> users;
-    for (const QVariantMap &element : elements) {
-        GameLinkUser user;
-        user.rtcUserId = element.value(QStringLiteral("rtcUserId")).toString();
-        user.videoPosition = element.value(QStringLiteral("videoPosition")).toInt();
-        user.userName = element.value(QStringLiteral("userName")).toString();
-        user.userPortrait = element.value(QStringLiteral("userPortrait")).toString();
-        users.append(user);
-    }
-    RtcManager::getInstance()->getRtcInfoManager()->getAgoraRtcInfo()->setGameLinkUserList(users);
-}
-
-void spreadEnterLiveRoomData(EnterLiveReply &reply, LiveRoad road)
-{
-    const bool threeSplit = road == LiveRoad::ThreeSplit;
+    const bool threeSplit = options.road == LiveRoad::ThreeSplit;
     ClassManager *classManager = ClassManager::getInstance();
-    AppDataManager *appData = AppDataManager::getInstance();
     RtcManager *rtcManager = RtcManager::getInstance();
 
     classManager->setLiveMode(threeSplit ? LiveMode(reply.number(QStringLiteral("liveMode"))) : LiveModeWholeBody);
@@ -157,9 +146,7 @@ void spreadEnterLiveRoomData(EnterLiveReply &reply, LiveRoad road)
     AppProperties::userJoinLiveRoomId.set(joinId);
     AppProperties::unifiedId.set(joinId);
 
-    appData->setUserTmId(int64FromText(reply.text(QStringLiteral("tmId"))));
-    appData->setUserName(reply.text(QStringLiteral("name")));
-    appData->setUserPortrait(reply.text(QStringLiteral("portrait")));
+    spreadStudent(reply, options.student);
 
     spreadInt(reply, AppProperties::teacherRtmUserId);
     spreadInt(reply, AppProperties::assistantRtmUserId);
@@ -202,11 +189,12 @@ void spreadEnterLiveRoomData(EnterLiveReply &reply, LiveRoad road)
     TencentRtcInfo *tencent = rtcManager->getRtcInfoManager()->getTencentRtcInfo();
     tencent->setAppId(reply.number(QStringLiteral("tencentSdkAppId")));
     tencent->setUserid(reply.text(QStringLiteral("tencentUserId")));
+    // The teachers' ids route their streams and let their commands through (the sender check).
     tencent->setTeacherUserid(reply.map()->value(QStringLiteral("tencentTeacherUserid")).toStringList());
     tencent->setSignature(reply.text(QStringLiteral("tencentSign")));
     tencent->setRoomId(reply.text(QStringLiteral("tencentChannel")));
 
-    if (threeSplit) {
+    if (threeSplit && options.imIdentity) {
         TencentIMInfo *im = RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo();
         im->setAppId(reply.map()->value(QStringLiteral("tencentIMAppId")).toULongLong());
         im->setUserid(reply.text(QStringLiteral("tencentIMUserid")));

@@ -1,0 +1,3 @@
+#include "testhooklogging.h"
+
+Q_LOGGING_CATEGORY(lcTestHook, "tamso.testhook")
