@@ -26,59 +26,26 @@
 #include "mediabridge.h"
 #include "rtcinfomanager.h"
 #include "rtcmanager.h"
-#include "simthread.h"
 #include "tempappenvironment.h"
 #include "tencentrtcinfo.h"
 #include "threesplitscreenwidget.h"
 #include "trtcsimulator.h"
+#include "vendorbatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
-#include <atomic>
-#include <chrono>
 #include <ctime>
-#include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBatch = 500;
 const QString kStudent = QStringLiteral("6006");
-
-// A bare signal that carries an event map.
-class BareEmitter : public QObject
-{
-    Q_OBJECT
-signals:
-    void mapReady(QVariantMap *vm);
-};
-
-// Ends the GUI loop when the marker posted after a batch arrives.
-class BatchEnd : public QObject
-{
-public:
-    void reached()
-    {
-        m_at = Clock::now();
-        m_loop.quit();
-    }
-    Clock::time_point wait()
-    {
-        m_loop.exec();
-        return m_at;
-    }
-
-private:
-    QEventLoop m_loop;
-    Clock::time_point m_at;
-};
 
 // A Tencent class in the three-split layout with one other student's cell.
 struct TencentClass {
@@ -109,11 +76,6 @@ QVariantMap *videoAvailable()
     vm->insert(QStringLiteral("type"), QStringLiteral("tencentOnUserVideoAvailable"));
     vm->insert(QStringLiteral("jsonBytes"), json);
     return vm;
-}
-
-double nanosBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
 double processCpuNs()
@@ -152,10 +114,10 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
     RtcManager *rtc = RtcManager::getInstance();
     trtc::ITRTCCloud *engine = trtc::sim::TrtcSimulator::instance()->sharedCloud();
     const intptr_t cellWindow = intptr_t(room.cell->winId());
-    BareEmitter bare;
+    benchsupport::BareEmitter bare;
     QObject receiver;
     // The bare program: the user out of the event's text, straight to the engine.
-    QObject::connect(&bare, &BareEmitter::mapReady, &receiver, [engine, cellWindow](QVariantMap *vm) {
+    QObject::connect(&bare, &benchsupport::BareEmitter::mapReady, &receiver, [engine, cellWindow](QVariantMap *vm) {
         const QJsonObject event =
             QJsonDocument::fromJson(vm->value(QStringLiteral("jsonBytes")).toByteArray()).object();
         if (event.value(QStringLiteral("available")).toBool())
@@ -163,31 +125,23 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
                                     cellWindow);
         delete vm;
     });
-    BatchEnd end;
-    simcore::SimThread vendor("bench-vendor");
-    auto postEnd = [&end] { QMetaObject::invokeMethod(&end, [&end] { end.reached(); }, Qt::QueuedConnection); };
+    benchsupport::VendorBatch batch(kBatch);
+    const auto toTheDriver = [rtc](QVariantMap *vm) { emit rtc->dispatchEventTencent(vm); };
+    const auto toTheBare = [&bare](QVariantMap *vm) { emit bare.mapReady(vm); };
 
-    auto runSide = [&](auto emitOne) {
+    auto runSide = [&](const benchsupport::VendorBatch::EmitMap &emitMap) {
         drainQueuedWork();
-        std::atomic<Clock::time_point> start;
         const double cpu0 = processCpuNs();
-        vendor.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                emitOne();
-            postEnd();
-        });
-        const Clock::time_point reached = end.wait();
+        const double wallNs = batch.run(emitMap, videoAvailable);
         const double cpu1 = processCpuNs();
-        SideCost cost{nanosBetween(start.load(), reached), cpu1 - cpu0};
         drainQueuedWork();
-        return cost;
+        return SideCost{wallNs, cpu1 - cpu0};
     };
     auto productSide = [&] {
         room.cell->setUpdatesEnabled(true);
-        return runSide([rtc] { emit rtc->dispatchEventTencent(videoAvailable()); });
+        return runSide(toTheDriver);
     };
-    auto bareSide = [&] { return runSide([&bare] { emit bare.mapReady(videoAvailable()); }); };
+    auto bareSide = [&] { return runSide(toTheBare); };
 
     // Warm both roads up once before anything counts.
     productSide();
@@ -224,7 +178,6 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
         bareCost.cpuNs += plain.cpuNs;
     }
     simulator->setRemoteViewCallsCountedOnly(false);
-    vendor.runAndWait([] {});
     const double events = double(state.iterations()) * kBatch;
     if (bound != quint64(events) || bareBound != quint64(events) || room.cell->updatesEnabled()) {
         state.SkipWithError("not every event bound the cell with its painting off");
@@ -233,11 +186,7 @@ void BM_VideoAvailableToBoundCell(benchmark::State &state)
     // One event, untimed, with the journal on: the student's stream went to the cell.
     simulator->clearCalls();
     room.cell->setUpdatesEnabled(true);
-    vendor.post([&] {
-        emit rtc->dispatchEventTencent(videoAvailable());
-        postEnd();
-    });
-    end.wait();
+    benchsupport::VendorBatch(1).run(toTheDriver, videoAvailable);
     const QList<trtc::sim::RecordedCall> calls = simulator->calls(QStringLiteral("startRemoteView"));
     if (calls.size() != 1 || calls.first().args.value(QStringLiteral("userId")).toString() != kStudent
         || calls.first().args.value(QStringLiteral("view")).toLongLong() != qlonglong(cellWindow)) {
@@ -270,5 +219,3 @@ int main(int argc, char **argv)
     RtcManager::freeSingleton();
     return 0;
 }
-
-#include "livedriver_bench.moc"

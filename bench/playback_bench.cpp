@@ -8,6 +8,10 @@
 // BM_Memory: the resident memory the window adds while it plays the lesson,
 // against an empty frame of its size with libvlc playing in it; the ratio is
 // reported.
+// BM_BarrageCpu: the GUI thread's CPU time over 20 s of a whole-body recorded
+// lesson with its barrage showing five messages a second (read from a local
+// server), against the same window with the barrage closed; the ratio is
+// reported.
 //
 // Every measurement runs in a fresh child process, the two sides alternating,
 // so neither profits from the other's caches or allocator state. The first
@@ -21,6 +25,7 @@
 #include "noninteractivemanager.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
+#include "testhttpserver.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -29,6 +34,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QSettings>
@@ -48,6 +56,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -66,10 +75,18 @@ const char *const kMediaOptions[] = {":avcodec-hw=none", ":codec=ffmpeg", ":cloc
 constexpr long long kSettleMs = 2000; // memory is read once this much has played
 constexpr unsigned kChildTimeoutS = 90;
 constexpr int kIterations = 8;
+// The whole-body lesson: this long played, five barrage messages a second.
+constexpr long long kBarragePlayMs = 20000;
+// Long enough that the measured span ends well before the lesson does, however
+// late a loaded machine shows the window.
+constexpr int kLongClipSeconds = int(kBarragePlayMs / 1000) + 10;
+constexpr int kMessagesPerSecond = 5;
+constexpr int kBarrageIterations = 3;
 
 std::string g_folder;
 std::string g_downloads;
 std::string g_clip;
+std::string g_longClip;
 std::string g_display;
 pid_t g_xvfb = -1;
 
@@ -167,11 +184,34 @@ private:
 struct Sample {
     long long firstFrameNs = 0;
     long long growthKb = 0;
+    long long guiCpuNs = 0;
     int ok = 0;
 };
 
-enum class Side { Window, Bare };
-enum class Measure { FirstFrame, Memory };
+enum class Side { Window, Bare, BarrageOpen, BarrageClosed };
+enum class Measure { FirstFrame, Memory, GuiCpu };
+
+long long threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The recorded barrage of the long lesson: five messages in every second.
+QByteArray barrageReply()
+{
+    QJsonArray list;
+    for (int second = 0; second < kLongClipSeconds; ++second) {
+        for (int i = 0; i < kMessagesPerSecond; ++i)
+            list.append(QJsonObject{{QStringLiteral("second"), second},
+                                    {QStringLiteral("content"), QStringLiteral("第%1秒的第%2条弹幕").arg(second).arg(i + 1)},
+                                    {QStringLiteral("messageType"), i == 0 ? 1 : 0}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}})
+        .toJson(QJsonDocument::Compact);
+}
 
 // Runs the GUI loop until the player reports a play time of at least ms.
 void playUntil(long long ms, const std::function<long long()> &timeMs)
@@ -186,6 +226,29 @@ void playUntil(long long ms, const std::function<long long()> &timeMs)
     loop.exec();
 }
 
+// The client's settings in a fresh application folder: headless libvlc, the
+// download folder, silent sounds.
+void setUpClient()
+{
+    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
+                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
+    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
+    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+}
+
+// The main window shown at the screen's size, and a recorded lesson of that
+// kind chosen on its course page, its video the clip.
+void openLessonOver(QMainWindow &mainWindow, StudyType type, const std::string &clip)
+{
+    mainWindow.resize(kScreenWidth, kScreenHeight);
+    mainWindow.show();
+    ManagerWindow::Instance().setMainWindow(&mainWindow);
+    AppDataManager::getInstance()->setClassInfo(
+        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    ClassManager::getInstance()->setStudyType(type);
+    AppProperties::recordVideoPath.set(QString::fromStdString(clip));
+}
+
 // The window made (as the facade makes it at a lesson), then the lesson
 // started: the facade opens the video into it and shows it once the video has
 // a length.
@@ -193,21 +256,12 @@ Sample runWindow(Measure measure)
 {
     Sample sample;
     TempAppEnvironment env;
-    QSettings().setValue(QLatin1String(VLCPlayer::LibvlcArgumentsKey),
-                         QStringList(std::begin(kLibvlcArguments), std::end(kLibvlcArguments)));
-    UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), QString::fromStdString(g_downloads));
-    SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
+    setUpClient();
     const long long before = residentKb();
 
     QMainWindow mainWindow;
-    mainWindow.resize(kScreenWidth, kScreenHeight);
-    mainWindow.show();
-    ManagerWindow::Instance().setMainWindow(&mainWindow);
-    AppDataManager::getInstance()->setClassInfo(
-        QStringLiteral(R"({"productId": 1, "lessonId": 2, "classId": 3, "progress": 0, "lessonName": "bench"})"));
+    openLessonOver(mainWindow, StudyThreeSplitPlayback, g_clip);
     AppDataManager::getInstance()->setClassChatUrl(QStringLiteral("about:blank"));
-    ClassManager::getInstance()->setStudyType(StudyThreeSplitPlayback);
-    AppProperties::recordVideoPath.set(QString::fromStdString(g_clip));
     NoninteractiveManager *facade = NoninteractiveManager::getInstance();
     auto *window = new ThreeSplitScreenPlaybackWidget(&mainWindow, QStringLiteral("about:blank"));
     window->setPlaybackHost(facade);
@@ -239,6 +293,51 @@ Sample runWindow(Measure measure)
         sample.growthKb = residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
+    return sample;
+}
+
+// The whole-body window made, the lesson started with the barrage switch as
+// the side says; the GUI thread's CPU time from the video's first length until
+// the lesson has played kBarragePlayMs.
+Sample runWholeBody(bool barrage)
+{
+    Sample sample;
+    TempAppEnvironment env;
+    setUpClient();
+    UserDataUtil::getInstance()->setValue(QStringLiteral("playbackBarrageState"),
+                                          barrage ? QStringLiteral("open") : QStringLiteral("close"));
+    TestHttpServer server;
+    if (!server.listen())
+        return sample;
+    server.setJsonReply(QStringLiteral("/barrage"), barrageReply());
+    server.setJsonReply(QStringLiteral("/marks"), R"({"code": 0, "data": {"vmList": []}})");
+    AppProperties::playbackBarrageUrl.set(server.url(QStringLiteral("/barrage")).toString());
+    AppProperties::playbackMarksUrl.set(server.url(QStringLiteral("/marks")).toString());
+    AppProperties::playbackMarkListUrl.set(server.url(QStringLiteral("/marks")).toString());
+
+    QMainWindow mainWindow;
+    openLessonOver(mainWindow, StudyWholeBodyPlayback, g_longClip);
+    NoninteractiveManager *facade = NoninteractiveManager::getInstance();
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    facade->showWholeBodyScreenPlaybackWidget(false);
+    WholeBodyScreenPlaybackWidget *window = facade->getWholeBodyScreenPlaybackWidget();
+    playUntil(1, [window] { return window->isVisible() ? 1 : 0; });
+    const long long from = threadCpuNs();
+    const long long startMs = player->GetPlayTime();
+    const long long untilMs = startMs + kBarragePlayMs;
+    // A lesson that stopped (its end, a failure) ends the wait too.
+    playUntil(untilMs, [player, untilMs] { return player->IsOpen() ? player->GetPlayTime() : untilMs; });
+    sample.guiCpuNs = threadCpuNs() - from;
+    if (!player->IsOpen()) {
+        std::fprintf(stderr, "the whole-body lesson stopped at %lld ms, before %lld ms\n", player->GetPlayTime(), untilMs);
+        return sample;
+    }
+    // The barrage flew (or was closed) as the side says.
+    if ((window->barrageLayer() != nullptr) != barrage) {
+        std::fprintf(stderr, "the barrage layer was %s\n", barrage ? "missing" : "there");
+        return sample;
+    }
+    sample.ok = 1;
     return sample;
 }
 
@@ -309,17 +408,26 @@ Sample measure(Side side, Measure what)
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv); // both sides carry the same Qt baseline
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        const Sample sample = side == Side::Window ? runWindow(what) : runBare(what);
+        const Sample sample = side == Side::BarrageOpen     ? runWholeBody(true)
+                              : side == Side::BarrageClosed ? runWholeBody(false)
+                              : side == Side::Window        ? runWindow(what)
+                                                            : runBare(what);
         const ssize_t written = write(channel[1], &sample, sizeof sample);
         _exit(written == ssize_t(sizeof sample) ? 0 : 1);
     }
     close(channel[1]);
     Sample sample;
-    if (child < 0 || read(channel[0], &sample, sizeof sample) != ssize_t(sizeof sample))
-        sample = {};
+    const bool sampleRead = child >= 0 && read(channel[0], &sample, sizeof sample) == ssize_t(sizeof sample);
     close(channel[0]);
+    int status = 0;
     if (child > 0)
-        waitpid(child, nullptr, 0);
+        waitpid(child, &status, 0);
+    if (!sampleRead) {
+        sample = {};
+        // A child past its time ends by the alarm's signal.
+        if (child > 0 && WIFSIGNALED(status))
+            std::fprintf(stderr, "the measuring process ended by signal %d\n", WTERMSIG(status));
+    }
     return sample;
 }
 
@@ -330,44 +438,49 @@ struct Totals {
 };
 Totals g_frame[2];
 Totals g_memory[2];
+Totals g_guiCpu[2];
 
-// The two sides alternate within one benchmark: a busy machine slows both alike.
-void BM_FirstFrame(benchmark::State &state)
+// The two sides alternate within one benchmark: a busy machine slows both
+// alike. totals[0] holds the measured side, totals[1] the one it is held
+// against; each sample gives its figure through value.
+void measurePairs(benchmark::State &state, Side measured, Side against, Measure what, const char *failure,
+                  Totals (&totals)[2], const std::function<double(const Sample &)> &value,
+                  const char *measuredName, const char *againstName)
 {
     for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::FirstFrame);
+        for (Side side : {against, measured}) {
+            const Sample sample = measure(side, what);
             if (!sample.ok) {
-                state.SkipWithError("no picture came");
+                state.SkipWithError(failure);
                 return;
             }
-            Totals &totals = g_frame[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.firstFrameNs) / 1e6;
-            ++totals.runs;
+            Totals &sums = totals[side == measured ? 0 : 1];
+            sums.value += value(sample);
+            ++sums.runs;
         }
     }
-    state.counters["window_ms"] = g_frame[0].mean();
-    state.counters["bare_libvlc_ms"] = g_frame[1].mean();
-    state.counters["ratio"] = g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0;
+    state.counters[measuredName] = totals[0].mean();
+    state.counters[againstName] = totals[1].mean();
+    state.counters["ratio"] = totals[1].mean() > 0 ? totals[0].mean() / totals[1].mean() : 0;
+}
+
+void BM_FirstFrame(benchmark::State &state)
+{
+    measurePairs(state, Side::Window, Side::Bare, Measure::FirstFrame, "no picture came", g_frame,
+                 [](const Sample &sample) { return double(sample.firstFrameNs) / 1e6; }, "window_ms", "bare_libvlc_ms");
 }
 
 void BM_Memory(benchmark::State &state)
 {
-    for (auto _ : state) {
-        for (Side side : {Side::Bare, Side::Window}) {
-            const Sample sample = measure(side, Measure::Memory);
-            if (!sample.ok) {
-                state.SkipWithError("the video did not play");
-                return;
-            }
-            Totals &totals = g_memory[side == Side::Window ? 0 : 1];
-            totals.value += double(sample.growthKb) / 1024.0;
-            ++totals.runs;
-        }
-    }
-    state.counters["window_MB"] = g_memory[0].mean();
-    state.counters["bare_libvlc_MB"] = g_memory[1].mean();
-    state.counters["ratio"] = g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0;
+    measurePairs(state, Side::Window, Side::Bare, Measure::Memory, "the video did not play", g_memory,
+                 [](const Sample &sample) { return double(sample.growthKb) / 1024.0; }, "window_MB", "bare_libvlc_MB");
+}
+
+void BM_BarrageCpu(benchmark::State &state)
+{
+    measurePairs(state, Side::BarrageOpen, Side::BarrageClosed, Measure::GuiCpu, "the lesson did not play as asked",
+                 g_guiCpu, [](const Sample &sample) { return double(sample.guiCpuNs) / 1e6; }, "barrage_ms",
+                 "closed_ms");
 }
 
 // A display number of its own: a server that cannot have the number it was
@@ -391,10 +504,18 @@ bool startDisplay()
             _exit(127);
         }
         close(channel[1]);
+        // The server writes the number and then a newline, and ends if it
+        // cannot write the newline: the pipe stays open until that came.
         char written[16] = {};
-        const ssize_t got = server > 0 ? read(channel[0], written, sizeof written - 1) : -1;
+        size_t got = 0;
+        while (server > 0 && got < sizeof written - 1 && !std::memchr(written, '\n', got)) {
+            const ssize_t part = read(channel[0], written + got, sizeof written - 1 - got);
+            if (part <= 0)
+                break;
+            got += size_t(part);
+        }
         close(channel[0]);
-        if (got > 0 && std::atoi(written) == number) {
+        if (std::memchr(written, '\n', got) && std::atoi(written) == number) {
             g_xvfb = server;
             g_display = ":" + std::to_string(number);
             return true;
@@ -407,7 +528,18 @@ bool startDisplay()
     return false;
 }
 
-bool makeClip()
+// A test clip of that many seconds in the download folder.
+bool makeClip(const std::string &path, int seconds)
+{
+    const std::string duration = std::to_string(seconds);
+    const std::string command = "mkdir -p '" + g_downloads +
+        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=" +
+        duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
+        " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+bool makeClips()
 {
     char folder[] = "/tmp/playback_bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -415,11 +547,8 @@ bool makeClip()
     g_folder = folder;
     g_downloads = g_folder + "/downloads";
     g_clip = g_downloads + "/lesson.mp4";
-    const std::string command = "mkdir -p '" + g_downloads +
-        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
-        "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-        "-shortest '" + g_clip + "'";
-    return std::system(command.c_str()) == 0;
+    g_longClip = g_downloads + "/whole-body-lesson.mp4";
+    return makeClip(g_clip, 10) && makeClip(g_longClip, kLongClipSeconds);
 }
 
 void cleanUp()
@@ -439,11 +568,12 @@ void cleanUp()
 
 BENCHMARK(BM_FirstFrame)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Iterations(kIterations / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrageCpu)->Iterations(kBarrageIterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!makeClip() || !startDisplay()) {
+    if (!makeClips() || !startDisplay()) {
         std::fprintf(stderr, "the clip or the display could not be made\n");
         cleanUp();
         return 1;
@@ -457,6 +587,9 @@ int main(int argc, char **argv)
                 g_frame[1].mean(), g_frame[1].mean() > 0 ? g_frame[0].mean() / g_frame[1].mean() : 0.0);
     std::printf("memory:       window %.1f MB, bare libvlc %.1f MB, ratio %.2f\n", g_memory[0].mean(),
                 g_memory[1].mean(), g_memory[1].mean() > 0 ? g_memory[0].mean() / g_memory[1].mean() : 0.0);
+    std::printf("GUI CPU over %lld s of a whole-body lesson: barrage (%d a second) %.1f ms, closed %.1f ms, ratio %.2f\n",
+                kBarragePlayMs / 1000, kMessagesPerSecond, g_guiCpu[0].mean(), g_guiCpu[1].mean(),
+                g_guiCpu[1].mean() > 0 ? g_guiCpu[0].mean() / g_guiCpu[1].mean() : 0.0);
     cleanUp();
     return 0;
 }

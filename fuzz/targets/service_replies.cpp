@@ -87,6 +87,18 @@ const SmallReply kSmallReplies[] = {
          qDeleteAll(envelopes);
          return ok;
      }, {"records"}},
+    {"getPlaybackBarrage", [](const QByteArray &r, ReplyMap *out) {
+         QList<QVariantMap> messages;
+         const bool ok = JsonUtil::getPlaybackBarrage(r, &messages);
+         FUZZ_CHECK(ok || messages.isEmpty(), "a refused barrage handed over messages");
+         FUZZ_CHECK(messages.size() <= JsonUtil::kMaxBarrageMessages, "a barrage beyond its bound");
+         for (const QVariantMap &message : qAsConst(messages))
+             FUZZ_CHECK(message.size() == 4 && message.value(QStringLiteral("second")).toInt() >= 0
+                            && message.value(QStringLiteral("content")).toString().size() <= JsonUtil::kMaxBarrageChars,
+                        "a barrage message without its keys or beyond its bounds");
+         out->insert(QStringLiteral("messages"), messages.size());
+         return ok;
+     }, {"messages"}},
     {"getLoginStatus", [](const QByteArray &r, ReplyMap *out) { return JsonUtil::getLoginStatus(&r, out); }, {}},
     // The stored login record the frame copies: every key, "grad" an int, the others texts.
     {"getLoginData", [](const QByteArray &r, ReplyMap *out) {

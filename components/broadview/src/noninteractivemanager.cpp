@@ -149,8 +149,10 @@ void NoninteractiveManager::showWholeBodyScreenPlaybackWidget(bool marked)
     engine->setPlayerStatus(PlayerStatusOpen);
     m_failureShown = false;
     QWidget *mainWindow = ManagerWindow::Instance().getMainWindowPtr();
-    if (!m_wholeBodyScreenPlaybackWidget)
+    if (!m_wholeBodyScreenPlaybackWidget) {
         m_wholeBodyScreenPlaybackWidget = new WholeBodyScreenPlaybackWidget(mainWindow);
+        m_wholeBodyScreenPlaybackWidget->setPlaybackHost(this);
+    }
     showLoadingDialog(mainWindow);
     engine->initPlayer();
     WholeBodyScreenPlaybackWidget *window = m_wholeBodyScreenPlaybackWidget;
@@ -163,6 +165,10 @@ void NoninteractiveManager::showWholeBodyScreenPlaybackWidget(bool marked)
         failPlayback(Layout::WholeBody, "refused or not opened");
         return;
     }
+    // As for a three-split lesson: the toolbar starts playing at the stored
+    // rate, whatever state and rate the last lesson left it in.
+    window->playbackToolBar()->setPlayStatus();
+    window->playbackToolBar()->initPalyRate();
     startProgressReport(StudyWholeBodyPlayback);
     startDataPointRepointThread(DataPointReport::JoinLiveRoom);
 }

@@ -156,12 +156,8 @@ void NoninteractiveManager::onLoginStatus(const QByteArray *bytes)
                 window->closePlayback();
         }
         if (WholeBodyScreenPlaybackWidget *window = m_wholeBodyScreenPlaybackWidget) {
-            if (window->isVisible() || (m_openingVideo && m_openingLayout == Layout::WholeBody)) {
-                hideWholeBodyScreenPlaybackWidget();
-                VideoEngineManager::getInstance()->stop();
-                VideoEngineManager::getInstance()->setPlayerStatus(PlayerStatusClosed);
-                showMainWidget();
-            }
+            if (window->isVisible() || (m_openingVideo && m_openingLayout == Layout::WholeBody))
+                window->closePlayback();
         }
     });
 }

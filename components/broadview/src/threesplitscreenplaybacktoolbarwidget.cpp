@@ -3,7 +3,7 @@
 #include "threesplitscreenplaybackwidget.h"
 
 ThreeSplitScreenPlaybackToolBarWidget::ThreeSplitScreenPlaybackToolBarWidget(ThreeSplitScreenPlaybackWidget *window)
-    : PlaybackToolBarBase(window, Options())
+    : ThreeSplitPlaybackBarBase(window, Options())
 {
 }
 

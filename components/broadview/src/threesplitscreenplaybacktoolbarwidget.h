@@ -1,11 +1,11 @@
 #pragma once
 
-#include "playbacktoolbarbase.h"
+#include "threesplitplaybackbarbase.h"
 
 class ThreeSplitScreenPlaybackWidget;
 
 // The three-split recorded lesson's toolbar: the kit's, with the mark list.
-class ThreeSplitScreenPlaybackToolBarWidget : public PlaybackToolBarBase
+class ThreeSplitScreenPlaybackToolBarWidget : public ThreeSplitPlaybackBarBase
 {
     Q_OBJECT
 public:

@@ -1,53 +1,19 @@
 #include "wholebodyscreenplaybackwidget.h"
 
-#include "noninteractivemanager.h"
+#include "noninteractiveplayertitlewidget.h"
+#include "wholebodyscreenplaybacktoolbarwidget.h"
 
-WholeBodyScreenPlaybackWidget::WholeBodyScreenPlaybackWidget(QWidget *parent) : QWidget(parent)
+WholeBodyScreenPlaybackWidget::WholeBodyScreenPlaybackWidget(QWidget *parent) : WholeBodyPlaybackBase(parent, Options())
 {
-    setObjectName(QStringLiteral("WholeBodyScreenPlaybackWidget"));
-    // A window of its own over the main window, as the three-split one.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    auto *titleBar = new NoninteractivePlayerTitleWidget(this);
+    m_playbackToolBar = new WholeBodyScreenPlaybackToolbarWidget(this);
+    buildWindow(titleBar, m_playbackToolBar);
 }
 
 WholeBodyScreenPlaybackWidget::~WholeBodyScreenPlaybackWidget() = default;
 
-void WholeBodyScreenPlaybackWidget::addMark(const QString &text, int x, int markType, const QString &note)
-{
-    Q_UNUSED(text)
-    Q_UNUSED(x)
-    Q_UNUSED(markType)
-    Q_UNUSED(note)
-}
-
-void WholeBodyScreenPlaybackWidget::onLoadingVideoFinish(qint64 total)
-{
-    NoninteractiveManager *host = NoninteractiveManager::getInstance();
-    if (total <= 0 && !m_lengthKnown) {
-        host->videoCannotPlay(this);
-        return;
-    }
-    m_lengthKnown = true;
-    m_totalTime = total;
-    host->hideProgressDlg();
-    show();
-}
-
-void WholeBodyScreenPlaybackWidget::onCurrentTime(qint64 currentTime)
-{
-    m_currentTime = currentTime;
-}
-
-void WholeBodyScreenPlaybackWidget::onPositionChanged(float position)
-{
-    m_position = position;
-}
-
 void WholeBodyScreenPlaybackWidget::setEventMap()
 {
-    for (const char *name : {"titleBar", "toolBar", "videoLayout"}) {
-        if (QWidget *widget = findChild<QWidget *>(QLatin1String(name)))
-            widget->setAttribute(Qt::WA_Mapped);
-    }
-    update();
+    WholeBodyPlaybackBase::setEventMap();
     emit sigEventMapped();
 }

@@ -19,9 +19,12 @@
 #include "loginprogressdialog.h"
 #include "noninteractivemanager.h"
 #include "pacelogreport.h"
+#include "qcefevent.h"
 #include "safetylock.h"
 #include "threesplitscreenplaybacktoolbarwidget.h"
 #include "threesplitscreentitlewidget.h"
+#include "watermarktip.h"
+#include "wholebodyscreenplaybacktoolbarwidget.h"
 #include "toast.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -109,7 +112,9 @@ private slots:
     void cleanup();
 
     void threeSplitStartAgainHideAndReuse();
-    void wholeBodySeamStartAndHide();
+    void wholeBodyStartAndHide();
+    void wholeBodyCloseRoadPostsTheRange();
+    void wholeBodySecondLessonStartsAfresh();
     void hideWhileOpeningTakesTheLoadingDialog();
     void videoThatCannotPlay_data();
     void videoThatCannotPlay();
@@ -237,7 +242,7 @@ void TestPlaybackFacade::threeSplitStartAgainHideAndReuse()
     QTRY_COMPARE(actions(*m_server).count(QStringLiteral("join_live_room")), 2);
 }
 
-void TestPlaybackFacade::wholeBodySeamStartAndHide()
+void TestPlaybackFacade::wholeBodyStartAndHide()
 {
     ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
     openLesson(m_lesson);
@@ -245,8 +250,8 @@ void TestPlaybackFacade::wholeBodySeamStartAndHide()
 
     WholeBodyScreenPlaybackWidget *window = facade()->getWholeBodyScreenPlaybackWidget();
     QVERIFY(window);
-    QVERIFY(window->marked());
-    QCOMPARE(window->lessonName(), QStringLiteral("第5讲"));
+    QVERIFY(window->playbackMarked());
+    QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("第5讲"));
     QVERIFY(facade()->progressDialog());
     QCOMPARE(facade()->progressDialog()->parentWidget(), m_fixture->mainWindow.get());
     QVERIFY(VideoEngineManager::getInstance()->getVlcPlayer()->IsOpen());
@@ -259,6 +264,72 @@ void TestPlaybackFacade::wholeBodySeamStartAndHide()
     QVERIFY(!window->isVisible());
     QVERIFY(!PacelogReport::getInstance()->isReporting());
     QTRY_COMPARE(actions(*m_server), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
+}
+
+void TestPlaybackFacade::wholeBodyCloseRoadPostsTheRange()
+{
+    QList<QCefEvent> mainPage;
+    ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    // The list goes with this test; a later close must find no receiver pointing at it.
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
+    ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
+    // A lesson id beyond 32 bits.
+    AppDataManager::getInstance()->setClassInfo(R"({"lessonId": 8589934593})");
+    m_server->setJsonReply(QStringLiteral("/barrage"), R"({"code": 0, "data": {"list": []}})");
+    AppProperties::playbackBarrageUrl.set(m_server->url(QStringLiteral("/barrage")).toString());
+    openLesson(m_lesson);
+    facade()->showWholeBodyScreenPlaybackWidget(false);
+    WholeBodyScreenPlaybackWidget *window = facade()->getWholeBodyScreenPlaybackWidget();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
+    QVERIFY(window->barrageLayer());
+    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->GetPlayTime() >= 1500, 10000);
+    QCOMPARE(m_server->requestCount(kProgressPath), 0);
+
+    window->titleBar()->pushButtonClose->click();
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(!player->IsOpen());
+    QVERIFY(!PacelogReport::getInstance()->isReporting());
+    QVERIFY(!window->barrageLayer());
+    QVERIFY(!WaterMarkTip::current() || !WaterMarkTip::current()->isVisible());
+    // The range watched up to the close reached the service, then the quit data point.
+    QCOMPARE(m_server->requestCount(kProgressPath), 1);
+    const QJsonObject posted = QJsonDocument::fromJson(m_server->requests(kProgressPath).first().body).object();
+    QCOMPARE(qint64(posted.value(QStringLiteral("lessonId")).toDouble()), qint64(8589934593));
+    const QJsonObject range = posted.value(QStringLiteral("learnRangeSet")).toArray().first().toObject();
+    QCOMPARE(range.value(QStringLiteral("playRangeStart")).toInt(), 0);
+    QVERIFY(range.value(QStringLiteral("playRangeEnd")).toInt() >= 1);
+    QTRY_COMPARE(actions(*m_server), (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}));
+    // The course page heard of it, with the whole lesson id.
+    QCOMPARE(mainPage.size(), 1);
+    const QByteArray body = mainPage.first().stringProperty(QStringLiteral("body")).toUtf8();
+    QVERIFY2(body.contains("\"lessonId\": 8589934593"), body.constData());
+    QVERIFY(facade()->getThreeSplitScreenPlaybackWidget() == nullptr);
+}
+
+void TestPlaybackFacade::wholeBodySecondLessonStartsAfresh()
+{
+    ClassManager::getInstance()->setStudyType(StudyWholeBodyPlayback);
+    openLesson(m_lesson);
+    facade()->showWholeBodyScreenPlaybackWidget(false);
+    WholeBodyScreenPlaybackWidget *window = facade()->getWholeBodyScreenPlaybackWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 15000);
+    // The first lesson ends with the replay picture and a rate chosen.
+    WholeBodyScreenPlaybackToolbarWidget *bar = window->getToolBarWidget();
+    bar->setStopStatus();
+    ConfigureManager::Instance().setPlayerplayRate(1.25f);
+    facade()->hideWholeBodyScreenPlaybackWidget();
+    VideoEngineManager::getInstance()->stop();
+
+    // The next starts playing, at the stored rate.
+    facade()->showWholeBodyScreenPlaybackWidget(false);
+    QCOMPARE(facade()->getWholeBodyScreenPlaybackWidget(), window);
+    QCOMPARE(bar->playStatus(), int(PlaybackToolBarBase::Playing));
+    QCOMPARE(bar->pushButton->text(), QStringLiteral("1.25X"));
+    QCOMPARE(bar->playRate(), 1.25f);
+    QCOMPARE(VideoEngineManager::getInstance()->getVlcPlayer()->GetRate(), 1.25f);
 }
 
 void TestPlaybackFacade::hideWhileOpeningTakesTheLoadingDialog()
@@ -333,7 +404,14 @@ void TestPlaybackFacade::videoThatCannotPlay()
     if (joined)
         expected << QStringLiteral("join_live_room");
     expected << QStringLiteral("quit_live_room");
-    QTRY_COMPARE(actions(*m_server), expected);
+    // Each data point goes out on a thread of its own: a failure right after
+    // the opening may post the quit before the join arrives.
+    const auto arrived = [this] {
+        QStringList sorted = actions(*m_server);
+        sorted.sort();
+        return sorted;
+    };
+    QTRY_COMPARE(arrived(), expected);
     // Told once.
     QTest::qWait(0);
     QCOMPARE(m_fixture->boxes.count(), 1);
@@ -375,7 +453,7 @@ void TestPlaybackFacade::pauseResumeAndEndPostTheWatchedRanges()
     QCOMPARE(reporterTimers(), 1);
     VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
     QTRY_VERIFY_WITH_TIMEOUT(player->GetPlayTime() >= 1000, 15000);
-    PlaybackToolBarBase *bar = window->getToolBar();
+    ThreeSplitScreenPlaybackToolBarWidget *bar = window->getToolBar();
 
     // Paused: the range watched so far is posted, and reporting rests.
     bar->pushButtonPlay->click();

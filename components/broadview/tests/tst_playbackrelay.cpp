@@ -5,6 +5,8 @@
 #include "classroomtestsupport.h"
 
 #include "classroomtest.h"
+#include "customslider.h"
+#include "playbacktoolbarbase.h"
 #include "interactionmanager.h"
 #include "logcapture.h"
 #include "noninteractivemanager.h"
@@ -319,13 +321,13 @@ void TestPlaybackRelay::routingByStudyType()
 
     emit engine->timeChanged(12999);
     emit engine->positionChanged(0.25f);
+    QCOMPARE(whole->playbackToolBar()->progressSlider()->value() == 250000, wholeBody);
     emit engine->duration(60000);
 
     QCOMPARE(three->currentTime() == 12999, threeSplit);
     QCOMPARE(three->totalTime() == 60000, threeSplit);
     QCOMPARE(three->isVisible(), threeSplit);
     QCOMPARE(whole->currentTime() == 12999, wholeBody);
-    QCOMPARE(whole->position() == 0.25f, wholeBody);
     QCOMPARE(whole->totalTime() == 60000, wholeBody);
     QCOMPARE(whole->isVisible(), wholeBody);
     // The length is logged whoever receives it.

@@ -120,7 +120,7 @@ void TestPlaybackToolBar::playStates()
     makeWindow();
     const qint64 length = openLesson();
     QVERIFY(length > 0);
-    PlaybackToolBarBase *bar = toolBar();
+    ThreeSplitScreenPlaybackToolBarWidget *bar = toolBar();
     bar->setPlayStatus();
     QCOMPARE(bar->pushButtonPlay->toolTip(), QStringLiteral("播放"));
 
@@ -225,7 +225,7 @@ void TestPlaybackToolBar::initPalyRate()
 void TestPlaybackToolBar::rateSteps()
 {
     makeWindow();
-    PlaybackToolBarBase *bar = toolBar();
+    ThreeSplitScreenPlaybackToolBarWidget *bar = toolBar();
     ConfigureManager::Instance().setPlayerplayRate(1.5f);
     bar->initPalyRate();
     bar->on_pushButtonReduce_clicked();
@@ -341,7 +341,7 @@ void TestPlaybackToolBar::muteStates()
     QFETCH(QString, image);
     UserDataUtil::getInstance()->setVlcVolumMute(stored);
     makeWindow();
-    PlaybackToolBarBase *bar = toolBar();
+    ThreeSplitScreenPlaybackToolBarWidget *bar = toolBar();
     QCOMPARE(UserDataUtil::getInstance()->getVlcVolumMute(), state);
     QCOMPARE(bar->pushButtonVolum->isChecked(), checked);
     QVERIFY(bar->pushButtonVolum->styleSheet().contains(image));

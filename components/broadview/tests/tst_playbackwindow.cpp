@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -215,29 +216,13 @@ void TestPlaybackWindow::firstShowSeekOnAClip()
 
 void TestPlaybackWindow::pendingSeek_data()
 {
-    QTest::addColumn<quint64>("markMs");
-    QTest::addColumn<int>("slider");
-    QTest::addColumn<QString>("start");
-    QTest::newRow("65000: five seconds before") << quint64(65000) << 16666 << "setLastDuration 60000";
-    QTest::newRow("3000: held at the start") << quint64(3000) << 0 << "setLastDuration 0";
+    pendingSeekRows();
 }
 
 void TestPlaybackWindow::pendingSeek()
 {
-    QFETCH(quint64, markMs);
-    QFETCH(int, slider);
-    QFETCH(QString, start);
     makeWindow();
-    m_host.resumeMs = 600000;
-    m_window->getToolBar()->setStopStatus();
-    VideoEngineManager::getInstance()->setSeek(true, markMs);
-    m_window->onLoadingVideoFinish(kHourMs);
-    // The mark wins over the stored progress.
-    QCOMPARE(m_window->getToolBar()->horizontalSliderPlayProgress->value(), slider);
-    QCOMPARE(m_host.callsNamed(QStringLiteral("setLastDuration")).last(), start);
-    QVERIFY(!VideoEngineManager::getInstance()->getSeek());
-    QCOMPARE(VideoEngineManager::getInstance()->getSeekTime(), quint64(0));
-    QCOMPARE(m_window->getToolBar()->playStatus(), int(PlaybackToolBarBase::Playing));
+    checkPendingSeek(m_window.get());
 }
 
 void TestPlaybackWindow::noLength()
@@ -290,39 +275,13 @@ void TestPlaybackWindow::chatInStep()
 
 void TestPlaybackWindow::lessonEnd_data()
 {
-    QTest::addColumn<qint64>("early");
-    QTest::addColumn<bool>("ended");
-    QTest::newRow("2500 ms before the length: the end") << qint64(2500) << true;
-    QTest::newRow("4000 ms before: the stream stopped short") << qint64(4000) << false;
+    lessonEndRows();
 }
 
 void TestPlaybackWindow::lessonEnd()
 {
-    QFETCH(qint64, early);
-    QFETCH(bool, ended);
     makeWindow();
-    const qint64 length = openClip();
-    QVERIFY(length > 0);
-    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
-    m_window->getWidgetVideo()->setStyleSheet(QString());
-    m_window->onCurrentTime(length - early);
-    m_window->onPositionChanged(1.0f);
-    if (ended) {
-        // The range closed at the length while the player still knew it, then it stopped.
-        QCOMPARE(m_host.callsNamed(QStringLiteral("endPlaybackProgressAt")),
-                 QStringList{QStringLiteral("endPlaybackProgressAt %1").arg(length)});
-        QVERIFY(m_host.playerOpenAtEnd);
-        QVERIFY(!player->IsOpen());
-        QCOMPARE(VideoEngineManager::getInstance()->getPlayerStatus(), PlayerStatusEnded);
-        QCOMPARE(m_window->getToolBar()->playStatus(), int(PlaybackToolBarBase::Ended));
-        QCOMPARE(m_window->getToolBar()->pushButtonPlay->toolTip(), QStringLiteral("重播"));
-        QCOMPARE(m_window->getWidgetVideo()->styleSheet(), QString::fromLatin1(PlaybackWindowBase::idleVideoStyle()));
-    } else {
-        QCOMPARE(m_host.count(QStringLiteral("endPlaybackProgressAt")), 0);
-        QVERIFY(player->IsOpen());
-        QCOMPARE(VideoEngineManager::getInstance()->getPlayerStatus(), PlayerStatusOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(player->GetPlayTime() >= length - early - 500, 10000);
-    }
+    checkLessonEnd(m_window.get(), openClip(), QStringLiteral("重播"));
 }
 
 void TestPlaybackWindow::close_data()
@@ -337,6 +296,8 @@ void TestPlaybackWindow::close()
     QFETCH(bool, locked);
     QList<QCefEvent> mainPage;
     ManagerWindow::Instance().setMaincefInvokeJs([&](const QCefEvent &event) { mainPage << event; });
+    // The list goes with this test; a later close must find no receiver pointing at it.
+    const auto forget = qScopeGuard([] { ManagerWindow::Instance().setMaincefInvokeJs({}); });
     makeWindow(m_server->url(kChatPath).toString());
     // What the facade's hide road does with the window.
     m_host.onHide = [](QWidget *window) {

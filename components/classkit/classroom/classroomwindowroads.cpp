@@ -99,6 +99,8 @@ void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
     });
     window->addAction(openLog);
 
+    if (!onEsc)
+        return;
     auto *escFullScreen = new QAction(QStringLiteral("&escFullScreenAction"), window);
     escFullScreen->setObjectName(QStringLiteral("escFullScreenAction"));
     escFullScreen->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -38,7 +38,7 @@ CLASSKIT_EXPORT void showExitFullScreenOverlay(QWidget *overlay, const QPoint &b
 CLASSKIT_EXPORT void showVolumePopUp(VolumWidget *popUp, QWidget *button, QWidget *bar);
 
 // The window's keys: "Ctrl+L" opens the log file's folder, "Esc" runs onEsc
-// (the window leaves its bars-hidden mode there).
+// (the window leaves its bars-hidden mode there); without onEsc, no "Esc".
 CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
 
 } // namespace ClassroomWindowRoads

@@ -4,16 +4,19 @@
 #include "classmark.h"
 #include "classroomwindowroads.h"
 #include "configuremanager.h"
+#include "customslider.h"
 #include "playbackhost.h"
-#include "playbackwindowbase.h"
+#include "playbackwindowcore.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
+#include "volumebutton.h"
 #include "volumwidget.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTime>
 #include <QWidgetAction>
 
@@ -60,10 +63,14 @@ qint64 mediaLength()
 
 const char *const PlaybackToolBarBase::kRates[5] = {"2.0", "1.5", "1.25", "1.0", "0.75"};
 
-PlaybackToolBarBase::PlaybackToolBarBase(PlaybackWindowBase *window, const Options &options)
+PlaybackToolBarBase::PlaybackToolBarBase(PlaybackWindowCore *window, const Options &options)
     : QWidget(window), m_window(window), m_options(options)
 {
-    setupUi(this);
+}
+
+void PlaybackToolBarBase::attachControls(const Controls &controls)
+{
+    m_controls = controls;
     initPlayRateMenu();
     m_playRate = 1.0f;
     m_sliderPressed = false;
@@ -72,12 +79,10 @@ PlaybackToolBarBase::PlaybackToolBarBase(PlaybackWindowBase *window, const Optio
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
 
-    connect(horizontalSliderPlayProgress, &CustomSlider::sigMousePressed, this,
-            &PlaybackToolBarBase::OnMouseClickPosition);
-    connect(horizontalSliderPlayProgress, &CustomSlider::sigMouseReleased, this,
-            &PlaybackToolBarBase::OnMouseReleasedPosition);
-    connect(horizontalSliderPlayProgress, &MarkSlider::playButtonClicked, this,
-            &PlaybackToolBarBase::onPlayButtonClicked);
+    CustomSlider *slider = m_controls.slider;
+    connect(slider, &CustomSlider::sigMousePressed, this, &PlaybackToolBarBase::OnMouseClickPosition);
+    connect(slider, &CustomSlider::sigMouseReleased, this, &PlaybackToolBarBase::OnMouseReleasedPosition);
+    connect(slider, &MarkSlider::playButtonClicked, this, &PlaybackToolBarBase::onPlayButtonClicked);
     if (m_options.markList) {
         // The panel is one for the process: a toolbar plays only the marks of
         // the panel open over its own window.
@@ -87,8 +92,10 @@ PlaybackToolBarBase::PlaybackToolBarBase(PlaybackWindowBase *window, const Optio
                 onPlayButtonClicked(shotTime);
         });
     } else {
-        pushButtonMarkList->hide();
+        m_controls.markList->hide();
     }
+    if (!m_options.fullScreenButton)
+        m_controls.fullScreen->hide();
 
     m_volumWidget = new VolumWidget(this);
     m_volumWidget->setPlayerType(VolumWidget::VideoPlayer);
@@ -103,11 +110,11 @@ PlaybackToolBarBase::PlaybackToolBarBase(PlaybackWindowBase *window, const Optio
         VideoEngineManager::getInstance()->setPlayerVolume(kFirstVolume);
         break;
     case kSoundOn:
-        pushButtonVolum->setChecked(false);
+        m_controls.volume->setChecked(false);
         showVolumeButtonAs(kSoundOnImage);
         break;
     case kMuted:
-        pushButtonVolum->setChecked(true);
+        m_controls.volume->setChecked(true);
         showVolumeButtonAs(kMutedImage);
         VideoEngineManager::getInstance()->setPlayerVolume(0);
         break;
@@ -123,21 +130,32 @@ PlaybackHost *PlaybackToolBarBase::host() const
     return m_window->playbackHost();
 }
 
+QString PlaybackToolBarBase::rateFont(int pixels) const
+{
+    if (m_options.rateFontFamily.isEmpty())
+        return QStringLiteral("font-size:%1px;").arg(pixels);
+    return QStringLiteral("font:%1px \"%2\";").arg(pixels).arg(m_options.rateFontFamily);
+}
+
 void PlaybackToolBarBase::initPlayRateMenu()
 {
-    pushButton->setText(QStringLiteral("1.0X"));
-    pushButton->setStyleSheet(QStringLiteral(
-        "QPushButton{min-width:100px;max-width:100px;min-height:28px;max-height:28px;border-width:0px;"
-        "background-color:rgba(0,0,0,0);font:25px \"Microsoft YaHei\";color:white;}"));
+    QPushButton *rateButton = m_controls.rate;
+    rateButton->setText(QStringLiteral("1.0X"));
+    rateButton->setStyleSheet(
+        QStringLiteral("QPushButton{min-width:100px;max-width:100px;min-height:28px;max-height:28px;border-width:0px;"
+                       "background-color:rgba(0,0,0,0);%1color:white;}")
+            .arg(rateFont(25)));
     m_speedMenu = new QMenu(this);
     m_speedMenu->setObjectName(QStringLiteral("SpeedMenu"));
-    setStyleSheet(QStringLiteral(
-        "QMenu#SpeedMenu{background-color:rgba(0,0,0,80);border-width:0px;border-radius:5px;"
-        "font:22px \"Microsoft YaHei\";min-width:100px;max-width:100px;}"
-        "#Lab_1,#Lab_2,#Lab_3,#Lab_4,#Lab_5{min-width:100px;max-width:100px;color:white;"
-        "font:20px \"Microsoft YaHei\";margin:5px;}"
-        "#Lab_1:hover,#Lab_2:hover,#Lab_3:hover,#Lab_4:hover,#Lab_5:hover{color:blueviolet;"
-        "font:25px \"Microsoft YaHei\";}"));
+    // The menu has a font of its own only where the family is named.
+    const QString menuFont = m_options.rateFontFamily.isEmpty() ? QString() : rateFont(22);
+    setStyleSheet(QStringLiteral("QMenu#SpeedMenu{background-color:rgba(0,0,0,80);border-width:0px;border-radius:5px;"
+                                 "%1min-width:100px;max-width:100px;}"
+                                 "#Lab_1,#Lab_2,#Lab_3,#Lab_4,#Lab_5{min-width:100px;max-width:100px;color:white;"
+                                 "%2margin:5px;}"
+                                 "#Lab_1:hover,#Lab_2:hover,#Lab_3:hover,#Lab_4:hover,#Lab_5:hover{color:blueviolet;"
+                                 "%3}")
+                      .arg(menuFont, rateFont(20), rateFont(25)));
     m_speedMenu->setAttribute(Qt::WA_TranslucentBackground);
     m_speedMenu->setWindowFlags(m_speedMenu->windowFlags() | Qt::FramelessWindowHint);
     int number = 0;
@@ -150,7 +168,7 @@ void PlaybackToolBarBase::initPlayRateMenu()
         m_speedMenu->addAction(action);
     }
     m_speedMenu->adjustSize();
-    connect(pushButton, &QPushButton::clicked, this, &PlaybackToolBarBase::onPlayRateButtonClicked);
+    connect(rateButton, &QPushButton::clicked, this, &PlaybackToolBarBase::onPlayRateButtonClicked);
     connect(m_speedMenu, &QMenu::triggered, this, &PlaybackToolBarBase::onPlayRateActionTriggered);
 }
 
@@ -162,7 +180,7 @@ void PlaybackToolBarBase::onPlayRateButtonClicked()
     }
     // Above the button, its left edge on the button's. Shown without a
     // nested event loop: the player's ticks go on meanwhile either way.
-    const QPoint corner = mapToGlobal(pushButton->geometry().topLeft());
+    const QPoint corner = mapToGlobal(m_controls.rate->geometry().topLeft());
     m_speedMenu->popup(QPoint(corner.x(), corner.y() - m_speedMenu->sizeHint().height() - kRateMenuGap));
 }
 
@@ -184,7 +202,7 @@ void PlaybackToolBarBase::applyRate(float rate, const QString &textForm)
 {
     m_playRate = rate;
     // Shortest form: 2, 1.5, 1.25, 1, 0.75.
-    pushButton->setText(textForm.arg(QString::number(double(m_playRate), 'g', 4)));
+    m_controls.rate->setText(textForm.arg(QString::number(double(m_playRate), 'g', 4)));
     VideoEngineManager::getInstance()->setRate(m_playRate);
 }
 
@@ -217,40 +235,42 @@ QString PlaybackToolBarBase::timeText(quint64 ms)
 
 void PlaybackToolBarBase::setTotalTime(quint64 ms)
 {
-    labelTotalTime->setText(tr("<font style=\"color: rgba(255, 255, 255, 0.4)\">%1</font>").arg(timeText(ms)));
+    m_controls.totalTime->setText(tr("<font style=\"color: rgba(255, 255, 255, 0.4)\">%1</font>").arg(timeText(ms)));
 }
 
 void PlaybackToolBarBase::setCurrentTime(quint64 ms)
 {
-    labelCurrentTime->setText(tr("<font color = #FFFFFF>%1</font>").arg(timeText(ms)));
+    m_controls.currentTime->setText(tr("<font color = #FFFFFF>%1</font>").arg(timeText(ms)));
 }
 
 void PlaybackToolBarBase::setCurrentProgress(quint64 value)
 {
     if (!m_sliderPressed)
-        horizontalSliderPlayProgress->setValue(int(qMin<quint64>(value, kSliderScale)));
+        m_controls.slider->setValue(int(qMin<quint64>(value, kSliderScale)));
 }
 
 void PlaybackToolBarBase::showPlayButtonAs(const char *image)
 {
-    pushButtonPlay->setStyleSheet(threeStateLook(image));
+    m_controls.play->setStyleSheet(threeStateLook(image));
 }
 
 void PlaybackToolBarBase::showVolumeButtonAs(const char *image)
 {
-    pushButtonVolum->setStyleSheet(threeStateLook(image));
+    m_controls.volume->setStyleSheet(threeStateLook(image));
 }
 
 void PlaybackToolBarBase::setPlayStatus()
 {
-    pushButtonPlay->setToolTip(QStringLiteral("播放"));
+    if (m_options.playButtonTips)
+        m_controls.play->setToolTip(QStringLiteral("播放"));
     m_playStatus = Playing;
     showPlayButtonAs(kPauseImage);
 }
 
 void PlaybackToolBarBase::setStopStatus()
 {
-    pushButtonPlay->setToolTip(QStringLiteral("重播"));
+    if (m_options.playButtonTips)
+        m_controls.play->setToolTip(QStringLiteral("重播"));
     m_playStatus = Ended;
     showPlayButtonAs(kReplayImage);
 }
@@ -258,20 +278,24 @@ void PlaybackToolBarBase::setStopStatus()
 void PlaybackToolBarBase::on_pushButtonPlay_clicked()
 {
     VideoEngineManager *engine = VideoEngineManager::getInstance();
+    const int previous = m_playStatus;
     switch (m_playStatus) {
     case Playing:
         engine->pause();
         showPlayButtonAs(kPlayImage);
         m_playStatus = Paused;
         // The range watched up to the pause is closed and posted.
-        host()->endPlaybackProgress();
+        if (m_options.pauseEndsRange)
+            host()->endPlaybackProgress();
         break;
     case Paused:
         engine->play();
         showPlayButtonAs(kPauseImage);
         m_playStatus = Playing;
-        host()->setLastDuration(quint64(qMax<qint64>(0, playTime())));
-        host()->beginReport(m_options.studyType);
+        if (m_options.pauseEndsRange) {
+            host()->setLastDuration(quint64(qMax<qint64>(0, playTime())));
+            host()->beginReport(m_options.studyType);
+        }
         break;
     case Ended:
         if (!m_window->reopenLesson())
@@ -282,8 +306,13 @@ void PlaybackToolBarBase::on_pushButtonPlay_clicked()
         host()->beginReport(m_options.studyType);
         break;
     default:
-        break;
+        return;
     }
+    playStatusChanged(previous);
+}
+
+void PlaybackToolBarBase::playStatusChanged(int)
+{
 }
 
 bool PlaybackToolBarBase::seekTo(float position)
@@ -320,11 +349,11 @@ void PlaybackToolBarBase::OnMouseReleasedPosition(int value)
     // The place released (for the slider its own value; a key's jump
     // brings the place it asks for).
     const int place = qBound(0, value, kSliderScale);
-    horizontalSliderPlayProgress->setValue(place);
+    m_controls.slider->setValue(place);
     const float position = float(place) / float(kSliderScale);
-    if (VideoEngineManager::getInstance()->getPlayerStatus() != PlayerStatusOpen) {
+    if (m_options.releaseReopens && VideoEngineManager::getInstance()->getPlayerStatus() != PlayerStatusOpen) {
         // No video open (after the end): the lesson opens again at that place.
-        reopenAt(quint64(double(m_window->totalTime()) * double(position)) + PlaybackWindowBase::kMarkLeadInMs);
+        reopenAt(quint64(double(m_window->totalTime()) * double(position)) + PlaybackWindowCore::kMarkLeadInMs);
         return;
     }
     if (seekTo(position))
@@ -345,7 +374,7 @@ void PlaybackToolBarBase::onPlayButtonClicked(qulonglong shotTime)
     // The range watched up to the jump is kept, as for a jump on the slider.
     host()->appendSection(host()->getLastDuration(), quint64(qMax<qint64>(0, playTime())));
     const qint64 target =
-        qBound<qint64>(0, qint64(qMin<qulonglong>(shotTime, qulonglong(length))) - PlaybackWindowBase::kMarkLeadInMs,
+        qBound<qint64>(0, qint64(qMin<qulonglong>(shotTime, qulonglong(length))) - PlaybackWindowCore::kMarkLeadInMs,
                        length);
     const float position = float(target) / float(length);
     setCurrentProgress(quint64(double(kSliderScale) * double(position)));
@@ -357,7 +386,7 @@ void PlaybackToolBarBase::on_pushButtonVolum_clicked()
 {
     UserDataUtil &settings = UserDataUtil::Instance();
     VideoEngineManager *engine = VideoEngineManager::getInstance();
-    if (pushButtonVolum->isChecked()) {
+    if (m_controls.volume->isChecked()) {
         engine->setPlayerVolume(0);
         settings.setVlcVolumMute(kMuted);
         showVolumeButtonAs(kMutedImage);
@@ -370,27 +399,35 @@ void PlaybackToolBarBase::on_pushButtonVolum_clicked()
 
 void PlaybackToolBarBase::on_pushButtonVolum_volumeButtonEnterEvent()
 {
-    ClassroomWindowRoads::showVolumePopUp(m_volumWidget, pushButtonVolum, this);
+    ClassroomWindowRoads::showVolumePopUp(m_volumWidget, m_controls.volume, this);
 }
 
 void PlaybackToolBarBase::on_pushButtonFullscreen_clicked()
+{
+    requestBarsHidden();
+}
+
+void PlaybackToolBarBase::requestBarsHidden()
 {
     emit pushButtonFullscreenClicked();
 }
 
 void PlaybackToolBarBase::on_pushButtonMarkList_clicked()
 {
-    PlaybackWindowBase *window = m_window;
+    PlaybackWindowCore *window = m_window;
     const QRect panel(window->width() - kMarkListWidth, 0, kMarkListWidth, window->height());
     ClassMark::Instance().show(
         window->playbackHost()->lessonId(), panel, window, [window] { window->onFullScreenButtonClicked(); },
         [this] { on_pushButtonFullscreen_clicked(); });
+    // The panel's opening may have shown it; a hidden button stays hidden.
+    if (!m_options.fullScreenButton)
+        m_controls.fullScreen->hide();
 }
 
 void PlaybackToolBarBase::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint global = mapToGlobal(event->pos());
-    horizontalSliderPlayProgress->hideTipPlus(global);
+    m_controls.slider->hideTipPlus(global);
     m_volumWidget->hideWidget(global);
     QWidget::mouseMoveEvent(event);
 }

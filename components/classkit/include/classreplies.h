@@ -3,12 +3,14 @@
 #include "classkit_export.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
+class ClassProgram;
 class ClassroomHost;
 class QTimer;
 class QWidget;
@@ -56,15 +58,30 @@ public:
     bool haveRedEnvelope() const { return m_isHaveRedEnvelope; }
     void setHaveRedEnvelope(bool have) { m_isHaveRedEnvelope = have; }
 
-    // The screenshot bind request's body (compact JSON).
+    // The screenshot bind request's body (compact JSON), of the client's class.
     static QByteArray screenShotBindBody(const QString &imageUrl, const QString &thumbnailUrl, qint64 shotTime);
+    // The same of the program's class.
+    static QByteArray screenShotBindBody(const ClassProgram &program, const QString &imageUrl,
+                                         const QString &thumbnailUrl, qint64 shotTime);
+
+    // True for the classroom screenshots' player types (2 the three-split, 4
+    // the whole-body window).
+    static bool isClassroomPlayerType(int playerType);
+    // Uploads this object started and not yet answered.
+    int pendingUploads() const { return m_pendingUploads.size(); }
 
 private:
     // The class's window as a widget, null without one.
     QWidget *classroomWidget() const;
+    // What an award or a tip shows over: the class's window, else the main window.
+    QWidget *awardParent() const;
+    void upload(const QString &path, int playerType);
 
     ClassroomHost *m_host;
     std::unique_ptr<QTimer> m_signInTimer;
     bool m_isHaveRedEnvelope = false;
     int m_pendingScreenShotPlayerType = -1;
+    // The player types of the uploads under way, oldest first: each answer is
+    // taken by one, and an answer to anyone else's upload by none.
+    QList<int> m_pendingUploads;
 };

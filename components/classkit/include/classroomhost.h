@@ -2,9 +2,11 @@
 
 #include "classkit_export.h"
 
+#include "classprogram.h"
 #include "roomstatus.h"
 
 #include <QString>
+#include <QStringList>
 
 class ClassroomWindow;
 class InteractionManager;
@@ -25,6 +27,9 @@ public:
     enum class ClassAction { LinkMicStart, LinkMicEnd, Answer };
 
     virtual ~ClassroomHost();
+
+    // Which program this is: what it does differently (ClassProgram).
+    virtual const ClassProgram &program() const { return ClassProgram::client(); }
 
     // ---- The windows ----
     // The class's window; null before it exists.
@@ -63,6 +68,17 @@ public:
     // ---- What the host aims at a window of its own choosing ----
     virtual void banChat(bool banned) = 0;
     virtual void showRoomBackground(RoomStatus status) = 0;
+
+    // ---- Questions ----
+    // A started question of that type where the program also shows questions
+    // outside the class's window (the frame's recorded three-split lesson);
+    // nothing by default.
+    virtual void showQuestionElsewhere(const QString &problemType, QStringList &options, QStringList &correct)
+    {
+        Q_UNUSED(problemType)
+        Q_UNUSED(options)
+        Q_UNUSED(correct)
+    }
 
     // ---- Reports ----
     virtual void reportAction(ClassAction action) = 0;

@@ -25,8 +25,8 @@ public:
     LinkMicController &operator=(const LinkMicController &) = delete;
 
     // The raise rule: a link-mic event that asks for the student's attention
-    // brings the main window forward, unless the class's window is full
-    // screen and active.
+    // (the program's list) brings the main window forward, unless the class's
+    // window is full screen and active.
     void raiseFor(const QString &eventType);
 
     // Multi-user link.
@@ -35,11 +35,15 @@ public:
     void multipleLinkHandsUpFailure();
     void multipleLinkCancleHandsUpSucceed();
     void multipleLinkCancleHandsUpFailure();
+    // The teacher passed over this student: his raised hand goes down.
+    void multipleLinkTeacherIgnoreOnself();
     // Only a hand the student raised himself in this link is chosen.
     void multipleLinkTeacherAgreeOnself();
     void multipleLinkTeacherAgreeOther(const QVariantMap &event);
     void multipleLinkTeacherHangupOneself();
     void multipleLinkHangUp(const QVariantMap &event);
+    // The student's own hang-up was delivered: his cell and the hang-up pop-up go.
+    void multipleLinkHangupSuccess();
     void hangUpAll();
     void muteInteractiveVideo(const QVariantMap &event);
     // Single link and teacher link commands.
@@ -52,16 +56,17 @@ public:
     // deferred move to the lecturer's room.
     void clientRoleChanged(const QVariantMap &event);
 
-    // The key of the student's own cell: his tmId in decimal.
-    static QString ownKey();
+    // The key of the student's own cell: his id in decimal, as the program keeps it.
+    QString ownKey() const;
 
 private:
     // The invitation's reply peer, media, id and proportion.
     void storeInvitation(const QVariantMap &event, SpeakMode mode);
     // The key the own cell of a multi-user link goes by in the class's window.
     QString multiLinkOwnKey() const;
-    // The begin report opens the link's one end report.
-    void reportLinkBegin(const QString &url, SpeakMode mode);
+    // The begin report opens the link's one end report; a link the program
+    // does not report the beginning of still gets its end report.
+    void reportLinkBegin(const QString &url, SpeakMode mode, bool post = true);
     void reportLinkEnd(SpeakMode mode);
     // The class-phase move to the lecturer's room that waited for the role change.
     void finishDeferredSwitch();

@@ -24,6 +24,9 @@ public:
     {
         // The question cards and red envelopes of the mark list.
         bool markList = true;
+        // The mark list is asked for and left unused: no cards, no envelopes,
+        // and the open-envelope list stays as it is.
+        bool markListUnused = false;
     };
 
     PlaybackMarkLoader() = default;

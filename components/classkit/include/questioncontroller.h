@@ -22,6 +22,8 @@ public:
     ~QuestionController() override;
 
     // Brings the main window to the front, bans the chat and opens the card.
+    // Where the program ignores a repeated question, one with the id of the
+    // question started last changes nothing at all.
     void startAnswerProblem(const QString &problemJson);
     // Lifts the ban; a question still open gets the stop-answer pop-up and
     // one empty answer posted to "answerUrl".
@@ -45,4 +47,6 @@ private:
     RtcManager *m_rtc;
     QElapsedTimer m_answerTime;
     QString m_currentProblem;
+    // The id of the question started last (a stream repeats its question).
+    QString m_lastProblemId;
 };

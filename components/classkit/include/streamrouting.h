@@ -28,6 +28,9 @@ public:
     // Agora.
     void remoteVideoStateChanged(const QVariantMap &event);
     void localVideoStateChanged();
+    // A remote user switched his camera off (drawn nowhere) or on again (drawn
+    // where his stream shows: the teacher's areas, or his link cell).
+    void userMuteVideo(const QVariantMap &event);
     void switchCamera(QJsonDocument &command);
     // Swaps the teacher camera into the courseware area (on) or back.
     void relayoutVideo(TeacherType teacherType, bool on);

@@ -3,9 +3,9 @@
 #include "classphasecontroller.h"
 
 #include "agorartcinfo.h"
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classkitlogging.h"
+#include "classkittrace.h"
 #include "classroomhost.h"
 #include "classroomwindow.h"
 #include "cseatlink.h"
@@ -30,15 +30,10 @@ bool isHeadTeacherClass()
     return AppProperties::lessonCategory.get() == QLatin1String(kHeadTeacher);
 }
 
-QString lessonId()
-{
-    return QString::number(AppDataManager::getInstance()->getClassInfo().lessonId);
-}
-
-void sendCanAssessment()
+void sendCanAssessment(const QString &lessonId)
 {
     HttpUtil::getInstance()->canAssessment(
-        HttpUtil::appendQuery(AppProperties::canAssessmentUrl.get(), {{QStringLiteral("csid"), lessonId()}}));
+        HttpUtil::appendQuery(AppProperties::canAssessmentUrl.get(), {{QStringLiteral("csid"), lessonId}}));
 }
 
 bool isPoorQuality(int quality)
@@ -105,6 +100,7 @@ void ClassPhaseController::stopWaits()
 
 void ClassPhaseController::beginClass()
 {
+    CLASSKIT_REACHED();
     qCDebug(lcClasskit) << "主讲开始上课";
     if (m_classStatus == ClassStatusLecture)
         return;
@@ -112,7 +108,7 @@ void ClassPhaseController::beginClass()
     ClassroomWindow *window = m_host->classroomWindow();
     if (window)
         window->removeAllCells();
-    m_rtc->hangUp();
+    m_rtc->hangUp(m_host->program().hangUpCommand());
     if (CSeatlink *engine = m_rtc->getStudentLive()) {
         if (!engine->isAudience()) {
             // The move waits for the engine's change to audience; the teacher
@@ -192,6 +188,7 @@ void ClassPhaseController::onClassStatusRetry()
 
 void ClassPhaseController::userOffline(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const int uid = event.value(QStringLiteral("uid")).toInt();
     qCDebug(lcClasskit) << "用户(" << uid << ")已经离线" << uid;
     AgoraRtcInfo *rooms = m_rtc->getRtcInfoManager()->getAgoraRtcInfo();
@@ -251,11 +248,12 @@ void ClassPhaseController::counselorLeft(const QMap<QString, QVariant> &classSta
     m_classStatus = ClassStatusOver;
     if (CSeatlink *engine = m_rtc->getStudentLive())
         engine->rtcLeaveChannel();
-    sendCanAssessment();
+    sendCanAssessment(m_host->program().lessonId());
 }
 
 void ClassPhaseController::userJoined(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const int uid = event.value(QStringLiteral("uid")).toInt();
     qCDebug(lcClasskit) << "用户(" << uid << ")已经加入";
     AgoraRtcInfo *rooms = m_rtc->getRtcInfoManager()->getAgoraRtcInfo();
@@ -282,11 +280,13 @@ void ClassPhaseController::userJoined(const QVariantMap &event)
 
 void ClassPhaseController::lastmileQuality(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     m_host->showDialogsNetworkQuality(event.value(QStringLiteral("networkQuality")).toInt(), true);
 }
 
 void ClassPhaseController::networkQuality(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const int tx = event.value(QStringLiteral("txQuality")).toInt();
     const int rx = event.value(QStringLiteral("rxQuality")).toInt();
     const int quality = combinedQuality(tx, rx);
@@ -297,6 +297,7 @@ void ClassPhaseController::networkQuality(const QVariantMap &event)
 
 void ClassPhaseController::cpuOccupy(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const int percent = qRound(event.value(QStringLiteral("cpuOccupy")).toDouble());
     // While the settings dialog is open, the classrooms get no figure.
     if (m_host->showSettingsCpu(percent))
@@ -307,6 +308,7 @@ void ClassPhaseController::cpuOccupy(const QVariantMap &event)
 
 void ClassPhaseController::networkDisconnected()
 {
+    CLASSKIT_REACHED();
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->paintVideoAreas();
 }
@@ -315,7 +317,8 @@ void ClassPhaseController::networkDisconnected()
 
 void ClassPhaseController::endClassIfOver()
 {
-    askStatus(HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), lessonId()}}),
+    CLASSKIT_REACHED();
+    askStatus(HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), m_host->program().lessonId()}}),
               &JsonUtil::getRoomStatus, [this](const QMap<QString, QVariant> &status) { lecturerLeft(status); });
 }
 
@@ -329,8 +332,8 @@ void ClassPhaseController::endClass()
     if (m_classStatus == ClassStatusOver || !m_host->shownClassroom())
         return;
     m_classStatus = ClassStatusOver;
-    sendCanAssessment();
-    m_rtc->hangUp();
+    sendCanAssessment(m_host->program().lessonId());
+    m_rtc->hangUp(m_host->program().hangUpCommand());
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->removeAllCells();
     if (CSeatlink *engine = m_rtc->getStudentLive())

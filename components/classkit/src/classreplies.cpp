@@ -7,7 +7,9 @@
 #include "appproperties.h"
 #include "classinfo.h"
 #include "classkitlogging.h"
+#include "classkittrace.h"
 #include "classmanager.h"
+#include "classprogram.h"
 #include "classroomhost.h"
 #include "classroomwindow.h"
 #include "classroomassessmentwidget.h"
@@ -15,12 +17,16 @@
 #include "goldawardwidget.h"
 #include "httputil.h"
 #include "jsonutil.h"
+#include "managerwindow.h"
+#include "rtcmanager.h"
 #include "soundplayer.h"
 #include "studymanager.h"
 #include "toast.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QMainWindow>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,10 +58,6 @@ QString replyText(const QByteArray *reply)
     return reply ? QString::fromUtf8(*reply) : QString();
 }
 
-bool isScreenShotPlayerType(int playerType)
-{
-    return playerType == kScreenShotThreeSplit || playerType == kScreenShotWholeBody;
-}
 
 // Coin awards announce one showing each and go with it.
 void showGoldAward(QWidget *window, GoldAwardWidget::Type type, int coins)
@@ -104,26 +106,40 @@ QByteArray ClassReplies::postLeaveRequest()
     return HttpUtil::getInstance()->leaveLive(url);
 }
 
+bool ClassReplies::isClassroomPlayerType(int playerType)
+{
+    return playerType == kScreenShotThreeSplit || playerType == kScreenShotWholeBody;
+}
+
 QWidget *ClassReplies::classroomWidget() const
 {
     ClassroomWindow *window = m_host->classroomWindow();
     return window ? window->classroomWidget() : nullptr;
 }
 
+QWidget *ClassReplies::awardParent() const
+{
+    if (QWidget *window = classroomWidget())
+        return window;
+    // Centred on the main window, not lost with a window that is not there.
+    return ManagerWindow::Instance().getMainWindowPtr();
+}
+
 void ClassReplies::onSignIn(const QByteArray *reply)
 {
+    CLASSKIT_REACHED();
     qCDebug(lcClasskit).noquote() << "请求签到结果:" << replyText(reply);
     const QJsonObject object = replyObject(reply);
     const int coins = JsonUtil::toInt(object.value(QLatin1String("data")));
     if (JsonUtil::toInt(object.value(QLatin1String("code"))) != 0 || coins <= 0)
         return;
     // Over the classroom of the class being held, whichever layout it has.
-    if (QWidget *window = classroomWidget())
-        showGoldAward(window, GoldAwardWidget::SignIn, coins);
+    showGoldAward(awardParent(), GoldAwardWidget::SignIn, coins);
 }
 
 void ClassReplies::onMicrophoneEnd(const QByteArray *reply)
 {
+    CLASSKIT_REACHED();
     const QJsonObject object = replyObject(reply);
     const int coins = JsonUtil::toInt(object.value(QLatin1String("data")));
     if (JsonUtil::toInt(object.value(QLatin1String("code"))) != 0
@@ -133,11 +149,15 @@ void ClassReplies::onMicrophoneEnd(const QByteArray *reply)
         QStringLiteral("{\"type\": \"SHOW_PRIZE\",\"data\" : {\"flag\": true,\"coinNum\" : %1}}").arg(coins);
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->showLinkMicPrize(message);
-    SoundPlayer::instance()->play(QLatin1String(kGoldSound));
+    // Through the audience engine where the program has it play there.
+    const QString sound = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kGoldSound);
+    if (!m_host->program().prizeSoundThroughEngine() || !RtcManager::getInstance()->playAudio(sound))
+        SoundPlayer::instance()->play(QLatin1String(kGoldSound));
 }
 
 void ClassReplies::onDrawRedEnvelope(const QByteArray *reply)
 {
+    CLASSKIT_REACHED();
     qCDebug(lcClasskit).noquote() << "InteractionLiveManager::onDrawRedEnvelope:" << replyText(reply);
     bool valid = false;
     const QJsonObject object = replyObject(reply, &valid);
@@ -155,8 +175,7 @@ void ClassReplies::onDrawRedEnvelope(const QByteArray *reply)
         m_isHaveRedEnvelope = true;
     qCDebug(lcClasskit) << "收到红包数为:" << won;
     if (code == 0) {
-        if (QWidget *window = classroomWidget())
-            showGoldAward(window, GoldAwardWidget::Reward, won);
+        showGoldAward(awardParent(), GoldAwardWidget::Reward, won);
     } else if (code == kRedEnvelopesGone) {
         Toast::showToast(kToastKind, QStringLiteral("手慢了，红包抢完啦"));
     }
@@ -164,6 +183,7 @@ void ClassReplies::onDrawRedEnvelope(const QByteArray *reply)
 
 void ClassReplies::onCanAssessment(const QByteArray *reply)
 {
+    CLASSKIT_REACHED();
     qCDebug(lcClasskit).noquote() << "查询评价结果为:" << replyText(reply);
     const QJsonObject object = replyObject(reply);
     if (JsonUtil::toInt(object.value(QLatin1String("code"))) != 0
@@ -184,6 +204,7 @@ void ClassReplies::onCanAssessment(const QByteArray *reply)
 
 void ClassReplies::onCurriculumAssessment(const QByteArray *reply)
 {
+    CLASSKIT_REACHED();
     qCDebug(lcClasskit).noquote() << "课后评价返回结果:" << replyText(reply);
     bool valid = false;
     const QJsonObject object = replyObject(reply, &valid);
@@ -201,12 +222,12 @@ void ClassReplies::onCurriculumAssessment(const QByteArray *reply)
     qCDebug(lcClasskit).noquote() << "creditPoint:" << creditPoint << "msg:" << title;
     if (creditPoint <= 0 || title.isEmpty())
         return;
-    if (QWidget *window = classroomWidget())
-        CreditTipUi::showForAnimation(window, title, creditPoint);
+    CreditTipUi::showForAnimation(awardParent(), title, creditPoint);
 }
 
 void ClassReplies::onScreenShot(int playerType, QString &mark)
 {
+    CLASSKIT_REACHED();
     Q_UNUSED(mark)
     m_pendingScreenShotPlayerType = playerType;
     // Only a classroom window is ever grabbed: never the whole screen.
@@ -217,7 +238,6 @@ void ClassReplies::onScreenShot(int playerType, QString &mark)
         window = m_host->wholeBodyWindow();
     if (!window)
         return;
-    const QString uploadUrl = AppProperties::ossUploadUrl.get();
     QDir current = QDir::current();
     if (!current.exists(QStringLiteral("ScreenShot")) && !current.mkdir(QStringLiteral("ScreenShot")))
         return;
@@ -231,19 +251,25 @@ void ClassReplies::onScreenShot(int playerType, QString &mark)
         picture = window->grab();
     if (!picture.save(path, "PNG"))
         return;
-    HttpUtil::getInstance()->uploadFile(uploadUrl, path, playerType);
+    upload(path, playerType);
+}
+
+void ClassReplies::upload(const QString &path, int playerType)
+{
+    m_pendingUploads.append(playerType);
+    HttpUtil::getInstance()->uploadFile(AppProperties::ossUploadUrl.get(), path, playerType);
 }
 
 void ClassReplies::screenCB(int result, const char *path)
 {
+    CLASSKIT_REACHED();
     if (result != 0 || !path || !*path) {
         Toast::showToast(kToastKind, QStringLiteral("标记失败"));
         return;
     }
-    if (!isScreenShotPlayerType(m_pendingScreenShotPlayerType))
+    if (!ClassReplies::isClassroomPlayerType(m_pendingScreenShotPlayerType))
         return;
-    HttpUtil::getInstance()->uploadFile(AppProperties::ossUploadUrl.get(), QString::fromLocal8Bit(path),
-                                        m_pendingScreenShotPlayerType);
+    upload(QString::fromLocal8Bit(path), m_pendingScreenShotPlayerType);
 }
 
 QByteArray ClassReplies::screenShotBindBody(const QString &imageUrl, const QString &thumbnailUrl,
@@ -255,10 +281,28 @@ QByteArray ClassReplies::screenShotBindBody(const QString &imageUrl, const QStri
                                          static_cast<int>(shotTime)});
 }
 
+QByteArray ClassReplies::screenShotBindBody(const ClassProgram &program, const QString &imageUrl,
+                                            const QString &thumbnailUrl, qint64 shotTime)
+{
+    if (program.kind() == ClassProgram::Kind::Client)
+        return screenShotBindBody(imageUrl, thumbnailUrl, shotTime);
+    HttpUtil::ScreenShotBinding binding;
+    binding.goodsId = program.productId();
+    binding.subjectId = program.subjectId();
+    binding.courseId = program.lessonId();
+    binding.playType = QStringLiteral("LIVE");
+    binding.imageUrl = imageUrl;
+    binding.thumbnailUrl = thumbnailUrl;
+    binding.shotTimeMs = static_cast<qint32>(shotTime);
+    return HttpUtil::screenShotBindBody(binding);
+}
+
 void ClassReplies::onUploadFile(const QByteArray *reply, int playerType)
 {
+    CLASSKIT_REACHED();
     const qint64 shotTime = StudyManager::getInstance()->getShotTime();
-    if (!isScreenShotPlayerType(playerType))
+    // Only the answer to an upload of this object's own.
+    if (!ClassReplies::isClassroomPlayerType(playerType) || !m_pendingUploads.removeOne(playerType))
         return;
     QMap<QString, QVariant> uploaded;
     JsonUtil::uploadFile(reply, &uploaded);
@@ -269,7 +313,8 @@ void ClassReplies::onUploadFile(const QByteArray *reply, int playerType)
     }
     const QByteArray bindReply =
         HttpUtil::getInstance()->addScreenShot(AppProperties::addScreenShotUrl.get(),
-                                               screenShotBindBody(url, uploaded.value(QStringLiteral("thumbnailUrl")).toString(),
+                                               screenShotBindBody(m_host->program(), url,
+                                                                  uploaded.value(QStringLiteral("thumbnailUrl")).toString(),
                                                                   shotTime),
                                                false);
     qCDebug(lcClasskit).noquote() << "绑定截图信息结果:" << QString::fromUtf8(bindReply);

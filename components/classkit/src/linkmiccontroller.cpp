@@ -2,9 +2,11 @@
 // engine of the class does with the student's media, and the reports.
 #include "linkmiccontroller.h"
 
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classkitlogging.h"
+#include "classkittrace.h"
+#include "classmanager.h"
+#include "classprogram.h"
 #include "classroomhost.h"
 #include "classroomwindow.h"
 #include "cseatlink.h"
@@ -15,8 +17,6 @@
 
 #include <QWidget>
 
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -26,13 +26,6 @@ constexpr int kSingleInvitationSeconds = 10;
 // The roles the Agora engine reports after a change.
 constexpr int kBroadcasterRole = 1;
 constexpr int kAudienceRole = 2;
-
-// The link-mic events that ask for the student's attention.
-const char *const kLinkMicTypes[] = {
-    "singleLinkMicrophoneInvitation", "singleLinkConnectOneselfSucceed", "singleTeacherConnectOther",
-    "multipleLinkMicrophoneInvitation", "multipleLinkHandsUpSucceed", "multipleLinkTeacherAgreeOnself",
-    "multipleLinkTeacherAgreeOther", "multipleLinkHangUp", "multipleLinkTeacherHangupOneself", "hangUpAll",
-};
 
 void toast(const char *text)
 {
@@ -47,16 +40,14 @@ LinkMicController::LinkMicController(ClassroomHost *host, RtcManager *rtc) : m_h
 
 LinkMicController::~LinkMicController() = default;
 
-QString LinkMicController::ownKey()
+QString LinkMicController::ownKey() const
 {
-    return QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
+    return m_host->program().studentKey();
 }
 
 void LinkMicController::raiseFor(const QString &eventType)
 {
-    const bool linkMic = std::any_of(std::begin(kLinkMicTypes), std::end(kLinkMicTypes),
-                                     [&](const char *type) { return eventType == QLatin1String(type); });
-    ClassroomWindow *classroom = linkMic ? m_host->classroomWindow() : nullptr;
+    ClassroomWindow *classroom = m_host->program().raisesFor(eventType) ? m_host->classroomWindow() : nullptr;
     if (!classroom)
         return;
     QWidget *window = classroom->classroomWidget();
@@ -89,9 +80,11 @@ QString LinkMicController::multiLinkOwnKey() const
     return window ? window->ownLinkKey(ownKey(), m_rtc->ownStreamKey(ownKey())) : ownKey();
 }
 
-void LinkMicController::reportLinkBegin(const QString &url, SpeakMode mode)
+void LinkMicController::reportLinkBegin(const QString &url, SpeakMode mode, bool post)
 {
     m_linkEndPending = true;
+    if (!post)
+        return;
     HttpUtil *http = HttpUtil::getInstance();
     if (mode == SpeakModeSingle) {
         const QByteArray reply = http->begainSingleMicrophone(url, false);
@@ -139,6 +132,7 @@ void LinkMicController::finishDeferredSwitch()
 
 void LinkMicController::multipleLinkMicrophoneInvitation(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     storeInvitation(event, SpeakModeMultiple);
     AppProperties::talked.set(false);
     if (ClassroomWindow *window = m_host->classroomWindow())
@@ -148,6 +142,7 @@ void LinkMicController::multipleLinkMicrophoneInvitation(const QVariantMap &even
 
 void LinkMicController::multipleLinkHandsUpSucceed()
 {
+    CLASSKIT_REACHED();
     ClassroomWindow *window = m_host->classroomWindow();
     if (!window)
         return;
@@ -157,24 +152,35 @@ void LinkMicController::multipleLinkHandsUpSucceed()
 
 void LinkMicController::multipleLinkHandsUpFailure()
 {
+    CLASSKIT_REACHED();
     if (m_host->classroomWindow())
         toast("网络错误，举手失败");
 }
 
 void LinkMicController::multipleLinkCancleHandsUpSucceed()
 {
+    CLASSKIT_REACHED();
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->showHandUpPopup(false);
 }
 
 void LinkMicController::multipleLinkCancleHandsUpFailure()
 {
+    CLASSKIT_REACHED();
     if (m_host->classroomWindow())
         toast("网络错误，取消举手失败");
 }
 
+void LinkMicController::multipleLinkTeacherIgnoreOnself()
+{
+    CLASSKIT_REACHED();
+    if (ClassroomWindow *window = m_host->classroomWindow())
+        window->showHandUpPopup(false);
+}
+
 void LinkMicController::multipleLinkTeacherAgreeOnself()
 {
+    CLASSKIT_REACHED();
     InteractionManager *interaction = m_host->linkMicState();
     if (!interaction->getInitiativeHandUp())
         return;
@@ -185,13 +191,18 @@ void LinkMicController::multipleLinkTeacherAgreeOnself()
     qCDebug(lcClasskit) << "当前的连麦类型为:" << int(media);
     m_rtc->goOnMicrophone(reinterpret_cast<HWND>(renderWindow));
     toast("好幸运，你被老师选中啦");
+    // Where the program tells the service of a multi-user link's beginning in
+    // the strip layout only, the other layouts still end it once.
+    const bool post = !m_host->program().multipleBeginInStripOnly()
+                      || ClassManager::getInstance()->getLiveMode() == LiveModeThreeSplitStrip;
     reportLinkBegin(HttpUtil::appendQuery(AppProperties::begainMultiMicrophoneUrl.get(),
                                           {{QStringLiteral("id"), AppProperties::userResponderId.get()}}),
-                    SpeakModeMultiple);
+                    SpeakModeMultiple, post);
 }
 
 void LinkMicController::multipleLinkTeacherAgreeOther(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     InteractionManager *interaction = m_host->linkMicState();
     interaction->setSpeakType(SpeakModeMultiple);
     if (ClassroomWindow *window = m_host->classroomWindow())
@@ -204,6 +215,7 @@ void LinkMicController::multipleLinkTeacherAgreeOther(const QVariantMap &event)
 
 void LinkMicController::multipleLinkTeacherHangupOneself()
 {
+    CLASSKIT_REACHED();
     // An engine that reports the finished change does so as "clientRoleChanged".
     m_rtc->goOffMicrophone();
     if (ClassroomWindow *window = m_host->classroomWindow()) {
@@ -225,6 +237,7 @@ void LinkMicController::multipleLinkTeacherHangupOneself()
 
 void LinkMicController::multipleLinkHangUp(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     ClassroomWindow *window = m_host->classroomWindow();
     if (!window)
         return;
@@ -240,8 +253,19 @@ void LinkMicController::multipleLinkHangUp(const QVariantMap &event)
     }
 }
 
+void LinkMicController::multipleLinkHangupSuccess()
+{
+    CLASSKIT_REACHED();
+    ClassroomWindow *window = m_host->classroomWindow();
+    if (!window)
+        return;
+    window->removeCell(ownKey());
+    window->showHangUpPopup(false);
+}
+
 void LinkMicController::hangUpAll()
 {
+    CLASSKIT_REACHED();
     ClassroomWindow *window = m_host->classroomWindow();
     // The game cells stay.
     if (window)
@@ -266,6 +290,7 @@ void LinkMicController::hangUpAll()
 
 void LinkMicController::muteInteractiveVideo(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const bool mute = event.value(QStringLiteral("muteVideo")).toBool();
     ClassroomWindow *window = m_host->classroomWindow();
     QWidget *cell = window ? window->linkCell(ownKey(), true) : nullptr;
@@ -283,6 +308,7 @@ void LinkMicController::muteInteractiveVideo(const QVariantMap &event)
 
 void LinkMicController::singleLinkMicrophoneInvitation(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     storeInvitation(event, SpeakModeSingle);
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->showInvitation(SpeakModeSingle, event.value(QStringLiteral("videoType")).toInt(),
@@ -291,12 +317,18 @@ void LinkMicController::singleLinkMicrophoneInvitation(const QVariantMap &event)
 
 void LinkMicController::singleLinkConnectOneselfSucceed()
 {
+    CLASSKIT_REACHED();
     InteractionManager *interaction = m_host->linkMicState();
     interaction->setSpeakType(SpeakModeSingle);
     ClassroomWindow *window = m_host->classroomWindow();
     const quintptr renderWindow = window ? window->openOwnLink(SpeakModeSingle, ownKey()) : 0;
     m_rtc->goOnMicrophone(reinterpret_cast<HWND>(renderWindow));
-    m_rtc->upMicrophone();
+    // The class hears of it; or the teacher gets the acceptance once more,
+    // untracked, so no second success follows.
+    if (m_host->program().confirmsAcceptance())
+        m_rtc->confirmAcceptance(m_host->program().acceptanceCommand());
+    else
+        m_rtc->upMicrophone();
     reportLinkBegin(HttpUtil::appendQuery(AppProperties::begainSingleMicrophoneUrl.get(),
                                           {{QStringLiteral("interaction_id"), interaction->getInteractionId()},
                                            {QStringLiteral("user_join_id"), AppProperties::userJoinLiveRoomId.get()}}),
@@ -305,11 +337,13 @@ void LinkMicController::singleLinkConnectOneselfSucceed()
 
 void LinkMicController::singleLinkConnectFailed()
 {
+    CLASSKIT_REACHED();
     toast("网络错误，连麦失败");
 }
 
 void LinkMicController::singleTeacherConnectOther(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     if (ClassroomWindow *window = m_host->classroomWindow())
         window->addOtherCell(event.value(QStringLiteral("uid")).toString(),
                              event.value(QStringLiteral("studentName")).toString(),
@@ -318,6 +352,7 @@ void LinkMicController::singleTeacherConnectOther(const QVariantMap &event)
 
 void LinkMicController::singleLinkTeacherCancle()
 {
+    CLASSKIT_REACHED();
     m_host->linkMicState()->setInitiativeHandUp(false);
     m_rtc->goOffMicrophone();
     if (ClassroomWindow *window = m_host->classroomWindow())
@@ -326,6 +361,7 @@ void LinkMicController::singleLinkTeacherCancle()
 
 void LinkMicController::clientRoleChanged(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const SpeakMode speakMode = m_host->linkMicState()->getSpeakType();
     const int newRole = event.value(QStringLiteral("newRole")).toInt();
     if (newRole == kBroadcasterRole) {

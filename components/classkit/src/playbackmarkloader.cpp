@@ -13,7 +13,8 @@ void PlaybackMarkLoader::load(MarkSlider *slider, qint64 lessonId, qint64 length
     m_loaded = true;
     InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
     slider->clearMarks();
-    interaction->clearEnvelopeIdList();
+    if (!m_options.markListUnused)
+        interaction->clearEnvelopeIdList();
 
     if (withMarks) {
         QList<PlaybackMark> marks;
@@ -23,7 +24,7 @@ void PlaybackMarkLoader::load(MarkSlider *slider, qint64 lessonId, qint64 length
     if (!m_options.markList)
         return;
     PlaybackMarkList list;
-    if (!PlaybackMarks::fetchMarkList(lessonId, &list))
+    if (!PlaybackMarks::fetchMarkList(lessonId, &list) || m_options.markListUnused)
         return;
     if (list.hasLiveRoomId)
         AppProperties::liveRoomId.set(list.liveRoomId);

@@ -3,6 +3,7 @@
 
 #include "appproperties.h"
 #include "classkitlogging.h"
+#include "classkittrace.h"
 #include "classroomhost.h"
 #include "classroomwindow.h"
 #include "httputil.h"
@@ -58,6 +59,17 @@ QByteArray QuestionController::emptyAnswerBody()
 
 void QuestionController::startAnswerProblem(const QString &problemJson)
 {
+    CLASSKIT_REACHED();
+    // Read first: a repeat is known before anything happens.
+    QMap<QString, QVariant> problem;
+    m_rtc->readQuestion(problemJson.toUtf8(), &problem);
+    const QString problemId = problem.value(QStringLiteral("problemId")).toString();
+    if (m_host->program().ignoresRepeatedQuestion() && !problemId.isEmpty() && problemId == m_lastProblemId) {
+        qCDebug(lcClasskit) << "重复的题目，不再处理:" << problemId;
+        return;
+    }
+    m_lastProblemId = problemId;
+
     m_host->reportAction(ClassroomHost::ClassAction::Answer);
     m_host->showMainWidget();
     qCInfo(lcClasskit) << "开始答题:" << problemJson;
@@ -69,8 +81,6 @@ void QuestionController::startAnswerProblem(const QString &problemJson)
     begainAnswer();
     m_host->banChat(true);
 
-    QMap<QString, QVariant> problem;
-    m_rtc->readQuestion(problemJson.toUtf8(), &problem);
     const QString type = problem.value(QStringLiteral("problemType")).toString();
     QStringList options = problem.value(QStringLiteral("options")).toStringList();
     QStringList correct = problem.value(QStringLiteral("correct")).toStringList();
@@ -79,6 +89,9 @@ void QuestionController::startAnswerProblem(const QString &problemJson)
     AppProperties::correct.set(correct);
     emit problemStarted(problemJson);
 
+    // Where the program shows questions outside the class's window too; each
+    // card waits in a loop of its own.
+    m_host->showQuestionElsewhere(type, options, correct);
     ClassroomWindow *window = m_host->classroomWindow();
     if (!window)
         return;
@@ -94,6 +107,7 @@ void QuestionController::startAnswerProblem(const QString &problemJson)
 
 void QuestionController::endAnswerProblem()
 {
+    CLASSKIT_REACHED();
     qCInfo(lcClasskit) << "老师已经终止答题";
     m_host->showMainWidget();
     m_host->banChat(false);

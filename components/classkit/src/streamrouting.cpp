@@ -6,9 +6,9 @@
 #include "streamrouting.h"
 
 #include "agorartcinfo.h"
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classkitlogging.h"
+#include "classkittrace.h"
 #include "classroomhost.h"
 #include "classroomwindow.h"
 #include "cseatlink.h"
@@ -112,6 +112,7 @@ void StreamRouting::stopTeacherVideo()
 
 void StreamRouting::remoteVideoStateChanged(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const int uid = event.value(QStringLiteral("uid")).toInt();
     const int state = event.value(QStringLiteral("state")).toInt();
     qCDebug(lcClasskit) << "远端用户(" << uid << ")视频流状态变化为(" << state << ")";
@@ -209,9 +210,10 @@ void StreamRouting::remoteVideoStateChanged(const QVariantMap &event)
 
 void StreamRouting::localVideoStateChanged()
 {
+    CLASSKIT_REACHED();
     if (!m_rtc->getStudentLive())
         return;
-    const QString key = QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
+    const QString key = m_host->program().studentKey();
     ClassroomWindow *window = m_host->classroomWindow();
     QWidget *cell = window ? window->linkCell(key, true) : nullptr;
     if (!cell)
@@ -220,8 +222,36 @@ void StreamRouting::localVideoStateChanged()
     bindLocal(cell);
 }
 
+void StreamRouting::userMuteVideo(const QVariantMap &event)
+{
+    CLASSKIT_REACHED();
+    const int uid = event.value(QStringLiteral("uid")).toInt();
+    const bool muted = event.value(QStringLiteral("muted")).toBool();
+    QWidget *target = nullptr;
+    if (!muted) {
+        ClassroomWindow *window = m_host->classroomWindow();
+        AgoraRtcInfo *rooms = m_rtc->getRtcInfoManager()->getAgoraRtcInfo();
+        if (!window)
+            target = nullptr;
+        else if (rooms->isMainStream(uid))
+            target = window->teacherVideoArea();
+        else if (rooms->isAssistantStream(uid))
+            // Where the second stream shares the teacher's area it stays off.
+            target = window->secondStreamArea() == window->teacherVideoArea() ? nullptr : window->secondStreamArea();
+        else
+            target = window->linkCell(QString::number(uid), false);
+        // No area of his: his video stays off.
+        if (!target)
+            return;
+        setPainting(target, false);
+    }
+    const int result = bindRemote(uid, target);
+    qCDebug(lcClasskit) << "调用函数 rtcSetupRemoteVideo:" << result;
+}
+
 void StreamRouting::switchCamera(QJsonDocument &command)
 {
+    CLASSKIT_REACHED();
     const QJsonObject object = command.object();
     if (!object.contains(QLatin1String("switch")))
         return;
@@ -234,6 +264,7 @@ void StreamRouting::switchCamera(QJsonDocument &command)
 
 void StreamRouting::relayoutVideo(TeacherType type, bool on)
 {
+    CLASSKIT_REACHED();
     if (on == m_rtc->getSwitch() || m_rtc->getLeaveLive())
         return;
     qCDebug(lcClasskit) << "正在重新调整视频的布局:"
@@ -280,6 +311,7 @@ void StreamRouting::relayoutVideo(TeacherType type, bool on)
 
 void StreamRouting::tencentOnUserVideoAvailable(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const TencentStream stream = tencentStream(event);
     ClassroomWindow *classroom = m_host->classroomWindow();
     if (!classroom || stream.userId.isEmpty())
@@ -337,6 +369,7 @@ void StreamRouting::tencentOnUserVideoAvailable(const QVariantMap &event)
 
 void StreamRouting::tencentOnUserSubStreamAvailable(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const TencentStream stream = tencentStream(event);
     m_rtc->getCurrentRtcUserInfo()->setTencentSubStreamId(stream.userId);
     ClassroomWindow *classroom = m_host->classroomWindow();
@@ -354,6 +387,7 @@ void StreamRouting::tencentOnUserSubStreamAvailable(const QVariantMap &event)
 
 void StreamRouting::tencentRemoteUserEnterRoom(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const QString userId = tencentStream(event).userId;
     TencentRtcInfo *room = m_rtc->getRtcInfoManager()->getTencentRtcInfo();
     if (userId.isEmpty() || room->isMainCamera(room->getTeacherUserid(), userId) || room->isOnselfUserid(userId))
@@ -364,6 +398,7 @@ void StreamRouting::tencentRemoteUserEnterRoom(const QVariantMap &event)
 
 bool StreamRouting::tencentRemoteUserLeaveRoom(const QVariantMap &event)
 {
+    CLASSKIT_REACHED();
     const QString userId = tencentStream(event).userId;
     if (userId.isEmpty())
         return false;

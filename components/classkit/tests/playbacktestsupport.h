@@ -6,7 +6,7 @@
 
 #include "playbackhost.h"
 #include "playbackvideo.h"
-#include "playbackwindowbase.h"
+#include "playbackwindowcore.h"
 #include "testmedia.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
@@ -112,13 +112,13 @@ inline QString makeLesson(const QString &downloads, int seconds, QString *error,
 
 // Opens the clip into the window's video area, the engine's lengths going to
 // the window as the facade's relay hands them on; the first length, or 0.
-inline qint64 openInto(PlaybackWindowBase *window, const QString &clip, int timeoutMs = 15000)
+inline qint64 openInto(PlaybackWindowCore *window, const QString &clip, int timeoutMs = 15000)
 {
     VideoEngineManager *engine = VideoEngineManager::getInstance();
     QSignalSpy durations(engine, &VideoEngineManager::duration);
-    QObject::connect(engine, &VideoEngineManager::duration, window, &PlaybackWindowBase::onLoadingVideoFinish,
+    QObject::connect(engine, &VideoEngineManager::duration, window, &PlaybackWindowCore::onLoadingVideoFinish,
                      Qt::UniqueConnection);
-    if (!PlaybackVideo::open(clip, window->getWidgetVideo()))
+    if (!PlaybackVideo::open(clip, window->videoArea()))
         return 0;
     if (durations.isEmpty() && !durations.wait(timeoutMs))
         return 0;

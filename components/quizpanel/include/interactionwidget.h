@@ -43,6 +43,10 @@ public:
     // Adds a cell for the user unless one exists; without a name the service
     // is asked for it, with one only the head photo is fetched.
     void addWidget(PeopleType type, const QString &uid, const QString &name, const QString &headPhoto);
+    // The form the all-in-one frame calls, with the user's number before the id
+    // (0 for the student himself in the whole-body layout, else the engine's
+    // user id): the cell is keyed by the id alone, so the number changes nothing.
+    void addWidget(PeopleType type, int number, const QString &uid, const QString &name, const QString &headPhoto);
     void removeWidget(const QString &uid);
     // Removes every user: empty, hidden and expanded again.
     void clear();

@@ -104,6 +104,13 @@ QString InteractionWidget::photoFile(const QString &uid)
     return HeadPhoto::fileFor(photoFolder(), uid);
 }
 
+void InteractionWidget::addWidget(PeopleType type, int number, const QString &uid, const QString &name,
+                                  const QString &headPhoto)
+{
+    Q_UNUSED(number)
+    addWidget(type, uid, name, headPhoto);
+}
+
 void InteractionWidget::addWidget(PeopleType type, const QString &uid, const QString &name, const QString &headPhoto)
 {
     qCDebug(lcQuizpanel) << "增加一个视频互动窗口" << "uid(" << uid << ")";

@@ -55,6 +55,7 @@ private slots:
     void layoutOfTheColumn();
     void windowTooLowGivesEmptyCells();
     void emptyAndDuplicateUidsChangeNothing();
+    void numberedFormKeysByTheId();
     void removingTheLastUserResetsThePanel();
     void clearThenAddTheSameUser();
     void collapseAndExpand();
@@ -269,6 +270,20 @@ void TestInteractionWidget::clearThenAddTheSameUser()
     QVERIFY(cell("1") && cell("1") != old);
     QVERIFY(cell("1")->isVisible());
     QCOMPARE(m_panel->getCurrentWidget(QStringLiteral("1")), cell("1")->getWidgetBackground());
+}
+
+void TestInteractionWidget::numberedFormKeysByTheId()
+{
+    // The frame's form: the number goes before the id and keys nothing.
+    m_panel->addWidget(PeopleTypeSelf, 0, QStringLiteral("5001"), QStringLiteral("我"), QString());
+    m_panel->addWidget(PeopleTypeOther, 5002, QStringLiteral("5002"), QStringLiteral("Li"), QString());
+    m_panel->addWidget(PeopleTypeOther, 5002, QStringLiteral("5001"), QStringLiteral("Again"), QString());
+    QCOMPARE(m_panel->findChildren<VideoLinkWheatWidget *>().size(), 2);
+    QCOMPARE(cell("5001")->getUserNameWidget()->getUsername(), QStringLiteral("我"));
+    QCOMPARE(thumbnail()->uids(), (QStringList{"5001", "5002"}));
+    QVERIFY(m_panel->getCurrentWidget(QStringLiteral("5002")));
+    m_panel->removeWidget(QStringLiteral("5002"));
+    QVERIFY(!m_panel->getCurrentWidget(QStringLiteral("5002")));
 }
 
 void TestInteractionWidget::collapseAndExpand()

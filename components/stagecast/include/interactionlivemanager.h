@@ -2,6 +2,7 @@
 
 #include "stagecast_export.h"
 
+#include "classeventdispatch.h"
 #include "classmodes.h"
 #include "classroomhost.h"
 #include "classstatus.h"
@@ -42,7 +43,7 @@ class StreamRouting;
 // The handlers' bodies are the classroom kit's controllers, which reach the
 // driver as their ClassroomHost; each Part operation stays here as the entry.
 // Created on first use on the GUI thread; GUI thread only.
-class STAGECAST_EXPORT InteractionLiveManager : public QObject, public ClassroomHost
+class STAGECAST_EXPORT InteractionLiveManager : public QObject, public ClassroomHost, private ClassEventReceiver
 {
     Q_OBJECT
 public:
@@ -265,16 +266,11 @@ signals:
     void sigRedEnvelopeHidden();
 
 private:
-    struct DispatchContext;
-    struct DispatchEntry;
-
     explicit InteractionLiveManager(QObject *parent = nullptr);
     ~InteractionLiveManager() override;
 
-    static const std::vector<DispatchEntry> &agoraTable();
-    static const std::vector<DispatchEntry> &tencentTable();
-    void dispatch(QVariantMap *event, const std::vector<DispatchEntry> &table, LiveMode liveMode, QWidget *window);
-    void metaDataCommand(const QByteArray &jsonBytes);
+    // The kit's dispatch names the handler; each runs its entry here.
+    void handleClassEvent(ClassEvent handler, ClassEventCall &call) override;
     void speedTestResult(const QByteArray &jsonBytes);
 
     // ---- The controllers' host ----
@@ -326,8 +322,9 @@ private:
     ClassManager *m_classManager = nullptr;
     JsEventManager *m_eventManager = nullptr;
 
-    // The handlers' bodies.
+    // The handlers' bodies, and the one dispatch of the vendors' events to them.
     std::unique_ptr<LinkMicController> m_linkMic;
+    std::unique_ptr<ClassEventDispatch> m_dispatch;
     std::unique_ptr<StreamRouting> m_streams;
     ClassPhaseController *m_phases = nullptr; // child: its named waits are the driver's
     QuestionController *m_questions = nullptr;

@@ -1,78 +1,113 @@
 #include "atrion/devicedetectionwidget.h"
 
-#include <QHBoxLayout>
-#include <QHideEvent>
+#include "appproperties.h"
+#include "atrionlogging.h"
+#include "classmanager.h"
+#include "controller.h"
+#include "mediabridge.h"
+#include "modalbox.h"
+#include "rtcmanager.h"
+#include "userevent.h"
+
+#include <QApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace atrion {
 
-DeviceDetectionWidget::DeviceDetectionWidget(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DeviceDetectionWidget"));
-    setWindowTitle(QStringLiteral("设备检测"));
-    setWindowFlags(Qt::Window);
-    resize(640, 420);
-    m_videoLabel = new QLabel(this);
-    m_videoLabel->setObjectName(QStringLiteral("labelVideo"));
-    m_videoLabel->setAttribute(Qt::WA_NativeWindow);
-    m_videoLabel->setMinimumSize(320, 180);
-    m_enterButton = new QPushButton(QStringLiteral("进入直播间"), this);
-    m_enterButton->setObjectName(QStringLiteral("pushButtonEnterLive"));
-    m_closeButton = new QPushButton(QStringLiteral("关闭"), this);
-    m_closeButton->setObjectName(QStringLiteral("pushButtonClose"));
-    connect(m_enterButton, &QPushButton::clicked, this, &DeviceDetectionWidget::enterRequested);
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+namespace {
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_closeButton);
-    buttons->addWidget(m_enterButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_videoLabel, 1);
-    layout->addLayout(buttons);
+int engineDeviceList(char *buffer, int *length)
+{
+    return Mediabridge::GetInstance()->GetDevicesList(buffer, length);
+}
+
+} // namespace
+
+DeviceDetectionWidget::DeviceDetectionWidget(QWidget *parent)
+    : DeviceCheckWindow(QStringLiteral("Vantor学生端"), engineDeviceList, parent)
+{
+    // The frame shows the processor load its custom event carries.
+    cpuLabel()->show();
 }
 
 DeviceDetectionWidget::~DeviceDetectionWidget() = default;
 
 void DeviceDetectionWidget::initDeviceList(RtcManager *rtcManager)
 {
-    Q_UNUSED(rtcManager)
     record(QStringLiteral("initDeviceList"));
+    DeviceCheckWindow::initDeviceList(rtcManager);
 }
 
 void DeviceDetectionWidget::initDeviceListDetailedTencent(RtcManager *rtcManager)
 {
-    Q_UNUSED(rtcManager)
     record(QStringLiteral("initDeviceListDetailedTencent"));
+    DeviceCheckWindow::initDeviceListDetailedTencent(rtcManager);
 }
 
-void DeviceDetectionWidget::setMicrophoneState(DeviceState state)
+QString DeviceDetectionWidget::cpuText() const
 {
-    record(QStringLiteral("setMicrophoneState %1").arg(int(state)));
+    return cpuLabel()->text();
 }
 
-void DeviceDetectionWidget::setLoudspeakerState(DeviceState state)
+bool DeviceDetectionWidget::event(QEvent *event)
 {
-    record(QStringLiteral("setLoudspeakerState %1").arg(int(state)));
+    if (event->type() == QEvent::Type(UserEvent::kType)) {
+        auto *custom = dynamic_cast<UserEvent *>(event);
+        const QMap<QString, QVariant> *data = custom ? custom->data() : nullptr;
+        const QString type = data ? data->value(QStringLiteral("type")).toString() : QString();
+        if (custom && type == QLatin1String("cpuOccupy")) {
+            // The load the event carries; an event without it changes nothing.
+            const QVariant load = data->value(QStringLiteral("cpuOccupy"));
+            if (load.isValid())
+                cpuLabel()->setText(QStringLiteral("%1%").arg(qRound(load.toDouble())));
+            return true;
+        }
+        if (custom && type.isEmpty()) {
+            QApplication::beep();
+            ModalBox::warning(nullptr, QStringLiteral("警告"), QStringLiteral("事件类型为空，请联系技术人员"));
+        }
+    }
+    return DeviceCheckWindow::event(event);
 }
 
-void DeviceDetectionWidget::setNetworkQuality(int quality)
+void DeviceDetectionWidget::showEvent(QShowEvent *event)
 {
-    record(QStringLiteral("setNetworkQuality %1").arg(quality));
+    setAttribute(Qt::WA_Mapped);
+    DeviceCheckWindow::showEvent(event);
 }
 
-void DeviceDetectionWidget::setCpuOccupy(int percent)
+void DeviceDetectionWidget::enteringClass()
 {
-    record(QStringLiteral("setCpuOccupy %1").arg(percent));
+    Controller::getInstance()->setInClassroom(true);
 }
 
-void DeviceDetectionWidget::hideEvent(QHideEvent *event)
+void DeviceDetectionWidget::enterClass()
 {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        emit hidden();
+    Controller *controller = Controller::getInstance();
+    const QString chatUrl = AppProperties::liveChatUrl.get();
+    qCDebug(lcAtrion).noquote() << QStringLiteral("聊天区的地址:") << chatUrl;
+    controller->loadChatUrl(chatUrl);
+    ClassManager *classManager = ClassManager::getInstance();
+    const LiveMode mode = classManager->getLiveMode();
+    if (mode == LiveModeWholeBody) {
+        controller->showWholeBodyScreenWidget();
+    } else if (mode == LiveModeThreeSplitStrip || mode == LiveModeThreeSplitInteraction) {
+        controller->showThreeSplitWidget(chatUrl, mode, coursewareAddress(classManager->getLecturerPptUrl()),
+                                         coursewareAddress(classManager->getCounselorPptUrl()));
+        controller->changePptVideoBackground(RoomStatusInClass);
+    }
+    controller->setLessonName(AppProperties::lessonName.get());
+    rtc()->enterRoom(entryRoom(), true, false);
+}
+
+void DeviceDetectionWidget::checkClosed()
+{
+    Controller::getInstance()->showMainWidget();
+}
+
+void DeviceDetectionWidget::checkHidden()
+{
+    Controller::getInstance()->setDetection(false);
 }
 
 } // namespace atrion

@@ -3,6 +3,7 @@
 #include "atrion_export.h"
 
 #include "atrion/pacelogreport.h"
+#include "classeventdispatch.h"
 #include "classmodes.h"
 #include "classroomhost.h"
 #include "datapointreport.h"
@@ -10,6 +11,7 @@
 #include "rtctypes.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -20,9 +22,13 @@
 #include <memory>
 
 class ClassManager;
+class ClassPhaseController;
 class ClassReplies;
 class ClassroomWindow;
+class LinkMicController;
 class LoginProgressDialog;
+class PlaybackScreenshots;
+class QuestionController;
 class RtcManager;
 class StreamRouting;
 class StudyManager;
@@ -55,8 +61,13 @@ class WholeBodyScreenWidget;
 // Before init() every operation but getInstance and init logs and does
 // nothing; a second init() does nothing. Of the wrapper's event maps there is
 // one receiver per process: init connects only when nothing receives them yet.
-// GUI thread only.
-class ATRION_EXPORT Controller : public QObject, public ClassroomHost
+//
+// The live class runs on the classroom kit, as the client's driver runs it:
+// the vendor events go through the kit's one dispatch (the frame's rows of it)
+// to the entries below, whose bodies are the kit's controllers (link-mic,
+// class phases, streams, questions, replies), all talking to the one
+// ClassroomWindow of the class. GUI thread only.
+class ATRION_EXPORT Controller : public QObject, public ClassroomHost, private ClassEventReceiver
 {
     Q_OBJECT
 public:
@@ -152,6 +163,55 @@ public:
     void processEventAgora(QMap<QString, QVariant> *event);
     void processEventTencent(QMap<QString, QVariant> *event);
 
+    // ---- Link-mic (controller_linkmic.cpp); the event maps stay the dispatch's ----
+    void singleLinkMicrophoneInvitation(QMap<QString, QVariant> *event);
+    void singleConnectFailed();
+    void singleConnectOneselfSucceed();
+    void singleTeacherConnectOther(QMap<QString, QVariant> *event);
+    void singleTeacherCancelLink();
+    void multipleLinkMicrophoneInvitation(QMap<QString, QVariant> *event);
+    void multipleLinkHandsUpSucceed();
+    void multipleLinkHandsUpFailure();
+    void multipleLinkCancleHandsUpSucceed();
+    void multipleLinkCancleHandsUpFailure();
+    void multipleLinkTeacherIgnoreOnself();
+    void multipleLinkTeacherAgreeOnself(QMap<QString, QVariant> *event);
+    void multipleLinkTeacherAgreeOther(QMap<QString, QVariant> *event);
+    void multipleLinkTeacherHangupOneself();
+    void multipleLinkHangUp(QMap<QString, QVariant> *event);
+    void multipleLinkHangupSuccess();
+    void hangUpAll(QMap<QString, QVariant> *event);
+    void clientRoleChanged(QMap<QString, QVariant> *event);
+    void muteInteractiveVideo(QMap<QString, QVariant> *event);
+
+    // ---- Remote video and link-mic cells (controller_streams.cpp) ----
+    void userJoined(QMap<QString, QVariant> *event);
+    // scratch: the replies' map of the dispatch, for the teacher's part.
+    void userOffline(QMap<QString, QVariant> *event, QMap<QString, QVariant> &scratch);
+    void remoteVideoStateChanged(QMap<QString, QVariant> *event);
+    void userMuteVideo(QMap<QString, QVariant> *event);
+    void localVideoStateChanged();
+
+    // ---- Class phase and room notices (controller_phases.cpp) ----
+    void beginClass();
+    void SWITCH_CAMERA(QJsonDocument &document);
+    void lastmileQuality(QMap<QString, QVariant> *event);
+    void networkQuality(QMap<QString, QVariant> *event);
+    void networkDisconnected();
+    void cpuOccupy(QMap<QString, QVariant> *event);
+
+    // ---- Replies' pop-ups and questions (controller_replies.cpp) ----
+    void showRedPacketWidget(int seconds, QString text);
+    void hideRedPacketWidget();
+    void showRedPacketRainWidget(int seconds);
+    void showPraiseWidget();
+    void begainAnswer();
+    int endAnswer();
+    void banned();
+    void removeBanned();
+    void startAnswerProblem(const QString &json);
+    void endAnswerProblem();
+
     // ---- Accessors ----
     ClassManager *getClassManager() const { return m_classManager; }
     void setClassManager(ClassManager *classManager) { m_classManager = classManager; }
@@ -165,8 +225,9 @@ public:
     void setLoginManager(atrion::LoginManager *loginManager) { m_loginManager = loginManager; }
     RtcManager *getRtcManager() const { return m_rtcManager; }
     void setRtcManager(RtcManager *rtcManager) { m_rtcManager = rtcManager; }
-    SpeakMode getSpeakType() const { return m_speakType; }
-    void setSpeakType(SpeakMode speakType) { m_speakType = speakType; }
+    // The link kind of the current invitation: the class's link-mic state's.
+    SpeakMode getSpeakType() const;
+    void setSpeakType(SpeakMode speakType);
     StudyType getStudyType() const { return m_studyType; }
     void setStudyType(StudyType studyType) { m_studyType = studyType; }
     atrion::ThreeSplitScreenWidget *getThreeSplitScreenWidget() const;
@@ -193,6 +254,15 @@ public:
     // Test hook: the name of each event dispatched, as it is.
     using EventHook = std::function<void(const QString &type)>;
     void setEventHookForTest(EventHook hook) { m_eventHook = std::move(hook); }
+    // Test hook: the name of each entry as the dispatch runs it.
+    using HandlerHook = std::function<void(const QString &handler)>;
+    void setHandlerHookForTest(HandlerHook hook) { m_handlerHook = std::move(hook); }
+    // The type of the last screenshot asked for; -1 before the first.
+    int screenShotType() const { return m_screenShotType; }
+
+protected:
+    // Every timer event asks the login status (the frame starts no timer itself).
+    void timerEvent(QTimerEvent *event) override;
 
 public slots:
     void onLoginStatus(const QByteArray *reply);
@@ -211,6 +281,8 @@ public slots:
 
 private:
     // ---- The controllers' host ----
+    const ClassProgram &program() const override { return ClassProgram::frame(); }
+    void showQuestionElsewhere(const QString &problemType, QStringList &options, QStringList &correct) override;
     ClassroomWindow *classroomWindow() const override;
     QWidget *threeSplitWindow() const override;
     QWidget *wholeBodyWindow() const override;
@@ -229,8 +301,17 @@ private:
 
     // False, with a log line, before init.
     bool ready(const char *operation) const;
-    // The device check's enter button: the classroom of the class's LiveMode, the room entered.
-    void enterClassroom();
+    // The kit's dispatch names the handler; each runs its entry.
+    void handleClassEvent(ClassEvent handler, ClassEventCall &call) override;
+    void traceHandler(const char *name) const;
+    // The class's window taken as its class opens (its phases' waits start anew).
+    void takeClassroom(ClassroomWindow *window, QWidget *widget);
+    // The class closes: its named waits stop, its sign-in goes nowhere.
+    void classClosing();
+    // The speed test's grade to the settings dialog, shown or not.
+    void speedTestResult(const QByteArray &jsonBytes);
+    // The screenshot's window of a type (2 to 5), null for any other or a window not made.
+    QWidget *screenShotWindow(int type) const;
     // A playback window's close button: what was watched, the player stopped, the window's hide.
     void closePlayback(QWidget *window);
     // The lesson of "recordVideoPath" did not pass the play check or could not open.
@@ -248,7 +329,6 @@ private:
     QPointer<atrion::ThreeSplitScreenPlaybackWidget> m_threeSplitScreenPlaybackWidget;
     QPointer<atrion::WholeBodyScreenPlaybackWidget> m_wholeBodyScreenPlaybackWidget;
     QPointer<LoginProgressDialog> m_progressDialog;
-    SpeakMode m_speakType = SpeakModeSingle;
     bool m_windowShowing = false;
     bool m_inClassroom = false;
     bool m_detection = false;
@@ -272,7 +352,14 @@ private:
     // The kit's parts both programs share: the replies and the class's requests, the streams.
     std::unique_ptr<ClassReplies> m_replies;
     std::unique_ptr<StreamRouting> m_streams;
+    std::unique_ptr<LinkMicController> m_linkMic;
+    std::unique_ptr<ClassEventDispatch> m_dispatch;
+    std::unique_ptr<PlaybackScreenshots> m_playbackShots;
+    ClassPhaseController *m_phases = nullptr;     // child: its named waits are the controller's
+    QuestionController *m_questions = nullptr;    // child
+    int m_screenShotType = -1;
     EventHook m_eventHook;
+    HandlerHook m_handlerHook;
 
     static Controller *m_sController;
 };

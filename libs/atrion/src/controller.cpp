@@ -15,13 +15,20 @@
 #include "appproperties.h"
 #include "atrionlogging.h"
 #include "classmanager.h"
+#include "classphasecontroller.h"
 #include "classreplies.h"
 #include "classroomwindow.h"
 #include "httputil.h"
+#include "interactionmanager.h"
+#include "jsonutil.h"
+#include "linkmiccontroller.h"
 #include "loginprogressdialog.h"
+#include "playbackscreenshots.h"
+#include "questioncontroller.h"
 #include "rtcmanager.h"
 #include "streamrouting.h"
 #include "studymanager.h"
+#include "tencentconfhubjsonutil.h"
 #include "videoenginemanager.h"
 #include "vlceventmanager.h"
 
@@ -70,6 +77,7 @@ Controller::Controller(QObject *parent) : QObject(parent)
 {
     AppProperties::waitCommunication.set(false);
     m_replies = std::make_unique<ClassReplies>(this);
+    m_playbackShots = std::make_unique<PlaybackScreenshots>();
 
     // The base library's replies; each answers whoever asked.
     HttpUtil *http = HttpUtil::getInstance();
@@ -122,7 +130,13 @@ void Controller::init()
         connect(m_rtcManager, &RtcManager::dispatchEventTencent, this, &Controller::onRtcCallbackEventTencent);
         m_receivesEvents = true;
     }
+    // The class's controllers over the wrapper, and the one dispatch to their entries.
     m_streams = std::make_unique<StreamRouting>(this, m_rtcManager);
+    m_linkMic = std::make_unique<LinkMicController>(this, m_rtcManager);
+    m_phases = new ClassPhaseController(this, m_rtcManager, m_streams.get(), this);
+    m_questions = new QuestionController(this, m_rtcManager, this);
+    m_dispatch = std::make_unique<ClassEventDispatch>(ClassProgram::frame(), m_linkMic.get(), m_rtcManager,
+                                                      static_cast<ClassEventReceiver *>(this));
 
     m_videoEngineManager = VideoEngineManager::getInstance();
     connect(m_videoEngineManager, &VideoEngineManager::duration, m_vlcEventManager,
@@ -180,14 +194,162 @@ void Controller::onRtcCallbackEventTencent(QMap<QString, QVariant> *event)
 
 void Controller::processEventAgora(QMap<QString, QVariant> *event)
 {
-    const std::unique_ptr<QMap<QString, QVariant>> owned(event);
     traceEvent(event);
+    if (!ready("processEventAgora")) {
+        delete event;
+        return;
+    }
+    m_dispatch->dispatch(ClassEventDispatch::Path::Agora, event);
 }
 
 void Controller::processEventTencent(QMap<QString, QVariant> *event)
 {
-    const std::unique_ptr<QMap<QString, QVariant>> owned(event);
     traceEvent(event);
+    if (!ready("processEventTencent")) {
+        delete event;
+        return;
+    }
+    m_dispatch->dispatch(ClassEventDispatch::Path::Tencent, event);
+}
+
+void Controller::handleClassEvent(ClassEvent handler, ClassEventCall &call)
+{
+    QMap<QString, QVariant> *event = call.event;
+    switch (handler) {
+    case ClassEvent::KickOut:
+        // The signalling login was taken over: the one forced log-out, which
+        // leaves the open class by its own road first.
+        traceHandler("forceLogout");
+        qCInfo(lcAtrion) << "被踢出了直播间";
+        m_loginManager->forceLogout(QString());
+        break;
+    case ClassEvent::UserMuteVideo:
+        userMuteVideo(event);
+        break;
+    case ClassEvent::ClientRoleChanged:
+        clientRoleChanged(event);
+        break;
+    case ClassEvent::CpuOccupy:
+        cpuOccupy(event);
+        break;
+    case ClassEvent::LastmileQuality:
+        lastmileQuality(event);
+        break;
+    case ClassEvent::NetworkQuality:
+        networkQuality(event);
+        break;
+    case ClassEvent::UserJoined:
+        userJoined(event);
+        break;
+    case ClassEvent::UserOffline: {
+        // The replies' scratch map lives for this one event.
+        QMap<QString, QVariant> scratch;
+        userOffline(event, scratch);
+        break;
+    }
+    case ClassEvent::RemoteVideoStateChanged:
+        remoteVideoStateChanged(event);
+        break;
+    case ClassEvent::MuteInteractiveVideo:
+        muteInteractiveVideo(event);
+        break;
+    case ClassEvent::NetworkDisconnected:
+        networkDisconnected();
+        break;
+    case ClassEvent::SingleLinkInvitation:
+        singleLinkMicrophoneInvitation(event);
+        break;
+    case ClassEvent::SingleConnectFailed:
+        singleConnectFailed();
+        break;
+    case ClassEvent::SingleConnectSucceed:
+        singleConnectOneselfSucceed();
+        break;
+    case ClassEvent::LocalVideoStateChanged:
+        localVideoStateChanged();
+        break;
+    case ClassEvent::MultipleLinkHangUp:
+        multipleLinkHangUp(event);
+        break;
+    case ClassEvent::HangUpAll:
+        hangUpAll(event);
+        break;
+    case ClassEvent::SingleTeacherConnectOther:
+        singleTeacherConnectOther(event);
+        break;
+    case ClassEvent::SingleTeacherCancel:
+        singleTeacherCancelLink();
+        break;
+    case ClassEvent::MultipleLinkInvitation:
+        multipleLinkMicrophoneInvitation(event);
+        break;
+    case ClassEvent::HandsUpFailure:
+        multipleLinkHandsUpFailure();
+        break;
+    case ClassEvent::HandsUpSucceed:
+        multipleLinkHandsUpSucceed();
+        break;
+    case ClassEvent::CancelHandsUpFailure:
+        multipleLinkCancleHandsUpFailure();
+        break;
+    case ClassEvent::CancelHandsUpSucceed:
+        multipleLinkCancleHandsUpSucceed();
+        break;
+    case ClassEvent::TeacherIgnoreOnself:
+        multipleLinkTeacherIgnoreOnself();
+        break;
+    case ClassEvent::TeacherAgreeOnself:
+        multipleLinkTeacherAgreeOnself(event);
+        break;
+    case ClassEvent::TeacherAgreeOther:
+        multipleLinkTeacherAgreeOther(event);
+        break;
+    case ClassEvent::TeacherHangupOneself:
+        multipleLinkTeacherHangupOneself();
+        break;
+    case ClassEvent::HangupSuccess:
+        multipleLinkHangupSuccess();
+        break;
+    case ClassEvent::BeginClass:
+        beginClass();
+        break;
+    case ClassEvent::SwitchCamera:
+        SWITCH_CAMERA(*call.document);
+        break;
+    case ClassEvent::TencentVideoAvailable:
+        traceHandler("tencentOnUserVideoAvailable");
+        m_streams->tencentOnUserVideoAvailable(*event);
+        break;
+    case ClassEvent::TencentSubStreamAvailable:
+        traceHandler("tencentOnUserSubStreamAvailable");
+        m_streams->tencentOnUserSubStreamAvailable(*event);
+        break;
+    case ClassEvent::SpeedTest:
+        traceHandler("tencentonSpeedTest");
+        speedTestResult(call.jsonBytes);
+        break;
+    // The client's rows: the frame's tables hold none of them.
+    case ClassEvent::TencentUserEnter:
+    case ClassEvent::TencentUserLeave:
+    case ClassEvent::BeginHomeWork:
+    case ClassEvent::EndHomeWork:
+        break;
+    }
+}
+
+void Controller::speedTestResult(const QByteArray &jsonBytes)
+{
+    QMap<QString, QVariant> result;
+    TencentConfhubJsonUtil::getTencentnetworkQuality(&jsonBytes, &result);
+    // The dialog is told whether it shows or not; the device check never.
+    if (m_settingDialog)
+        m_settingDialog->setNetworkQuality(result.value(QStringLiteral("quality")).toInt());
+}
+
+void Controller::traceHandler(const char *name) const
+{
+    if (m_handlerHook)
+        m_handlerHook(QLatin1String(name));
 }
 
 void Controller::traceEvent(const QMap<QString, QVariant> *event) const
@@ -210,65 +372,39 @@ void Controller::onDispatchJsEvent(QMap<QString, QVariant> *event)
 
 // ---- the base library's replies ----
 
+void Controller::timerEvent(QTimerEvent *event)
+{
+    Q_UNUSED(event)
+    HttpUtil::getInstance()->getLoginStatus(AppProperties::loginStatusUrl.get());
+}
+
 void Controller::onLoginStatus(const QByteArray *reply)
 {
-    // The frame asks no login status itself (its timer does nothing); an
-    // answer to another part's question is not the frame's to act on.
-    Q_UNUSED(reply)
+    const QByteArray text = reply ? *reply : QByteArray();
+    qCInfo(lcAtrion).noquote() << "查询登录状态的结果为:" << QString::fromUtf8(text);
+    QMap<QString, QVariant> status;
+    if (!JsonUtil::getLoginStatus(&text, &status))
+        return;
+    const QVariant value = status.value(QStringLiteral("value"));
+    if (!value.isValid() || value.toInt() != 1 || !ready("onLoginStatus"))
+        return;
+    qCInfo(lcAtrion) << "用户在其他设备已经登录";
+    qCInfo(lcAtrion) << "被踢出了直播间";
+    // Signed in elsewhere: the open class or lesson ends by its own close
+    // road, then the one forced log-out (one already under way does nothing).
+    m_loginManager->forceLogout(QString());
 }
 
-void Controller::onSignIn(const QByteArray *reply)
+SpeakMode Controller::getSpeakType() const
 {
-    if (ready("onSignIn"))
-        m_replies->onSignIn(reply);
+    const InteractionManager *interaction = linkMicState();
+    return interaction ? interaction->getSpeakType() : SpeakModeSingle;
 }
 
-void Controller::onMicrophoneEnd(const QByteArray *reply)
+void Controller::setSpeakType(SpeakMode speakType)
 {
-    if (ready("onMicrophoneEnd"))
-        m_replies->onMicrophoneEnd(reply);
-}
-
-void Controller::onDrawRedPacket(const QByteArray *reply)
-{
-    if (ready("onDrawRedPacket"))
-        m_replies->onDrawRedEnvelope(reply);
-}
-
-void Controller::onCanAssessment(const QByteArray *reply)
-{
-    if (ready("onCanAssessment"))
-        m_replies->onCanAssessment(reply);
-}
-
-void Controller::onCurriculumAssessment(const QByteArray *reply)
-{
-    if (ready("onCurriculumAssessment"))
-        m_replies->onCurriculumAssessment(reply);
-}
-
-void Controller::onUploadFile(const QByteArray *reply, int type)
-{
-    if (ready("onUploadFile"))
-        m_replies->onUploadFile(reply, type);
-}
-
-void Controller::onScreenShot(int type, QString &text)
-{
-    if (ready("onScreenShot"))
-        m_replies->onScreenShot(type, text);
-}
-
-void Controller::screenCB(int result, char *path)
-{
-    if (ready("screenCB"))
-        m_replies->screenCB(result, path);
-}
-
-void Controller::screenShotSaved(int result, const char *path)
-{
-    if (ready("screenCB"))
-        m_replies->screenCB(result, path);
+    if (InteractionManager *interaction = linkMicState())
+        interaction->setSpeakType(speakType);
 }
 
 bool Controller::getIsHaveRedPacket() const
@@ -310,6 +446,22 @@ QWidget *Controller::shownClassroom() const
 InteractionManager *Controller::linkMicState() const
 {
     return m_rtcManager ? m_rtcManager->getInteractionManager() : nullptr;
+}
+
+void Controller::takeClassroom(ClassroomWindow *window, QWidget *widget)
+{
+    m_classroomWindow = window;
+    m_classroomWidget = widget;
+    // A class closed by the student (or over) is entered anew.
+    m_phases->startClassEntry();
+}
+
+void Controller::classClosing()
+{
+    // A class closed within the delay signs in nowhere; its head-teacher road
+    // reaches into no next class.
+    m_replies->cancelSignIn();
+    m_phases->stopWaits();
 }
 
 void Controller::closeClass(ClassroomWindow *window)

@@ -76,13 +76,10 @@ void Controller::showDeviceDetectionWidget()
 {
     if (!ready("showDeviceDetectionWidget"))
         return;
-    if (!m_deviceDetectionWidget) {
+    // Its enter button opens the classroom of the class's layout through the
+    // controller; its hiding clears the showing flag.
+    if (!m_deviceDetectionWidget)
         m_deviceDetectionWidget = new atrion::DeviceDetectionWidget;
-        connect(m_deviceDetectionWidget.data(), &atrion::DeviceDetectionWidget::enterRequested, this,
-                &Controller::enterClassroom);
-        connect(m_deviceDetectionWidget.data(), &atrion::DeviceDetectionWidget::hidden, this,
-                [this] { setDetection(false); });
-    }
     if (m_detection)
         return;
     m_detection = true;
@@ -95,22 +92,6 @@ void Controller::showDeviceDetectionWidget()
     m_rtcManager->testNetwork(true);
     ClassroomScreen::centre(m_deviceDetectionWidget);
     m_deviceDetectionWidget->show();
-}
-
-void Controller::enterClassroom()
-{
-    if (m_deviceDetectionWidget)
-        m_deviceDetectionWidget->hide();
-    m_rtcManager->testCamera(false, nullptr);
-    m_rtcManager->testNetwork(false);
-    setInClassroom(true);
-    if (m_classManager->getLiveMode() == LiveModeWholeBody) {
-        showWholeBodyScreenWidget();
-    } else {
-        showThreeSplitWidget(AppProperties::liveChatUrl.get(), m_classManager->getLiveMode(),
-                             m_classManager->getLecturerPptUrl(), m_classManager->getCounselorPptUrl());
-    }
-    m_rtcManager->enterRoom(m_rtcManager->getTeacherType(), true, false);
 }
 
 void Controller::showSettingDialog()
@@ -152,8 +133,7 @@ void Controller::showThreeSplitWidget(const QString &chatUrl, LiveMode mode, QSt
         m_threeSplitScreenWidget->loadChatUrl(chatUrl);
     }
     m_threeSplitScreenWidget->setLessonName(lessonName);
-    m_classroomWindow = m_threeSplitScreenWidget;
-    m_classroomWidget = m_threeSplitScreenWidget.data();
+    takeClassroom(m_threeSplitScreenWidget, m_threeSplitScreenWidget);
     qCDebug(lcAtrion) << "调用函数 setPptWidgetUpdateEnable:" << true;
 
     AppProperties::answerScene.set(QStringLiteral("0"));
@@ -173,8 +153,7 @@ void Controller::hideThreeSplitWidget()
     qCDebug(lcAtrion) << "void Controller::hideThreeSplitWidget()";
     setInClassroom(false);
     m_windowShowing = false;
-    // A class closed within the delay signs in nowhere.
-    m_replies->cancelSignIn();
+    classClosing();
     if (m_threeSplitScreenWidget) {
         m_threeSplitScreenWidget->hide();
         m_threeSplitScreenWidget->hideWidgets();
@@ -199,8 +178,7 @@ void Controller::showWholeBodyScreenWidget()
             new atrion::WholeBodyScreenWidget(ManagerWindow::Instance().getMainWindowPtr(), chatUrl);
         ClassroomHost::connectIntents(m_wholeBodyScreenWidget, this, this);
     }
-    m_classroomWindow = m_wholeBodyScreenWidget;
-    m_classroomWidget = m_wholeBodyScreenWidget.data();
+    takeClassroom(m_wholeBodyScreenWidget, m_wholeBodyScreenWidget);
     m_wholeBodyScreenWidget->showWholeBodyScreenWidget();
     m_wholeBodyScreenWidget->setCameraWidgetUpdateEnable(true);
 
@@ -215,6 +193,7 @@ void Controller::hideWholeBodyScreenWidget()
     if (!ready("hideWholeBodyScreenWidget"))
         return;
     setInClassroom(false);
+    classClosing();
     if (m_wholeBodyScreenWidget) {
         m_wholeBodyScreenWidget->loadChatUrl(QStringLiteral("about:blank"));
         m_wholeBodyScreenWidget->hideWholeBodyScreenWidget();
@@ -238,6 +217,11 @@ void Controller::logout()
         m_threeSplitScreenWidget->leaveLive();
     if (m_wholeBodyScreenWidget && m_wholeBodyScreenWidget->isVisible())
         m_wholeBodyScreenWidget->leaveLive();
+    // A recorded lesson ends by its own close road too (the control lock cannot keep it).
+    if (m_threeSplitScreenPlaybackWidget && m_threeSplitScreenPlaybackWidget->isVisible())
+        closePlayback(m_threeSplitScreenPlaybackWidget);
+    if (m_wholeBodyScreenPlaybackWidget && m_wholeBodyScreenPlaybackWidget->isVisible())
+        closePlayback(m_wholeBodyScreenPlaybackWidget);
 }
 
 void Controller::startDataPointRepointThread(DataPointReport::ReportType type)

@@ -7,9 +7,24 @@
 
 #include "classroomtestsupport.h"
 
+#include "agorartcinfo.h"
 #include "appproperties.h"
 #include "atrion/pacelogreport.h"
+#include "atrion/standinclassroom.h"
+#include "atrion/threesplitscreenwidget.h"
+#include "atrion/wholebodyscreenwidget.h"
+#include "classmanager.h"
 #include "controller.h"
+#include "cseatlink.h"
+#include "interactionmanager.h"
+#include "rtcinfomanager.h"
+#include "signalcommand.h"
+#include "studentprofile.h"
+#include "rtminfomanager.h"
+#include "rtmmanager.h"
+#include "tencentiminfo.h"
+#include "tencentrtcinfo.h"
+#include "toast.h"
 #include "datapointreport.h"
 #include "dbmanager.h"
 #include "httputil.h"
@@ -21,8 +36,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSharedPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Held only by the event map: gone once the map is deleted.
@@ -156,4 +174,247 @@ public:
     std::unique_ptr<TestHttpServer> server;
     bool listening = false;
     bool databaseReady = false;
+};
+
+namespace FrameData {
+
+constexpr int kTeacherUid = 101;      // the lecturer's main stream
+constexpr int kAssistantUid = 201;    // the counselor's main stream
+inline const QString kOwnKey = QStringLiteral("5005");
+inline const QString kTeacherPeer = QStringLiteral("31");
+inline const QString kResponderId = QStringLiteral("resp/1+2");
+inline const QString kTrtcTeacher = QStringLiteral("trtc-teacher");
+inline const QString kTrtcSelf = QStringLiteral("trtc-student");
+
+} // namespace FrameData
+
+// A live class of the frame as its handlers see it: the frame's class data in
+// the application properties, the Agora room entered over the simulated
+// engines (the Tencent engine set up too), the service's link-mic, status and
+// assessment paths on the fixture's server, and the class's window opened by
+// layout. What the window was asked, the engines' journals, the toasts and
+// the requests the server heard are read back.
+class FrameClass
+{
+public:
+    // beforeInit runs before the controller's init (the client's driver made first, say).
+    explicit FrameClass(const std::function<void()> &beforeInit = {}) : frame(std::make_unique<FrameFixture>(false))
+    {
+        if (beforeInit)
+            beforeInit();
+        controller()->init();
+        using namespace AppProperties;
+        for (const auto &room : {std::make_pair(&rtcChannel, QStringLiteral("lecture-room")),
+                                 std::make_pair(&rtcChannelSec, QStringLiteral("assistant-room")),
+                                 std::make_pair(&rtmChannel, QStringLiteral("lecture-signals")),
+                                 std::make_pair(&rtmChannelSec, QStringLiteral("assistant-signals")),
+                                 std::make_pair(&rtcToken, QStringLiteral("t1")),
+                                 std::make_pair(&rtcTokenSec, QStringLiteral("t2")),
+                                 std::make_pair(&rtmToken, QStringLiteral("t3")),
+                                 std::make_pair(&rtmTokenSec, QStringLiteral("t4")),
+                                 std::make_pair(&rtmUserId, QStringLiteral("7001")),
+                                 std::make_pair(&rtmUserIdSec, QStringLiteral("7002"))})
+            room.first->set(room.second);
+        rtcUserId.set(901);
+        rtcUserIdSec.set(902);
+        teacherRtmUserId.set(31);
+        assistantRtmUserId.set(32);
+        // The frame's student and class live in properties only.
+        tmid.set(FrameData::kOwnKey);
+        tmId.set(FrameData::kOwnKey);
+        studentName.set(QStringLiteral("小明"));
+        avatar.set(QStringLiteral("http://a/p.png"));
+        subClassId.set(QStringLiteral("1"));
+        subClassName.set(QStringLiteral("1班"));
+        lessonId.set(QStringLiteral("42"));
+        productId.set(QStringLiteral("9"));
+        subjectId.set(QStringLiteral("3"));
+        classId.set(7);
+        userResponderId.set(FrameData::kResponderId);
+        lessonCategory.set(QStringLiteral("lure"));
+        liveCameraSwitch.set(QStringLiteral("on"));
+        hostUserIdSec.set(QString::number(FrameData::kAssistantUid));
+        windowUserIdSec.set(QString::number(FrameData::kAssistantUid + 10));
+
+        RtcManager *wrapper = RtcManager::getInstance();
+        AgoraRtcInfo *rooms = wrapper->getRtcInfoManager()->getAgoraRtcInfo();
+        rooms->setRtcUserList({RtcUser(FrameData::kTeacherUid, FrameData::kTeacherUid + 10, FrameData::kTeacherUid + 20)});
+        rooms->setRtcCounselorUserList(
+            {RtcUser(FrameData::kAssistantUid, FrameData::kAssistantUid + 10, FrameData::kAssistantUid + 20)});
+        TencentRtcInfo *room = wrapper->getRtcInfoManager()->getTencentRtcInfo();
+        room->setAppId(1400000001);
+        room->setUserid(FrameData::kTrtcSelf);
+        room->setTeacherUserid({FrameData::kTrtcTeacher});
+        TencentIMInfo *im = RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo();
+        im->setUserid(QStringLiteral("im-student"));
+        im->setGroupId(QStringLiteral("im-class-group"));
+
+        TestHttpServer &web = *frame->server;
+        for (const char *path : {"/begin-single", "/end-single", "/begin-multi", "/end-multi", "/can-assessment",
+                                 "/user-info", "/upload", "/bind", "/login-status"})
+            web.setJsonReply(QString::fromLatin1(path), R"({"code":0})");
+        begainSingleMicrophoneUrl.set(url("/begin-single"));
+        endSingleMicrophoneUrl.set(url("/end-single"));
+        begainMultiMicrophoneUrl.set(url("/begin-multi"));
+        endMultiMicrophoneUrl.set(url("/end-multi"));
+        obtainRoomStatusUrl.set(url("/room-status"));
+        classStatusUrl.set(url("/class-status"));
+        canAssessmentUrl.set(url("/can-assessment"));
+        userInfoUrl.set(url("/user-info"));
+        ossUploadUrl.set(url("/upload"));
+        addScreenShotUrl.set(url("/bind"));
+        loginStatusUrl.set(url("/login-status"));
+
+        wrapper->setRtcManufacturer(RtcManufacturerAgora);
+        wrapper->initRtc();
+        wrapper->enterRoom(TeacherTypeTeacher, true, false);
+        wrapper->initTencentRtc();
+        ready = QTest::qWaitFor([wrapper] { return wrapper->getChannelStatus() == ChannelStatusJoined; }, 5000);
+        settle();
+        toasts = std::make_unique<QSignalSpy>(Toast::notifier(), &Toast::toastShown);
+        finished = std::make_unique<QSignalSpy>(HttpUtil::getInstance(), &HttpUtil::requestFinished);
+    }
+
+    ~FrameClass()
+    {
+        ClassManager::getInstance()->setLiveMode(LiveModeNone);
+        frame.reset();
+    }
+
+    FrameClass(const FrameClass &) = delete;
+    FrameClass &operator=(const FrameClass &) = delete;
+
+    static Controller *controller() { return Controller::getInstance(); }
+    static RtcManager *rtc() { return RtcManager::getInstance(); }
+    static InteractionManager *interaction() { return rtc()->getInteractionManager(); }
+    QString url(const char *path) const { return frame->server->url(QString::fromLatin1(path)).toString(); }
+
+    // The classroom window of the layout, shown; what it recorded and the
+    // engines' journals start empty.
+    atrion::StandInClassroom *openClassroom(LiveMode mode)
+    {
+        ClassManager::getInstance()->setLiveMode(mode);
+        if (mode == LiveModeWholeBody)
+            controller()->showWholeBodyScreenWidget();
+        else
+            controller()->showThreeSplitWidget(QStringLiteral("about:blank"), mode, QString(), QString());
+        settle();
+        atrion::StandInClassroom *window = classroom();
+        window->clearCalls();
+        clearJournals();
+        frame->server->clearRequests();
+        toasts->clear();
+        finished->clear();
+        return window;
+    }
+
+    // The class's stand-in of the current layout; null before it was made.
+    static atrion::StandInClassroom *classroom()
+    {
+        if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody)
+            return controller()->getWholeBodyScreenWidget();
+        return controller()->getThreeSplitScreenWidget();
+    }
+    static QWidget *classroomWidget()
+    {
+        atrion::StandInClassroom *window = classroom();
+        return window ? window->classroomWidget() : nullptr;
+    }
+
+    // An event map as the wrapper makes it, straight into the frame's dispatch.
+    static void dispatch(bool agora, const QString &type, const QVariantMap &fields = {})
+    {
+        auto *map = new QMap<QString, QVariant>(fields);
+        map->insert(QStringLiteral("type"), type);
+        if (agora)
+            controller()->processEventAgora(map);
+        else
+            controller()->processEventTencent(map);
+    }
+    static void agora(const QString &type, const QVariantMap &fields = {}) { dispatch(true, type, fields); }
+
+    // Every callback and event the engines posted so far has been handled.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            agora::sim::RtmSimulator::instance()->flush();
+            tim::sim::TimSimulator::instance()->flush();
+            QTest::qWait(0);
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    static void clearJournals()
+    {
+        agora::sim::AgoraSimulator::instance()->clearCalls();
+        agora::sim::RtmSimulator::instance()->clearCalls();
+        tim::sim::TimSimulator::instance()->clearCalls();
+        trtc::sim::TrtcSimulator::instance()->clearCalls();
+    }
+
+    // The toasts' texts since the window opened.
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (const QList<QVariant> &toast : *toasts)
+            texts << toast.at(1).toString();
+        return texts;
+    }
+
+    // The class and room status go out without waiting: true once the reply
+    // with these bytes (its n-th when they repeat) reached the frame and what
+    // it set off ran; no timer is let through after it.
+    bool replyHandled(const QByteArray &body, int occurrence = 1) const
+    {
+        const bool came = QTest::qWaitFor(
+            [&] {
+                int seen = 0;
+                for (const QList<QVariant> &reply : *finished)
+                    seen += reply.at(2).toByteArray() == body ? 1 : 0;
+                return seen >= occurrence;
+            },
+            5000);
+        QCoreApplication::sendPostedEvents();
+        return came;
+    }
+
+    // A named wait of the class's phases ("counselorWaitTimer", "classStatusRetryTimer").
+    static QTimer *phaseTimer(const char *name)
+    {
+        return controller()->findChild<QTimer *>(QLatin1String(name));
+    }
+
+    // The link-mic reports the service heard, by path, in order.
+    QStringList reports() const
+    {
+        QStringList paths;
+        for (const RecordedRequest &request : frame->server->requests()) {
+            if (request.path.startsWith(QLatin1String("/begin-")) || request.path.startsWith(QLatin1String("/end-")))
+                paths << request.path;
+        }
+        return paths;
+    }
+
+    // Agora's role changes, as the engine was asked: "audience" or "broadcaster".
+    static QStringList roles()
+    {
+        QStringList asked;
+        for (const auto &call : agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("setClientRole")))
+            asked << (call.args.value("role").toInt() == 2 ? QStringLiteral("audience") : QStringLiteral("broadcaster"));
+        return asked;
+    }
+
+    // The signalling texts sent to a peer ("peer: text"), in order.
+    static QStringList peerMessages()
+    {
+        QStringList sent;
+        for (const auto &call : agora::sim::RtmSimulator::instance()->calls(QStringLiteral("sendMessageToPeer")))
+            sent << call.args.value("peerId").toString() + QStringLiteral(": ") + call.args.value("text").toString();
+        return sent;
+    }
+
+    std::unique_ptr<FrameFixture> frame;
+    std::unique_ptr<QSignalSpy> toasts;
+    std::unique_ptr<QSignalSpy> finished;
+    bool ready = false;
 };

@@ -57,6 +57,29 @@ void ThreeSplitScreenPlaybackWidget::playbackClose(int lessonId)
     record(QStringLiteral("playbackClose %1").arg(lessonId));
 }
 
+void ThreeSplitScreenPlaybackWidget::addMark(const QString &text, int position, int markType)
+{
+    record(QStringLiteral("addMark %1 %2 %3").arg(text).arg(position).arg(markType));
+    m_marks.append(QStringLiteral("%1@%2").arg(text).arg(position));
+}
+
+void ThreeSplitScreenPlaybackWidget::showChoiceDialog(QStringList &options, QStringList &correct, ChoiceMode mode)
+{
+    record(QStringLiteral("showChoiceDialog %1 %2 %3")
+               .arg(options.join(QLatin1Char(',')), correct.join(QLatin1Char(',')))
+               .arg(int(mode)));
+}
+
+void ThreeSplitScreenPlaybackWidget::showChoiceDialogPlus(QStringList &options, QStringList &correct)
+{
+    record(QStringLiteral("showChoiceDialogPlus %1 %2").arg(options.join(QLatin1Char(',')), correct.join(QLatin1Char(','))));
+}
+
+void ThreeSplitScreenPlaybackWidget::showJudgeDialog(QStringList &correct)
+{
+    record(QStringLiteral("showJudgeDialog %1").arg(correct.join(QLatin1Char(','))));
+}
+
 void ThreeSplitScreenPlaybackWidget::setPlayStatus()
 {
     record(QStringLiteral("setPlayStatus"));

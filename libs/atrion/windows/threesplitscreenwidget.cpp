@@ -1,8 +1,10 @@
 #include "atrion/threesplitscreenwidget.h"
 
+#include "cefview.h"
 #include "classroomscreen.h"
 #include "standinparts.h"
 
+#include <QUrl>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +28,18 @@ ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &c
     m_closeButton = StandInParts::closeButton(this);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { leaveLive(); });
 
-    auto *areas = new QHBoxLayout;
-    areas->addWidget(m_pptVideo, 3);
-    areas->addWidget(m_teacherVideo, 1);
+    m_areas = new QHBoxLayout;
+    m_areas->addWidget(m_pptVideo, 3);
+    m_areas->addWidget(m_teacherVideo, 1);
+    auto *cells = new QWidget(this);
+    cells->setObjectName(QStringLiteral("widgetLinkCells"));
+    auto *cellRow = new QHBoxLayout(cells);
+    cellRow->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_closeButton, 0, Qt::AlignRight);
-    layout->addLayout(areas, 1);
+    layout->addLayout(m_areas, 1);
+    layout->addWidget(cells);
+    setCellArea(cells, cellRow);
 }
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
@@ -44,6 +52,10 @@ void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMo
                .arg(int(mode))
                .arg(lecturerCoursewareUrl, counselorCoursewareUrl));
     m_liveMode = mode;
+    // The class's chat page comes with the window, where its address is a page.
+    const QString scheme = QUrl(chatUrl).scheme();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && (!m_chatView || m_chatUrl != chatUrl))
+        loadChatUrl(chatUrl);
     setGeometry(ClassroomScreen::geometry());
     setPptWidgetUpdateEnable(true);
     setCameraWidgetUpdateEnable(true);
@@ -56,6 +68,18 @@ void ThreeSplitScreenWidget::loadChatUrl(const QString &url)
 {
     record(QStringLiteral("loadChatUrl %1").arg(url));
     m_chatUrl = url;
+    // The class's chat page talks to the program through its queries; a
+    // blank or local address needs no view.
+    const QString scheme = QUrl(url).scheme();
+    if (!m_chatView && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return;
+    if (!m_chatView) {
+        m_chatView = new CefView(QString(), this);
+        m_chatView->setObjectName(QStringLiteral("chatView"));
+        m_chatView->setMinimumWidth(320);
+        m_areas->addWidget(m_chatView, 1);
+    }
+    m_chatView->navigateToUrl(url);
 }
 
 void ThreeSplitScreenWidget::reloadChatWebView()
@@ -114,8 +138,20 @@ void ThreeSplitScreenWidget::reInitUI()
 
 quintptr ThreeSplitScreenWidget::getCurrentWId(const QString &unifiedId) const
 {
-    Q_UNUSED(unifiedId)
-    return 0;
+    return panelCellWindow(unifiedId);
+}
+
+bool ThreeSplitScreenWidget::showYesNoCard(QStringList &answers)
+{
+    record(QStringLiteral("showWhetherDialog %1").arg(answers.join(QLatin1Char(','))));
+    return true;
+}
+
+void ThreeSplitScreenWidget::showNetworkQuality(int tx, int rx, bool poor)
+{
+    StandInClassroom::showNetworkQuality(tx, rx, poor);
+    if (poor)
+        record(QStringLiteral("showRTCNetworkToast"));
 }
 
 void ThreeSplitScreenWidget::closeEvent(QCloseEvent *event)

@@ -50,6 +50,12 @@ void WholeBodyScreenPlaybackWidget::hideWidgets()
     record(QStringLiteral("hideWidgets"));
 }
 
+void WholeBodyScreenPlaybackWidget::addMark(const QString &text, int position, int markType)
+{
+    record(QStringLiteral("addMark %1 %2 %3").arg(text).arg(position).arg(markType));
+    m_marks.append(QStringLiteral("%1@%2").arg(text).arg(position));
+}
+
 void WholeBodyScreenPlaybackWidget::onLoadingVideoFinish(qint64 lengthMs)
 {
     record(QStringLiteral("onLoadingVideoFinish %1").arg(lengthMs));

@@ -4,6 +4,7 @@
 #include "standinparts.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,9 +22,15 @@ WholeBodyScreenWidget::WholeBodyScreenWidget(QWidget *parent, const QString &cha
         hide();
         leaveLive();
     });
+    auto *cells = new QWidget(this);
+    cells->setObjectName(QStringLiteral("widgetLinkCells"));
+    auto *cellRow = new QHBoxLayout(cells);
+    cellRow->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_closeButton, 0, Qt::AlignRight);
     layout->addWidget(m_cameraVideo, 1);
+    layout->addWidget(cells);
+    setCellArea(cells, cellRow);
 }
 
 WholeBodyScreenWidget::~WholeBodyScreenWidget() = default;
@@ -72,8 +79,7 @@ void WholeBodyScreenWidget::hideWidgets()
 
 quintptr WholeBodyScreenWidget::getCurrentWId(const QString &unifiedId) const
 {
-    Q_UNUSED(unifiedId)
-    return 0;
+    return panelCellWindow(unifiedId);
 }
 
 void WholeBodyScreenWidget::showRoomBackground(RoomStatus status)

@@ -166,6 +166,17 @@ public:
     // Back to audience, then the hang-up command to the teacher (103); marks the
     // hang-up as the student's own. The link-mic status is the caller's.
     void hangUp();
+    // The same with the command text given (a program that builds its own
+    // profile's text); an empty text sends the line's own.
+    void hangUp(const QString &text);
+    // An acceptance whose delivery was reported, sent to the inviting teacher
+    // once more: on Agora an untracked peer message, which raises no second
+    // result; other lines confirm it by their own result and send nothing.
+    void confirmAcceptance(const QString &text);
+    // A local sound file played once to the student alone through the Agora
+    // engine object, whatever the vendor; false without that object (the
+    // caller plays it otherwise).
+    bool playAudio(const QString &filePath);
     // Like hangUp, but not marked as the student's own, and on Tencent without
     // the role change and the room ids.
     void hangUpPlus();

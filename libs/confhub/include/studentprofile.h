@@ -19,4 +19,8 @@ struct CONFHUB_EXPORT StudentProfile {
     // Read now from the application properties, the signed-in user and the
     // Tencent room and IM identities (empty where there are none).
     static StudentProfile current();
+    // The all-in-one frame's student, who lives in application properties only:
+    // "userJoinLiveRoomId", "tmid", "avatar", "studentName", "subClassId" and
+    // "subClassName"; no engine identities (its commands go without them).
+    static StudentProfile frame();
 };

@@ -263,7 +263,14 @@ void AgoraClassEngine::setRoomVolume(int volume)
 QByteArray AgoraClassEngine::teacherPeer() const
 {
     const AgoraRtmInfo *peer = agoraRtmInfo();
-    return peer ? peer->getTeacherRtmUserid().toUtf8() : QByteArray();
+    const QString invitingTeacher = peer ? peer->getTeacherRtmUserid() : QString();
+    if (!invitingTeacher.isEmpty())
+        return invitingTeacher.toUtf8();
+    // No invitation yet (the lecture's beginning ends a link nobody opened):
+    // the teacher of the room the class is in, never an empty peer.
+    const int teacher = m_manager.getTeacherType() == TeacherTypeAssistant ? AppProperties::assistantRtmUserId.get()
+                                                                           : AppProperties::teacherRtmUserId.get();
+    return teacher != 0 ? QByteArray::number(teacher) : QByteArray();
 }
 
 void AgoraClassEngine::sendToTeacher(const QByteArray &text, TeacherCommand command)
@@ -304,12 +311,20 @@ void AgoraClassEngine::announceOffMicrophone()
     // The class learns it from the hang-up.
 }
 
-void AgoraClassEngine::hangUpWithoutMark()
+void AgoraClassEngine::hangUpWithoutMark(const QByteArray &text)
 {
     if (!m_seatlink)
         return;
     m_seatlink->rtcSetClientRole(true, false);
-    sendToTeacher(SignalCommand::hangUp(StudentProfile::current()).toUtf8(), TeacherCommand::HangUp);
+    sendToTeacher(text.isEmpty() ? SignalCommand::hangUp(StudentProfile::current()).toUtf8() : text,
+                  TeacherCommand::HangUp);
+}
+
+void AgoraClassEngine::confirmAcceptance(const QByteArray &text)
+{
+    // To the teacher whose invitation it answers, filed under no command.
+    if (m_seatlink)
+        m_seatlink->connectChat(text.constData(), teacherPeer().constData(), false);
 }
 
 void AgoraClassEngine::hangUpPlus()

@@ -25,11 +25,11 @@ TencentIMInfo *ClassEngineSupport::tencentImInfo()
     return identities ? identities->getTencentIMInfo() : nullptr;
 }
 
-void ClassEngine::hangUp()
+void ClassEngine::hangUp(const QByteArray &text)
 {
     if (InteractionManager *interaction = m_manager.getInteractionManager())
         interaction->setInitiativeHangup(true);
-    hangUpWithoutMark();
+    hangUpWithoutMark(text);
 }
 
 void ClassEngine::windDownLinkMic()

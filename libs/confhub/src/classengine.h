@@ -50,10 +50,14 @@ public:
     // The class is told the student left the microphone, where the line tells it.
     virtual void announceOffMicrophone() = 0;
     // The student's own hang-up: marked as his, back to audience, the command to
-    // the teacher.
-    void hangUp();
-    // Back to audience and the hang-up command, without marking it.
-    virtual void hangUpWithoutMark() = 0;
+    // the teacher (text; the line's own hang-up command when empty).
+    void hangUp(const QByteArray &text = QByteArray());
+    // Back to audience and the hang-up command (the line's own when text is
+    // empty), without marking it.
+    virtual void hangUpWithoutMark(const QByteArray &text = QByteArray()) = 0;
+    // An acceptance the teacher was told of already, told once more where the
+    // line confirms it (untracked: no second result).
+    virtual void confirmAcceptance(const QByteArray &text) = 0;
     // The hang-up command alone, as the line sends it.
     virtual void hangUpPlus() = 0;
     // The teacher whose invitation the student's replies answer.

@@ -1,6 +1,7 @@
 #include "rtcmanager.h"
 
 #include "agoraclassengine.h"
+#include "cseatlink.h"
 #include "configuremanager.h"
 #include "confhublogging.h"
 #include "devicemanger.h"
@@ -14,6 +15,7 @@
 #include "unlistedvendorengine.h"
 #include "userdatautil.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QMetaMethod>
 
@@ -324,6 +326,25 @@ void RtcManager::downMicrophone()
 void RtcManager::hangUp()
 {
     m_engine->hangUp();
+}
+
+void RtcManager::hangUp(const QString &text)
+{
+    m_engine->hangUp(text.toUtf8());
+}
+
+void RtcManager::confirmAcceptance(const QString &text)
+{
+    m_engine->confirmAcceptance(text.toUtf8());
+}
+
+bool RtcManager::playAudio(const QString &filePath)
+{
+    CSeatlink *engine = getStudentLive();
+    if (!engine)
+        return false;
+    engine->playAudio(QFile::encodeName(filePath).constData());
+    return true;
 }
 
 void RtcManager::hangUpPlus()

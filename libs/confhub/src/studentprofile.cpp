@@ -29,3 +29,15 @@ StudentProfile StudentProfile::current()
     }
     return profile;
 }
+
+StudentProfile StudentProfile::frame()
+{
+    StudentProfile profile;
+    profile.unifiedId = AppProperties::userJoinLiveRoomId.get();
+    profile.tmId = AppProperties::tmid.get();
+    profile.avatar = AppProperties::avatar.get();
+    profile.name = AppProperties::studentName.get();
+    profile.subClassId = AppProperties::subClassId.get();
+    profile.subClassName = AppProperties::subClassName.get();
+    return profile;
+}

@@ -269,11 +269,12 @@ void TencentClassEngine::switchRole(int role)
     Mediabridge::GetInstance()->SwitchRole(compactJson(request).constData());
 }
 
-void TencentClassEngine::hangUpWithoutMark()
+void TencentClassEngine::hangUpWithoutMark(const QByteArray &text)
 {
-    const QByteArray text = SignalCommand::hangUpWithRoomIds(StudentProfile::current(), speakMode()).toUtf8();
+    const QByteArray command =
+        text.isEmpty() ? SignalCommand::hangUpWithRoomIds(StudentProfile::current(), speakMode()).toUtf8() : text;
     switchRole(TencentRtcInfo::kAudienceRole);
-    sendToTeacher(text, TeacherCommand::HangUp);
+    sendToTeacher(command, TeacherCommand::HangUp);
 }
 
 void TencentClassEngine::hangUpPlus()

@@ -36,7 +36,9 @@ public:
     void sendToTeacher(const QByteArray &text, TeacherCommand command) override;
     void announceOnMicrophone(const QByteArray &text) override;
     void announceOffMicrophone() override;
-    void hangUpWithoutMark() override;
+    void hangUpWithoutMark(const QByteArray &text = QByteArray()) override;
+    // The IM acceptance is confirmed by its own result: nothing more goes.
+    void confirmAcceptance(const QByteArray &) override {}
     void hangUpPlus() override;
     void rememberInvitingTeacher(const QString &peer) override;
     bool readQuestion(const QByteArray &text, QVariantMap *problem) const override;

@@ -28,9 +28,9 @@ void UnlistedVendorEngine::announceOffMicrophone()
     m_imLine.announceOffMicrophone();
 }
 
-void UnlistedVendorEngine::hangUpWithoutMark()
+void UnlistedVendorEngine::hangUpWithoutMark(const QByteArray &text)
 {
-    m_imLine.hangUpWithoutMark();
+    m_imLine.hangUpWithoutMark(text);
 }
 
 void UnlistedVendorEngine::rememberInvitingTeacher(const QString &peer)

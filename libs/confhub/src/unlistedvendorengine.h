@@ -25,7 +25,8 @@ public:
     void sendToTeacher(const QByteArray &text, TeacherCommand command) override;
     void announceOnMicrophone(const QByteArray &text) override;
     void announceOffMicrophone() override;
-    void hangUpWithoutMark() override;
+    void hangUpWithoutMark(const QByteArray &text = QByteArray()) override;
+    void confirmAcceptance(const QByteArray &) override {}
     void hangUpPlus() override {}
     void rememberInvitingTeacher(const QString &peer) override;
     bool readQuestion(const QByteArray &text, QVariantMap *problem) const override;

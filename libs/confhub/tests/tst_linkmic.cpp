@@ -143,6 +143,9 @@ private slots:
     void operations_data();
     void operations();
     void nothingWithoutTheAgoraEngineObject();
+    void beforeAnInvitationTheRoomsTeacher_data();
+    void beforeAnInvitationTheRoomsTeacher();
+    void soundThroughTheAudienceEngine();
 
     void switchChannel_data();
     void switchChannel();
@@ -171,6 +174,9 @@ void TestLinkMic::init()
     AppProperties::subClassName.set(QStringLiteral("一班"));
     AppDataManager::getInstance()->setUserTmId(123456789012);
     AppDataManager::getInstance()->setUserName(kNickname);
+    // The frame's student, from its properties: the same person.
+    AppProperties::tmid.set(QStringLiteral("123456789012"));
+    AppProperties::studentName.set(kNickname);
     RtmInfoManager *identities = RtmManager::getInstance()->getRtmInfoManager();
     identities->getAgoraRtmInfo()->setTeacherRtmUserid(kTeacherRtm);
     identities->getTencentIMInfo()->setTeacherImUserid(kTeacherIm);
@@ -205,6 +211,8 @@ void TestLinkMic::operations_data()
     const Operation down = [](RtcManager *m, const QString &) { m->downMicrophone(); };
     const Operation hangUp = [](RtcManager *m, const QString &) { m->hangUp(); };
     const Operation hangUpPlus = [](RtcManager *m, const QString &) { m->hangUpPlus(); };
+    const Operation hangUpWith = [](RtcManager *m, const QString &t) { m->hangUp(t); };
+    const Operation confirm = [](RtcManager *m, const QString &t) { m->confirmAcceptance(t); };
 
     const Build handUpText = [] { return SignalCommand::handUp(profile(), MediaTypeAudioVideo); };
     const Build cancelText = [] { return SignalCommand::cancelHandUp(profile()); };
@@ -214,6 +222,11 @@ void TestLinkMic::operations_data()
     const Build hangUpText = [] { return SignalCommand::hangUp(profile()); };
     const Build singleHangUpText = [] { return SignalCommand::singleHangUp(profile()); };
     const Build none = [] { return QString(); };
+    // The frame's commands: its profile, the older form.
+    const Build frameHangUpText = [] { return SignalCommand::hangUp(StudentProfile::frame()); };
+    const Build frameAcceptText = [] {
+        return SignalCommand::acceptInvitation(StudentProfile::frame(), SignalCommand::Form::WithoutImIds);
+    };
     const auto withMode = [](QString (*build)(const StudentProfile &, SpeakMode), SpeakMode mode) {
         return Build([build, mode] { return build(profile(), mode); });
     };
@@ -245,6 +258,14 @@ void TestLinkMic::operations_data()
                                           << "MICROPHONE_HANGUP" << plain << kIdentity << true << true << "";
     QTest::newRow("agora hang-up plus (103)") << 0 << 0 << hangUpPlus << hangUpText << "peer" << kTeacherRtm
                                                << "MICROPHONE_HANGUP" << plain << kIdentity << true << false << "";
+
+    // A given text goes as it is; the acceptance's confirmation is filed under no id, so no second result.
+    QTest::newRow("agora hang-up with a given text (103)") << 0 << 0 << hangUpWith << frameHangUpText << "peer"
+                                                            << kTeacherRtm << "MICROPHONE_HANGUP" << plain << kIdentity
+                                                            << true << true << "";
+    QTest::newRow("agora acceptance confirmed") << 0 << 0 << confirm << frameAcceptText << "peer" << kTeacherRtm
+                                                 << "MICROPHONE_APP_AGREE" << plain << kAnnouncement << false << false
+                                                 << "";
 
     // Tencent: one-to-one messages tagged with their type, the group for the class.
     QTest::newRow("tencent hand up") << 1 << 0 << handsUp << handUpText << "one-to-one" << kTeacherIm
@@ -287,6 +308,13 @@ void TestLinkMic::operations_data()
     QTest::newRow("tencent hang-up plus, multiple link") << 1 << 1 << hangUpPlus << hangUpText << "one-to-one"
                                                           << kTeacherIm << "MICROPHONE_HANGUP" << plain
                                                           << kIdentity << false << false << "hangUpSuccess";
+
+    QTest::newRow("tencent hang-up with a given text") << 1 << 0 << hangUpWith << frameHangUpText << "one-to-one"
+                                                        << kTeacherIm << "MICROPHONE_HANGUP" << plain << kIdentity
+                                                        << true << true << "hangUpSuccess";
+    // The IM acceptance is confirmed by its own result.
+    QTest::newRow("tencent acceptance confirmed") << 1 << 0 << confirm << frameAcceptText << "" << "" << ""
+                                                   << QStringList() << QStringList() << false << false << "";
 
     // Any vendor value but Agora's sends to the teacher on IM.
     QTest::newRow("another vendor value hands up on IM") << 7 << 0 << handsUp << handUpText << "one-to-one"
@@ -377,6 +405,52 @@ void TestLinkMic::operations()
         QVERIFY(events.waitFor(result) >= 0);
     settle();
     QCOMPARE(resultEvents(events), result.isEmpty() ? QStringList() : QStringList{result});
+}
+
+void TestLinkMic::beforeAnInvitationTheRoomsTeacher_data()
+{
+    QTest::addColumn<int>("teacherType");
+    QTest::addColumn<QString>("peer");
+    QTest::newRow("lecturer's room") << int(TeacherTypeTeacher) << QStringLiteral("31");
+    QTest::newRow("assistant's room") << int(TeacherTypeAssistant) << QStringLiteral("32");
+}
+
+void TestLinkMic::beforeAnInvitationTheRoomsTeacher()
+{
+    QFETCH(int, teacherType);
+    QFETCH(QString, peer);
+    EventRecorder events(manager());
+    QVERIFY(enterBothRooms(events));
+    RtcManager *rtc = manager();
+    rtc->setRtcManufacturer(RtcManufacturerAgora);
+    // No invitation remembered: never an empty peer.
+    RtmManager::getInstance()->getRtmInfoManager()->getAgoraRtmInfo()->setTeacherRtmUserid(QString());
+    AppProperties::teacherRtmUserId.set(31);
+    AppProperties::assistantRtmUserId.set(32);
+    rtc->setTeacherType(TeacherType(teacherType));
+    clearJournals();
+    rtc->hangUp(SignalCommand::hangUp(StudentProfile::frame()));
+    const QList<Sent> sent = sentCommands();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().to, peer);
+}
+
+void TestLinkMic::soundThroughTheAudienceEngine()
+{
+    RtcManager *rtc = manager();
+    // Without the Agora engine object the caller plays it.
+    QVERIFY(!rtc->playAudio(QStringLiteral("/app/resources/musics/gold.wav")));
+    EventRecorder events(manager());
+    QVERIFY(enterBothRooms(events));
+    // Whatever the class's vendor: the student hears it once, the channel does not.
+    rtc->setRtcManufacturer(RtcManufacturerTencent);
+    clearJournals();
+    QVERIFY(rtc->playAudio(QStringLiteral("/app/resources/musics/gold.wav")));
+    const auto mixing = AgoraSimulator::instance()->calls(QStringLiteral("startAudioMixing"));
+    QCOMPARE(mixing.size(), 1);
+    QCOMPARE(mixing.first().args.value("filePath").toString(), QStringLiteral("/app/resources/musics/gold.wav"));
+    QCOMPARE(mixing.first().args.value("loopback").toBool(), true);
+    QCOMPARE(mixing.first().args.value("cycle").toInt(), 1);
 }
 
 void TestLinkMic::nothingWithoutTheAgoraEngineObject()

@@ -181,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(p.trtcId, QString());
         QCOMPARE(p.imUserId, QString());
     }
+
+    // The all-in-one frame's student lives in its properties; its acceptance
+    // reads as the frame's own template, with no engine ids.
+    void theFramesProfileAndAcceptance()
+    {
+        AppProperties::userJoinLiveRoomId.set(QStringLiteral("room-9_u1"));
+        AppProperties::tmid.set(QStringLiteral("123456789012"));
+        AppProperties::avatar.set(QStringLiteral("https://img.example/a.png"));
+        AppProperties::studentName.set(QStringLiteral("小\"明"));
+        AppProperties::subClassId.set(QStringLiteral("31"));
+        AppProperties::subClassName.set(QStringLiteral("一班"));
+        AppDataManager::getInstance()->setUserTmId(999);
+        RtcManager::getInstance()->getRtcInfoManager()->getTencentRtcInfo()->setUserid("trtc-7");
+
+        const StudentProfile p = StudentProfile::frame();
+        QCOMPARE(p.tmId, QStringLiteral("123456789012"));
+        QCOMPARE(p.name, QStringLiteral("小\"明"));
+        QCOMPARE(p.trtcId, QString());
+        QCOMPARE(p.imUserId, QString());
+        const QString expected = QStringLiteral(
+            "{\"type\": \"MICROPHONE_APP_AGREE\",\"data\":{\"userprofile\":{\"unifiedId\":\"room-9_u1\","
+            "\"tm_id\":\"123456789012\",\"avatar\":\"https://img.example/a.png\",\"signal\":\"5\","
+            "\"name\":\"小\\\"明\",\"deviceType\":\"1\",\"subClassId\":\"31\",\"subClassName\":\"一班\"}}}");
+        QCOMPARE(SignalCommand::acceptInvitation(p, SignalCommand::Form::WithoutImIds), expected);
+        QCOMPARE(SignalCommand::hangUp(p),
+                 QStringLiteral("{\"type\": \"MICROPHONE_HANGUP\",\"data\":{\"userprofile\":{\"unifiedId\":"
+                                "\"room-9_u1\",\"tm_id\":\"123456789012\"}}}"));
+    }
 };
 
 QTEST_MAIN(TestSignalCommand)

@@ -803,7 +803,7 @@ void TestJsEventManager::playback()
         QVERIFY(!playback->getWholeBodyScreenPlaybackWidget());
     } else {
         QVERIFY(playback->getWholeBodyScreenPlaybackWidget());
-        QCOMPARE(playback->getWholeBodyScreenPlaybackWidget()->marked(), marked);
+        QCOMPARE(playback->getWholeBodyScreenPlaybackWidget()->playbackMarked(), marked);
         QVERIFY(!playback->getThreeSplitScreenPlaybackWidget());
     }
     QCOMPARE(m_server->requestCount(kJoinPath), 0);

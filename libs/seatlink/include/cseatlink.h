@@ -90,6 +90,10 @@ public:
     int testVideo(bool start, HWND window);
     // Plays the file on the chosen loudspeaker; null stops.
     int testSpeaker(const char *soundFile);
+    // Plays a local sound file once, to the student alone (not sent to the
+    // channel); -1 for a null or empty path, kNoEngine-like codes without the
+    // RTC engine.
+    int playAudio(const char *filePath);
 
     // Takes no picture: returns 0 and calls nothing.
     int screenShot(const char *path, void (*callback)(int, const char *));
@@ -127,6 +131,9 @@ public:
     // Announces to the channel that the student went on the microphone (peerId is
     // not used); untracked. The send's answer.
     int upMicrophone(const char *commandText, const char *peerId);
+    // A command text to one peer as an untracked peer message: its outcome
+    // raises no event (the last argument is not used). The send's answer.
+    int connectChat(const char *commandText, const char *peerId, bool unused);
 
     // Asked before a received command acts on the student; null: every command
     // passes. Kept, not owned.

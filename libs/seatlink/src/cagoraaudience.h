@@ -97,6 +97,8 @@ public:
     int testAudio(bool start);
     int testVideo(bool start, HWND window);
     int testSpeaker(const char *soundFile);
+    // Plays a local sound file once to the student alone.
+    int playAudio(const char *filePath);
 
     // Signalling. rtmInit keeps a service that is initialised already (the owner
     // calls it again when the settings open, possibly in class: a new service

@@ -229,6 +229,18 @@ int CAgoraAudience::testVideo(bool start, HWND window)
     return result;
 }
 
+int CAgoraAudience::playAudio(const char *filePath)
+{
+    if (!m_engine)
+        return kNoEngine;
+    if (!filePath || !*filePath)
+        return -1;
+    // Heard by the student only, once, over what the class says.
+    const int result = m_engine->startAudioMixing(filePath, true, false, 1);
+    LOG(INFO) << " RTC 播放音效，代码：" << result;
+    return result;
+}
+
 int CAgoraAudience::testSpeaker(const char *soundFile)
 {
     if (!m_playbackDevices)

@@ -176,6 +176,11 @@ int CSeatlink::testSpeaker(const char *soundFile)
     return m_engine->testSpeaker(soundFile);
 }
 
+int CSeatlink::playAudio(const char *filePath)
+{
+    return m_engine->playAudio(filePath);
+}
+
 int CSeatlink::screenShot(const char *path, void (*callback)(int, const char *))
 {
     (void)path;
@@ -285,6 +290,14 @@ int CSeatlink::upMicrophone(const char *commandText, const char *peerId)
     (void)peerId;
     long long messageId = 0;
     return rtmSendMessage(messageId, commandText);
+}
+
+int CSeatlink::connectChat(const char *commandText, const char *peerId, bool unused)
+{
+    (void)unused;
+    long long messageId = 0;
+    // Filed under no command: a second success of the acceptance would reopen the link.
+    return rtmSendMessageToPeer(messageId, peerId, commandText, 0);
 }
 
 void CSeatlink::setSenderCheck(SignalSenderCheck *check)

@@ -280,6 +280,7 @@ private Q_SLOTS:
         QCOMPARE(m_link->testAudio(true), noEngine);
         QCOMPARE(m_link->testVideo(true, nullptr), noEngine);
         QCOMPARE(m_link->testSpeaker("a.wav"), noEngine);
+        QCOMPARE(m_link->playAudio("a.wav"), noEngine);
         QVERIFY(simulator()->calls().isEmpty());
         QVERIFY(seatlinkLogLines(logDir()).contains("I  RTC 设置摄像头设备失败 "));
         QVERIFY(seatlinkLogLines(logDir()).contains("I  RTC 设置扬声器音量失败 "));
@@ -582,6 +583,23 @@ private Q_SLOTS:
         QCOMPARE(m_link->testSpeaker("/sounds/test.wav"), -3);
         QCOMPARE(m_log->newLines(), (QStringList{"I  RTC 开始扬声器测试，代码：0", "I  RTC 停止扬声器测试，代码：0",
                                                  "I  RTC 开始扬声器测试，代码：-3"}));
+    }
+
+    // A sound for the student alone, once; no file, nothing played.
+    void playAudioOnce()
+    {
+        makeAndInit();
+        QCOMPARE(m_link->playAudio("/sounds/gold.wav"), 0);
+        const QVariantMap args = lastArgs("startAudioMixing");
+        QCOMPARE(args.value("filePath").toString(), QString("/sounds/gold.wav"));
+        QCOMPARE(args.value("loopback").toBool(), true);
+        QCOMPARE(args.value("replace").toBool(), false);
+        QCOMPARE(args.value("cycle").toInt(), 1);
+        QCOMPARE(m_link->playAudio(nullptr), -1);
+        QCOMPARE(m_link->playAudio(""), -1);
+        QCOMPARE(simulator()->calls("startAudioMixing").size(), 1);
+        simulator()->setResult("startAudioMixing", -2);
+        QCOMPARE(m_link->playAudio("/sounds/gold.wav"), -2);
     }
 
     void deviceListsAreAppendedTo()

@@ -524,6 +524,30 @@ private Q_SLOTS:
                               "I  RTM MSGID <id> 发送结果：发送成功"}));
     }
 
+    // The acceptance confirmed to the teacher: a peer message filed under no
+    // command, so neither its delivery nor its failure raises an outcome.
+    void untrackedPeerMessageRaisesNoOutcome_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("delivered") << 0;
+        QTest::newRow("failed") << 3;
+    }
+
+    void untrackedPeerMessageRaisesNoOutcome()
+    {
+        QFETCH(int, state);
+        enterClass();
+        simulator()->setPeerSendState(state);
+        const QByteArray text = R"({"type": "MICROPHONE_APP_AGREE","data":{}})";
+        QCOMPARE(m_link->connectChat(text, kTeacher, false), 0);
+        simulator()->flush();
+        const auto sends = simulator()->calls("sendMessageToPeer");
+        QCOMPARE(sends.size(), 1);
+        QCOMPARE(sends.first().args.value("peerId").toString(), QString::fromUtf8(kTeacher));
+        QCOMPARE(sends.first().args.value("text").toString(), QString::fromUtf8(text));
+        QCOMPARE(m_callback.texts(), QStringList());
+    }
+
     void channelMessageAnswers_data()
     {
         QTest::addColumn<bool>("service");

@@ -177,6 +177,9 @@ public:
     // Plays back what the microphone took, intervalInSeconds later.
     virtual int startEchoTest(int intervalInSeconds) = 0;
     virtual int stopEchoTest() = 0;
+    // Mixes a local sound file into what the student hears (loopback: only the
+    // student, not the channel), cycle times over (-1: until stopped).
+    virtual int startAudioMixing(const char *filePath, bool loopback, bool replace, int cycle) = 0;
     // type 0: video metadata. A null observer unregisters.
     virtual int registerMediaMetadataObserver(IMetadataObserver *observer, int type) = 0;
     // A new handle on the engine's audio or video devices, to be released by the

@@ -151,6 +151,7 @@ public:
     int disableLastmileTest() override;
     int startEchoTest(int intervalInSeconds) override;
     int stopEchoTest() override;
+    int startAudioMixing(const char *filePath, bool loopback, bool replace, int cycle) override;
     int registerMediaMetadataObserver(rtc::IMetadataObserver *observer, int type) override;
     rtc::IAudioDeviceManager *queryAudioDeviceManager() override;
     rtc::IVideoDeviceManager *queryVideoDeviceManager() override;

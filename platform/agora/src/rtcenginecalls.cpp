@@ -171,6 +171,14 @@ int SimulatedRtcEngine::stopEchoTest()
     return answer("stopEchoTest");
 }
 
+int SimulatedRtcEngine::startAudioMixing(const char *filePath, bool loopback, bool replace, int cycle)
+{
+    return answer("startAudioMixing", {{"filePath", QString::fromUtf8(filePath ? filePath : "")},
+                                       {"loopback", loopback},
+                                       {"replace", replace},
+                                       {"cycle", cycle}});
+}
+
 int SimulatedRtcEngine::registerMediaMetadataObserver(rtc::IMetadataObserver *observer, int type)
 {
     QVariantMap args{{"observer", observer != nullptr}, {"type", type}};

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class DanmuSettingsPanel;
+class QPainter;
 
 // The barrage layer: chat messages fly from right to left over a rectangle of
 // the classroom window, in lanes, without taking the mouse or the focus. It is
@@ -61,8 +62,16 @@ public:
     int pendingCount() const { return m_pending.size(); }
     // Moves the flight on by ms; the layer's timer calls it, a test may too.
     void advance(int ms);
+    // Held, the messages stand where they are and none is launched; let go,
+    // the flight goes on from there.
+    void setFlightHeld(bool held);
+    bool isFlightHeld() const { return m_held; }
+    // Whether the flight's timer runs now.
+    bool isMoving() const { return m_timer.isActive(); }
 
     static constexpr int kTickMs = 16;
+    // A lane's text stands this far below the lane's top.
+    static constexpr int kTextTop = 6;
     static constexpr int kMaxChars = 100;
     static constexpr int kMaxPending = 200;
     static constexpr int kLaneHeight = 36;
@@ -75,6 +84,23 @@ signals:
     void sigAppendDanmuData(const QString &data);
 
 protected:
+    struct Flying
+    {
+        QString text;
+        QColor color;
+        double x = 0;
+        int lane = 0;
+        int width = 0;
+    };
+
+    // What flies now, in the layer's coordinates.
+    const QList<Flying> &flying() const { return m_flying; }
+    // The flight moved on (or was cleared); the layer repaints.
+    virtual void flightMoved();
+    DanmuSettingsPanel *settingsPanel() const { return m_settings; }
+    // One message's text as the layer draws it, outlined, from its baseline.
+    void paintText(QPainter &painter, const QPointF &baseline, const QString &text, const QColor &color) const;
+
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -88,14 +114,6 @@ private:
         QString text;
         QColor color;
         bool lecture = false;
-    };
-    struct Flying
-    {
-        QString text;
-        QColor color;
-        double x = 0;
-        int lane = 0;
-        int width = 0;
     };
 
     static bool readMessage(const QString &data, Message &message);
@@ -112,6 +130,7 @@ private:
     QQueue<Message> m_pending;
     QList<Flying> m_flying;
     bool m_running = false;
+    bool m_held = false;
     bool m_forbidden = false;
     MessageType m_showMessage = AllMessages;
     int m_opacityPercent = 100;

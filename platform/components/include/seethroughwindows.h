@@ -34,6 +34,10 @@ public:
     // Watches every window of the application. Once is enough.
     static void install();
 
+    // A window that shapes itself (its shape follows what it draws, as a
+    // recorded lesson's barrage does) is left as it is: no plate, no cut.
+    static void leaveAlone(QWidget *window);
+
     // Test hook: answer compositing() with this (1 yes, 0 no); -1 asks the screen again.
     static void setCompositingForTest(int answer);
 

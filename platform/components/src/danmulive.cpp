@@ -102,7 +102,7 @@ void DanmuLive::start(bool show)
         raise();
     }
     m_clock.restart();
-    if (!m_pending.isEmpty() || !m_flying.isEmpty())
+    if (!m_held && (!m_pending.isEmpty() || !m_flying.isEmpty()))
         m_timer.start();
 }
 
@@ -113,9 +113,22 @@ void DanmuLive::stop(bool clear)
     if (clear) {
         m_pending.clear();
         m_flying.clear();
+        flightMoved();
     }
     m_settings->hide();
     hide();
+}
+
+void DanmuLive::setFlightHeld(bool held)
+{
+    m_held = held;
+    if (held) {
+        m_timer.stop();
+        return;
+    }
+    m_clock.restart();
+    if (m_running && (!m_pending.isEmpty() || !m_flying.isEmpty()))
+        m_timer.start();
 }
 
 void DanmuLive::setForbiddenStatus(bool forbidden)
@@ -194,7 +207,7 @@ void DanmuLive::appendDanmu(const QString &data)
     while (m_pending.size() >= kMaxPending)
         m_pending.dequeue();
     m_pending.enqueue(message);
-    if (m_running && !m_timer.isActive()) {
+    if (m_running && !m_held && !m_timer.isActive()) {
         m_clock.restart();
         m_timer.start();
     }
@@ -217,6 +230,11 @@ void DanmuLive::advance(int ms)
     launchWaiting();
     if (m_flying.isEmpty() && m_pending.isEmpty())
         m_timer.stop();
+    flightMoved();
+}
+
+void DanmuLive::flightMoved()
+{
     update();
 }
 
@@ -268,19 +286,23 @@ bool DanmuLive::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DanmuLive::paintText(QPainter &painter, const QPointF &baseline, const QString &text, const QColor &color) const
+{
+    QPainterPath path;
+    path.addText(baseline, font(), text);
+    painter.strokePath(path, QPen(QColor(0, 0, 0, 160), 3));
+    painter.fillPath(path, color);
+}
+
 void DanmuLive::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacityPercent / 100.0);
     const QFontMetrics metrics(font());
-    for (const Flying &flying : qAsConst(m_flying)) {
-        const QPointF origin(flying.x, flying.lane * kLaneHeight + metrics.ascent() + 6);
-        QPainterPath path;
-        path.addText(origin, font(), flying.text);
-        painter.strokePath(path, QPen(QColor(0, 0, 0, 160), 3));
-        painter.fillPath(path, flying.color);
-    }
+    for (const Flying &flying : qAsConst(m_flying))
+        paintText(painter, QPointF(flying.x, flying.lane * kLaneHeight + metrics.ascent() + kTextTop), flying.text,
+                  flying.color);
     if (m_forbidden) {
         painter.setOpacity(1.0);
         painter.setPen(QColor(255, 255, 255, 200));

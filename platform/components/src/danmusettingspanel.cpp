@@ -1,5 +1,6 @@
 #include "danmusettingspanel.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSlider>
@@ -29,6 +30,19 @@ DanmuSettingsPanel::DanmuSettingsPanel(int opacityPercent, int speed, int minSpe
 
     connect(m_opacity, &QSlider::valueChanged, this, &DanmuSettingsPanel::opacityChanged);
     connect(m_speed, &QSlider::valueChanged, this, &DanmuSettingsPanel::speedChanged);
+}
+
+void DanmuSettingsPanel::addLectureOnlyChoice(bool lectureOnly)
+{
+    if (m_lectureOnly)
+        return;
+    m_lectureOnly = new QCheckBox(QStringLiteral("只看老师"), this);
+    m_lectureOnly->setObjectName(QStringLiteral("danmuLectureOnly"));
+    m_lectureOnly->setStyleSheet(QStringLiteral("QCheckBox{color:white;}"));
+    m_lectureOnly->setChecked(lectureOnly);
+    static_cast<QFormLayout *>(layout())->addRow(new QLabel(QStringLiteral("弹幕类型"), this), m_lectureOnly);
+    adjustSize();
+    connect(m_lectureOnly, &QCheckBox::toggled, this, &DanmuSettingsPanel::lectureOnlyChanged);
 }
 
 void DanmuSettingsPanel::showAbove(const QRect &anchor)

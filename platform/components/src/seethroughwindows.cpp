@@ -20,9 +20,13 @@ int &compositingAnswer()
     return answer;
 }
 
+// Set on a window that shapes itself.
+const char kShapesItself[] = "seeThroughShapesItself";
+
 bool isSeeThroughWindow(const QWidget *widget)
 {
-    return widget && widget->isWindow() && widget->testAttribute(Qt::WA_TranslucentBackground);
+    return widget && widget->isWindow() && widget->testAttribute(Qt::WA_TranslucentBackground)
+           && !widget->property(kShapesItself).toBool();
 }
 
 // An overlay: a see-through window that covers half its screen or more.
@@ -52,6 +56,12 @@ bool SeeThroughWindows::compositing(const QWidget *window)
 void SeeThroughWindows::setCompositingForTest(int answer)
 {
     compositingAnswer() = answer;
+}
+
+void SeeThroughWindows::leaveAlone(QWidget *window)
+{
+    if (window)
+        window->setProperty(kShapesItself, true);
 }
 
 void SeeThroughWindows::install()

@@ -117,6 +117,25 @@ private Q_SLOTS:
         QCOMPARE(overlay.mask(), QRegion(overlay.coin));
     }
 
+    // A window that shapes itself keeps its own shape: no plate, no cut.
+    void aWindowThatShapesItselfIsLeftAlone()
+    {
+        SeeThroughWindows::setCompositingForTest(0);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        PaintingOverlay shaped;
+        shaped.setFixedSize(screen);
+        SeeThroughWindows::leaveAlone(&shaped);
+        shaped.setMask(QRegion(40, 40, 300, 30));
+        PaintingOverlay other;
+        other.setFixedSize(screen);
+        shaped.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shaped));
+        // The other overlay's cut came: the shaped one's would have by now.
+        QTRY_COMPARE(other.mask(), QRegion(0, 0, 1, 1));
+        QCOMPARE(shaped.mask(), QRegion(40, 40, 300, 30));
+    }
+
     void anOrdinaryWindowIsLeftAlone()
     {
         SeeThroughWindows::setCompositingForTest(0);

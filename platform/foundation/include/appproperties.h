@@ -92,6 +92,8 @@ inline constexpr AppProperty<QString> endSingleMicrophoneUrl{"endSingleMicrophon
 inline constexpr AppProperty<QString> playbackMarksUrl{"playbackMarksUrl"};
 // A recorded lesson's question cards and red envelopes; the configuration's own path, empty without one.
 inline constexpr AppProperty<QString> playbackMarkListUrl{"playbackMarkListUrl"};
+// A recorded lesson's barrage (its chat as it ran); the configuration's own path, empty without one.
+inline constexpr AppProperty<QString> playbackBarrageUrl{"playbackBarrageUrl"};
 
 // Start-up: the program's identity.
 inline constexpr AppProperty<QString> deviceId{"deviceId"};

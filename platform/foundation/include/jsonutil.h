@@ -130,6 +130,17 @@ public:
     // and false for a reply that is refused or no JSON object.
     static bool getPlaybackMarkList(const QByteArray &reply, VariantMapPtrList *cards, VariantMapPtrList *envelopes);
     static constexpr uint kAnswerResultUnknown = 0xFFFFFFFFu;
+    // The recorded barrage of a lesson (its chat as it ran): each message of
+    // the reply's "list" (in the payload or else at the top level) that has a
+    // "second" (0 or more) and a text "content", in the reply's order, as a
+    // map with "second" (int), "content" (plain text, at most
+    // kMaxBarrageChars), "messageType" (int: 1 a teacher's, else 0) and "nick"
+    // (text). Other elements are skipped; at most kMaxBarrageMessages are
+    // read. Nothing appended and false for a reply that is refused, no JSON
+    // object or without a list.
+    static bool getPlaybackBarrage(const QByteArray &reply, QList<QVariantMap> *messages);
+    static constexpr int kMaxBarrageMessages = 20000;
+    static constexpr int kMaxBarrageChars = 500;
     // The login-status reply: "value" (int; 1 when the student has signed in
     // on another device) from the payload or else the top level, absent when
     // the reply names none. True when the reply was a JSON object.

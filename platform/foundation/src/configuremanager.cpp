@@ -68,6 +68,7 @@ const struct {
     {&AppProperties::redEnvelopeUrl, "redEnvelope"},
     {&AppProperties::userInfoUrl2, "userInfo2"},
     {&AppProperties::playbackMarkListUrl, "playbackMarkList"},
+    {&AppProperties::playbackBarrageUrl, "playbackBarrage"},
 };
 const char kDefaultTencentUserId[] = "student";
 const char kDefaultLoginPage[] = "WebResources/login.html";

@@ -1,5 +1,5 @@
-// Parsers of the recorded lessons' replies: the marks, the mark list and the
-// login status. Each reads only the bytes it is given.
+// Parsers of the recorded lessons' replies: the marks, the mark list, the
+// recorded barrage and the login status. Each reads only the bytes it is given.
 #include "jsonutil.h"
 
 #include <QJsonArray>
@@ -115,6 +115,38 @@ bool JsonUtil::getPlaybackMarkList(const QByteArray &reply, VariantMapPtrList *c
         appendRecords(list, kCardKeys, cards);
     if (listOf(object, "redEnvelopes", list))
         appendRecords(list, kEnvelopeKeys, envelopes);
+    return true;
+}
+
+bool JsonUtil::getPlaybackBarrage(const QByteArray &reply, QList<QVariantMap> *messages)
+{
+    QJsonObject object;
+    QJsonArray list;
+    if (!messages || !successfulReply(reply, object) || !listOf(object, "list", list))
+        return false;
+    constexpr qint64 kUnreadable = -1;
+    for (const QJsonValue &element : qAsConst(list)) {
+        if (messages->size() >= kMaxBarrageMessages)
+            break;
+        if (!element.isObject())
+            continue;
+        const QJsonObject message = element.toObject();
+        // A message without its second, or whose text is no text, has no place.
+        const QJsonValue secondValue = message.value(QLatin1String("second"));
+        const qint64 second = secondValue.isBool() ? kUnreadable : toInt64(secondValue, kUnreadable);
+        const QJsonValue contentValue = message.value(QLatin1String("content"));
+        if (second < 0 || second > std::numeric_limits<int>::max() || !(contentValue.isString() || contentValue.isDouble()))
+            continue;
+        QString content = toText(contentValue);
+        if (content.size() > kMaxBarrageChars)
+            content.truncate(kMaxBarrageChars);
+        const QJsonValue typeValue = message.value(QLatin1String("messageType"));
+        const int type = typeValue.isBool() ? 0 : toInt(typeValue, 0);
+        messages->append(QVariantMap{{QStringLiteral("second"), int(second)},
+                                     {QStringLiteral("content"), content},
+                                     {QStringLiteral("messageType"), type == 1 ? 1 : 0},
+                                     {QStringLiteral("nick"), toText(message.value(QLatin1String("nick"))).left(kMaxBarrageChars)}});
+    }
     return true;
 }
 

@@ -136,6 +136,7 @@ void TestConfigureManager::configuredPathUrls_data()
     QTest::newRow("red-envelope draw") << "redEnvelopeUrl" << "redEnvelope";
     QTest::newRow("user information, post form") << "userInfoUrl2" << "userInfo2";
     QTest::newRow("playback mark list") << "playbackMarkListUrl" << "playbackMarkList";
+    QTest::newRow("playback barrage") << "playbackBarrageUrl" << "playbackBarrage";
 }
 
 void TestConfigureManager::configuredPathUrls()
@@ -268,7 +269,9 @@ void TestConfigureManager::shippedConfigurationIsComplete()
         const QJsonObject pair = config.value("credentials").toObject().value(env).toObject();
         QCOMPARE(pair.value("appKey").toString().size(), 18);
         QCOMPARE(pair.value("appSecret").toString().size(), 32);
-        QVERIFY(config.value("uploadUrl").toObject().value(env).toString().endsWith(":10666/fs/v1/upload"));
+        // Screenshots go over TLS only.
+        const QString upload = config.value("uploadUrl").toObject().value(env).toString();
+        QVERIFY2(upload.startsWith("https://") && upload.endsWith(":10666/fs/v1/upload"), qPrintable(upload));
     }
     QCOMPARE(config.value("tencentUserSig").toString().size(), 196);
     for (const char *env : {"production", "other"})
@@ -277,7 +280,7 @@ void TestConfigureManager::shippedConfigurationIsComplete()
                             "finishLessonCreditAddTip", "multi/responder/join", "multi/responder/call",
                             "multi/responder/end/call", "signal/responder/call", "signal/responder/finish",
                             "report/data", "continue_login/credit_point", "redEnvelope", "userInfo2",
-                            "playbackMarkList"})
+                            "playbackMarkList", "playbackBarrage"})
         QVERIFY2(!root.value("serverApi").toObject().value(key).toString().isEmpty(), key);
     for (const char *key : {"playerSkin", "userChatPrivilegeInfo", "setUserSkin"})
         QVERIFY2(!root.value("Url").toObject().value(key).toString().isEmpty(), key);

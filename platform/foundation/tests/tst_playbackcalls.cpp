@@ -1,6 +1,6 @@
 // The calls and replies of recorded lessons against the local test server:
-// the marks and the mark list, the login-status check, and the one body that
-// binds a screenshot to its lesson.
+// the marks and the mark list, the recorded barrage, the login-status check,
+// and the one body that binds a screenshot to its lesson.
 #include "appproperties.h"
 #include "httputil.h"
 #include "jsonutil.h"
@@ -59,6 +59,11 @@ QVariantMap card(qint64 shotTime, const QString &id, uint result)
     return map({{"shotTime", shotTime}, {"thirdId", id}, {"answerResult", result}});
 }
 
+QVariantMap barrage(int second, const QString &content, int type = 0, const QString &nick = QString())
+{
+    return map({{"second", second}, {"content", content}, {"messageType", type}, {"nick", nick}});
+}
+
 QVariantMap envelope(qint64 shotTime, const QString &id, const QString &room, bool received)
 {
     return map({{"shotTime", shotTime}, {"redEnvelopeId", id}, {"liveRoomId", room}, {"status", received}});
@@ -100,6 +105,9 @@ private slots:
     void marksParser();
     void markListParser_data();
     void markListParser();
+    void barrageParser_data();
+    void barrageParser();
+    void barrageParserBounds();
 
     void bindBody_data();
     void bindBody();
@@ -340,6 +348,59 @@ void PlaybackCallsTest::markListParser()
     qDeleteAll(readCards);
     qDeleteAll(readEnvelopes);
     QVERIFY(!JsonUtil::getPlaybackMarkList(reply, nullptr, &readEnvelopes));
+}
+
+void PlaybackCallsTest::barrageParser_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QList<QVariantMap>>("messages");
+
+    QTest::newRow("messages in the reply's order")
+        << QByteArray(R"({"code":0,"data":{"lessonId":"6007","list":[
+               {"second":0,"content":"同学们好","nick":"王老师","messageType":1},
+               {"second":"3","content":"老师好！","nick":"林小雨","messageType":"0"},
+               {"second":1,"content":12}]}})")
+        << true
+        << QList<QVariantMap>{barrage(0, "同学们好", 1, "王老师"), barrage(3, "老师好！", 0, "林小雨"), barrage(1, "12")};
+    QTest::newRow("the list at the top level") << QByteArray(R"({"code":0,"list":[{"second":2,"content":"a"}]})") << true
+                                               << QList<QVariantMap>{barrage(2, "a")};
+    QTest::newRow("odd entries are left out")
+        << QByteArray(R"({"code":0,"data":{"list":[
+               {"content":"no second"},{"second":-1,"content":"before the start"},{"second":"x","content":"?"},
+               {"second":true,"content":"flag"},{"second":1,"content":{"text":"object"}},{"second":1,"content":null},
+               {"second":1},"text",7,[],{"second":4,"content":"<b>kept as text</b>","messageType":7}]}})")
+        << true << QList<QVariantMap>{barrage(4, "<b>kept as text</b>")};
+    QTest::newRow("no list") << QByteArray(R"({"code":0,"data":{"list":{"second":1}}})") << false << QList<QVariantMap>{};
+    QTest::newRow("refused") << QByteArray(R"({"code":401,"data":{"list":[{"second":1,"content":"a"}]}})") << false
+                             << QList<QVariantMap>{};
+    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false << QList<QVariantMap>{};
+    QTest::newRow("empty") << QByteArray() << false << QList<QVariantMap>{};
+}
+
+void PlaybackCallsTest::barrageParser()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, read);
+    QFETCH(QList<QVariantMap>, messages);
+    QList<QVariantMap> readMessages;
+    QCOMPARE(JsonUtil::getPlaybackBarrage(reply, &readMessages), read);
+    compareRecords(readMessages, messages);
+    QVERIFY(!JsonUtil::getPlaybackBarrage(reply, nullptr));
+}
+
+void PlaybackCallsTest::barrageParserBounds()
+{
+    // A huge text is cut, a huge list stops at its bound.
+    QJsonArray list;
+    list.append(QJsonObject{{"second", 1}, {"content", QString(100000, QLatin1Char('x'))}});
+    for (int i = 0; i < JsonUtil::kMaxBarrageMessages + 5; ++i)
+        list.append(QJsonObject{{"second", i}, {"content", "m"}});
+    const QByteArray reply = QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"list", list}}}}).toJson();
+    QList<QVariantMap> messages;
+    QVERIFY(JsonUtil::getPlaybackBarrage(reply, &messages));
+    QCOMPARE(messages.size(), JsonUtil::kMaxBarrageMessages);
+    QCOMPARE(messages.first().value("content").toString().size(), JsonUtil::kMaxBarrageChars);
 }
 
 void PlaybackCallsTest::bindBody_data()

@@ -1,16 +1,20 @@
 #include "hostcommands.h"
 
 #include "appproperties.h"
+#include "classchatban.h"
 #include "controller.h"
 #include "deviceinfo.h"
 #include "hostlogging.h"
 #include "jsonutil.h"
 #include "login.h"
 #include "qcefquerypolicy.h"
+#include "toast.h"
 #include "webquery.h"
+#include "webqueryparams.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QTimer>
 #include <QUrl>
 
 namespace HostCommands {
@@ -88,11 +92,101 @@ void toFrame(const WebQuery &query, QJsonObject &reply)
     answer(reply, true);
 }
 
+// ---- the chat page's classroom commands, read by the client's rules ----
+
+Controller *controller()
+{
+    return Controller::getInstance();
+}
+
+void problemStart(const WebQuery &query, QJsonObject &reply)
+{
+    QString problem;
+    if (!WebQueryParams::requireCount(query.params(), 1, reply)
+        || !WebQueryParams::readText(query.params(), 0, problem, reply))
+        return;
+    answer(reply, true);
+    // The card waits for the student in a loop of its own: the page has its
+    // answer first, so what the teacher sends next reaches the class meanwhile.
+    QTimer::singleShot(0, controller(), [problem] { controller()->startAnswerProblem(problem); });
+}
+
+void problemEnd(QJsonObject &reply)
+{
+    controller()->endAnswerProblem();
+    answer(reply, true);
+}
+
+void redPacket(const WebQuery &query, QJsonObject &reply)
+{
+    int seconds = 0;
+    QString envelopeId;
+    if (!WebQueryParams::requireCount(query.params(), 2, reply)
+        || !WebQueryParams::readInt(query.params(), 0, seconds, reply)
+        || !WebQueryParams::readText(query.params(), 1, envelopeId, reply))
+        return;
+    // A missing third parameter reads as the text "0", like any non-text value.
+    QString text = QStringLiteral("0");
+    if (query.params().size() > 2 && !WebQueryParams::readText(query.params(), 2, text, reply))
+        return;
+    AppProperties::redEnvelopeId.set(envelopeId);
+    controller()->showRedPacketWidget(seconds, text);
+    answer(reply, true);
+}
+
+void closeRedPacket(QJsonObject &reply)
+{
+    controller()->hideRedPacketWidget();
+    answer(reply, true);
+    // One close after a won packet passes quietly; any other tells the student.
+    if (controller()->getIsHaveRedPacket())
+        controller()->setIsHaveRedPacket(false);
+    else
+        Toast::showToast(20, QStringLiteral("手慢了，红包已经抢完了"), nullptr);
+}
+
+void praise(const WebQuery &query, QJsonObject &reply)
+{
+    QString praised;
+    if (!WebQueryParams::requireCount(query.params(), 1, reply)
+        || !WebQueryParams::readText(query.params(), 0, praised, reply))
+        return;
+    controller()->showPraiseWidget();
+    answer(reply, true);
+}
+
+void commandMessage(const WebQuery &query, QJsonObject &reply)
+{
+    QString command;
+    if (!WebQueryParams::requireCount(query.params(), 1, reply)
+        || !WebQueryParams::readText(query.params(), 0, command, reply))
+        return;
+    switch (ClassChatBan::read(command, AppProperties::tmid.get())) {
+    case ClassChatBan::Change::Ban:
+        controller()->banned();
+        break;
+    case ClassChatBan::Change::Lift:
+        controller()->removeBanned();
+        break;
+    case ClassChatBan::Change::Nothing:
+        break;
+    }
+    answer(reply, true);
+}
+
 } // namespace
 
 bool isFrameCommand(const QString &funcName)
 {
     return funcName.startsWith(QLatin1String("MYCOURSE.")) || funcName == QLatin1String("SWITCH_LINE");
+}
+
+bool isClassroomCommand(const QString &funcName)
+{
+    static const QStringList names{QStringLiteral("PROBLEM_START"),         QStringLiteral("PROBLEM_END"),
+                                   QStringLiteral("REWARD.REDPACKET"),      QStringLiteral("REWARD.CLOSEREDPACKET"),
+                                   QStringLiteral("CHATVIEW.PRAISE"),       QStringLiteral("COMMAND_MESSAGE")};
+    return names.contains(funcName);
 }
 
 QueryTrust trustOf(const QString &funcName)
@@ -117,6 +211,18 @@ void dispatch(const WebQuery &query, QJsonObject &reply)
         getUserInfo(reply);
     else if (isFrameCommand(name))
         toFrame(query, reply);
+    else if (name == QLatin1String("PROBLEM_START"))
+        problemStart(query, reply);
+    else if (name == QLatin1String("PROBLEM_END"))
+        problemEnd(reply);
+    else if (name == QLatin1String("REWARD.REDPACKET"))
+        redPacket(query, reply);
+    else if (name == QLatin1String("REWARD.CLOSEREDPACKET"))
+        closeRedPacket(reply);
+    else if (name == QLatin1String("CHATVIEW.PRAISE"))
+        praise(query, reply);
+    else if (name == QLatin1String("COMMAND_MESSAGE"))
+        commandMessage(query, reply);
     else
         answer(reply, false, QStringLiteral("unknown command"));
 }

@@ -26,7 +26,8 @@ QJsonObject ClassState::toJson() const
             {QStringLiteral("teacherVideo"), teacherVideo},
             {QStringLiteral("openQuestionId"), openQuestionId},
             {QStringLiteral("redEnvelopeId"), redEnvelopeId},
-            {QStringLiteral("linkMic"), linkMic}};
+            {QStringLiteral("linkMic"), linkMic},
+            {QStringLiteral("pushStreamStatus"), pushStreamStatus}};
 }
 
 void Classroom::keepStatesIn(const QString &file)

@@ -29,6 +29,9 @@ struct ClassState {
     QList<qint64> signedIn;
     QString linkMic = QStringLiteral("none"); // none, invited, onMic
     qint64 linkMicStudent = 0;                // the student invited or on the microphone
+    // Whose stream the class follows: "teacher", or "sub_class_manager" once a
+    // head-teacher lesson was handed over to the counselor.
+    QString pushStreamStatus = QStringLiteral("teacher");
     QJsonObject toJson() const;
     static QString phaseName(Phase phase);
 };

@@ -39,6 +39,7 @@ DemoLesson lessonFrom(const QJsonObject &object)
     lesson.liveMode = object.value(QStringLiteral("liveMode")).toInt(lesson.layout == DemoLesson::Layout::WholeBody ? 6 : 4);
     lesson.liveRoomId = object.value(QStringLiteral("liveRoomId")).toString();
     lesson.vendor = object.value(QStringLiteral("vendor")).toString(QStringLiteral("tencent"));
+    lesson.lessonCategory = object.value(QStringLiteral("lessonCategory")).toString(QStringLiteral("lure"));
     lesson.startsAt = object.value(QStringLiteral("startsAt")).toString();
     lesson.marked = object.value(QStringLiteral("marked")).toBool();
     lesson.videoMissing = object.value(QStringLiteral("video")).toString() == QLatin1String("missing");

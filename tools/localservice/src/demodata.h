@@ -37,6 +37,9 @@ struct DemoLesson {
     int liveMode = 4;
     QString liveRoomId;  // live lessons only
     QString vendor;      // "tencent" or "agora", live lessons only
+    // "lure", "simple" or "head_teacher" (a lecture the head teacher's
+    // counselor takes over in the assistant's room); live lessons only.
+    QString lessonCategory;
     QString startsAt;
     bool marked = false;       // recorded lessons: opened with its marks
     bool videoMissing = false; // recorded lessons: its video address answers 404

@@ -67,6 +67,8 @@ const QList<Endpoint> &serviceEndpoints()
          Access::Student, playbackMarks},
         {"playbackMarkListUrl playbackMarkList", Method::Get, "edulearn/learning/center/course/mark/topic/lesson/markList",
          Access::Student, playbackMarkList},
+        {"playbackBarrageUrl playbackBarrage", Method::Get, "edulearn/learning/center/course/barrage/lesson/list",
+         Access::Student, playbackBarrage},
         {"getTagsUrl", Method::Get, "wrong_topic/v1/tags", Access::Student, screenshotTags},
         {"getLocationUrl", Method::Get, "wrong_topic/v1/location", Access::Student, screenshotLocations},
         {"addScreenShotUrl", Method::Post, "wrong_topic/v2", Access::Student, addScreenshot},

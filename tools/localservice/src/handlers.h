@@ -39,10 +39,11 @@ ServiceReply finishLessonCredit(ServiceContext &, const ServiceRequest &);
 ServiceReply reportData(ServiceContext &, const ServiceRequest &);
 ServiceReply loginCreditPoint(ServiceContext &, const ServiceRequest &);
 
-// Recorded lessons' marks and chat (playbackhandlers.cpp).
+// Recorded lessons' marks, chat and barrage (playbackhandlers.cpp).
 ServiceReply playbackMarks(ServiceContext &, const ServiceRequest &);
 ServiceReply playbackMarkList(ServiceContext &, const ServiceRequest &);
 ServiceReply recordedChat(ServiceContext &, const ServiceRequest &);
+ServiceReply playbackBarrage(ServiceContext &, const ServiceRequest &);
 
 // Recorded lessons and uploads (filehandlers.cpp).
 ServiceReply recordInfo(ServiceContext &, const ServiceRequest &);

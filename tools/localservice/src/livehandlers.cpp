@@ -47,8 +47,8 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
         {QStringLiteral("windowUserIdSec"), QString::number(assistantUid + 10)},
         {QStringLiteral("videoUserId"), QString::number(teacherUid + 20)},
         {QStringLiteral("videoUserIdSec"), QString::number(assistantUid + 20)},
-        {QStringLiteral("lessonCategory"), QStringLiteral("lure")},
-        {QStringLiteral("pushStreamStatus"), QStringLiteral("teacher")},
+        {QStringLiteral("lessonCategory"), lesson.lessonCategory},
+        {QStringLiteral("pushStreamStatus"), context.classroom->state(lesson.liveRoomId).pushStreamStatus},
         {QStringLiteral("subClassId"), QStringLiteral("1")},
         {QStringLiteral("subClassName"), QStringLiteral("1班")},
         {QStringLiteral("liveRoomId"), lesson.liveRoomId},
@@ -151,7 +151,7 @@ ServiceReply classStatus(ServiceContext &context, const ServiceRequest &request)
     return ServiceReply::json(
         {{QStringLiteral("code"), 0}, {QStringLiteral("rpco"), 200}, {QStringLiteral("msg"), QStringLiteral("ok")},
          {QStringLiteral("rpbd"),
-          QJsonObject{{QStringLiteral("pushStreamStatus"), QStringLiteral("teacher")},
+          QJsonObject{{QStringLiteral("pushStreamStatus"), state.pushStreamStatus},
                       {QStringLiteral("lessonTimeStatus"), over ? QStringLiteral("after_class") : QStringLiteral("in_class")},
                       {QStringLiteral("subClassStatus"), QStringLiteral("init")}}}});
 }

@@ -1,4 +1,5 @@
-// Recorded lessons: the marks, the mark list and the chat as it ran.
+// Recorded lessons: the marks, the mark list, the chat as it ran and the
+// same chat as the client's barrage.
 #include "demodata.h"
 #include "handlerhelpers.h"
 #include "handlers.h"
@@ -102,6 +103,22 @@ ServiceReply recordedChat(ServiceContext &context, const ServiceRequest &request
                                     {QStringLiteral("role"), line.role}, {QStringLiteral("text"), line.text}});
     return ServiceReply::ok(QJsonObject{{QStringLiteral("lessonId"), QString::number(lesson->lessonId)},
                                         {QStringLiteral("messages"), messages}});
+}
+
+ServiceReply playbackBarrage(ServiceContext &context, const ServiceRequest &request)
+{
+    const DemoLesson *lesson = recordedLessonOf(context, request, "lesson_id");
+    if (!lesson)
+        return noSuchRecording();
+    // The recording's chat, the one the three-split chat page replays.
+    QJsonArray list;
+    for (const RecordedLesson::ChatLine &line : RecordedLesson::chat(*context.data))
+        list.append(QJsonObject{{QStringLiteral("second"), line.second},
+                                {QStringLiteral("content"), line.text},
+                                {QStringLiteral("nick"), line.from},
+                                {QStringLiteral("messageType"), line.role == QLatin1String("teacher") ? 1 : 0}});
+    return ServiceReply::ok(QJsonObject{{QStringLiteral("lessonId"), QString::number(lesson->lessonId)},
+                                        {QStringLiteral("list"), list}});
 }
 
 } // namespace handlers

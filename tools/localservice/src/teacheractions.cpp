@@ -74,7 +74,12 @@ public:
     }
     void relay(const QString &vendor, const QString &event, const QJsonObject &args)
     {
-        context.farSide->deliver(vendor, ids.roomFor(vendor), event, args);
+        relayTo(vendor, ids.roomFor(vendor), event, args);
+    }
+    // To another room of the lesson's (the assistant's channel).
+    void relayTo(const QString &vendor, const QString &room, const QString &event, const QJsonObject &args)
+    {
+        context.farSide->deliver(vendor, room, event, args);
         roads.append(QJsonObject{{QStringLiteral("road"), QStringLiteral("relay")},
                                  {QStringLiteral("vendor"), vendor},
                                  {QStringLiteral("event"), event}});
@@ -378,6 +383,17 @@ void chatBan(ActionRun &run, const char *name)
 }
 
 // A message inside the teacher's video stream: SEI on TRTC, stream metadata on the other vendor.
+void sendInStream(ActionRun &run, const QString &message)
+{
+    if (run.tencent)
+        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
+                                                  {QStringLiteral("message"), message}});
+    else
+        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
+                                                        {QStringLiteral("message"), message}});
+}
+
+// A message the console typed, inside the teacher's video stream.
 void sei(ActionRun &run)
 {
     const QString message = run.text("message");
@@ -385,12 +401,78 @@ void sei(ActionRun &run)
         run.error = QStringLiteral("message needed");
         return;
     }
-    if (run.tencent)
-        run.engine(QStringLiteral("recvSEIMsg"), {{QStringLiteral("userId"), run.ids.teacherTrtcUser},
-                                                  {QStringLiteral("message"), message}});
-    else
-        run.engine(QStringLiteral("metadataReceived"), {{QStringLiteral("uid"), run.ids.teacherUid},
-                                                        {QStringLiteral("message"), message}});
+    sendInStream(run, message);
+}
+
+// A head-teacher lesson passes to the counselor: the lecturer's main stream
+// leaves the lecturer's room, the class follows the counselor
+// ("sub_class_manager") and, unless "counselor" is false, the counselor's main
+// stream joins the assistant's room.
+void handOver(ActionRun &run)
+{
+    if (run.lesson.lessonCategory != QLatin1String("head_teacher")) {
+        run.error = QStringLiteral("only a head-teacher lesson is handed over");
+        return;
+    }
+    run.context.classroom->change(run.room(), [](ClassState &state) {
+        state.pushStreamStatus = QStringLiteral("sub_class_manager");
+        state.teacherInRoom = false;
+        state.teacherVideo = false;
+    });
+    const bool counselor = run.arguments.value(QStringLiteral("counselor")).toBool(true);
+    if (run.tencent) {
+        run.engine(QStringLiteral("remoteUserLeaveRoom"),
+                   {{QStringLiteral("userId"), run.ids.teacherTrtcUser}, {QStringLiteral("reason"), 0}});
+    } else {
+        run.engine(QStringLiteral("userOffline"), {{QStringLiteral("uid"), run.ids.teacherUid}, {QStringLiteral("reason"), 0}});
+        if (counselor)
+            run.relayTo(QStringLiteral("agora-rtc"), run.ids.agoraChannel + QStringLiteral("_sec"),
+                        QStringLiteral("userJoined"), {{QStringLiteral("uid"), run.context.data->assistant().rtmUserId}});
+    }
+    run.roads.append(QJsonObject{{QStringLiteral("pushStreamStatus"), QStringLiteral("sub_class_manager")},
+                                 {QStringLiteral("counselor"), counselor}});
+}
+
+// The counselor's class ends: after class, and the counselor's main stream
+// leaves the assistant's room.
+void endCounselorClass(ActionRun &run)
+{
+    run.context.classroom->change(run.room(), [](ClassState &state) { state.phase = ClassState::Phase::Over; });
+    if (!run.tencent)
+        run.relayTo(QStringLiteral("agora-rtc"), run.ids.agoraChannel + QStringLiteral("_sec"), QStringLiteral("userOffline"),
+                  {{QStringLiteral("uid"), run.context.data->assistant().rtmUserId}, {QStringLiteral("reason"), 0}});
+    run.chatMessage({{QStringLiteral("kind"), QStringLiteral("system")}, {QStringLiteral("text"), QStringLiteral("下课了")}});
+}
+
+// The student's signalling login is taken over elsewhere (an Agora lesson):
+// his connection aborts for a remote login.
+void kickOut(ActionRun &run)
+{
+    if (run.tencent) {
+        run.error = QStringLiteral("kickOut takes an Agora lesson");
+        return;
+    }
+    const DemoStudent *student = run.addressedStudent();
+    if (!student)
+        return;
+    constexpr int kAborted = 5;
+    constexpr int kRemoteLogin = 8;
+    run.context.farSide->deliverToUser(QStringLiteral("agora-rtm"), RoomIds::studentUserFor(QStringLiteral("agora-rtm"), *student),
+                                       QStringLiteral("connectionStateChanged"),
+                                       {{QStringLiteral("state"), kAborted}, {QStringLiteral("reason"), kRemoteLogin}});
+    run.roads.append(QJsonObject{{QStringLiteral("road"), QStringLiteral("relay")},
+                                 {QStringLiteral("vendor"), QStringLiteral("agora-rtm")},
+                                 {QStringLiteral("event"), QStringLiteral("connectionStateChanged")},
+                                 {QStringLiteral("tmId"), QString::number(student->tmId)}});
+}
+
+// The teacher moves his camera into the courseware area (or back): a command
+// in his video stream.
+void switchCamera(ActionRun &run)
+{
+    const bool on = run.arguments.value(QStringLiteral("switch")).toBool(true);
+    const QString message = compact({{QStringLiteral("type"), QStringLiteral("SWITCH_CAMERA")}, {QStringLiteral("switch"), on}});
+    sendInStream(run, message);
 }
 
 void channelMessage(ActionRun &run)
@@ -431,6 +513,10 @@ const QList<QPair<QString, Action>> &actions()
         {QStringLiteral("liftChatBan"), [](ActionRun &run) { chatBan(run, "RELIEVE_ALL"); }},
         {QStringLiteral("sei"), sei},
         {QStringLiteral("channelMessage"), channelMessage},
+        {QStringLiteral("handOver"), handOver},
+        {QStringLiteral("endCounselorClass"), endCounselorClass},
+        {QStringLiteral("kickOut"), kickOut},
+        {QStringLiteral("switchCamera"), switchCamera},
     };
     return table;
 }

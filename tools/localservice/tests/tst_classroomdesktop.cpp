@@ -47,8 +47,8 @@ const QString kWholeBodyLesson = QStringLiteral("6002");
 const QRect kWholeBodyVideo(0, 0, 1600, 1000);
 const QRect kTitleBar(0, 0, 1600, kBarHeight);
 // Where the course page shows nothing but its own background once a class is left:
-// below the course card with its six lessons and the download card.
-const QRect kCoursePageEmpty(40, 720, 1520, 240);
+// below the course card with its seven lessons and the download card.
+const QRect kCoursePageEmpty(40, 770, 1520, 190);
 const QColor kCoursePageBackground(0xf3, 0xf6, 0xfb);
 // The teacher's name in a chat line.
 const QColor kTeacherLineColour(0xd6, 0x50, 0x2a);

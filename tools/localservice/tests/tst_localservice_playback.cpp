@@ -2,7 +2,8 @@
 // mark list in step with the clip's replays (card replay-1 at 2 s, envelope
 // replay-envelope-1 at 10 s, one received before), the teacher's marks and
 // the student's bound screenshots, what answering and drawing change, the
-// recorded chat, the course page's entries and the login status.
+// recorded chat and the same chat as the client's barrage, the course page's
+// entries and the login status.
 #include "appproperties.h"
 #include "configuremanager.h"
 #include "httputil.h"
@@ -58,6 +59,7 @@ private slots:
     void answeringAndDrawingChangeTheList();
     void marksHoldTheTeachersAndTheBoundScreenshots();
     void recordedChat();
+    void recordedBarrage();
     void coursePageEntries();
     void loginStatusSaysThisDevice();
 
@@ -184,6 +186,12 @@ void TestLocalServicePlayback::marksHoldTheTeachersAndTheBoundScreenshots()
     m_fixture->signIn(1);
     QVERIFY(PlaybackMarks::fetchMarks(6005, &marks));
     QCOMPARE(marks.size(), 2);
+
+    // The whole-body recording has the teacher's marks and the student's own.
+    m_fixture->signIn(0);
+    QVERIFY(bind(QStringLiteral("6007"), QStringLiteral("VIDEO"), 15000));
+    QVERIFY(PlaybackMarks::fetchMarks(6007, &marks));
+    QCOMPARE(titlesOf(marks), (QStringList{"集合的表示方法  4000 ", "00:00:12  12000 ", "00:00:15  15000 "}));
 }
 
 void TestLocalServicePlayback::recordedChat()
@@ -211,6 +219,40 @@ void TestLocalServicePlayback::recordedChat()
     }
 }
 
+void TestLocalServicePlayback::recordedBarrage()
+{
+    QVERIFY(!m_fixture->signIn(0).isEmpty());
+    // The client's configuration names the endpoint.
+    QVERIFY(AppProperties::playbackBarrageUrl.get().startsWith(m_fixture->url(QString())));
+    QByteArray reply;
+    const QString url = HttpUtil::appendQuery(AppProperties::playbackBarrageUrl.get(), {{"lesson_id", "6007"}});
+    QCOMPARE(HttpUtil::getInstance()->get(url, reply), 0);
+    QList<QVariantMap> messages;
+    QVERIFY(JsonUtil::getPlaybackBarrage(reply, &messages));
+    // The recording's chat as the three-split chat page replays it.
+    QCOMPARE(HttpUtil::getInstance()->get(m_fixture->url(QStringLiteral("page/api/chat/recorded?lessonId=6007")), reply), 0);
+    const QJsonArray chat = objectOf(reply).value("data").toObject().value("messages").toArray();
+    QCOMPARE(messages.size(), chat.size());
+    for (int i = 0; i < chat.size(); ++i) {
+        const QJsonObject line = chat.at(i).toObject();
+        QCOMPARE(messages.at(i).value("second").toInt(), line.value("second").toInt());
+        QCOMPARE(messages.at(i).value("content").toString(), line.value("text").toString());
+        QCOMPARE(messages.at(i).value("nick").toString(), line.value("from").toString());
+        QCOMPARE(messages.at(i).value("messageType").toInt(), line.value("role").toString() == QLatin1String("teacher") ? 1 : 0);
+    }
+    // Only for a recorded lesson, and only for a student.
+    for (const char *lesson : {"6001", "99"}) {
+        QCOMPARE(HttpUtil::getInstance()->get(
+                     HttpUtil::appendQuery(AppProperties::playbackBarrageUrl.get(), {{"lesson_id", QLatin1String(lesson)}}),
+                     reply),
+                 0);
+        QCOMPARE(JsonUtil::statusCode(objectOf(reply)), 40401);
+    }
+    HttpUtil::getInstance()->clearLoginToken();
+    QVERIFY(HttpUtil::getInstance()->get(url, reply) != 0 || !JsonUtil::isSuccess(objectOf(reply)));
+    QVERIFY(!m_fixture->signIn(0).isEmpty());
+}
+
 void TestLocalServicePlayback::coursePageEntries()
 {
     QByteArray reply;
@@ -227,6 +269,16 @@ void TestLocalServicePlayback::coursePageEntries()
              m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
     QCOMPARE(lessons.value("6003").value("open").toObject().value("funcName").toString(),
              QStringLiteral("MYCOURSE.lookPlayBack3"));
+    // The whole-body recordings, plain and marked, play the same clip.
+    QCOMPARE(lessons.value("6004").value("open").toObject().value("funcName").toString(),
+             QStringLiteral("MYCOURSE.lookWholeBodyPlayback"));
+    const QJsonObject wholeBody = lessons.value("6007");
+    QVERIFY(wholeBody.value("marked").toBool());
+    QCOMPARE(wholeBody.value("layout").toString(), QStringLiteral("whole-body"));
+    QCOMPARE(wholeBody.value("open").toObject().value("funcName").toString(),
+             QStringLiteral("MYCOURSE.lookWholeBodyPlaybackMark"));
+    QCOMPARE(wholeBody.value("open").toObject().value("param").toArray().at(2).toString(),
+             m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
     // The live lessons' course objects name the room as the frame reads it; a recording's does not.
     for (const char *live : {"6001", "6002"}) {
         const QJsonObject course = QJsonDocument::fromJson(

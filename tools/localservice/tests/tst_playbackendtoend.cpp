@@ -9,6 +9,10 @@
 // player comes in front of the course page. The service's
 // records hold the join, the answer, the draw, one watched range over the clip
 // and the quit. The lesson whose video is gone shows the box and no player.
+// Then the marked whole-body recorded lesson: the clip over the whole screen
+// with the recording's chat flying over it from its second, paused and
+// resumed, played to its end, replayed and closed; the records hold its join
+// and quit and its watched ranges, and the course page hears of the close.
 // Pictures of the screen are kept in the output folder.
 
 #include "clientsession.h"
@@ -16,6 +20,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -26,6 +31,9 @@ namespace {
 
 const QString kMarkedLesson = QStringLiteral("6005");
 const QString kMissingLesson = QStringLiteral("6006");
+const QString kWholeBodyLesson = QStringLiteral("6007");
+const QString kWholeBodyWindow = QStringLiteral("WholeBodyScreenPlaybackWidget");
+const QString kWholeBodyBar = QStringLiteral("WholeBodyScreenPlaybackToolbarWidget");
 const QString kWindowClass = QStringLiteral("ThreeSplitScreenPlaybackWidget");
 const QString kCannotPlay = QStringLiteral("无法正确加载视频,请尝试关闭播放器重新打开！");
 constexpr int kStepMs = ClientSession::kStepMs;
@@ -41,6 +49,27 @@ const QRect kCoursewareSample(100, 200, 1000, 600);
 const QRect kChat(1200, 350, 400, 600);
 // The courseware's part above the question card, which opens near the bottom.
 const QRect kAboveTheCard(100, 200, 1000, 300);
+// The whole-body clip fills the width of the screen, away from the floating
+// bars and the barrage's lanes.
+const QRect kWholeBodyPicture(200, 500, 1200, 300);
+
+// The share of a region's pixels (every fourth in each direction) that the test holds true of.
+template <typename Test>
+double share(const QImage &picture, const QRect &region, Test test)
+{
+    int all = 0;
+    int matching = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 4) {
+        for (int x = region.left(); x <= region.right(); x += 4) {
+            if (!picture.rect().contains(x, y))
+                continue;
+            ++all;
+            if (test(picture.pixelColor(x, y)))
+                ++matching;
+        }
+    }
+    return all ? double(matching) / all : 0.0;
+}
 
 // The share of samples (a 20 x 20 grid) that differ between two pictures of a region.
 double changed(const QImage &before, const QImage &after, const QRect &region)
@@ -87,6 +116,12 @@ private slots:
     void closingTellsTheCoursePage();
     void openedAgainThePlayerComesInFront();
     void lessonWithoutItsVideoShowsTheBox();
+    void wholeBodyLessonOpensThePlayer();
+    void wholeBodyVideoAndBarrageShow();
+    void wholeBodyPausesAndResumes();
+    void wholeBodyPlaysToItsEnd();
+    void wholeBodyReplays();
+    void wholeBodyCloseTellsTheCoursePage();
 
 private:
     int records(const char *kind) { return m_session->records(QLatin1String(kind)); }
@@ -97,10 +132,21 @@ private:
     bool openLesson(const QString &lessonId);
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
 
+    // Whether the whole-body picture stands still (true) or moves on (false).
+    bool pictureHolds(bool still, const QString &picture);
+
     std::unique_ptr<ClientSession> m_session;
     VirtualDesktop m_screen;
     int m_reached = 0;
+    // The whole-body road's own steps, and what the records held before it.
+    int m_wholeBodyReached = 0;
+    int m_rangesBefore = 0;
+    int m_dataPointsBefore = 0;
 };
+
+#define REQUIRE_WHOLE_BODY(step)                                                                                       \
+    if (m_wholeBodyReached < (step))                                                                                   \
+    QSKIP("an earlier step of the whole-body lesson did not open this road")
 
 QList<QJsonObject> TestPlaybackEndToEnd::bodies(const char *kind)
 {
@@ -336,6 +382,139 @@ void TestPlaybackEndToEnd::lessonWithoutItsVideoShowsTheBox()
     QVERIFY2(m_session->hook().click(QStringLiteral("MessageBoxDiallog"), QStringLiteral("pushButtonKnow"), &error),
              qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("MessageBoxDiallog"), false, kStepMs, &error), qPrintable(error));
+}
+
+bool TestPlaybackEndToEnd::pictureHolds(bool still, const QString &picture)
+{
+    QImage later = m_screen.grab();
+    const bool seen = eventually([&] {
+        const QImage earlier = later;
+        later = m_screen.grab();
+        const double moved = changed(earlier, later, kWholeBodyPicture);
+        return still ? moved < 0.02 : moved > 0.2;
+    }, kStepMs);
+    later.save(outputDir() + QStringLiteral("/%1.png").arg(picture), "PNG");
+    return seen;
+}
+
+void TestPlaybackEndToEnd::wholeBodyLessonOpensThePlayer()
+{
+    REQUIRE_REACHED(1);
+    m_rangesBefore = records("playbackRange");
+    m_dataPointsBefore = dataPoints().size();
+    QVERIFY(openLesson(kWholeBodyLesson));
+    QString error;
+    QVERIFY2(m_session->hook().await(kWholeBodyWindow, true, kStepMs, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(dataPoints().mid(m_dataPointsBefore), QStringList{QStringLiteral("join_live_room")}, kStepMs);
+    QVERIFY2(m_session->hook().await(QStringLiteral("LoginProgressDialog"), false, kStepMs, &error), qPrintable(error));
+    // The window fills the screen.
+    const QJsonObject place = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), kWholeBodyWindow}});
+    QCOMPARE(QSize(place.value(QStringLiteral("width")).toInt(), place.value(QStringLiteral("height")).toInt()),
+             m_screen.screenSize());
+    m_wholeBodyReached = 1;
+}
+
+void TestPlaybackEndToEnd::wholeBodyVideoAndBarrageShow()
+{
+    REQUIRE_WHOLE_BODY(1);
+    // The video moves on over the window.
+    QVERIFY2(pictureHolds(false, QStringLiteral("whole-body")), "the video does not show over the window");
+    // The recording's chat flies over it from the second it was written: a
+    // dark band with light text, where the layer says its messages are.
+    QString error;
+    QVERIFY2(m_session->hook().await(QStringLiteral("DanmuPlayBack"), true, kStepMs, &error), qPrintable(error));
+    QImage screen;
+    QRect band;
+    const bool shown = eventually([&] {
+        const QJsonObject place = m_session->hook().request(
+            QStringLiteral("locate"), {{QStringLiteral("class"), QStringLiteral("DanmuPlayBack")}, {QStringLiteral("rect"), QStringLiteral("shownRect")}});
+        if (!place.value(QStringLiteral("ok")).toBool())
+            return false;
+        band = QRect(place.value(QStringLiteral("x")).toInt(), place.value(QStringLiteral("y")).toInt(),
+                     place.value(QStringLiteral("width")).toInt(), place.value(QStringLiteral("height")).toInt())
+                   .intersected(QRect(QPoint(0, 0), m_screen.screenSize()));
+        screen = m_screen.grab();
+        const double dark = share(screen, band, [](const QColor &c) { return c.red() + c.green() + c.blue() < 150; });
+        const double light = share(screen, band, [](const QColor &c) { return c.red() + c.green() + c.blue() > 600; });
+        return band.width() > 40 && dark > 0.3 && light > 0.01;
+    }, kStepMs);
+    screen.save(outputDir() + QStringLiteral("/whole-body-barrage.png"), "PNG");
+    QVERIFY2(shown, qPrintable(QStringLiteral("no barrage message over the video (band %1,%2 %3x%4)")
+                                   .arg(band.x()).arg(band.y()).arg(band.width()).arg(band.height())));
+    // Below the title bar, over the picture.
+    QVERIFY(band.top() >= 60);
+    m_wholeBodyReached = 2;
+}
+
+void TestPlaybackEndToEnd::wholeBodyPausesAndResumes()
+{
+    REQUIRE_WHOLE_BODY(2);
+    QString error;
+    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(pictureHolds(true, QStringLiteral("whole-body-paused")), "the video goes on while paused");
+    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(pictureHolds(false, QStringLiteral("whole-body-resumed")), "the video does not go on");
+    m_wholeBodyReached = 3;
+}
+
+void TestPlaybackEndToEnd::wholeBodyPlaysToItsEnd()
+{
+    REQUIRE_WHOLE_BODY(3);
+    // At the end the range over the clip is posted, before the player stops.
+    QTRY_COMPARE_WITH_TIMEOUT(records("playbackRange"), m_rangesBefore + 1, 2 * kStepMs);
+    const QJsonObject range = bodies("playbackRange").last();
+    QCOMPARE(range.value(QStringLiteral("lessonId")).toVariant().toString(), kWholeBodyLesson);
+    const int start = range.value(QStringLiteral("playRangeStart")).toInt(-1);
+    const int end = range.value(QStringLiteral("playRangeEnd")).toInt(-1);
+    QVERIFY2(start == 0 && end >= kClipSeconds - kEndSlackSeconds,
+             qPrintable(QStringLiteral("%1 to %2").arg(start).arg(end)));
+    QVERIFY2(pictureHolds(true, QStringLiteral("whole-body-ended")), "the picture moves after the end");
+    m_wholeBodyReached = 4;
+}
+
+void TestPlaybackEndToEnd::wholeBodyReplays()
+{
+    REQUIRE_WHOLE_BODY(4);
+    QString error;
+    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(pictureHolds(false, QStringLiteral("whole-body-replayed")), "the replay does not play");
+    // The barrage flies again from the start.
+    QVERIFY2(m_session->hook().await(QStringLiteral("DanmuPlayBack"), true, kStepMs, &error), qPrintable(error));
+    // Two seconds of the replay watched, as the toolbar's time says.
+    QVERIFY2(eventually([&] {
+        const QJsonArray texts = m_session->hook()
+                                     .request(QStringLiteral("texts"), {{QStringLiteral("class"), kWholeBodyBar}})
+                                     .value(QStringLiteral("texts"))
+                                     .toArray();
+        for (const QJsonValue &text : texts) {
+            const QTime played = QTime::fromString(text.toString(), QStringLiteral("hh:mm:ss"));
+            if (played.isValid() && played >= QTime(0, 0, 2) && played < QTime(0, 0, kClipSeconds - 5))
+                return true;
+        }
+        return false;
+    }, kStepMs), "the replay's time does not move on");
+    m_wholeBodyReached = 5;
+}
+
+void TestPlaybackEndToEnd::wholeBodyCloseTellsTheCoursePage()
+{
+    REQUIRE_WHOLE_BODY(5);
+    QString error;
+    QVERIFY2(m_session->hook().click(QStringLiteral("NoninteractivePlayerTitleWidget"), QStringLiteral("pushButtonClose"), &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().await(kWholeBodyWindow, false, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("DanmuPlayBack"), false, kStepMs, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(dataPoints().mid(m_dataPointsBefore),
+                              (QStringList{QStringLiteral("join_live_room"), QStringLiteral("quit_live_room")}), kStepMs);
+    // The replay's range, closed at the close.
+    QTRY_COMPARE_WITH_TIMEOUT(records("playbackRange"), m_rangesBefore + 2, kStepMs);
+    const QJsonObject replayed = bodies("playbackRange").last();
+    QCOMPARE(replayed.value(QStringLiteral("lessonId")).toVariant().toString(), kWholeBodyLesson);
+    QCOMPARE(replayed.value(QStringLiteral("playRangeStart")).toInt(-1), 0);
+    QVERIFY(attach(QStringLiteral("/page/course.html")));
+    QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.playerClosed")).toString() == kWholeBodyLesson; },
+                       kStepMs));
+    m_screen.grab().save(outputDir() + QStringLiteral("/whole-body-closed.png"), "PNG");
 }
 
 QTEST_MAIN(TestPlaybackEndToEnd)

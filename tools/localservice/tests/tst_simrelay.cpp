@@ -5,6 +5,7 @@
 // and RTM), each engine made through its vendor interface as the client does.
 
 #include "agorametadata.h"
+#include "classroom.h"
 #include "agorartc.h"
 #include "agorartm.h"
 #include "agorasimulator.h"
@@ -22,6 +23,7 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -115,6 +117,7 @@ public:
     {
         log.add(QStringLiteral("onRemoteVideoStateChanged %1 %2").arg(uid).arg(state));
     }
+    void onUserOffline(agora::rtc::uid_t uid, int) override { log.add(QStringLiteral("onUserOffline %1").arg(uid)); }
     int getMaxMetadataSize() override { return 1024; }
     bool onReadyToSendMetadata(agora::rtc::Metadata &) override { return false; }
     void onMetadataReceived(const agora::rtc::Metadata &metadata) override
@@ -129,6 +132,10 @@ class RtmLog : public agora::rtm::IRtmServiceEventHandler, public agora::rtm::IC
 public:
     EventLog log;
     void onLoginSuccess() override { log.add(QStringLiteral("onLoginSuccess")); }
+    void onConnectionStateChanged(int state, int reason) override
+    {
+        log.add(QStringLiteral("onConnectionStateChanged %1 %2").arg(state).arg(reason));
+    }
     void onMessageReceivedFromPeer(const char *peerId, const agora::rtm::IMessage *message) override
     {
         log.add(QStringLiteral("onMessageReceivedFromPeer %1 %2").arg(QString::fromUtf8(peerId),
@@ -189,6 +196,7 @@ private slots:
     void tencentClassReachesTheEnginesOnTheirThreads();
     void tencentStudentReachesTheConsole();
     void agoraClassBothWays();
+    void headTeacherLessonHandedOver();
     void unusableFarSideEventsAreDropped();
     void oneToOneReachesOnlyTheAddressedStudent_data();
     void oneToOneReachesOnlyTheAddressedStudent();
@@ -419,6 +427,59 @@ void TestSimRelay::agoraClassBothWays()
     QVERIFY(hasLink(QStringLiteral("trtc")));
     // The Tencent class's group heard only its own channel message.
     QCOMPARE(m_im.matching(QStringLiteral("TIMRecvNewMsg 2 t90001 hello class")).size(), 1);
+}
+
+void TestSimRelay::headTeacherLessonHandedOver()
+{
+    // The head-teacher lesson (room 8103): its class status follows the hand-over.
+    const auto state = [this] { return m_fixture->service().classroom().state(QStringLiteral("8103")); };
+    QCOMPARE(state().pushStreamStatus, QStringLiteral("teacher"));
+
+    RtcLog rtc;
+    RtmLog rtm;
+    agora::rtc::IRtcEngine *engine = agora::rtc::createAgoraRtcEngine();
+    agora::rtc::RtcEngineContext context;
+    context.eventHandler = &rtc;
+    context.appId = "an application id that stays in the process";
+    QCOMPARE(engine->initialize(context), 0);
+    QCOMPARE(engine->registerMediaMetadataObserver(&rtc, agora::rtc::VideoMetadata), 0);
+    QCOMPARE(engine->joinChannel("an RTC token", "live_8103", nullptr, 100002), 0);
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onJoinChannelSuccess live_8103 100002")));
+    agora::rtm::IRtmService *service = agora::rtm::createRtmService();
+    QCOMPARE(service->initialize("an application id that stays in the process", &rtm), 0);
+    QCOMPARE(service->login("an RTM token", "100002"), 0);
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onLoginSuccess")));
+    QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("joined"), QStringLiteral("8103"), QStringLiteral("agora-rtc")), 10000);
+
+    // Only a head-teacher lesson is handed over.
+    const QJsonObject refused = QJsonDocument::fromJson(m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("handOver")}, {QStringLiteral("liveRoomId"), QStringLiteral("8101")}})).object();
+    QCOMPARE(refused.value(QStringLiteral("code")).toInt(), 40011);
+
+    // The teacher's camera swap travels in the stream.
+    action("switchCamera", {{QStringLiteral("switch"), true}}, "8103");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onMetadataReceived 90001 {\"switch\":true,\"type\":\"SWITCH_CAMERA\"}")));
+
+    // The lecturer's main stream leaves; the class follows the counselor.
+    action("handOver", {{QStringLiteral("counselor"), true}}, "8103");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onUserOffline 90001")));
+    QCOMPARE(state().pushStreamStatus, QStringLiteral("sub_class_manager"));
+    // The student moves to the assistant's room, where the counselor is.
+    QSignalSpy relayCalls(&m_fixture->service().relay(), &localservice::RelayServer::callReceived);
+    QCOMPARE(engine->switchChannel("an RTC token", "live_8103_sec"), 0);
+    QTRY_VERIFY(std::any_of(relayCalls.begin(), relayCalls.end(),
+                            [](const QList<QVariant> &call) { return call.at(1).toString() == QLatin1String("switchChannel"); }));
+    action("endCounselorClass", {}, "8103");
+    QTRY_VERIFY(rtc.log.has(QStringLiteral("onUserOffline 90002")));
+    QCOMPARE(state().phase, localservice::ClassState::Phase::Over);
+
+    // The student's signalling login taken over elsewhere.
+    action("kickOut", {{QStringLiteral("tmId"), QStringLiteral("20230000002")}}, "8103");
+    QTRY_VERIFY(rtm.log.has(QStringLiteral("onConnectionStateChanged 5 8")));
+
+    service->release(true);
+    engine->release(true);
+    QTRY_VERIFY(!hasLink(QStringLiteral("agora-rtc")) && !hasLink(QStringLiteral("agora-rtm")));
 }
 
 void TestSimRelay::unusableFarSideEventsAreDropped()

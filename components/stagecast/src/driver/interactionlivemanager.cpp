@@ -79,6 +79,8 @@ InteractionLiveManager::InteractionLiveManager(QObject *parent) : QObject(parent
 
     // The handlers' bodies, over the wrapper init stored.
     m_linkMic = std::make_unique<LinkMicController>(this, m_rtcManager);
+    m_dispatch = std::make_unique<ClassEventDispatch>(ClassProgram::client(), m_linkMic.get(), m_rtcManager,
+                                                      static_cast<ClassEventReceiver *>(this));
     m_streams = std::make_unique<StreamRouting>(this, m_rtcManager);
     m_phases = new ClassPhaseController(this, m_rtcManager, m_streams.get(), this);
     m_questions = new QuestionController(this, m_rtcManager, this);

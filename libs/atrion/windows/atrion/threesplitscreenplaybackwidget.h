@@ -3,8 +3,10 @@
 #include "atrion_export.h"
 
 #include "atrion/recordedcalls.h"
+#include "choicequestiondialog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPushButton;
@@ -30,6 +32,14 @@ public:
     void hideWidgets();
     // Tells the chat page the lesson's player closed.
     void playbackClose(int lessonId);
+    // A mark of that type at the position on the progress slider.
+    void addMark(const QString &text, int position, int markType);
+    // "text@position" of each mark added, in order.
+    QStringList marks() const { return m_marks; }
+    // The question cards over the window (recorded, not shown).
+    void showChoiceDialog(QStringList &options, QStringList &correct, ChoiceMode mode);
+    void showChoiceDialogPlus(QStringList &options, QStringList &correct);
+    void showJudgeDialog(QStringList &correct);
     // The toolbar's two calls at a start: the play state and the saved rate.
     void setPlayStatus();
     void initPalyRate();
@@ -60,6 +70,7 @@ private:
     QWidget *m_video = nullptr;
     QPushButton *m_closeButton = nullptr;
     QString m_chatUrl;
+    QStringList m_marks;
     bool m_marked = false;
     qint64 m_lengthMs = 0;
     qint64 m_timeMs = 0;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+class CefView;
+class QHBoxLayout;
 class InteractionWidget;
 class QPushButton;
 class RtcManager;
@@ -70,14 +72,25 @@ public:
     QWidget *teacherVideoArea() const override { return m_teacherVideo; }
     QWidget *coursewareVideoArea() const override { return m_pptVideo; }
     QWidget *secondStreamArea() const override { return m_pptVideo; }
+    bool showYesNoCard(QStringList &answers) override;
+    void showNetworkQuality(int tx, int rx, bool poor) override;
+    // The counselor's leaving after class ends the class in the strip layout (4).
+    bool counselorEndsClass() const override { return m_liveMode == LiveModeThreeSplitStrip; }
+
+    // The chat page's view: made with the first http(s) address, its queries
+    // going the browser layer's road to the host's commands. Null before.
+    CefView *chatView() const { return m_chatView; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    LiveMode cellLayout() const override { return m_liveMode; }
 
 private:
     QWidget *m_teacherVideo = nullptr;
     QWidget *m_pptVideo = nullptr;
     QPushButton *m_closeButton = nullptr;
+    CefView *m_chatView = nullptr;
+    QHBoxLayout *m_areas = nullptr;
     InteractionWidget *m_interactionWidget = nullptr;
     RtcManager *m_rtcManager = nullptr;
     VideoInteractionLayout *m_videoInteractionLayout = nullptr;

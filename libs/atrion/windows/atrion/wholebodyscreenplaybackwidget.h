@@ -5,6 +5,7 @@
 #include "atrion/recordedcalls.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPushButton;
@@ -28,6 +29,10 @@ public:
     void setLessonName(const QString &name);
     void setPlaybackMarked(bool marked);
     void hideWidgets();
+    // A mark of that type at the position on the progress slider.
+    void addMark(const QString &text, int position, int markType);
+    // "text@position" of each mark added, in order.
+    QStringList marks() const { return m_marks; }
 
     void onLoadingVideoFinish(qint64 lengthMs);
     void onCurrentTime(qint64 timeMs);
@@ -49,6 +54,7 @@ protected:
 private:
     QWidget *m_video = nullptr;
     QPushButton *m_closeButton = nullptr;
+    QStringList m_marks;
     bool m_marked = false;
     qint64 m_lengthMs = 0;
     qint64 m_timeMs = 0;

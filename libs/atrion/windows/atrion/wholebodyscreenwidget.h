@@ -47,6 +47,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    LiveMode cellLayout() const override { return LiveModeWholeBody; }
 
 private:
     QWidget *m_cameraVideo = nullptr;

@@ -1,47 +1,39 @@
 #include "commandsupport.h"
 
 #include "deviceinfo.h"
+#include "webqueryparams.h"
 
 namespace CommandSupport {
 
+// The rules every program's dispatcher reads its parameters by.
 void fail(Call &call, const QString &message)
 {
-    call.reply.insert(returnKey(), false);
-    call.reply.insert(messageKey(), message);
+    WebQueryParams::fail(call.reply, message);
 }
 
 bool requireCount(Call &call, int count)
 {
-    if (ManagerInvoke::checkParamCount(call.params, count, call.reply))
-        return true;
-    call.reply.insert(messageKey(), QStringLiteral("The number of arguments does not match"));
-    return false;
+    return WebQueryParams::requireCount(call.params, count, call.reply);
 }
 
 bool readText(Call &call, int index, QString &value)
 {
-    return readText(call, index, value, QStringLiteral("param%1 is not string").arg(index + 1));
+    return WebQueryParams::readText(call.params, index, value, call.reply);
 }
 
 bool readText(Call &call, int index, QString &value, const QString &refusal)
 {
-    if (ManagerInvoke::getParamByTypeString(call.params.at(index), value))
-        return true;
-    fail(call, refusal);
-    return false;
+    return WebQueryParams::readText(call.params, index, value, call.reply, refusal);
 }
 
 bool readInt(Call &call, int index, int &value)
 {
-    return readInt(call, index, value, QStringLiteral("param%1 is not int").arg(index + 1));
+    return WebQueryParams::readInt(call.params, index, value, call.reply);
 }
 
 bool readInt(Call &call, int index, int &value, const QString &refusal)
 {
-    if (ManagerInvoke::getParamByTypeInt(call.params.at(index), value))
-        return true;
-    fail(call, refusal);
-    return false;
+    return WebQueryParams::readInt(call.params, index, value, call.reply, refusal);
 }
 
 QString applicationVersion()

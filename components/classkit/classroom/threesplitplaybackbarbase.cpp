@@ -1,0 +1,10 @@
+#include "threesplitplaybackbarbase.h"
+
+ThreeSplitPlaybackBarBase::ThreeSplitPlaybackBarBase(PlaybackWindowCore *window, const Options &options)
+    : PlaybackToolBarBase(window, options)
+{
+    setupUi(this);
+    attachControls(controlsOf<Ui::ThreeSplitScreenPlaybackToolBarWidget>(*this));
+}
+
+ThreeSplitPlaybackBarBase::~ThreeSplitPlaybackBarBase() = default;
