@@ -153,6 +153,19 @@ if(TAMSO_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 string(REGEX MATCH "-O[0-3sgz]?" TAMSO_RELEASE_OPTIMIZE "${CMAKE_CXX_FLAGS_RELEASE}")
 
+# The test programs link with lld where it is installed: a few tenths of a second for
+# a test program that the default linker takes one to two seconds for. The product's
+# programs and libraries keep the default linker and its packed relocations (lld 14
+# does not pack them; a test program does not need them).
+option(TAMSO_TEST_LLD "Link the test programs with lld when it is installed" ON)
+set(TAMSO_TEST_USE_LLD OFF)
+if(TAMSO_TEST_LLD)
+  check_linker_flag(CXX -fuse-ld=lld TAMSO_HAVE_LLD)
+  if(TAMSO_HAVE_LLD)
+    set(TAMSO_TEST_USE_LLD ON)
+  endif()
+endif()
+
 # tamso_test_pch(): the program that owns the test programs' precompiled header. It
 # is a program linking what every test links, so its compile options (-fPIE, the Qt
 # definitions) are those of the tests.
@@ -175,6 +188,14 @@ endfunction()
 function(_tamso_test_code_options target)
   if(TAMSO_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${TAMSO_TEST_OPTIMIZE}>)
+  endif()
+  if(TAMSO_TEST_USE_LLD)
+    get_target_property(options ${target} LINK_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options LINKER:-z,pack-relative-relocs)
+      set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+    endif()
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
 endfunction()
 
