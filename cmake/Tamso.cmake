@@ -209,6 +209,10 @@ function(tamso_add_test name)
   _tamso_test_code_options(${name})
   if(TAMSO_TEST_USE_PCH)
     target_precompile_headers(${name} REUSE_FROM tamso_test_pch)
+    # Loading the header costs about two seconds; the test's generated moc source is
+    # most often empty (its sources include their own .moc).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   foreach(source ${ARG_SOURCES})
     get_filename_component(path ${source} ABSOLUTE)
