@@ -63,12 +63,16 @@ void BM_NetworkQualityToTheFrame(benchmark::State &state)
     double frameNs = 0;
     double bareNs = 0;
     int shown = 0;
+    // Counts the monitor's updates the window takes.
+    window->setOperationTraceForTest([&shown](const QString &operation) {
+        if (operation == QLatin1String("setNetworkQuality"))
+            ++shown;
+    });
     for (auto _ : state) {
-        window->clearCalls();
         frameNs += batch.run(toTheFrame, networkQuality);
-        shown += window->callsOf(QStringLiteral("setNetworkQuality 2 3")).size();
         bareNs += batch.runBare(networkQuality);
     }
+    window->setOperationTraceForTest({});
     const double events = double(state.iterations()) * kBatch;
     if (shown != int(events)) {
         state.SkipWithError("not every event reached the class's window");

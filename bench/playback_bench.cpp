@@ -23,6 +23,7 @@
 #include "classmanager.h"
 #include "managerwindow.h"
 #include "noninteractivemanager.h"
+#include "residentmemory.h"
 #include "soundplayer.h"
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 
 #include "lazyvlc.h"
+#include "support/benchchild.h"
 
 #include <xcb/xcb.h>
 
@@ -89,19 +91,6 @@ std::string g_clip;
 std::string g_longClip;
 std::string g_display;
 pid_t g_xvfb = -1;
-
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
 
 // One pixel of the screen, read on a connection of its own.
 class ScreenProbe
@@ -257,7 +246,7 @@ Sample runWindow(Measure measure)
     Sample sample;
     TempAppEnvironment env;
     setUpClient();
-    const long long before = residentKb();
+    const long long before = benchsupport::residentKb();
 
     QMainWindow mainWindow;
     openLessonOver(mainWindow, StudyThreeSplitPlayback, g_clip);
@@ -290,7 +279,7 @@ Sample runWindow(Measure measure)
         sample.firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count();
     } else {
         playUntil(kSettleMs, [player] { return player->GetPlayTime(); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
     }
     sample.ok = player->IsOpen() ? 1 : 0;
     return sample;
@@ -346,7 +335,7 @@ Sample runWholeBody(bool barrage)
 Sample runBare(Measure measure)
 {
     Sample sample;
-    const long long before = residentKb();
+    const long long before = benchsupport::residentKb();
     QWidget frame;
     frame.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     frame.setFixedSize(kScreenWidth, kScreenHeight);
@@ -380,7 +369,7 @@ Sample runBare(Measure measure)
         }
     } else {
         playUntil(kSettleMs, [player] { return (long long)libvlc_media_player_get_time(player); });
-        sample.growthKb = residentKb() - before;
+        sample.growthKb = benchsupport::residentKb() - before;
         sample.ok = 1;
     }
     libvlc_media_player_stop(player);
@@ -391,13 +380,7 @@ Sample runBare(Measure measure)
 
 Sample measure(Side side, Measure what)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(kChildTimeoutS);
+    return benchchild::inChild<Sample>(kChildTimeoutS, [side, what] {
         setenv("DISPLAY", g_display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         int argc = 1;
@@ -408,27 +391,11 @@ Sample measure(Side side, Measure what)
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv); // both sides carry the same Qt baseline
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        const Sample sample = side == Side::BarrageOpen     ? runWholeBody(true)
-                              : side == Side::BarrageClosed ? runWholeBody(false)
-                              : side == Side::Window        ? runWindow(what)
-                                                            : runBare(what);
-        const ssize_t written = write(channel[1], &sample, sizeof sample);
-        _exit(written == ssize_t(sizeof sample) ? 0 : 1);
-    }
-    close(channel[1]);
-    Sample sample;
-    const bool sampleRead = child >= 0 && read(channel[0], &sample, sizeof sample) == ssize_t(sizeof sample);
-    close(channel[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    if (!sampleRead) {
-        sample = {};
-        // A child past its time ends by the alarm's signal.
-        if (child > 0 && WIFSIGNALED(status))
-            std::fprintf(stderr, "the measuring process ended by signal %d\n", WTERMSIG(status));
-    }
-    return sample;
+        return side == Side::BarrageOpen     ? runWholeBody(true)
+               : side == Side::BarrageClosed ? runWholeBody(false)
+               : side == Side::Window        ? runWindow(what)
+                                             : runBare(what);
+    });
 }
 
 struct Totals {
@@ -483,62 +450,6 @@ void BM_BarrageCpu(benchmark::State &state)
                  "closed_ms");
 }
 
-// A display number of its own: a server that cannot have the number it was
-// given ends, and the next number is tried (asking the server to choose may
-// hand out a number whose socket another server still holds).
-bool startDisplay()
-{
-    const int first = 300 + int(getpid() % 500);
-    for (int number = first; number < first + 40; ++number) {
-        int channel[2];
-        if (pipe(channel) != 0)
-            return false;
-        const pid_t server = fork();
-        if (server == 0) {
-            close(channel[0]);
-            const std::string display = ":" + std::to_string(number);
-            const std::string fd = std::to_string(channel[1]);
-            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(channel[1]);
-        // The server writes the number and then a newline, and ends if it
-        // cannot write the newline: the pipe stays open until that came.
-        char written[16] = {};
-        size_t got = 0;
-        while (server > 0 && got < sizeof written - 1 && !std::memchr(written, '\n', got)) {
-            const ssize_t part = read(channel[0], written + got, sizeof written - 1 - got);
-            if (part <= 0)
-                break;
-            got += size_t(part);
-        }
-        close(channel[0]);
-        if (std::memchr(written, '\n', got) && std::atoi(written) == number) {
-            g_xvfb = server;
-            g_display = ":" + std::to_string(number);
-            return true;
-        }
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-    return false;
-}
-
-// A test clip of that many seconds in the download folder.
-bool makeClip(const std::string &path, int seconds)
-{
-    const std::string duration = std::to_string(seconds);
-    const std::string command = "mkdir -p '" + g_downloads +
-        "' && ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=" +
-        duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
-        " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest '" + path + "'";
-    return std::system(command.c_str()) == 0;
-}
-
 bool makeClips()
 {
     char folder[] = "/tmp/playback_bench-XXXXXX";
@@ -548,15 +459,13 @@ bool makeClips()
     g_downloads = g_folder + "/downloads";
     g_clip = g_downloads + "/lesson.mp4";
     g_longClip = g_downloads + "/whole-body-lesson.mp4";
-    return makeClip(g_clip, 10) && makeClip(g_longClip, kLongClipSeconds);
+    return benchchild::makeClip(g_downloads, g_clip, 10) &&
+           benchchild::makeClip(g_downloads, g_longClip, kLongClipSeconds);
 }
 
 void cleanUp()
 {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
+    benchchild::stopDisplay(g_xvfb);
     if (!g_folder.empty()) {
         const std::string command = "rm -rf '" + g_folder + "'";
         if (std::system(command.c_str()) != 0)
@@ -573,7 +482,7 @@ BENCHMARK(BM_BarrageCpu)->Iterations(kBarrageIterations)->Unit(benchmark::kMilli
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!makeClips() || !startDisplay()) {
+    if (!makeClips() || !benchchild::startDisplay(kScreenWidth, kScreenHeight, &g_display, &g_xvfb)) {
         std::fprintf(stderr, "the clip or the display could not be made\n");
         cleanUp();
         return 1;

@@ -15,6 +15,7 @@
 #include "classroomscreen.h"
 #include "interactionwidget.h"
 #include "managerwindow.h"
+#include "residentmemory.h"
 #include "soundplayer.h"
 #include "threesplitscreenwidget.h"
 #include "videolinkwheatwidget.h"
@@ -45,41 +46,14 @@ const int kLinkMicCells = 6;
 const int kPairs = 3;
 const int kSideTimeoutMs = 120000;
 
-long long residentKb()
-{
-    long long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %lld", &value) == 1)
-                break;
-        std::fclose(status);
-    }
-    return value;
-}
+using benchsupport::residentKb;
+using benchsupport::settle;
 
 double processCpuMs()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The first top-level window shown pays for the style, fonts and the platform's
-// first backing store; neither measured side should.
-void warmUp()
-{
-    QWidget first(ManagerWindow::Instance().getMainWindowPtr());
-    first.setWindowFlags(first.windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-    first.resize(64, 64);
-    first.show();
-    settle();
 }
 
 // One web view: its place in the window and its address.
@@ -326,7 +300,7 @@ int main(int argc, char **argv)
         ManagerWindow::Instance().setMainWindow(&mainWindow);
         ClassroomScreen::setGeometryForTest(QRect(QPoint(0, 0), kScreen));
         SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
-        warmUp();
+        benchsupport::showFirstWindow(ManagerWindow::Instance().getMainWindowPtr());
         return side == QLatin1String("window") ? windowSide() : frameSide(views);
     }
 

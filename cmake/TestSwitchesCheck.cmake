@@ -18,12 +18,14 @@ endforeach()
 find_program(NM nm REQUIRED)
 
 # What a test switch is called in a program's symbols and text.
-set(client_switches "ClientTestHook" "ModalBoxLog" "installTestSwitches")
+set(hook_switches "ClientTestHook" "ModalBoxLog" "installTestSwitches")
+set(client_switches ${hook_switches} "installClientProbes")
 set(client_variables "TAMSO_TEST_HOOK" "TAMSO_TEST_MODALBOX_LOG")
 set(update_switches "ScriptedPresses" "installTestSwitches")
 set(update_variables "TAMSO_TEST_UPDATE_PRESS")
-# The host's variant holds the client's switches and one of its own.
-set(host_switches ${client_switches} "installHostTestSwitches")
+# The host's variant holds the client's hook switches (not the client's probes)
+# and one of its own.
+set(host_switches ${hook_switches} "installHostTestSwitches")
 set(host_variables ${client_variables} "TAMSO_TEST_REPORT_INTERVALS")
 
 # out_found: the switch names and variables found in the program.

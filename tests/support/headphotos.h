@@ -17,15 +17,21 @@
 
 namespace HeadPhotos {
 
-inline QByteArray pngOf(const QColor &colour)
+// A 64 x 64 picture of one colour in the format given ("PNG", "JPG").
+inline QByteArray pictureOf(const QColor &colour, const char *format)
 {
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+inline QByteArray pngOf(const QColor &colour)
+{
+    return pictureOf(colour, "PNG");
 }
 
 // What a cell shows of a photo: its round form, 30 pixels across.

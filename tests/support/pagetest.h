@@ -5,12 +5,15 @@
 #include "qcefview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
+
+#include <memory>
 
 namespace PageTest {
 
@@ -45,32 +48,34 @@ window.download = function (url) {
 </script></body></html>)").arg(title).toUtf8();
 }
 
+// Runs the script and waits for its value in an event loop, so the engine's
+// work on this thread runs at once; an invalid value when none came in time.
 inline QVariant eval(QCefView &view, const QString &script, int timeoutMs = 10000)
 {
-    bool done = false;
-    QVariant result;
-    view.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // A value that comes after the wait gave up must find nothing freed.
+    struct Answer
+    {
+        bool done = false;
+        QVariant value;
+        QEventLoop loop;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view.page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
+        answer->loop.quit();
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < timeoutMs)
-        QTest::qWait(5);
-    return result;
+    if (!answer->done) {
+        QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
+        answer->loop.exec();
+    }
+    return answer->done ? answer->value : QVariant();
 }
 
 // Polls the script until it is true.
 inline bool waitFor(QCefView &view, const QString &condition, int timeoutMs = 15000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (eval(view, condition).toBool())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return eval(view, condition).toBool(); }, timeoutMs);
 }
 
 inline QJsonArray jsonArray(QCefView &view, const QString &expression)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -130,6 +131,16 @@ struct TestHttpServer::Connection
     RecordedRequest request;
 };
 
+// A reply that sent its first part and waits for releaseHeld() to send the rest.
+struct TestHttpServer::Held
+{
+    QPointer<QTcpSocket> socket;
+    QByteArray rest;
+    ScriptedReply pace; // chunking of the rest; no stall of its own
+    bool partSent = false;
+    bool released = false;
+};
+
 TestHttpServer::TestHttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new Listener(this))
@@ -174,6 +185,7 @@ QString TestHttpServer::caCertificateFile() const
 void TestHttpServer::close()
 {
     m_server->close();
+    m_held.clear();
     const auto sockets = m_connections.keys();
     for (QTcpSocket *socket : sockets) {
         socket->abort();
@@ -443,7 +455,24 @@ void TestHttpServer::writeBody(QTcpSocket *socket, const QByteArray &body, const
     const bool stall = reply.stallAfterBytes >= 0;
     const QByteArray toSend = stall ? body.left(reply.stallAfterBytes) : body;
     const bool drop = reply.dropConnection;
-    auto finish = [socket, stall, drop] {
+    std::shared_ptr<Held> held;
+    if (stall && !drop && reply.holdUntilReleased) {
+        held = std::make_shared<Held>();
+        held->socket = socket;
+        held->rest = body.mid(reply.stallAfterBytes);
+        held->pace = reply;
+        held->pace.stallAfterBytes = -1;
+        held->pace.holdUntilReleased = false;
+        m_held.append(held);
+    }
+    QPointer<TestHttpServer> self(this);
+    auto finish = [self, socket, stall, drop, held] {
+        if (held) {
+            held->partSent = true;
+            if (held->released && self)
+                self->sendRest(held);
+            return;
+        }
         if (stall && !drop)
             return; // stays open and silent until the client gives up
         socket->disconnectFromHost();
@@ -472,4 +501,30 @@ void TestHttpServer::writeBody(QTcpSocket *socket, const QByteArray &body, const
     sendNext();
     if (*offset < toSend.size())
         timer->start();
+}
+
+int TestHttpServer::releaseHeld()
+{
+    int released = 0;
+    const QList<std::shared_ptr<Held>> held = m_held;
+    for (const std::shared_ptr<Held> &entry : held) {
+        if (!entry->socket) {
+            m_held.removeOne(entry);
+            continue;
+        }
+        if (entry->released)
+            continue;
+        entry->released = true;
+        ++released;
+        if (entry->partSent)
+            sendRest(entry);
+    }
+    return released;
+}
+
+void TestHttpServer::sendRest(const std::shared_ptr<Held> &held)
+{
+    m_held.removeOne(held);
+    if (held->socket && held->socket->state() == QAbstractSocket::ConnectedState)
+        writeBody(held->socket, held->rest, held->pace);
 }

@@ -42,6 +42,9 @@ struct ScriptedReply
     bool dropConnection = false;
     // Send this many body bytes, then keep the connection open silently.
     int stallAfterBytes = -1;
+    // With stallAfterBytes: the rest of the body follows once releaseHeld() is
+    // called, so a transfer is surely still running until the test says so.
+    bool holdUntilReleased = false;
     // Trickle the body: chunkSize bytes every chunkIntervalMs.
     int chunkSize = 0;
     int chunkIntervalMs = 0;
@@ -102,6 +105,10 @@ public:
     // Served once each, in order, before the path's standing reply.
     void queueReply(const QString &path, const ScriptedReply &reply);
     void removeReply(const QString &path);
+    // Lets every reply under way that holds (holdUntilReleased) send the rest
+    // of its body at its pace; one still sending its first part goes straight
+    // on. Replies that start later hold again. Returns how many were let go.
+    int releaseHeld();
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(const QString &path) const;
@@ -114,6 +121,7 @@ signals:
 
 private:
     struct Connection;
+    struct Held;
 
     QString scheme() const { return m_tls ? QStringLiteral("https") : QStringLiteral("http"); }
 
@@ -124,6 +132,7 @@ private:
     ScriptedReply replyFor(const RecordedRequest &request);
     void sendReply(QTcpSocket *socket, const RecordedRequest &request, ScriptedReply reply);
     void writeBody(QTcpSocket *socket, const QByteArray &body, const ScriptedReply &reply);
+    void sendRest(const std::shared_ptr<Held> &held);
 
     class Listener;
     Listener *m_server = nullptr;
@@ -134,4 +143,5 @@ private:
     QHash<QString, QList<ScriptedReply>> m_queued;
     QHash<QString, Handler> m_handlers;
     QList<RecordedRequest> m_requests;
+    QList<std::shared_ptr<Held>> m_held;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "pagetest.h"
 #include "qcefview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QList>
 #include <QSignalSpy>
@@ -97,30 +97,13 @@ public:
     // Runs script in the page and waits for its result.
     QVariant eval(const QString &script, int timeoutMs = 10000)
     {
-        bool done = false;
-        QVariant result;
-        page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        return result;
+        return PageTest::eval(*this, script, timeoutMs);
     }
 
     // Waits until the script's value is true.
     bool waitFor(const QString &condition, int timeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            if (eval(condition).toBool())
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return PageTest::waitFor(*this, condition, timeoutMs);
     }
 
 signals:

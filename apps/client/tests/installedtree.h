@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,9 +17,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QThread>
+#include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -128,16 +128,9 @@ inline bool killAll(const QString &executable, int timeoutMs = 10000)
     const QList<qint64> pids = processesOf(executable);
     for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGKILL);
-    QElapsedTimer timer;
-    timer.start();
-    for (qint64 pid : pids) {
-        while (isAlive(pid)) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QThread::msleep(10);
-        }
-    }
-    return true;
+    return QTest::qWaitFor(
+        [&pids] { return std::none_of(pids.cbegin(), pids.cend(), [](qint64 pid) { return isAlive(pid); }); },
+        timeoutMs);
 }
 
 // Clears the single-instance mark that killed clients of the version left
@@ -145,15 +138,12 @@ inline bool killAll(const QString &executable, int timeoutMs = 10000)
 // claim is repeated until it passes.
 inline bool releaseInstanceKey(const QString &version, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        SingleInstanceGuard guard(version);
-        if (guard.claim() == SingleInstanceGuard::Claim::Claimed)
-            return true; // and released again as the guard goes
-        QThread::msleep(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&version] {
+            SingleInstanceGuard guard(version);
+            return guard.claim() == SingleInstanceGuard::Claim::Claimed; // and released again as the guard goes
+        },
+        timeoutMs);
 }
 
 } // namespace InstalledTree

@@ -7,7 +7,6 @@
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -92,11 +91,7 @@ int TestClientProgram::pageLoads(const QString &version) const
 
 bool TestClientProgram::waitForLoginPage(const QString &version, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (pageLoads(version) < count && timer.elapsed() < kStartTimeoutMs)
-        QTest::qWait(20);
-    return pageLoads(version) >= count;
+    return QTest::qWaitFor([&] { return pageLoads(version) >= count; }, kStartTimeoutMs);
 }
 
 QList<QByteArray> TestClientProgram::boxes(const QString &boxLog) const

@@ -7,7 +7,6 @@
 #include "tempappenvironment.h"
 #include "testhttpserver.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -216,12 +215,13 @@ void TestInstalledClient::launcherStartsTheClientWithItsLoginPage()
     // The page has to be painted, which takes a moment after it loaded.
     QScreen *screen = QGuiApplication::primaryScreen();
     QImage picture;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QTest::qWait(200);
-        picture = screen->grabWindow(window).toImage();
-    } while (shareOf(picture, kPageColour) < 0.5 && timer.elapsed() < kStartTimeoutMs);
+    // The last picture taken is judged below.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            picture = screen->grabWindow(window).toImage();
+            return shareOf(picture, kPageColour) >= 0.5;
+        },
+        kStartTimeoutMs));
 
     const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
     if (!keep.isEmpty())

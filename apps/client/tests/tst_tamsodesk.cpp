@@ -37,7 +37,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGridLayout>
 #include <QSignalSpy>
@@ -75,11 +74,7 @@ QVariant eval(QCefView *view, const QString &script)
         result = value;
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
-        QTest::qWait(5);
-    return result;
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
 }
 
 // Receives what the desktop would open.
@@ -200,11 +195,7 @@ void TestTamsodesk::cleanupTestCase()
 
 bool TestTamsodesk::waitForRequest(const QString &path, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_server.requestCount(path) < count && timer.elapsed() < 20000)
-        QTest::qWait(10);
-    return m_server.requestCount(path) >= count;
+    return QTest::qWaitFor([&] { return m_server.requestCount(path) >= count; }, 20000);
 }
 
 void TestTamsodesk::signIn(const QString &target)

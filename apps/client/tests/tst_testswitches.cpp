@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QPushButton>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -62,12 +63,16 @@ private slots:
     void hookReplacesItsOwnStaleSocket();
     void grabAnswersThePictureAndWritesNothing();
     void textsAnswersWhatTheLabelsShow();
+    void probeReadsBehindWhatWasQueued();
+    void probeNotAdded();
     void onlyTheListedOperations_data();
     void onlyTheListedOperations();
 
 private:
     // The hook's answer to one request line.
     QJsonObject ask(const QJsonObject &request);
+    // The hook's answers to request lines sent together, in the order they came.
+    QList<QJsonObject> askTogether(const QList<QJsonObject> &requests);
 
     std::unique_ptr<TempAppEnvironment> m_env;
     // Unix socket paths are short: the hook's socket lives in a folder of its own.
@@ -94,6 +99,11 @@ void TestTestSwitches::cleanup()
 
 QJsonObject TestTestSwitches::ask(const QJsonObject &request)
 {
+    return askTogether({request}).value(0);
+}
+
+QList<QJsonObject> TestTestSwitches::askTogether(const QList<QJsonObject> &requests)
+{
     // The hook answers from this thread's event loop: wait in one, never block.
     if (m_socket.state() != QLocalSocket::ConnectedState) {
         QSignalSpy connected(&m_socket, &QLocalSocket::connected);
@@ -102,12 +112,19 @@ QJsonObject TestTestSwitches::ask(const QJsonObject &request)
             return {};
     }
     QSignalSpy ready(&m_socket, &QLocalSocket::readyRead);
-    m_socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    while (!m_socket.canReadLine()) {
-        if (!ready.wait(5000))
-            return {};
+    QByteArray lines;
+    for (const QJsonObject &request : requests)
+        lines += QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
+    m_socket.write(lines);
+    QList<QJsonObject> answers;
+    while (answers.size() < requests.size()) {
+        while (!m_socket.canReadLine()) {
+            if (!ready.wait(5000))
+                return answers;
+        }
+        answers << QJsonDocument::fromJson(m_socket.readLine()).object();
     }
-    return QJsonDocument::fromJson(m_socket.readLine()).object();
+    return answers;
 }
 
 void TestTestSwitches::boxLogRecordsAndDismisses()
@@ -226,6 +243,44 @@ void TestTestSwitches::textsAnswersWhatTheLabelsShow()
     QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), qPrintable(answer.value(QStringLiteral("error")).toString()));
     QCOMPARE(answer.value(QStringLiteral("texts")).toArray(),
              (QJsonArray{QStringLiteral("a < b"), QStringLiteral("无法加载")}));
+}
+
+void TestTestSwitches::probeReadsBehindWhatWasQueued()
+{
+    m_hook = std::make_unique<ClientTestHook>();
+    QVERIFY(m_hook->listen(m_socketDir->filePath(QStringLiteral("hook"))));
+    QDialog box;
+    auto *button = new QPushButton(QStringLiteral("go"), &box);
+    button->setObjectName(QStringLiteral("go"));
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    ClientTestHook::addProbe(QStringLiteral("clicks"), [&clicks] { return QJsonValue(clicks); });
+
+    // In one read: the click the hook queues has run when the probe is read.
+    const QList<QJsonObject> answers = askTogether(
+        {{{QStringLiteral("id"), 1}, {QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("class"), QStringLiteral("QDialog")},
+          {QStringLiteral("button"), QStringLiteral("go")}},
+         {{QStringLiteral("id"), 2}, {QStringLiteral("op"), QStringLiteral("probe")}, {QStringLiteral("name"), QStringLiteral("clicks")}}});
+    ClientTestHook::removeProbe(QStringLiteral("clicks"));
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(0).value(QStringLiteral("id")).toInt(), 1);
+    QVERIFY(answers.at(0).value(QStringLiteral("ok")).toBool());
+    QCOMPARE(answers.at(1).value(QStringLiteral("id")).toInt(), 2);
+    QVERIFY2(answers.at(1).value(QStringLiteral("ok")).toBool(), qPrintable(answers.at(1).value(QStringLiteral("error")).toString()));
+    QCOMPARE(answers.at(1).value(QStringLiteral("value")).toInt(-1), 1);
+}
+
+void TestTestSwitches::probeNotAdded()
+{
+    m_hook = std::make_unique<ClientTestHook>();
+    QVERIFY(m_hook->listen(m_socketDir->filePath(QStringLiteral("hook"))));
+    const QJsonObject answer = ask({{QStringLiteral("id"), 4}, {QStringLiteral("op"), QStringLiteral("probe")},
+                                    {QStringLiteral("name"), QStringLiteral("nothing")}});
+    QCOMPARE(answer.value(QStringLiteral("id")).toInt(), 4);
+    QVERIFY(!answer.value(QStringLiteral("ok")).toBool(true));
+    QCOMPARE(answer.value(QStringLiteral("error")).toString(), QStringLiteral("no probe nothing"));
 }
 
 void TestTestSwitches::onlyTheListedOperations_data()

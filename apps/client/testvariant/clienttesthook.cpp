@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,12 @@ namespace {
 const char kSimulatedVideo[] = "simulatedVideo";
 constexpr qint64 kMaxLineBytes = 64 * 1024;
 
+QHash<QString, ClientTestHook::Probe> &probes()
+{
+    static QHash<QString, ClientTestHook::Probe> added;
+    return added;
+}
+
 } // namespace
 
 const char ClientTestHook::kEnvironmentVariable[] = "TAMSO_TEST_HOOK";
@@ -47,6 +54,16 @@ bool ClientTestHook::installFromEnvironment()
     }
     qCWarning(lcTestHook) << "test hook: listening; the client can be driven from outside";
     return true;
+}
+
+void ClientTestHook::addProbe(const QString &name, Probe probe)
+{
+    probes().insert(name, std::move(probe));
+}
+
+void ClientTestHook::removeProbe(const QString &name)
+{
+    probes().remove(name);
 }
 
 ClientTestHook::ClientTestHook(QObject *parent)
@@ -130,6 +147,22 @@ void ClientTestHook::handle(QLocalSocket *socket, const QJsonObject &request)
         answer(socket, id, {{QStringLiteral("ok"), true}});
         socket->flush();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return;
+    }
+    if (op == QLatin1String("probe")) {
+        const QString name = request.value(QStringLiteral("name")).toString();
+        // Read behind what was queued before the request: what those events
+        // start (a thread, a pause) is in the value.
+        const QPointer<QLocalSocket> target = socket;
+        QMetaObject::invokeMethod(this, [this, target, id, name] {
+            if (!target)
+                return;
+            const auto probe = probes().constFind(name);
+            if (probe == probes().constEnd())
+                answer(target, id, {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no probe ") + name}});
+            else
+                answer(target, id, {{QStringLiteral("ok"), true}, {QStringLiteral("value"), (*probe)()}});
+        }, Qt::QueuedConnection);
         return;
     }
     if (op == QLatin1String("text")) {

@@ -20,16 +20,24 @@
 //                                 widget of the class, shown or not ("text", "visible")
 //   texts   {"class"}             answers the plain texts its visible labels
 //                                 show ("texts"), in the order of its children
+//   probe   {"name"}              answers the value ("value") of the probe the
+//                                 program added under that name, read once the
+//                                 events queued before the request have run
 //   quit                          ends the event loop
 // The answer of click and press goes out first: what they start may run a
 // modal loop. The hook writes no file, and replaces nothing at its path but a
 // stale socket of its own user. Without the variable nothing changes.
+// The hook knows nothing of a program's code: what a test needs to read of it
+// beyond its widgets, the program's test variant adds as probes.
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QJsonObject;
+class QJsonValue;
 class QLocalServer;
 class QLocalSocket;
 class QWidget;
@@ -42,6 +50,12 @@ public:
 
     // Listens when the variable is set; the hook lives as long as the application.
     static bool installFromEnvironment();
+
+    // A value the op "probe" answers under name, read on the GUI thread; a later
+    // probe of the same name replaces it. Before or after the hook listens.
+    using Probe = std::function<QJsonValue()>;
+    static void addProbe(const QString &name, Probe probe);
+    static void removeProbe(const QString &name);
 
     explicit ClientTestHook(QObject *parent = nullptr);
     bool listen(const QString &path);

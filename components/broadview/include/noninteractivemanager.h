@@ -60,7 +60,7 @@ public:
     }
     void setWholeBodyScreenPlaybackWidget(WholeBodyScreenPlaybackWidget *widget);
 
-    // Created on first call, never null.
+    // The second-screen windows, made on the first call (PlayerManager), never null.
     DualpaneLivePlayer *getDualpaneLivePlayer();
     DualpanePlayBackPlayer *getDualpaneLivePlayerPlayback();
 
@@ -167,10 +167,6 @@ private:
     // The failure road ran and nothing played since: a second report of the same failure is dropped.
     bool m_failureShown = false;
     Layout m_openingLayout = Layout::ThreeSplit;
-
-    // Owned by their parent window; guarded because it may go first.
-    QPointer<DualpaneLivePlayer> m_dualpaneLivePlayer;
-    QPointer<DualpanePlayBackPlayer> m_dualpanePlayBackPlayer;
 
     static NoninteractiveManager *m_sNoninteractiveManager;
 };

@@ -3,7 +3,6 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "broadviewlogging.h"
-#include "chatcefview.h"
 #include "classmanager.h"
 #include "classroomnotice.h"
 #include "classroomscreen.h"
@@ -12,9 +11,9 @@
 #include "loginprogressdialog.h"
 #include "managerwindow.h"
 #include "pacelogreport.h"
+#include "playermanager.h"
 #include "playbackvideo.h"
 #include "progressreportsection.h"
-#include "queryrouter.h"
 #include "rtcmanager.h"
 #include "studymanager.h"
 #include "threesplitscreenplaybacktoolbarwidget.h"
@@ -59,13 +58,7 @@ NoninteractiveManager::~NoninteractiveManager()
     delete m_threeSplitScreenPlaybackWidget.data();
     delete m_wholeBodyScreenPlaybackWidget.data();
     delete m_progressDlg.data();
-    // The second-screen windows belong to the main window when there is one;
-    // without it they would outlive the facade.
-    for (QWidget *window : {static_cast<QWidget *>(m_dualpaneLivePlayer.data()),
-                            static_cast<QWidget *>(m_dualpanePlayBackPlayer.data())}) {
-        if (window && !window->parentWidget())
-            delete window;
-    }
+    PlayerManager::Instance().releaseParentlessWindows();
 }
 
 void NoninteractiveManager::init()
@@ -81,6 +74,8 @@ void NoninteractiveManager::init()
     // After the relay: the window has judged a length before the facade hears it.
     connect(engine, &VideoEngineManager::duration, this, &NoninteractiveManager::onVideoLength);
     connect(engine, &VideoEngineManager::errorEncountered, this, &NoninteractiveManager::onVideoError);
+    // The second-screen windows hear of the engine's errors through the relay too.
+    connect(engine, &VideoEngineManager::errorEncountered, m_vlcEventManager, &VlcEventManager::onErrorEncountered);
 }
 
 void NoninteractiveManager::showLoadingDialog(QWidget *parent)
@@ -316,22 +311,12 @@ void NoninteractiveManager::setWholeBodyScreenPlaybackWidget(WholeBodyScreenPlay
 
 DualpaneLivePlayer *NoninteractiveManager::getDualpaneLivePlayer()
 {
-    if (!m_dualpaneLivePlayer) {
-        m_dualpaneLivePlayer = new DualpaneLivePlayer(ManagerWindow::Instance().getMainWindowPtr());
-        DualpaneLivePlayer *player = m_dualpaneLivePlayer;
-        // The chat page's queries take the road of every page view and are answered on that page.
-        connect(player, &DualpaneLivePlayer::sigQCefQueryRequest, this, [player](const QCefQuery &query) {
-            QueryRouter::route(player->getCefView(), query);
-        });
-    }
-    return m_dualpaneLivePlayer;
+    return PlayerManager::Instance().getDualpaneLivePlayer();
 }
 
 DualpanePlayBackPlayer *NoninteractiveManager::getDualpaneLivePlayerPlayback()
 {
-    if (!m_dualpanePlayBackPlayer)
-        m_dualpanePlayBackPlayer = new DualpanePlayBackPlayer(ManagerWindow::Instance().getMainWindowPtr());
-    return m_dualpanePlayBackPlayer;
+    return PlayerManager::Instance().getDualpaneLivePlayerPlayback();
 }
 
 void NoninteractiveManager::hideProgressDlg()

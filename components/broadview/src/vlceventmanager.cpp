@@ -3,8 +3,13 @@
 #include "appproperties.h"
 #include "broadviewlogging.h"
 #include "classmanager.h"
+#include "dualpaneliveplayer.h"
+#include "dualpaneplaybackplayer.h"
+#include "liveplayercontrol.h"
 #include "interactionmanager.h"
 #include "noninteractivemanager.h"
+#include "playercontrol.h"
+#include "playermanager.h"
 #include "rtcmanager.h"
 #include "threesplitscreenplaybackwidget.h"
 #include "wholebodyscreenplaybackwidget.h"
@@ -86,15 +91,43 @@ VlcEventManager::SeiMessage VlcEventManager::readSei(const QString &text)
 template <typename Deliver>
 void VlcEventManager::toPlayingWindow(const Deliver &deliver)
 {
+    const int studyType = ClassManager::getInstance()->getStudyType();
+    // A second-screen window that was never made receives nothing: no signal makes one.
+    if (studyType == StudyDualpaneLive) {
+        if (DualpaneLivePlayer *window = PlayerManager::Instance().livePlayerIfMade()) {
+            if (LivePlayerControl *control = window->getPlayerControl())
+                deliver(control);
+        }
+        return;
+    }
+    if (studyType == StudyDualpaneVideo) {
+        if (DualpanePlayBackPlayer *window = PlayerManager::Instance().playbackPlayerIfMade()) {
+            if (PlayerControl *control = window->getPlayerControl())
+                deliver(control);
+        }
+        return;
+    }
     if (!m_noninteractiveManager)
         return;
-    const int studyType = ClassManager::getInstance()->getStudyType();
     if (studyType == StudyWholeBodyPlayback) {
         if (WholeBodyScreenPlaybackWidget *window = m_noninteractiveManager->getWholeBodyScreenPlaybackWidget())
             deliver(window);
     } else if (isThreeSplitPlayback(studyType)) {
         if (ThreeSplitScreenPlaybackWidget *window = m_noninteractiveManager->getThreeSplitScreenPlaybackWidget())
             deliver(window);
+    }
+}
+
+void VlcEventManager::onErrorEncountered()
+{
+    const int studyType = ClassManager::getInstance()->getStudyType();
+    if (studyType == StudyDualpaneLive) {
+        DualpaneLivePlayer *window = PlayerManager::Instance().livePlayerIfMade();
+        if (window && window->getPlayerControl())
+            window->getPlayerControl()->onErrorEncountered();
+    } else if (studyType == StudyDualpaneVideo) {
+        if (DualpanePlayBackPlayer *window = PlayerManager::Instance().playbackPlayerIfMade())
+            window->onVideoError();
     }
 }
 

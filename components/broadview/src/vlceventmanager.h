@@ -7,7 +7,9 @@
 class NoninteractiveManager;
 
 // The one receiver of the video engine's signals in this library: the length,
-// time and position go to the window that plays, chosen by the study type,
+// time and position go to the window that plays, chosen by the study type
+// (the second-screen windows' control logic under 2 and 3, with the engine's
+// errors),
 // and the SEI texts of a three-split recording replay the class's events
 // (questions through the facade, the classroom test and red envelopes on the
 // three-split window). A window that was never created receives nothing.
@@ -51,10 +53,14 @@ public slots:
     void onCurrentTime(qint64 currentTime);
     void onPositionChanged(float pos);
     void onVlcSeiData(QString data);
+    // Under study type 2 the live bar's (a line that cannot play, or a stream
+    // that broke off); under 3 the playback window's. The facade judges its own.
+    void onErrorEncountered();
 
 private:
     // Hands the signal to the window of the study type that plays (1 the
-    // whole-body window, 5 and 7 the three-split one), when it exists.
+    // whole-body window, 5 and 7 the three-split one), or to the control
+    // logic of the second-screen window (2 live, 3 playback), when it exists.
     template <typename Deliver>
     void toPlayingWindow(const Deliver &deliver);
 

@@ -87,6 +87,23 @@ void showVolumePopUp(VolumWidget *popUp, QWidget *button, QWidget *bar)
     popUp->setHotspotRect(QRect(x, y, popUp->width(), popUp->height() + bar->height()));
 }
 
+QPoint volumePopUpPlaceAbove(const QSize &popUp, const QRect &buttonOnScreen, int gap)
+{
+    const int x = int(buttonOnScreen.x() - (popUp.width() - buttonOnScreen.width()) * 0.5);
+    return QPoint(x, buttonOnScreen.y() - popUp.height() - gap);
+}
+
+void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap)
+{
+    const QPoint corner = button->parentWidget()->mapToGlobal(button->geometry().topLeft());
+    const QRect buttonOnScreen(corner, button->size());
+    const QPoint place = volumePopUpPlaceAbove(popUp->size(), buttonOnScreen, gap);
+    popUp->move(place);
+    popUp->show();
+    // The pointer keeps it open on its way from the button up to it.
+    popUp->setHotspotRect(QRect(place, popUp->size()).united(buttonOnScreen));
+}
+
 void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
 {
     auto *openLog = new QAction(QStringLiteral("&openLogAction"), window);
@@ -95,7 +112,7 @@ void addKeyActions(QWidget *window, const std::function<void()> &onEsc)
     openLog->setAutoRepeat(false);
     QObject::connect(openLog, &QAction::triggered, window, [] {
         const QString folder = QFileInfo(AppProperties::logFileNamePath.get()).absolutePath();
-        QDesktopServices::openUrl(QUrl(QStringLiteral("file:") + folder));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     });
     window->addAction(openLog);
 

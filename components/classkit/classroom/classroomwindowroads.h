@@ -8,6 +8,8 @@
 
 class QCloseEvent;
 class QPoint;
+class QRect;
+class QSize;
 class QWidget;
 class VolumWidget;
 
@@ -36,9 +38,15 @@ CLASSKIT_EXPORT void showExitFullScreenOverlay(QWidget *overlay, const QPoint &b
 // screen coordinate and y is measured from the window's top: the classroom
 // windows fill the screen from its top edge.
 CLASSKIT_EXPORT void showVolumePopUp(VolumWidget *popUp, QWidget *button, QWidget *bar);
+// A volume pop-up opened by a click: centred over its button (the half of the
+// width it exceeds the button by cut to whole pixels), its bottom edge gap
+// pixels above the button's top edge, in screen coordinates.
+CLASSKIT_EXPORT QPoint volumePopUpPlaceAbove(const QSize &popUp, const QRect &buttonOnScreen, int gap);
+CLASSKIT_EXPORT void showVolumePopUpAbove(VolumWidget *popUp, QWidget *button, int gap);
 
-// The window's keys: "Ctrl+L" opens the log file's folder, "Esc" runs onEsc
-// (the window leaves its bars-hidden mode there); without onEsc, no "Esc".
+// The window's keys: "Ctrl+L" opens the log file's folder (a local file's
+// address, whatever characters the path holds), "Esc" runs onEsc (the window
+// leaves its bars-hidden mode there); without onEsc, no "Esc".
 CLASSKIT_EXPORT void addKeyActions(QWidget *window, const std::function<void()> &onEsc);
 
 } // namespace ClassroomWindowRoads

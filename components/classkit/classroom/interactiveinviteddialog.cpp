@@ -156,7 +156,7 @@ void InteractiveInvitedDialog::timerEvent(QTimerEvent *event)
     else
         qCInfo(lcClasskit) << "多人抢麦超时未举手已拒绝";
     finishCountdown();
-    RtcManager::getInstance()->rejectInteraction(SignalCommand::refuseInvitation(StudentProfile::current()));
+    RtcManager::getInstance()->rejectInteraction(SignalCommand::refuseInvitation(m_program->profile()));
     if (m_speakMode == SpeakModeSingle)
         Toast::showToast(20, QStringLiteral("你已拒绝连麦"), nullptr);
     hide();
@@ -178,7 +178,7 @@ void InteractiveInvitedDialog::refuse()
         return;
     finishCountdown();
     hide();
-    const StudentProfile profile = StudentProfile::current();
+    const StudentProfile profile = m_program->profile();
     if (m_speakMode == SpeakModeSingle) {
         RtcManager::getInstance()->rejectInteraction(SignalCommand::refuseInvitation(profile));
         Toast::showToast(20, QStringLiteral("你已拒绝连麦"), nullptr);
@@ -194,10 +194,9 @@ void InteractiveInvitedDialog::on_pushButtonDone_clicked()
         return;
     finishCountdown();
     hide();
-    // The profile carries the student's Tencent RTC id on both vendors.
-    const StudentProfile profile = StudentProfile::current();
     if (m_speakMode == SpeakModeSingle) {
-        RtcManager::getInstance()->agreeInteraction(SignalCommand::acceptInvitation(profile));
+        // The client's profile carries the student's Tencent RTC id on both vendors.
+        RtcManager::getInstance()->agreeInteraction(m_program->acceptanceCommand());
         setLinkStatus(VideoInteractiveOnMic);
     } else {
         raiseHand();
@@ -228,7 +227,7 @@ void InteractiveInvitedDialog::raiseHand()
     const QString interactionId = manager ? manager->getInteractionId() : QString();
     if (manager)
         manager->setInitiativeHandUp(true);
-    RtcManager::getInstance()->handsUp(SignalCommand::handUp(StudentProfile::current(), media));
+    RtcManager::getInstance()->handsUp(SignalCommand::handUp(m_program->profile(), media, m_program->commandForm()));
 
     const QByteArray reply = HttpUtil::getInstance()->handUp(
         handUpUrl(AppProperties::handUpUrl.get(), interactionId),

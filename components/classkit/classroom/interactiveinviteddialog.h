@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 
+#include "classprogram.h"
 #include "rtctypes.h"
 #include "ui_interactiveinviteddialog.h"
 
@@ -32,6 +33,9 @@ public:
     // Arms the countdown of seconds and a new answer.
     void setTimeout(int seconds);
     bool isAnswered() const { return m_answered; }
+    // Whose student answers: the commands carry that program's profile in its
+    // form (the client's by default).
+    void setProgram(const ClassProgram &program) { m_program = &program; }
 
     // The hand-up request's body (compact, keys in this order).
     static QByteArray handUpBody(const QString &liveRoomId, const QString &interactionId);
@@ -57,4 +61,5 @@ private:
 
     SpeakMode m_speakMode = SpeakModeSingle;
     bool m_answered = false;
+    const ClassProgram *m_program = &ClassProgram::client();
 };

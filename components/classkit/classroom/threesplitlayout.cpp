@@ -1,6 +1,6 @@
 #include "threesplitlayout.h"
 
-ThreeSplitLayout ThreeSplitLayout::forScreen(const QSize &screen)
+ThreeSplitLayout ThreeSplitLayout::forScreen(const QSize &screen, NarrowChat narrowChat)
 {
     const int w = screen.width();
     const int h = screen.height();
@@ -32,7 +32,8 @@ ThreeSplitLayout ThreeSplitLayout::forScreen(const QSize &screen)
     const int teacherH = int(teacherW / 4.0 * 3.0);
     layout.courseware = QRect(0, 0, pptW, pptH);
     layout.teacher = QRect(pptW, 0, teacherW, teacherH);
-    layout.chat = QRect(pptW, teacherH, chatW, h - teacherH);
+    const int chatBottom = layout.ratio == Ratio::Narrow && narrowChat == NarrowChat::ToCoursewareBottom ? pptH : h;
+    layout.chat = QRect(pptW, teacherH, chatW, chatBottom - teacherH);
     const int linkH = int((h - 400) / 4.0);
     layout.linkCell = QSize(int(linkH / 3.0 * 4.0), linkH);
     return layout;

@@ -11,6 +11,9 @@
 struct CLASSKIT_EXPORT ThreeSplitLayout
 {
     enum class Ratio { Narrow, Wide, Standard };  // r < 1.7, r > 1.79, otherwise
+    // Where the chat ends on a narrow screen: at the screen's bottom edge, or
+    // at the courseware's, leaving the strip below it free.
+    enum class NarrowChat { ToScreenBottom, ToCoursewareBottom };
 
     Ratio ratio = Ratio::Standard;
     QRect courseware;
@@ -20,5 +23,5 @@ struct CLASSKIT_EXPORT ThreeSplitLayout
 
     // The ratio is taken in single precision, as the window always did: a
     // 1790 x 1000 screen counts as standard, not wide.
-    static ThreeSplitLayout forScreen(const QSize &screen);
+    static ThreeSplitLayout forScreen(const QSize &screen, NarrowChat narrowChat = NarrowChat::ToScreenBottom);
 };

@@ -79,8 +79,7 @@ void ThreeSplitScreenTitleWidget::on_btn_protectEyes_clicked()
 
 void ThreeSplitScreenTitleWidget::on_btn_changeTheme_clicked()
 {
-    // Over the classroom window the bar belongs to.
-    Skinpick::showPlayerThemeDialog(parentWidget(), &ThreeSplitScreenTitleWidget::sendSkinChanged);
+    Skinpick::showPlayerThemeDialog(themeDialogParent(), &ThreeSplitScreenTitleWidget::sendSkinChanged);
 }
 
 void ThreeSplitScreenTitleWidget::sendSkinChanged(const QString &skinCode)

@@ -42,6 +42,8 @@ private slots:
     void on_btn_protectEyes_clicked();
 
 protected:
+    // The window the skin dialog opens over: the bar's classroom window.
+    virtual QWidget *themeDialogParent() const { return parentWidget(); }
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 };

@@ -22,7 +22,13 @@ const char kMutedLook[] =
 
 } // namespace
 
-ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent) : QWidget(parent)
+ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent)
+    : ThreeSplitScreenToolBarWidget(parent, Options())
+{
+}
+
+ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent, const Options &options)
+    : QWidget(parent), m_options(options)
 {
     setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
@@ -31,9 +37,11 @@ ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent) : 
     UserDataUtil &settings = UserDataUtil::Instance();
     m_volumWidget = new VolumWidget(this);
     m_volumWidget->setPlayerType(VolumWidget::RoomPlayer);
-    m_volumWidget->setVolumValue(settings.getAgoraVolum());
+    m_volumWidget->setVolumValue(storedVolume());
 
     showSoundOnLook();
+    if (m_options.volumeButton == VolumeButton::PopUpOnClick)
+        return;
     switch (settings.getAgoraVolumMute()) {
     case kMuteNeverSet:
         settings.setAgoraVolumMute(kSoundOn);
@@ -52,6 +60,14 @@ ThreeSplitScreenToolBarWidget::ThreeSplitScreenToolBarWidget(QWidget *parent) : 
 
 ThreeSplitScreenToolBarWidget::~ThreeSplitScreenToolBarWidget() = default;
 
+int ThreeSplitScreenToolBarWidget::storedVolume() const
+{
+    UserDataUtil &settings = UserDataUtil::Instance();
+    if (m_options.volumeButton == VolumeButton::PopUpOnClick)
+        return settings.getValue(QStringLiteral("volumValue")).toInt();
+    return settings.getAgoraVolum();
+}
+
 void ThreeSplitScreenToolBarWidget::showSoundOnLook()
 {
     pushButtonVolum->setStyleSheet(QLatin1String(kSoundOnLook));
@@ -64,6 +80,11 @@ void ThreeSplitScreenToolBarWidget::showMutedLook()
 
 void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
 {
+    if (m_options.volumeButton == VolumeButton::PopUpOnClick) {
+        // The button's own checked state toggles and means nothing here.
+        ClassroomWindowRoads::showVolumePopUpAbove(m_volumWidget, pushButtonVolum, m_options.popUpGap);
+        return;
+    }
     UserDataUtil &settings = UserDataUtil::Instance();
     if (pushButtonVolum->isChecked()) {
         showMutedLook();
@@ -81,7 +102,8 @@ void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_clicked()
 
 void ThreeSplitScreenToolBarWidget::on_pushButtonVolum_volumeButtonEnterEvent()
 {
-    ClassroomWindowRoads::showVolumePopUp(m_volumWidget, pushButtonVolum, this);
+    if (m_options.volumeButton == VolumeButton::MuteWithPopUpOnHover)
+        ClassroomWindowRoads::showVolumePopUp(m_volumWidget, pushButtonVolum, this);
 }
 
 void ThreeSplitScreenToolBarWidget::mouseMoveEvent(QMouseEvent *event)
@@ -100,7 +122,7 @@ void ThreeSplitScreenToolBarWidget::on_horizontalSliderVolum_valueChanged()
     if (!m_volumWidget)
         return;
     const int volume = m_volumWidget->getVolumValue();
-    if (volume != 0) {
+    if (volume != 0 && m_options.volumeButton == VolumeButton::MuteWithPopUpOnHover) {
         pushButtonVolum->setChecked(false);
         showSoundOnLook();
     }

@@ -12,13 +12,35 @@ class VolumWidget;
 // with the volume pop-up on hover, and full screen. A frameless translucent
 // window owned by its classroom window, which places, shows and hides it. It
 // keeps the student's room volume and mute choice in the user's settings and
-// applies them to the class's vendor.
+// applies them to the class's vendor. What a program's toolbar does otherwise
+// with its volume button is an option.
 class CLASSKIT_EXPORT ThreeSplitScreenToolBarWidget : public QWidget, public Ui::ThreeSplitScreenToolBarWidget
 {
     Q_OBJECT
 public:
+    // What the volume button does.
+    enum class VolumeButton {
+        // Mutes and unmutes (the choice kept in the settings); the pop-up opens
+        // on hover, centred above the button on the bar's top edge.
+        MuteWithPopUpOnHover,
+        // A click opens the pop-up, centred above the button, its bottom edge
+        // popUpGap pixels above the button's top; there is no mute. The stored
+        // room volume reads as 0 where none was stored.
+        PopUpOnClick,
+    };
+    struct Options
+    {
+        VolumeButton volumeButton = VolumeButton::MuteWithPopUpOnHover;
+        int popUpGap = 35;
+    };
+
     explicit ThreeSplitScreenToolBarWidget(QWidget *parent = nullptr);
+    ThreeSplitScreenToolBarWidget(QWidget *parent, const Options &options);
     ~ThreeSplitScreenToolBarWidget() override;
+
+    const Options &options() const { return m_options; }
+    // The stored room volume ("volumValue"), as the options read it.
+    int storedVolume() const;
 
     QWidget *getBackgroundWidget() const { return backgroundWidget; }
     VolumWidget *getVolumWidget() const { return m_volumWidget; }
@@ -56,5 +78,6 @@ private:
     void showSoundOnLook();
     void showMutedLook();
 
+    Options m_options;
     VolumWidget *m_volumWidget = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 
+#include "signalcommand.h"
 #include "studentprofile.h"
 
 #include <QString>
@@ -24,11 +25,18 @@ public:
     // The key of the student's own link cell: his id in decimal (the client's
     // signed-in user; the frame's "tmid").
     QString studentKey() const;
+    // The signed-in user's id in decimal, as the question order names him (the
+    // client's signed-in user; the frame's stored login, ConfigureManager's).
+    QString signedInUserId() const;
     // The lesson, the goods and the subject the class's requests name (the
     // client's class data; the frame's "lessonId", "productId", "subjectId").
     QString lessonId() const;
     QString productId() const;
     QString subjectId() const;
+    // The student as the commands to the teacher name him (the client's
+    // signed-in student; the frame's properties) and the commands' form.
+    StudentProfile profile() const;
+    SignalCommand::Form commandForm() const;
     // The hang-up command the program sends at the class's turns: empty for
     // the line's own (the client), else the frame's profile in its form.
     QString hangUpCommand() const;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class VLCPlayer;
 
 // Opening a recorded lesson's video into a window's video area: every
 // playback road (the first start, a replay, a jump or a mark played after the
@@ -17,5 +18,7 @@ namespace PlaybackVideo {
 // refused (the reason is logged, never the address) or the player could not
 // open it.
 CLASSKIT_EXPORT bool open(const QString &source, QWidget *videoArea);
+// The same on a player of the window's own (a standalone player window).
+CLASSKIT_EXPORT bool open(VLCPlayer *player, const QString &source, QWidget *videoArea);
 
 } // namespace PlaybackVideo

@@ -35,4 +35,5 @@ public:
 private:
     Ui::SystemMonitoringWidget *ui = nullptr;
     int m_networkQuality = 0;
+    bool m_networkShown = false;
 };

@@ -2,6 +2,7 @@
 
 #include "classkit_export.h"
 #include "choicequestiondialog.h"
+#include "classprogram.h"
 #include "classroomwindow.h"
 #include "classmodes.h"
 #include "classroompopups.h"
@@ -101,6 +102,9 @@ public:
     ScreenShotBtn *screenShotButton() const { return m_screenShotBtn; }
     QWidget *exitFullScreenOverlay() const { return m_exitOverlay; }
     QString chatUrl() const { return m_chatUrl; }
+    // The program whose class the window shows: where the student and the
+    // class are read from (the water mark, the classroom test's query).
+    const ClassProgram &program() const { return *m_program; }
 
     // ---- Pop-ups over the lesson (threesplitclassroom_popups.cpp), the
     // window's entries into its ClassroomPopups ----
@@ -130,7 +134,9 @@ public:
     bool isClassroomTestShown() const { return m_classroomTestShown; }
     QString classroomTest() const { return m_classroomTest; }
     ClassroomTest *classroomTestView() const { return m_classroomTestView; }
-    static QString classroomQuery(bool forGame);
+    // "liveRoomId", "subClassId", "lessonId", "goodsId" and "videoType" live (and
+    // "os" pc for a game), values percent-encoded, the class as program reads it.
+    static QString classroomQuery(bool forGame, const ClassProgram &program = ClassProgram::client());
     // The chat page's event "sendMessage" with {"type":"UPDATE_TOTAL_RANK"}.
     void refreshGoldList();
     // The chat ban: "SET_IS_DISABLED_CHAT" with 0 (banned) or 1 (allowed).
@@ -182,7 +188,7 @@ public slots:
     void onFullScreenButtonClicked();
 
 protected:
-    explicit ThreeSplitClassroom(QWidget *parent);
+    explicit ThreeSplitClassroom(QWidget *parent, const ClassProgram &program = ClassProgram::client());
 
     // The form's areas, handed over once the window built its form.
     void setVideoAreas(QWidget *courseware, QWidget *teacher, QWidget *teacherCover);
@@ -192,15 +198,18 @@ protected:
     void applyRegions(const ThreeSplitLayout &layout, QLayout *formLayout);
     // Construction steps, in the order each window takes them.
     void createChatView(const QString &chatUrl);
-    void createBars();
+    // The bars: the kit's where none is given.
+    void createBars(ThreeSplitScreenTitleWidget *titleBar = nullptr, ThreeSplitScreenToolBarWidget *toolBar = nullptr);
     // The control lock, the shortcut keys and the screenshot button of that kind,
     // whose clicks reach the window's intents.
     void createPlayerControls(int screenShotKind);
     // The kept pop-ups and the window's ClassroomPopups over them, tuned by
     // popupOptions; after the bars and the system monitor.
     void createPopups();
-    // Four hidden link cells of the given size, watched by the window.
-    void createLinkCells(const QSize &size);
+    // Four hidden link cells of the given size, watched by the window, each
+    // made by makeCell (the client's cell when empty).
+    void createLinkCells(const QSize &size,
+                         const std::function<VideoLinkWheatWidget *(QWidget *window)> &makeCell = {});
     void createKeyActions();
     void createCoursewareView(const QString &url);
     void showToolBar();
@@ -265,6 +274,7 @@ protected:
     QString m_chatUrl;
 
 private:
+    const ClassProgram *m_program;
     std::unique_ptr<ClassroomPopups> m_popups;
     ClassroomIntents *m_intents = nullptr;
 };

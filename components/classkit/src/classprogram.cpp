@@ -3,6 +3,7 @@
 #include "appdatamanager.h"
 #include "appproperties.h"
 #include "classinfo.h"
+#include "configuremanager.h"
 #include "signalcommand.h"
 
 #include <algorithm>
@@ -50,6 +51,13 @@ QString ClassProgram::studentKey() const
     return QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
 }
 
+QString ClassProgram::signedInUserId() const
+{
+    if (m_kind == Kind::Frame)
+        return QString::number(ConfigureManager::Instance().getTmId());
+    return QString::number(AppDataManager::getInstance()->getUserInfo().tmId);
+}
+
 QString ClassProgram::lessonId() const
 {
     if (m_kind == Kind::Frame)
@@ -71,6 +79,16 @@ QString ClassProgram::subjectId() const
     return QString::number(AppDataManager::getInstance()->getClassInfo().subjectId);
 }
 
+StudentProfile ClassProgram::profile() const
+{
+    return m_kind == Kind::Frame ? StudentProfile::frame() : StudentProfile::current();
+}
+
+SignalCommand::Form ClassProgram::commandForm() const
+{
+    return m_kind == Kind::Frame ? SignalCommand::Form::WithoutImIds : SignalCommand::Form::Current;
+}
+
 QString ClassProgram::hangUpCommand() const
 {
     if (m_kind == Kind::Frame)
@@ -80,9 +98,7 @@ QString ClassProgram::hangUpCommand() const
 
 QString ClassProgram::acceptanceCommand() const
 {
-    if (m_kind == Kind::Frame)
-        return SignalCommand::acceptInvitation(StudentProfile::frame(), SignalCommand::Form::WithoutImIds);
-    return SignalCommand::acceptInvitation(StudentProfile::current());
+    return SignalCommand::acceptInvitation(profile(), commandForm());
 }
 
 bool ClassProgram::raisesFor(const QString &eventType) const

@@ -11,12 +11,16 @@ namespace PlaybackVideo {
 
 bool open(const QString &source, QWidget *videoArea)
 {
+    return open(VideoEngineManager::getInstance()->getVlcPlayer(), source, videoArea);
+}
+
+bool open(VLCPlayer *player, const QString &source, QWidget *videoArea)
+{
     const PlaybackSourceCheck::Verdict verdict = PlaybackSourceCheck::check(source);
     if (!verdict.playable()) {
         qCWarning(lcClasskit).noquote() << "回放视频不能播放:" << verdict.reason;
         return false;
     }
-    VLCPlayer *player = VideoEngineManager::getInstance()->getVlcPlayer();
     if (!player || !videoArea)
         return false;
     if (player->Init(verdict.location, verdict.isLocal()) != 0) {

@@ -47,6 +47,11 @@ void SystemMonitoringWidget::setNetworkQuality(int tx, int rx)
 
 void SystemMonitoringWidget::showNetworkQuality(int quality)
 {
+    // The engines report every few seconds, mostly the level shown already:
+    // restyling the labels for it would cost more than the rest of the road.
+    if (m_networkShown && quality == m_networkQuality)
+        return;
+    m_networkShown = true;
     m_networkQuality = quality;
     const bool known = quality >= 0 && quality < int(sizeof kLooks / sizeof *kLooks);
     const QualityLook &look = known ? kLooks[quality] : kNoNetwork;

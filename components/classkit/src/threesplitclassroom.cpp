@@ -2,7 +2,6 @@
 // the video areas and bars, the link-mic pop-ups, full screen and the keys.
 #include "threesplitclassroom.h"
 
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "canclehandsupwidget.h"
 #include "cefview.h"
@@ -43,8 +42,8 @@ const int kBarHeight = 60;
 
 } // namespace
 
-ThreeSplitClassroom::ThreeSplitClassroom(QWidget *parent)
-    : QWidget(parent), m_intents(new ClassroomIntents(this))
+ThreeSplitClassroom::ThreeSplitClassroom(QWidget *parent, const ClassProgram &program)
+    : QWidget(parent), m_program(&program), m_intents(new ClassroomIntents(this))
 {
 }
 
@@ -95,11 +94,11 @@ void ThreeSplitClassroom::createChatView(const QString &chatUrl)
         native->setAttribute(Qt::WA_NativeWindow);
 }
 
-void ThreeSplitClassroom::createBars()
+void ThreeSplitClassroom::createBars(ThreeSplitScreenTitleWidget *titleBar, ThreeSplitScreenToolBarWidget *toolBar)
 {
-    m_titleBar = new ThreeSplitScreenTitleWidget(this);
+    m_titleBar = titleBar ? titleBar : new ThreeSplitScreenTitleWidget(this);
     m_titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_toolBar = new ThreeSplitScreenToolBarWidget(this);
+    m_toolBar = toolBar ? toolBar : new ThreeSplitScreenToolBarWidget(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     connect(m_toolBar, &ThreeSplitScreenToolBarWidget::fullScreenClicked, this,
             &ThreeSplitClassroom::onFullScreenClicked);
@@ -121,6 +120,7 @@ void ThreeSplitClassroom::createPlayerControls(int screenShotKind)
 void ThreeSplitClassroom::createPopups()
 {
     m_invitedDialog = new InteractiveInvitedDialog(this);
+    m_invitedDialog->setProgram(*m_program);
     m_correctDialog = new CorrectDialog(this);
     m_mistakeDialog = new MistakeDialog(this);
     m_stopAnswerDialog = new StopAnswerDialog(this);
@@ -150,10 +150,11 @@ void ThreeSplitClassroom::createPopups()
     m_popups = std::make_unique<ClassroomPopups>(this, widgets, popupOptions());
 }
 
-void ThreeSplitClassroom::createLinkCells(const QSize &size)
+void ThreeSplitClassroom::createLinkCells(const QSize &size,
+                                          const std::function<VideoLinkWheatWidget *(QWidget *window)> &makeCell)
 {
     for (int i = 0; i < kLinkCellCount; ++i) {
-        auto *cell = new VideoLinkWheatWidget(this);
+        VideoLinkWheatWidget *cell = makeCell ? makeCell(this) : new VideoLinkWheatWidget(this);
         cell->setFixedSize(size);
         cell->setMouseTracking(true);
         cell->installEventFilter(this);
@@ -367,7 +368,7 @@ bool ThreeSplitClassroom::eventFilter(QObject *watched, QEvent *event)
 
 void ThreeSplitClassroom::showEvent(QShowEvent *event)
 {
-    WaterMarkTip::showWaterMark(this, QString::number(AppDataManager::getInstance()->getUserInfo().tmId));
+    WaterMarkTip::showWaterMark(this, m_program->studentKey());
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
     ClassroomWindowRoads::afterMapped(this, [this] {

@@ -4,7 +4,6 @@
 // messages to the chat page.
 #include "threesplitclassroom.h"
 
-#include "appdatamanager.h"
 #include "appproperties.h"
 #include "classroomtest.h"
 #include "managerwindow.h"
@@ -120,14 +119,14 @@ void ThreeSplitClassroom::showRTCNetworkToast()
     Toast::showToast(kToastKind, QStringLiteral("音视频网络不佳"), this);
 }
 
-QString ThreeSplitClassroom::classroomQuery(bool forGame)
+QString ThreeSplitClassroom::classroomQuery(bool forGame, const ClassProgram &program)
 {
-    const ClassInfo &info = AppDataManager::getInstance()->getClassInfo();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("liveRoomId"), AppProperties::liveRoomId.get());
     query.addQueryItem(QStringLiteral("subClassId"), AppProperties::subClassId.get());
-    query.addQueryItem(QStringLiteral("lessonId"), QString::number(info.lessonId));
-    query.addQueryItem(QStringLiteral("goodsId"), QString::number(info.productId));
+    // Numbers as the class holds them; a missing or unreadable one is 0.
+    query.addQueryItem(QStringLiteral("lessonId"), QString::number(program.lessonId().toLongLong()));
+    query.addQueryItem(QStringLiteral("goodsId"), QString::number(program.productId().toLongLong()));
     query.addQueryItem(QStringLiteral("videoType"), QStringLiteral("live"));
     if (forGame)
         query.addQueryItem(QStringLiteral("os"), QStringLiteral("pc"));
@@ -141,7 +140,7 @@ void ThreeSplitClassroom::showClassroomTest(const QString &test)
         ManagerWindow::Instance().pushCefViewPtr(m_classroomTestView->getCefViewPtr(),
                                                  classroomTestViewName());
     }
-    m_classroomTestView->showTesting(test, classroomQuery(false));
+    m_classroomTestView->showTesting(test, classroomQuery(false, *m_program));
     m_classroomTest = test;
     m_classroomTestShown = true;
 }

@@ -14,6 +14,7 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "popuptiming.h"
+#include "qcefevent.h"
 #include "rtcmanager.h"
 #include "rtmmanager.h"
 #include "rtmsimulator.h"
@@ -30,6 +31,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTextDocument>
 #include <QTimerEvent>
@@ -107,6 +109,44 @@ inline QList<GoldAwardWidget *> awards()
         if (auto *award = qobject_cast<GoldAwardWidget *>(widget))
             found << award;
     return found;
+}
+
+// The chat-ban values that reached a three-split chat page (the window's
+// sigChatEvent), in order: 0 banned, 1 allowed again.
+inline QList<int> chatBans(const QSignalSpy &events)
+{
+    QList<int> bans;
+    for (const QList<QVariant> &event : events) {
+        const QJsonObject body =
+            QJsonDocument::fromJson(event.at(1).value<QCefEvent>().stringProperty("body").toUtf8()).object();
+        if (body.value("type").toString() == QLatin1String("SET_IS_DISABLED_CHAT"))
+            bans << body.value("data").toInt();
+    }
+    return bans;
+}
+
+// The room volumes the class's vendor was given, oldest first.
+inline QList<int> appliedRoomVolumes(RtcManufacturer vendor)
+{
+    QList<int> volumes;
+    if (vendor == RtcManufacturerAgora) {
+        for (const auto &call : agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("adjustPlaybackSignalVolume")))
+            volumes << call.args.value("volume").toInt();
+    } else {
+        for (const auto &call : trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("setAudioPlayoutVolume")))
+            volumes << call.args.value("volume").toInt();
+    }
+    return volumes;
+}
+
+// The class on that vendor, its engines' journals empty.
+inline void setUpRoomVendor(RtcManufacturer vendor)
+{
+    RtcManager *rtc = RtcManager::getInstance();
+    rtc->setRtcManufacturer(vendor);
+    rtc->initRtc();
+    agora::sim::AgoraSimulator::instance()->clearCalls();
+    trtc::sim::TrtcSimulator::instance()->clearCalls();
 }
 
 // The command texts the student sent to the teacher over IM, oldest first.

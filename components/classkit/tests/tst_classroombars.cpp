@@ -16,33 +16,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-// The room volumes the class's vendor was given, oldest first.
-QList<int> appliedVolumes(RtcManufacturer vendor)
-{
-    QList<int> volumes;
-    if (vendor == RtcManufacturerAgora) {
-        for (const auto &call : agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("adjustPlaybackSignalVolume")))
-            volumes << call.args.value("volume").toInt();
-    } else {
-        for (const auto &call : trtc::sim::TrtcSimulator::instance()->calls(QStringLiteral("setAudioPlayoutVolume")))
-            volumes << call.args.value("volume").toInt();
-    }
-    return volumes;
-}
-
-void setUpVendor(RtcManufacturer vendor)
-{
-    RtcManager *rtc = RtcManager::getInstance();
-    rtc->setRtcManufacturer(vendor);
-    rtc->initRtc();
-    agora::sim::AgoraSimulator::instance()->clearCalls();
-    trtc::sim::TrtcSimulator::instance()->clearCalls();
-}
-
-} // namespace
-
 class TestClassroomBars : public QObject
 {
     Q_OBJECT
@@ -181,7 +154,7 @@ void TestClassroomBars::muteAndUnmute()
     ThreeSplitScreenToolBarWidget bar;
     bar.getVolumWidget()->setVolumValue(70);  // the pop-up applies and stores its value...
     settings.setAgoraVolum(35);               // ...unmuting restores what is stored now
-    setUpVendor(RtcManufacturer(vendor));
+    setUpRoomVendor(RtcManufacturer(vendor));
 
     bar.pushButtonVolum->click();
     QVERIFY(bar.pushButtonVolum->isChecked());
@@ -189,7 +162,7 @@ void TestClassroomBars::muteAndUnmute()
     QCOMPARE(settings.getAgoraVolum(), 35);
     bar.pushButtonVolum->click();
     QCOMPARE(settings.getAgoraVolumMute(), 1);
-    QCOMPARE(appliedVolumes(RtcManufacturer(vendor)), (QList<int>{0, 35}));
+    QCOMPARE(appliedRoomVolumes(RtcManufacturer(vendor)), (QList<int>{0, 35}));
     QCOMPARE(bar.getVolumWidget()->getVolumValue(), 70);
 
     // Built again, the bar shows the stored choice.
@@ -218,15 +191,15 @@ void TestClassroomBars::steps()
     QFETCH(int, step);
     QFETCH(int, applied);
     QFETCH(int, slider);
-    setUpVendor(RtcManufacturer(vendor));
+    setUpRoomVendor(RtcManufacturer(vendor));
     UserDataUtil::Instance().setAgoraVolumMute(2);
     ThreeSplitScreenToolBarWidget bar;
     bar.getVolumWidget()->setVolumValue(from);
-    setUpVendor(RtcManufacturer(vendor));  // only the step's own call counts
+    setUpRoomVendor(RtcManufacturer(vendor));  // only the step's own call counts
     bar.synchronizationVolumeValue(step);
     // The pop-up applies its clamped slider value, then the step its own.
-    QVERIFY(!appliedVolumes(RtcManufacturer(vendor)).isEmpty());
-    QCOMPARE(appliedVolumes(RtcManufacturer(vendor)).last(), applied);
+    QVERIFY(!appliedRoomVolumes(RtcManufacturer(vendor)).isEmpty());
+    QCOMPARE(appliedRoomVolumes(RtcManufacturer(vendor)).last(), applied);
     QCOMPARE(UserDataUtil::Instance().getAgoraVolum(), applied);
     QCOMPARE(bar.getVolumWidget()->getVolumValue(), slider);
     QCOMPARE(UserDataUtil::Instance().getAgoraVolumMute(), 2);  // the mute choice is left alone

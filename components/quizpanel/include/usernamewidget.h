@@ -21,7 +21,8 @@ public:
     explicit UsernameWidget(QWidget *parent = nullptr);
     ~UsernameWidget() override;
 
-    // A name longer than five characters shows its first five and "...".
+    // A name longer than five characters shows its first five and "..."
+    // (NameFit::FirstCharacters); the label is 15 px wider than the shown text.
     void setUsername(const QString &name);
     // The shown text.
     QString getUsername() const;
@@ -29,6 +30,13 @@ public:
     void setLableStyleSheet(int type);
     void setMute(bool mute);
 
+protected:
+    // How a long name is shortened: to its first characters, or elided at the
+    // right to the width of eight "我" at 20 px.
+    enum class NameFit { FirstCharacters, EightWide };
+    UsernameWidget(QWidget *parent, NameFit fit);
+
 private:
     Ui::UsernameWidget *ui;
+    NameFit m_fit = NameFit::FirstCharacters;
 };

@@ -8,8 +8,6 @@
 #include "rtcmanager.h"
 #include "studymanager.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QPushButton>
 #include <QVariant>
@@ -65,18 +63,6 @@ std::optional<QString> trueFalseCode(const QString &answer)
     return std::nullopt;
 }
 
-QByteArray requestBody()
-{
-    const QJsonObject body{
-        {QStringLiteral("answerScene"), AppProperties::answerScene.get()},
-        {QStringLiteral("duration"), AppProperties::duration.get()},
-        {QStringLiteral("problemId"), AppProperties::problemId.get()},
-        {QStringLiteral("select"), AppProperties::select.get()},
-    };
-    // The writer orders members by name, which is the service's order.
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
-}
-
 void send(const std::optional<QString> &select, ReplyLog log)
 {
     const quint64 seconds = RtcManager::getInstance()->getInteractionManager()->endAnswer();
@@ -89,7 +75,7 @@ void send(const std::optional<QString> &select, ReplyLog log)
     // post an empty answer beside this one, nor a question arriving meanwhile
     // find itself closed by this one.
     const QString problemId = AppProperties::problemId.get();
-    const QByteArray body = requestBody();
+    const QByteArray body = HttpUtil::answerBody();
     AppProperties::PROBLEM_START.set(false);
 
     const QByteArray reply = HttpUtil::getInstance()->answer(AppProperties::answerUrl.get(), body);

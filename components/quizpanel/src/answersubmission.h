@@ -37,9 +37,6 @@ QString selectionCodes(const QStringList &answers, QChar lastLetter);
 // "T" "1", "F" "2", anything else none.
 std::optional<QString> trueFalseCode(const QString &answer);
 
-// The request body from the application properties, members in the service's order.
-QByteArray requestBody();
-
 // Runs after the dialog has closed with its verdict. "select" is written
 // only when given. The question is closed ("PROBLEM_START" false) before the
 // request goes out; the coins are stored when its reply is in.

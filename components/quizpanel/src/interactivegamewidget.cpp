@@ -46,6 +46,7 @@ InteractiveGameWidget::InteractiveGameWidget(QWidget *parent, const QRect &geome
 
     // A child of the frame: a pending load goes with it.
     m_loadTimer = new QTimer(this);
+    m_loadTimer->setObjectName(QStringLiteral("gameLoadTimer"));
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, [this] { m_cefView->navigateToUrl(m_pendingUrl); });
 }

@@ -61,4 +61,14 @@ void showName(QLabel *label, const QString &name, int maxChars)
     showFitted(label, shortened(name, maxChars));
 }
 
+void showElidedName(QLabel *label, const QString &name, const QString &widest)
+{
+    qCDebug(lcQuizpanel) << "设置用户名:" << name;
+    const QFontMetrics metrics(labelFont(label));
+    const int maxWidth = metrics.horizontalAdvance(widest);
+    const QString shown =
+        metrics.horizontalAdvance(name) > maxWidth ? metrics.elidedText(name, Qt::ElideRight, maxWidth) : name;
+    showFitted(label, shown);
+}
+
 } // namespace NameLabels

@@ -32,5 +32,8 @@ QFont labelFont(const QLabel *label);
 void showFitted(QLabel *label, const QString &text);
 // Logs the name, then shows it shortened to maxChars and fitted.
 void showName(QLabel *label, const QString &name, int maxChars);
+// Logs the name, then shows it fitted, elided at the right when it is wider
+// at 20 px than widest is.
+void showElidedName(QLabel *label, const QString &name, const QString &widest);
 
 } // namespace NameLabels

@@ -9,7 +9,10 @@ constexpr int kLabelHeight = 40;
 constexpr int kShownNameChars = 5;
 } // namespace
 
-UsernameWidget::UsernameWidget(QWidget *parent) : QWidget(parent), ui(new Ui::UsernameWidget)
+UsernameWidget::UsernameWidget(QWidget *parent) : UsernameWidget(parent, NameFit::FirstCharacters) {}
+
+UsernameWidget::UsernameWidget(QWidget *parent, NameFit fit)
+    : QWidget(parent), ui(new Ui::UsernameWidget), m_fit(fit)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
@@ -24,7 +27,10 @@ UsernameWidget::~UsernameWidget()
 
 void UsernameWidget::setUsername(const QString &name)
 {
-    NameLabels::showName(ui->labelUsername, name, kShownNameChars);
+    if (m_fit == NameFit::EightWide)
+        NameLabels::showElidedName(ui->labelUsername, name, QStringLiteral("我我我我我我我我"));
+    else
+        NameLabels::showName(ui->labelUsername, name, kShownNameChars);
 }
 
 QString UsernameWidget::getUsername() const

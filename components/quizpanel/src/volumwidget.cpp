@@ -39,7 +39,8 @@ VolumWidget::~VolumWidget()
 void VolumWidget::setVolumValue(int value)
 {
     ui->verticalSliderVolum->setValue(value);
-    ui->label->setText(QStringLiteral("%1%2").arg(ui->verticalSliderVolum->value()).arg(QStringLiteral("%")));
+    // The value given, also where the slider stops at its top (a step to 100).
+    ui->label->setText(QStringLiteral("%1%2").arg(value).arg(QStringLiteral("%")));
 }
 
 int VolumWidget::getVolumValue() const

@@ -107,11 +107,7 @@ bool TestCefView::load(WatchedCefView &view, const QString &url)
 {
     const int before = view.loads;
     view.navigateToUrl(url);
-    QElapsedTimer timer;
-    timer.start();
-    while (view.loads == before && timer.elapsed() < 30000)
-        QTest::qWait(10);
-    return view.loads > before;
+    return QTest::qWaitFor([&] { return view.loads > before; }, 30000);
 }
 
 void TestCefView::loadStatus()

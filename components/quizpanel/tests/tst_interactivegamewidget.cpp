@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -243,7 +244,10 @@ void TestInteractiveGameWidget::badGameDataShowsNothing()
     frame->showGame(QStringLiteral("[1,2"), QString(), false);
     QVERIFY(!frame->isHidden());
     QVERIFY(AppProperties::isInteractiveGaming.get());
-    QTest::qWait(InteractiveGameWidget::loadDelayMs() * 3);
+    // No load is left to go out after the running game's.
+    auto *load = frame->findChild<QTimer *>(QStringLiteral("gameLoadTimer"));
+    QVERIFY(load);
+    QTRY_VERIFY(!load->isActive());
     QCOMPARE(frame->getCefViewPtr()->currentUrl(), running);
     // The browser may fetch a page twice, and the status probe asks it once more; every one is of the running game.
     for (const RecordedRequest &request : m_server->requests(kGamePath))
@@ -265,7 +269,10 @@ void TestInteractiveGameWidget::hideGameBlanksAndDropsAPendingLoad()
     m_server->clearRequests();
     frame->showGame(QStringLiteral(R"({"publishGameId":"6"})"), QString(), false);
     frame->hideGame();
-    QTest::qWait(600);
+    // The load waiting for its delay went with the game.
+    auto *load = frame->findChild<QTimer *>(QStringLiteral("gameLoadTimer"));
+    QVERIFY(load);
+    QTRY_VERIFY(!load->isActive());
     QCOMPARE(m_server->requestCount(kGamePath), 0);
     QCOMPARE(frame->getCefViewPtr()->currentUrl(), QUrl(QStringLiteral("about:blank")));
 }

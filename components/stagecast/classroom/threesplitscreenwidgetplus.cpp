@@ -99,9 +99,7 @@ ThreeSplitScreenWidgetPlus::~ThreeSplitScreenWidgetPlus()
 
 ThreeSplitLayout ThreeSplitScreenWidgetPlus::layoutFor(const QSize &screen)
 {
-    ThreeSplitLayout layout = ThreeSplitLayout::forScreen(screen);
-    if (layout.ratio == ThreeSplitLayout::Ratio::Narrow)
-        layout.chat.setHeight(layout.courseware.height() - layout.teacher.height());
+    ThreeSplitLayout layout = ThreeSplitLayout::forScreen(screen, ThreeSplitLayout::NarrowChat::ToCoursewareBottom);
     const int cellWidth = int(layout.courseware.width() / 4.0);
     layout.linkCell = QSize(cellWidth, int(cellWidth / 4.0 * 3.0));
     return layout;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stagecast_export.h"
-#include "threesplitclassroom.h"
+#include "threesplitliveclassroom.h"
 #include "peopletype.h"
 
 #include <QList>
@@ -12,16 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class InteractionWidget;
 class InteractiveGameVideoDlg;
 class InteractiveGameWidget;
-class QSpacerItem;
-class QuestionOrderBtn;
-class VideoInteractionLayout;
-
-namespace Ui {
-class ThreeSplitScreenWidget;
-}
 
 // The classroom window of the three-split live layouts (LiveMode 4 and 5): it
 // covers the screen of the main window with the courseware area on the left,
@@ -29,8 +21,10 @@ class ThreeSplitScreenWidget;
 // the title bar, the hover toolbar, the system monitor and the in-class
 // pop-ups over them. The driver creates it once and shows and hides it for
 // each class. GUI thread only; the question cards run nested event loops, so
-// any operation may run while a card waits.
-class STAGECAST_EXPORT ThreeSplitScreenWidget : public ThreeSplitClassroom
+// any operation may run while a card waits. What it shares with the frame's
+// window of that name is the kit's (ThreeSplitLiveClassroom); the interactive
+// games, their cells and the hover band are its own.
+class STAGECAST_EXPORT ThreeSplitScreenWidget : public ThreeSplitLiveClassroom
 {
     Q_OBJECT
 public:
@@ -52,13 +46,6 @@ public:
     // Clears the link-mic list and hides the system monitor and the link-mic
     // overlay, ready for another vendor line or class.
     void reInitUI();
-    // Moves the partner courseware to the lecturer's or the assistant's page;
-    // always 0. The teacher type itself is the caller's to set.
-    int switchChannel(TeacherType type);
-
-    VideoInteractionLayout *getVideoInteractionLayout() const { return m_videoInteractionLayout; }
-    void setVideoInteractionLayout(VideoInteractionLayout *layout) { m_videoInteractionLayout = layout; }
-
     // The hover rule: the bars show while pos lies in the top or bottom 200
     // pixels and hide in the band between, unless the volume pop-up is open.
     void showToolbar(QPoint &pos);
@@ -66,13 +53,6 @@ public:
     // After the main window's state changed: the bars take input again.
     void setEventMap();
 
-    QSpacerItem *screenShotSpacer() const { return m_screenShotSpacer; }
-    // Builds the question-order page's query and opens the page.
-    void showQuestionOrder();
-    static QString questionOrderQuery();
-
-    // The player skin's camera cover, "widgetTeacherVideo_2".
-    QWidget *teacherVideoCover() const { return m_teacherCover; }
     void setTeacherVideoCoverImage(const QString &imagePath);
 
     // Leaves the class: closes the classroom through the driver, ends the
@@ -124,31 +104,9 @@ public:
     void setGameCefView(QCefView *view) { m_gameCefView = view; }
     QCefView *getGameCefView() const { return m_gameCefView; }
 
-    // The link-mic panel of layout 4 (the video layout serves layout 5).
-    InteractionWidget *getInteractionWidget();
-    void setInteractionWidget(InteractionWidget *panel) { m_interactionWidget = panel; }
-
-    // ---- The classroom window's link-mic side (threesplitscreenwidget_driver.cpp):
-    // layout 4 (the class's LiveMode) has the link-mic panel and game cells over
-    // the courseware, layout 5 the video layout's tiles ----
-    void loadClassChat(const QString &url) override;
-    quintptr addOwnCell(const QString &key) override;
-    void addOtherCell(const QString &uid, const QString &name, const QString &avatar) override;
-    void addRoomUserCell(const QString &uid) override;
-    void removeCell(const QString &uid) override;
-    void removeAllCells() override;
-    QWidget *linkCell(const QString &uid, bool gameCellWhileGaming) const override;
-    QWidget *remoteVideoCell(const QString &uid) const override;
-    quintptr panelCellWindow(const QString &uid) const override;
-    bool gameHoldsLinkCells() const override;
+    // ---- The classroom window's games (the link-mic side is the kit's) ----
     void removeGameCell(const QString &uid) override;
-    QString ownLinkKey(const QString &studentKey, const QString &streamKey) const override;
-    quintptr openOwnLink(SpeakMode mode, const QString &key) override;
-    void moveToTeacher(TeacherType type) override;
     void endGames() override;
-    bool counselorEndsClass() const override;
-    // The user-information query a layout-5 tile fetches its name and photo with.
-    static QString userInfoQuery(const QString &uid);
 
 signals:
     void sigEventMapped();
@@ -166,22 +124,13 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeClassroom() override { onClose(); }
+    bool isGaming() const override;
+    QWidget *gameCellOf(const QString &uid) const override;
 
 private:
-    // The class's layout as the class state holds it.
-    static bool isTileLayout();
-    static bool isPanelLayout();
-    void buildTitleBarRow();
-    void setScreenShotVisible(bool visible);
-    void applyLayout();
     void setClientRoleForGame(bool audience, bool enableVideo);
-    void createLinkMicPanel();
     void createInteractiveGameView();
 
-    Ui::ThreeSplitScreenWidget *ui = nullptr;
-    QuestionOrderBtn *m_questionOrderBtn = nullptr;
-    VideoInteractionLayout *m_videoInteractionLayout = nullptr;
-    QSpacerItem *m_screenShotSpacer = nullptr;
     QRect m_hoverBand;
 
     bool m_interactiveGameShown = false;
@@ -190,6 +139,4 @@ private:
     InteractiveGameWidget *m_interactiveGameView = nullptr;
     bool m_publishing = false;
     QPointer<QCefView> m_gameCefView;
-    LiveMode m_liveMode = LiveModeNone;
-    InteractionWidget *m_interactionWidget = nullptr;
 };

@@ -2,8 +2,6 @@
 // chat and game pages' messages.
 #include "threesplitscreenwidget.h"
 
-#include "ui_threesplitscreenwidget.h"
-
 #include "interactivegamewidget.h"
 #include "managerwindow.h"
 #include "pageview.h"

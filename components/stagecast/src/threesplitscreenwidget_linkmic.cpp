@@ -3,8 +3,6 @@
 // games with their names and head photos, and the two ways out of the class.
 #include "threesplitscreenwidget.h"
 
-#include "ui_threesplitscreenwidget.h"
-
 #include "agorartcinfo.h"
 #include "appdatamanager.h"
 #include "appproperties.h"
@@ -47,17 +45,6 @@ QString ownKey()
 }
 
 } // namespace
-
-void ThreeSplitScreenWidget::createLinkMicPanel()
-{
-    m_interactionWidget = new InteractionWidget(this);
-    HttpUtil *http = HttpUtil::getInstance();
-    // The panel first: it answers its own cells, the window its game cells.
-    connect(http, &HttpUtil::userInfo, m_interactionWidget, &InteractionWidget::onUserInfo);
-    connect(http, &HttpUtil::userInfo, this, &ThreeSplitScreenWidget::onUserInfo);
-    connect(http, &HttpUtil::headPhoto, m_interactionWidget, &InteractionWidget::onDownloadPhoto);
-    connect(http, &HttpUtil::headPhoto, this, &ThreeSplitScreenWidget::onDownloadPhoto);
-}
 
 void ThreeSplitScreenWidget::onHangUp()
 {

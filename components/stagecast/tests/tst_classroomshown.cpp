@@ -8,39 +8,13 @@
 #include "datapointreport.h"
 #include "drivertestsupport.h"
 #include "interactionwidget.h"
+#include "screenpicture.h"
 #include "threesplitscreenwidget.h"
 
 #include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QtTest>
-
-namespace {
-
-// Share of the rectangle's pixels that differ clearly from the colour.
-double shareUnlike(const QImage &image, const QRect &rect, const QColor &colour)
-{
-    const QRect area = rect.intersected(image.rect());
-    if (area.isEmpty())
-        return 0;
-    qint64 unlike = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            const int distance = qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
-                                 + qAbs(pixel.blue() - colour.blue());
-            unlike += distance > 48 ? 1 : 0;
-        }
-    }
-    return double(unlike) / (qint64(area.width()) * area.height());
-}
-
-QRect globalRect(QWidget *widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
-
-} // namespace
 
 class TestClassroomShown : public QObject
 {
@@ -92,29 +66,13 @@ private slots:
         // What the display shows, not what the widgets would render.
         const QColor background = window->palette().color(QPalette::Window);
         QImage picture;
-        auto allPainted = [&] {
-            picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            for (QWidget *area : painted) {
-                if (shareUnlike(picture, globalRect(area), background) < 0.2
-                    || shareUnlike(picture, globalRect(area), Qt::black) < 0.2)
-                    return false;
-            }
-            return true;
-        };
-        const bool shown = QTest::qWaitFor(allPainted, 10000);
+        const bool shown = ScreenPicture::grabUntilPainted(painted, background, picture);
 
-        const QByteArray keep = qgetenv("TAMSO_TEST_GRAB_DIR");
-        const QString out = keep.isEmpty() ? QStringLiteral(TEST_OUTPUT_DIR) : QFile::decodeName(keep);
+        const QString out = ScreenPicture::folder(QStringLiteral(TEST_OUTPUT_DIR));
         QVERIFY(QDir().mkpath(out));
         QVERIFY(picture.save(out + QStringLiteral("/three-split-class.png")));
-        for (QWidget *area : painted) {
-            const QString name = area->window() == window ? area->objectName() : area->window()->objectName();
-            const double share = shareUnlike(picture, globalRect(area), background);
-            qInfo("%s: %.3f of the area differs from the background", qPrintable(name), share);
-            QVERIFY2(share >= 0.2, qPrintable(name));
-            // A window the display never drew shows black.
-            QVERIFY2(shareUnlike(picture, globalRect(area), Qt::black) >= 0.2, qPrintable(name));
-        }
+        // A window the display never drew shows black.
+        QCOMPARE(ScreenPicture::unpaintedAreas(picture, painted, window, background), QStringList());
         QVERIFY2(shown, "the display never showed every area painted");
     }
 

@@ -1,6 +1,7 @@
 // The praise dialog's cycle and the red-envelope rain: countdowns, restarts,
 // envelopes freed as they land, the draw posted once, the classrooms' red
 // envelopes freed as they close, and the small overlay classes beside them.
+#include "answeredrequests.h"
 #include "appproperties.h"
 #include "classroomtestsupport.h"
 #include "datapointreport.h"
@@ -225,7 +226,8 @@ void TestPraiseAndRain::pressDrawsOnceAndCloses()
     QTRY_COMPARE(server.requestCount(kDrawPath), 1);
     QCOMPARE(server.lastRequest(kDrawPath).body, body);
     QTRY_VERIFY(!rain);
-    QTest::qWait(50);
+    // Whatever the presses started has been answered.
+    QVERIFY(AnsweredRequests::wait());
     QCOMPARE(server.requestCount(kDrawPath), 1);
 }
 
@@ -235,8 +237,10 @@ void TestPraiseAndRain::stopEndsTheWavesOnly()
     PopupTiming::setIntervalMs(PopupTiming::Interval::RedEnvelopeRainWave, 10);
     PopupTiming::setIntervalMs(PopupTiming::Interval::RaindropFall, 3600 * 1000);
     QPointer<RedEnvelopeRainWidget> rain = new RedEnvelopeRainWidget(nullptr, 1);
+    // A countdown step is many wave intervals: a wave left running would have come first.
+    QSignalSpy step(rain->findChild<QTimer *>(QStringLiteral("countdownTimer")), &QTimer::timeout);
     rain->stop();
-    QTest::qWait(60);
+    QVERIFY(step.wait());
     QVERIFY(rain);
     QCOMPARE(envelopes(rain), 15);
     QTRY_VERIFY(!rain);  // the countdown still closes it on time

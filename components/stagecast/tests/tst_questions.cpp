@@ -36,19 +36,6 @@ QString question(const QString &type, const QString &id = QStringLiteral("p-7"))
     return QString::fromUtf8(QJsonDocument(problem).toJson(QJsonDocument::Compact));
 }
 
-// The chat-ban values that reached the three-split chat page, in order.
-QList<int> chatBans(const QSignalSpy &events)
-{
-    QList<int> bans;
-    for (const QList<QVariant> &event : events) {
-        const QJsonObject body =
-            QJsonDocument::fromJson(event.at(1).value<QCefEvent>().stringProperty("body").toUtf8()).object();
-        if (body.value("type").toString() == QLatin1String("SET_IS_DISABLED_CHAT"))
-            bans << body.value("data").toInt();
-    }
-    return bans;
-}
-
 // The question card a student sees now, if any.
 QDialog *shownCard()
 {

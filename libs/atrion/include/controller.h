@@ -79,6 +79,8 @@ public:
     // Test hook: values below 1 restore the default.
     static void setSignInDelayForTest(int delayMs);
     static int signInDelayMs();
+    // True while the class's sign-in waits for its delay to pass.
+    bool signInPending() const;
 
     static Controller *getInstance();
     // Disconnects from the wrapper first, frees the maps still on their way,

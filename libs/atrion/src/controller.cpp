@@ -57,6 +57,11 @@ int Controller::signInDelayMs()
     return g_signInDelayMs;
 }
 
+bool Controller::signInPending() const
+{
+    return m_replies && m_replies->signInPending();
+}
+
 Controller *Controller::getInstance()
 {
     if (!m_sController)

@@ -109,7 +109,7 @@ quintptr Controller::getCurrentWId(const QString &userId) const
         return 0;
     switch (m_classManager->getLiveMode()) {
     case LiveModeThreeSplitStrip:
-        return m_threeSplitScreenWidget ? m_threeSplitScreenWidget->getCurrentWId(userId) : 0;
+        return m_threeSplitScreenWidget ? reinterpret_cast<quintptr>(m_threeSplitScreenWidget->getCurrentWId(userId)) : 0;
     case LiveModeWholeBody:
         return m_wholeBodyScreenWidget ? m_wholeBodyScreenWidget->getCurrentWId(userId) : 0;
     default:

@@ -17,6 +17,9 @@
 #include "controller.h"
 #include "cseatlink.h"
 #include "interactionmanager.h"
+#include "interactionwidget.h"
+#include "videointeractionlayout.h"
+#include "videolinkwheatwidget.h"
 #include "rtcinfomanager.h"
 #include "signalcommand.h"
 #include "studentprofile.h"
@@ -170,6 +173,14 @@ public:
         return QTest::qWaitFor([&] { return server->requestCount(FrameTest::kActionPath) == count; }, 10000);
     }
 
+    // The queued events run and every data point started has been answered:
+    // what the service heard of them is all it will hear.
+    static bool settleDataPoints()
+    {
+        QCoreApplication::sendPostedEvents();
+        return QTest::qWaitFor([] { return DataPointReport::underWay() == 0; }, 10000);
+    }
+
     std::unique_ptr<ClassroomFixture> fixture;
     std::unique_ptr<TestHttpServer> server;
     bool listening = false;
@@ -289,9 +300,9 @@ public:
     static InteractionManager *interaction() { return rtc()->getInteractionManager(); }
     QString url(const char *path) const { return frame->server->url(QString::fromLatin1(path)).toString(); }
 
-    // The classroom window of the layout, shown; what it recorded and the
-    // engines' journals start empty.
-    atrion::StandInClassroom *openClassroom(LiveMode mode)
+    // The classroom window of the layout, shown; what it was asked, the
+    // boxes, the engines' journals and the requests start empty.
+    ClassroomWindow *openClassroom(LiveMode mode)
     {
         ClassManager::getInstance()->setLiveMode(mode);
         if (mode == LiveModeWholeBody)
@@ -299,8 +310,13 @@ public:
         else
             controller()->showThreeSplitWidget(QStringLiteral("about:blank"), mode, QString(), QString());
         settle();
-        atrion::StandInClassroom *window = classroom();
-        window->clearCalls();
+        ClassroomWindow *window = classroom();
+        if (atrion::StandInClassroom *standIn = wholeBody())
+            standIn->clearCalls();
+        if (atrion::ThreeSplitScreenWidget *threeSplit = controller()->getThreeSplitScreenWidget())
+            threeSplit->setOperationTraceForTest([this](const QString &operation) { m_operations << operation; });
+        m_operations.clear();
+        frame->fixture->boxes.clear();
         clearJournals();
         frame->server->clearRequests();
         toasts->clear();
@@ -308,8 +324,8 @@ public:
         return window;
     }
 
-    // The class's stand-in of the current layout; null before it was made.
-    static atrion::StandInClassroom *classroom()
+    // The class's window of the current layout; null before it was made.
+    static ClassroomWindow *classroom()
     {
         if (ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody)
             return controller()->getWholeBodyScreenWidget();
@@ -317,8 +333,62 @@ public:
     }
     static QWidget *classroomWidget()
     {
-        atrion::StandInClassroom *window = classroom();
+        ClassroomWindow *window = classroom();
         return window ? window->classroomWidget() : nullptr;
+    }
+    // The whole-body stand-in, while the class is of that layout.
+    static atrion::StandInClassroom *wholeBody()
+    {
+        return ClassManager::getInstance()->getLiveMode() == LiveModeWholeBody ? controller()->getWholeBodyScreenWidget()
+                                                                                : nullptr;
+    }
+    static atrion::ThreeSplitScreenWidget *threeSplit() { return controller()->getThreeSplitScreenWidget(); }
+
+    // What the class's window did since it opened: the stand-in's record
+    // ("showInteractiveInvitedDialog 0 1 10"), or the operations the
+    // three-split window's parts took, as the kit names them ("showHangupWidget",
+    // "InteractionWidget::addWidget").
+    QStringList operations() const
+    {
+        if (atrion::StandInClassroom *standIn = wholeBody())
+            return standIn->calls();
+        return m_operations;
+    }
+    void clearOperations()
+    {
+        if (atrion::StandInClassroom *standIn = wholeBody())
+            standIn->clearCalls();
+        m_operations.clear();
+    }
+
+    // The keys of the class's link-mic cells in the layout's order: the
+    // stand-in's row, the three-split window's panel (layout 4) or tiles (5).
+    static QStringList cellKeys()
+    {
+        if (atrion::StandInClassroom *standIn = wholeBody())
+            return standIn->cellKeys();
+        atrion::ThreeSplitScreenWidget *window = threeSplit();
+        if (!window)
+            return {};
+        if (ClassManager::getInstance()->getLiveMode() == LiveModeThreeSplitInteraction)
+            return window->getVideoInteractionLayout()->uids();
+        QStringList keys;
+        // The panel's cells, in the order it made them.
+        for (QObject *child : window->getInteractionWidget()->children()) {
+            auto *cell = qobject_cast<VideoLinkWheatWidget *>(child);
+            if (cell && !child->objectName().isEmpty() && window->getInteractionWidget()->getCurrentWidget(child->objectName()))
+                keys << child->objectName();
+        }
+        return keys;
+    }
+
+    // The question cards shown since the window opened, by class.
+    QStringList cardsShown() const
+    {
+        QStringList cards;
+        for (const ShownBox &box : frame->fixture->boxes.shown())
+            cards << box.className;
+        return cards;
     }
 
     // An event map as the wrapper makes it, straight into the frame's dispatch.
@@ -417,4 +487,7 @@ public:
     std::unique_ptr<QSignalSpy> toasts;
     std::unique_ptr<QSignalSpy> finished;
     bool ready = false;
+
+private:
+    QStringList m_operations;
 };

@@ -5,6 +5,7 @@
 // its close and refused while another plays, the camera swap as a table, the
 // operations forwarded by live mode, and freeing the controller.
 
+#include "answeredrequests.h"
 #include "frametestsupport.h"
 #include "playbacktestsupport.h"
 
@@ -24,6 +25,9 @@
 #include "rtcuser.h"
 #include "studymanager.h"
 #include "testmedia.h"
+#include "screenshotbtn.h"
+#include "threesplitscreentitlewidget.h"
+#include "threesplitscreentoolbarwidget.h"
 #include "userdatautil.h"
 #include "videoenginemanager.h"
 #include "vlcplayer.h"
@@ -221,8 +225,9 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(frame.fixture->mainWindow->findChildren<atrion::ThreeSplitScreenWidget *>().size(), 1);
-    QCOMPARE(window->callsOf(QStringLiteral("showThreeSplitWidget")).size(), 1);
-    QCOMPARE(window->callsOf(QStringLiteral("setLessonName")), QStringList{QStringLiteral("setLessonName 第3讲")});
+    // The second class's window never opened over the first.
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank#1"));
+    QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("第3讲"));
     QCOMPARE(AppProperties::answerScene.get(), QStringLiteral("0"));
     QCOMPARE(FrameTest::reportingMode(controller), 0);
 
@@ -233,7 +238,9 @@ void TestController::threeSplitOpenedTwiceOpensOnce()
     QCOMPARE(signIn.query.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
     QVERIFY(frame.waitForActions(1));
     QCOMPARE(FrameTest::actions(*frame.server), QStringList{QStringLiteral("join_live_room")});
-    QTest::qWait(200);
+    // Nothing left to sign in later, and whatever went out answered.
+    QTRY_VERIFY(!controller->signInPending());
+    QVERIFY(AnsweredRequests::wait());
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
 
@@ -245,17 +252,19 @@ void TestController::threeSplitOpenedAgainReusesTheWindow()
     controller->showThreeSplitWidget(QStringLiteral("about:blank#first"), LiveModeThreeSplitStrip, QString(), QString());
     atrion::ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget();
     controller->hideThreeSplitWidget();
-    window->clearCalls();
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank"));
 
     AppProperties::lessonName.set(QStringLiteral("第2讲"));
+    // The partner courseware is not to be shown (view type not set): no view.
     controller->showThreeSplitWidget(QStringLiteral("about:blank#second"), LiveModeThreeSplitInteraction,
                                      QStringLiteral("https://tolvik.example/l"), QString());
     QCOMPARE(controller->getThreeSplitScreenWidget(), window);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->calls().filter(QStringLiteral("loadChatUrl")), QStringList{QStringLiteral("loadChatUrl about:blank#second")});
-    QCOMPARE(window->callsOf(QStringLiteral("setLessonName")), QStringList{QStringLiteral("setLessonName 第2讲")});
-    QVERIFY(window->calls().contains(
-        QStringLiteral("showThreeSplitWidget about:blank#second 5 https://tolvik.example/l ")));
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank#second"));
+    QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("第2讲"));
+    // Shown for layout 5: no screenshot button.
+    QVERIFY(window->screenShotButton()->getBtn()->isHidden());
+    QVERIFY(!window->coursewareView());
     // The first class closed within the delay: only the second signs in.
     QTRY_COMPARE(frame.server->requestCount(FrameTest::kSignInPath), 1);
 }
@@ -273,8 +282,10 @@ void TestController::hideLeavesTheClass()
     controller->hideThreeSplitWidget();
     QVERIFY(!window->isVisible());
     QVERIFY(!controller->getInClassroom());
-    QCOMPARE(window->calls().mid(window->calls().size() - 2),
-             (QStringList{QStringLiteral("hideWidgets"), QStringLiteral("loadChatUrl about:blank")}));
+    // Its bars hidden and its chat page blanked.
+    QVERIFY(window->titleBar()->isHidden());
+    QVERIFY(window->toolBar()->isHidden());
+    QCOMPARE(window->chatUrl(), QStringLiteral("about:blank"));
     // The leave request: its join id encoded, its reply only logged.
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
     const RecordedRequest leave = frame.server->lastRequest(FrameTest::kLeavePath);
@@ -299,7 +310,9 @@ void TestController::hideWithinTheDelaySignsInNowhere()
     Controller *controller = frame.controller();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     controller->hideThreeSplitWidget();
-    QTest::qWait(500);
+    // The closed class's sign-in no longer waits to go out, and whatever went out was answered.
+    QTRY_VERIFY(!controller->signInPending());
+    QVERIFY(AnsweredRequests::wait());
     Controller::setSignInDelayForTest(50);
     QCOMPARE(frame.server->requestCount(FrameTest::kSignInPath), 0);
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
@@ -339,9 +352,8 @@ void TestController::closeButtonLeavesTheClass()
     Controller *controller = frame.controller();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
     atrion::ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget();
-    window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
+    window->titleBar()->pushButtonClose->click();
     QVERIFY(!window->isVisible());
-    QVERIFY(window->calls().contains(QStringLiteral("leaveLive")));
     QCOMPARE(frame.server->requestCount(FrameTest::kLeavePath), 1);
     QVERIFY(frame.fixture->mainWindow->isVisible());
 }
@@ -490,7 +502,7 @@ void TestController::playbackRefusedWhileThePlayerIsOpen()
     QCOMPARE(loadingDialogsShown(), 0);
     QCOMPARE(FrameTest::reportingMode(controller), 1);
     QVERIFY(frame.waitForActions(1));
-    QTest::qWait(100);
+    QVERIFY(FrameFixture::settleDataPoints());
     QCOMPARE(frame.server->requestCount(FrameTest::kActionPath), 1);
 }
 
@@ -603,17 +615,25 @@ void TestController::forwardingByLiveMode_data()
     QTest::addColumn<LiveMode>("mode");
     QTest::addColumn<bool>("threeSplitMade");
     QTest::addColumn<bool>("wholeBodyMade");
+    QTest::addColumn<QString>("threeSplitChat");
     QTest::addColumn<QStringList>("threeSplitCalls");
     QTest::addColumn<QStringList>("wholeBodyCalls");
 
+    const QString forwarded = QStringLiteral("about:blank#forwarded");
+    const QString blank = QStringLiteral("about:blank");
     const QString load = QStringLiteral("loadChatUrl about:blank#forwarded");
     const QString remove = QStringLiteral("removeAllCells");
-    QTest::newRow("4, both windows") << LiveModeThreeSplitStrip << true << true << QStringList{load, remove} << QStringList();
-    QTest::newRow("5, both windows") << LiveModeThreeSplitInteraction << true << true << QStringList{remove} << QStringList();
-    QTest::newRow("6, both windows") << LiveModeWholeBody << true << true << QStringList() << QStringList{load, remove};
-    QTest::newRow("4, no three-split window") << LiveModeThreeSplitStrip << false << true << QStringList() << QStringList();
-    QTest::newRow("6, no whole-body window") << LiveModeWholeBody << true << false << QStringList() << QStringList();
-    QTest::newRow("none") << LiveModeNone << true << true << QStringList() << QStringList();
+    QTest::newRow("4, both windows") << LiveModeThreeSplitStrip << true << true << forwarded
+                                     << QStringList{"InteractionWidget::clear"} << QStringList();
+    QTest::newRow("5, both windows") << LiveModeThreeSplitInteraction << true << true << blank
+                                     << QStringList{"VideoInteractionLayout::removeAll"} << QStringList();
+    QTest::newRow("6, both windows") << LiveModeWholeBody << true << true << blank << QStringList()
+                                     << QStringList{load, remove};
+    QTest::newRow("4, no three-split window") << LiveModeThreeSplitStrip << false << true << QString() << QStringList()
+                                              << QStringList();
+    QTest::newRow("6, no whole-body window") << LiveModeWholeBody << true << false << blank << QStringList()
+                                             << QStringList();
+    QTest::newRow("none") << LiveModeNone << true << true << blank << QStringList() << QStringList();
 }
 
 void TestController::forwardingByLiveMode()
@@ -621,15 +641,18 @@ void TestController::forwardingByLiveMode()
     QFETCH(LiveMode, mode);
     QFETCH(bool, threeSplitMade);
     QFETCH(bool, wholeBodyMade);
+    QFETCH(QString, threeSplitChat);
     QFETCH(QStringList, threeSplitCalls);
     QFETCH(QStringList, wholeBodyCalls);
 
     FrameFixture frame;
     Controller *controller = frame.controller();
+    QStringList threeSplitOperations;
     if (threeSplitMade) {
         controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
         controller->hideThreeSplitWidget();
-        controller->getThreeSplitScreenWidget()->clearCalls();
+        controller->getThreeSplitScreenWidget()->setOperationTraceForTest(
+            [&](const QString &operation) { threeSplitOperations << operation; });
     }
     if (wholeBodyMade) {
         controller->showWholeBodyScreenWidget();
@@ -641,8 +664,10 @@ void TestController::forwardingByLiveMode()
     controller->loadChatUrl(QStringLiteral("about:blank#forwarded"));
     controller->removeAllVideoWidget();
     QCOMPARE(controller->getCurrentWId(QStringLiteral("5005")), quintptr(0));
-    if (atrion::ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget())
-        QCOMPARE(window->calls(), threeSplitCalls);
+    if (atrion::ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget()) {
+        QCOMPARE(window->chatUrl(), threeSplitChat);
+        QCOMPARE(threeSplitOperations, threeSplitCalls);
+    }
     if (atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget())
         QCOMPARE(window->calls(), wholeBodyCalls);
 
@@ -654,9 +679,10 @@ void TestController::forwardingByLiveMode()
     controller->setPptWidgetUpdateEnable(false);
     controller->hideTitleWidget();
     if (atrion::ThreeSplitScreenWidget *window = controller->getThreeSplitScreenWidget()) {
-        QCOMPARE(window->calls().mid(threeSplitCalls.size()),
-                 (QStringList{QStringLiteral("setLessonName x"), QStringLiteral("changePptVideoBackground 1"),
-                              QStringLiteral("setPptWidgetUpdateEnable 0"), QStringLiteral("hideWidgets")}));
+        QCOMPARE(window->titleBar()->labelLessonName->text(), QStringLiteral("x"));
+        QVERIFY(window->getWidgetPptVideo()->styleSheet().contains(QLatin1String("images/pptVideoBackground.png")));
+        QVERIFY(!window->getWidgetPptVideo()->updatesEnabled());
+        QVERIFY(window->titleBar()->isHidden());
     }
     if (atrion::WholeBodyScreenWidget *window = controller->getWholeBodyScreenWidget()) {
         QCOMPARE(window->calls().mid(wholeBodyCalls.size()),

@@ -5,6 +5,7 @@
 // the four commands; and a video the play check refuses.
 
 #include "frametestsupport.h"
+#include "systemmonitoringwidget.h"
 #include "playbacktestsupport.h"
 
 #include "atrion/devicedetectionwidget.h"
@@ -206,16 +207,23 @@ void TestCourseEntry::switchLine()
     RtcManager *rtc = RtcManager::getInstance();
     if (window) {
         controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
-        controller->getThreeSplitScreenWidget()->clearCalls();
+        // A user in the column of link cells, the monitor showing.
+        controller->getThreeSplitScreenWidget()->addVideoWidget(PeopleTypeOther, 7, QStringLiteral("u7"),
+                                                                QStringLiteral("七"), QString());
+        controller->getThreeSplitScreenWidget()->systemMonitor()->show();
     }
     // From the other vendor, so a switch shows.
     const RtcManufacturer before = vendor == int(RtcManufacturerAgora) ? RtcManufacturerTencent : RtcManufacturerAgora;
     rtc->setRtcManufacturer(before == RtcManufacturerAgora ? QStringLiteral("agora") : QStringLiteral("tencent"));
 
     QVERIFY(dispatch(QStringLiteral("SWITCH_LINE"), jsonBytes));
-    if (window)
-        QCOMPARE(controller->getThreeSplitScreenWidget()->calls(), QStringList{QStringLiteral("reInitUI")});
-    else
+    if (window) {
+        // The window made ready for the other line: cells freed, monitor hidden.
+        atrion::ThreeSplitScreenWidget *threeSplit = controller->getThreeSplitScreenWidget();
+        QVERIFY(!threeSplit->getCurrentWId(QStringLiteral("u7")));
+        QVERIFY(threeSplit->systemMonitor()->isHidden());
+        QVERIFY(threeSplit->isVisible());
+    } else
         QVERIFY(!controller->getThreeSplitScreenWidget());
     QCOMPARE(int(rtc->getRtcManufacturer()), vendor < 0 ? int(before) : vendor);
 }
@@ -382,7 +390,7 @@ void TestCourseEntry::videoOutsideTheDownloadFolderIsRefused()
             QVERIFY(!window->isVisible());
     }
     QVERIFY(!controller->getPacelogReport()->isReporting());
-    QTest::qWait(200);
+    QVERIFY(FrameFixture::settleDataPoints());
     QCOMPARE(frame.server->requestCount(kActionPath), 0);
     // The next lesson may open.
     if (type.contains(QLatin1String("WholeBody"))) {

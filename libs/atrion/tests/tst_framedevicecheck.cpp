@@ -6,6 +6,8 @@
 // device warning with a list left empty; the close button; the custom events.
 
 #include "frametestsupport.h"
+#include "qcefview.h"
+#include "threesplitscreentitlewidget.h"
 #include "devicetestsupport.h"
 
 #include "atrion/devicedetectionwidget.h"
@@ -159,13 +161,14 @@ void TestFrameDeviceCheck::volumesFromTheSettingsAndBack()
 void TestFrameDeviceCheck::enterOpensTheClassroomOfTheLayout_data()
 {
     QTest::addColumn<LiveMode>("mode");
-    QTest::addColumn<QString>("lecturer");
+    QTest::addColumn<QString>("lecturer");   // "%1" stands for the local service's address
     QTest::addColumn<QString>("counselor");
-    QTest::addColumn<QString>("opened"); // the stand-in's opening call, or nothing
-    QTest::newRow("strip (4)") << LiveModeThreeSplitStrip << "http://ppt/l?x=1" << "http://ppt/c?y=2"
-                               << "showThreeSplitWidget about:blank#chat 4 http://ppt/l?x=1&os=pc http://ppt/c?y=2&os=pc";
-    QTest::newRow("courseware tiles (5), no lecturer's") << LiveModeThreeSplitInteraction << "" << "http://ppt/c?y=2"
-                                                         << "showThreeSplitWidget about:blank#chat 5  http://ppt/c?y=2&os=pc";
+    // The whole-body stand-in's opening call; the three-split window's partner
+    // courseware page (layout 5, the counselor's room), "-" for a window without one.
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("strip (4)") << LiveModeThreeSplitStrip << "%1/l?x=1" << "%1/c?y=2" << "-";
+    QTest::newRow("courseware tiles (5), no lecturer's") << LiveModeThreeSplitInteraction << "" << "%1/c?y=2"
+                                                         << "/c?y=2&os=pc";
     QTest::newRow("whole body (6)") << LiveModeWholeBody << "" << "" << "showWholeBodyScreenWidget";
     QTest::newRow("no layout") << LiveModeNone << "" << "" << "";
 }
@@ -176,10 +179,19 @@ void TestFrameDeviceCheck::enterOpensTheClassroomOfTheLayout()
     QFETCH(QString, lecturer);
     QFETCH(QString, counselor);
     QFETCH(QString, opened);
+    QString service = m_class->frame->server->url(QStringLiteral("/")).toString();
+    service.chop(1);
+    for (const char *path : {"/l", "/c"})
+        m_class->frame->server->setReply(QLatin1String(path), scriptedReply(200, "<html>courseware</html>"));
     ClassManager *classes = ClassManager::getInstance();
     classes->setLiveMode(mode);
-    classes->setLecturerPptUrl(lecturer);
-    classes->setCounselorPptUrl(counselor);
+    classes->setLecturerPptUrl(lecturer.isEmpty() ? lecturer : lecturer.arg(service));
+    classes->setCounselorPptUrl(counselor.isEmpty() ? counselor : counselor.arg(service));
+    // Layout 5's class is run by the class manager, whose partner courseware shows.
+    if (mode == LiveModeThreeSplitInteraction) {
+        AppProperties::pushStreamStatus.set(QStringLiteral("sub_class_manager"));
+        classes->setCounselorSubsidiaryViewType(SubsidiaryViewShown);
+    }
     atrion::DeviceDetectionWidget *check = openCheck(Engine::Agora);
     FrameClass::clearJournals();
     check->enterButton()->click();
@@ -188,18 +200,25 @@ void TestFrameDeviceCheck::enterOpensTheClassroomOfTheLayout()
     QVERIFY(!FrameClass::controller()->getDetection());
     // The tests stop before the class opens.
     QVERIFY(!agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("stopPreview")).isEmpty());
-    atrion::StandInClassroom *window = FrameClass::classroom();
+    ClassroomWindow *window = FrameClass::classroom();
     if (opened.isEmpty()) {
         QVERIFY(!FrameClass::controller()->getThreeSplitScreenWidget());
         QVERIFY(!FrameClass::controller()->getWholeBodyScreenWidget());
     } else {
         QVERIFY(window);
-        QVERIFY(window->calls().contains(opened));
         QVERIFY(FrameClass::classroomWidget()->isVisible());
         QVERIFY(FrameClass::controller()->getInClassroom());
-        if (mode != LiveModeWholeBody) {
-            QVERIFY(window->calls().contains(QStringLiteral("changePptVideoBackground 1")));
-            QVERIFY(window->calls().contains(QStringLiteral("setLessonName 第1讲")));
+        if (mode == LiveModeWholeBody) {
+            QVERIFY(FrameClass::wholeBody()->calls().contains(opened));
+        } else {
+            atrion::ThreeSplitScreenWidget *threeSplit = FrameClass::threeSplit();
+            QCOMPARE(threeSplit->chatUrl(), QStringLiteral("about:blank#chat"));
+            QVERIFY(threeSplit->getWidgetPptVideo()->styleSheet().contains(QLatin1String("images/pptVideoBackground.png")));
+            QCOMPARE(threeSplit->titleBar()->labelLessonName->text(), QStringLiteral("第1讲"));
+            auto *courseware = qobject_cast<QCefView *>(threeSplit->coursewareView());
+            QCOMPARE(bool(courseware), opened != QLatin1String("-"));
+            if (courseware)
+                QTRY_COMPARE(courseware->currentUrl().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority), opened);
         }
     }
     // The room is entered whatever the layout.

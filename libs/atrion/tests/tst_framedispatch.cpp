@@ -209,14 +209,16 @@ void TestFrameDispatch::mapWithoutTypeOrNull()
 
 void TestFrameDispatch::kickOutIsTheOneForcedLogout()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     QVERIFY(FrameClass::classroomWidget()->isVisible());
     const int boxes = m_class->frame->fixture->boxes.count();
+    const int leftRooms = agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size();
     FrameClass::agora(QStringLiteral("kickOut"));
-    // The student is told once, the class leaves by its own road: the leave request and the quit point.
+    // The student is told once, the class leaves by its own road: the room
+    // left, the leave request and the quit point.
     QCOMPARE(m_class->frame->fixture->boxes.count(), boxes + 1);
     QVERIFY(m_class->frame->fixture->boxes.last().text.contains(QStringLiteral("其他设备登录")));
-    QVERIFY(window->calls().contains(QStringLiteral("leaveLive")));
+    QVERIFY(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size() > leftRooms);
     QVERIFY(!FrameClass::classroomWidget()->isVisible());
     QCOMPARE(m_class->frame->server->requestCount(FrameTest::kLeavePath), 1);
 }

@@ -11,9 +11,12 @@
 #include "frametestsupport.h"
 
 #include "datapointreport.h"
+#include "hangupwidget.h"
+#include "interactiveinviteddialog.h"
 #include "rtmsimulator.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -28,16 +31,53 @@ QVariantMap invitation(int videoType = 2, int timeout = 30)
             {"timeout", timeout}};
 }
 
-// What the layout's window did with the pop-ups and the own cell, in order.
-QStringList linkMicSteps(const atrion::StandInClassroom *window)
+// What the layout's window did with the pop-ups and the own cell, in order:
+// the stand-in's calls or the three-split window's operations (its panel's
+// or tiles' add is the own cell's where no other user was added meanwhile).
+QStringList linkMicSteps(const QStringList &operations)
 {
     QStringList steps;
-    for (const QString &call : window->calls()) {
-        if (call.startsWith(QLatin1String("addOwnCell")) || call.endsWith(QLatin1String("HandsUpWidget"))
-            || call.endsWith(QLatin1String("HangupWidget")))
-            steps << call.section(QLatin1Char(' '), 0, 0);
+    for (const QString &operation : operations) {
+        if (operation.startsWith(QLatin1String("addOwnCell"))
+            || operation == QLatin1String("InteractionWidget::addWidget")
+            || operation == QLatin1String("VideoInteractionLayout::addItem"))
+            steps << QStringLiteral("addOwnCell");
+        else if (operation.endsWith(QLatin1String("HandsUpWidget")) || operation.endsWith(QLatin1String("HangupWidget")))
+            steps << operation.section(QLatin1Char(' '), 0, 0);
     }
     return steps;
+}
+
+// The invitation the window shows: the stand-in's record, or the three-split
+// window's dialog in its speak mode, counting down from the seconds given.
+QStringList invitationsShown(const FrameClass &room, const QStringList &operations)
+{
+    if (FrameClass::wholeBody())
+        return operations.filter(QRegularExpression(QStringLiteral("^showInteractiveInvitedDialog")));
+    InteractiveInvitedDialog *dialog = FrameClass::threeSplit()->invitedDialog();
+    Q_UNUSED(room)
+    if (!dialog->isVisible())
+        return {};
+    const int seconds = dialog->property("count").toInt();
+    return {QStringLiteral("showInteractiveInvitedDialog %1 %2 %3")
+                .arg(int(dialog->speakMode()))
+                .arg(dialog->labelTitle->text() == QStringLiteral("视频互动邀请") ? 2 : 1)
+                .arg(seconds)};
+}
+
+// The button that accepts a single invitation, and the student's own hang-up.
+QAbstractButton *acceptButton()
+{
+    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
+        return standIn->classroomWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"));
+    return FrameClass::threeSplit()->invitedDialog()->pushButtonDone;
+}
+
+QAbstractButton *hangUpButton()
+{
+    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
+        return standIn->classroomWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonHangUp"));
+    return FrameClass::threeSplit()->hangUpWidget()->findChild<QPushButton *>(QStringLiteral("pushButtonMultipleHangUp"));
 }
 
 } // namespace
@@ -102,23 +142,22 @@ void TestFrameLinkMic::singleLinkFromInvitationToHangUp()
 {
     QFETCH(LiveMode, mode);
     QFETCH(QStringList, ownLinkOrder);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
 
     // The teacher invites: his peer is the one the replies go to.
     FrameClass::agora(QStringLiteral("singleLinkMicrophoneInvitation"), invitation());
-    QCOMPARE(window->callsOf(QStringLiteral("showInteractiveInvitedDialog")),
+    QCOMPARE(invitationsShown(*m_class, m_class->operations()),
              QStringList{QStringLiteral("showInteractiveInvitedDialog 0 2 10")});
     QCOMPARE(FrameClass::controller()->getSpeakType(), SpeakModeSingle);
 
     // The student accepts with the frame's command; its delivery is the one success.
-    QWidget *widget = FrameClass::classroomWidget();
-    auto *accept = widget->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"));
+    QAbstractButton *accept = acceptButton();
     QVERIFY(accept && accept->isVisible());
     accept->click();
     QTRY_COMPARE(m_handlers.count(QStringLiteral("singleConnectOneselfSucceed")), 1);
     FrameClass::settle();
-    QCOMPARE(linkMicSteps(window), ownLinkOrder);
-    QCOMPARE(window->cellKeys(), QStringList{FrameData::kOwnKey});
+    QCOMPARE(linkMicSteps(m_class->operations()), ownLinkOrder);
+    QCOMPARE(FrameClass::cellKeys(), QStringList{FrameData::kOwnKey});
     QCOMPARE(FrameClass::roles(), QStringList{QStringLiteral("broadcaster")});
     // Sent twice to the inviting teacher, tracked and then untracked: no second success.
     const QString acceptance =
@@ -133,15 +172,15 @@ void TestFrameLinkMic::singleLinkFromInvitationToHangUp()
     QCOMPARE(begin.queryItemValue(QStringLiteral("user_join_id"), QUrl::FullyDecoded), FrameTest::kJoinId);
 
     // The student hangs up himself: the engine's change to audience ends the link, once.
-    auto *hangUp = widget->findChild<QPushButton *>(QStringLiteral("pushButtonHangUp"));
+    QAbstractButton *hangUp = hangUpButton();
     QVERIFY(hangUp && hangUp->isVisible());
     // The engine reports the change to broadcaster first, from its own thread.
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 1);
     hangUp->click();
     QTRY_COMPARE(m_handlers.count(QStringLiteral("clientRoleChanged")), 2);
     FrameClass::settle();
-    QVERIFY(window->cellKeys().isEmpty());
-    QVERIFY(window->calls().contains(QStringLiteral("hideHangupWidget")));
+    QVERIFY(FrameClass::cellKeys().isEmpty());
+    QVERIFY(m_class->operations().contains(QStringLiteral("hideHangupWidget")));
     QCOMPARE(m_class->reports(), (QStringList{"/begin-single", "/end-single"}));
     QVERIFY(FrameClass::peerMessages().last().endsWith(SignalCommand::hangUp(StudentProfile::frame())));
     // The link's start and end as data points, each posted from a thread of its own.
@@ -169,10 +208,10 @@ void TestFrameLinkMic::multiLinkFromFloorToHangUp()
     QFETCH(LiveMode, mode);
     QFETCH(QStringList, ownLinkOrder);
     QFETCH(QStringList, reports);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
 
     FrameClass::agora(QStringLiteral("multipleLinkMicrophoneInvitation"), invitation(2, 25));
-    QCOMPARE(window->callsOf(QStringLiteral("showInteractiveInvitedDialog")),
+    QCOMPARE(invitationsShown(*m_class, m_class->operations()),
              QStringList{QStringLiteral("showInteractiveInvitedDialog 1 2 25")});
     QVERIFY(!AppProperties::talked.get());
 
@@ -181,33 +220,33 @@ void TestFrameLinkMic::multiLinkFromFloorToHangUp()
     FrameClass::rtc()->handsUp(SignalCommand::handUp(StudentProfile::frame(), MediaTypeAudioVideo,
                                                      SignalCommand::Form::WithoutImIds));
     QTRY_VERIFY(m_handlers.contains(QStringLiteral("multipleLinkHandsUpSucceed")));
-    QVERIFY(window->calls().contains(QStringLiteral("showCancleHandsUpWidget")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("showCancleHandsUpWidget")));
     QCOMPARE(m_class->toastTexts(), QStringList{QStringLiteral("等待老师选择中")});
 
     // Another student is chosen first: his cell, and a word for the waiting hand.
     FrameClass::agora(QStringLiteral("multipleLinkTeacherAgreeOther"), {{"uid", "6006"}, {"studentName", "Li"}});
-    QCOMPARE(window->cellKeys(), QStringList{QStringLiteral("6006")});
+    QCOMPARE(FrameClass::cellKeys(), QStringList{QStringLiteral("6006")});
     QCOMPARE(m_class->toastTexts().last(), QStringLiteral("别着急，下一个就是你啦"));
 
     // Then this student, in the layout's order.
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::agora(QStringLiteral("multipleLinkTeacherAgreeOnself"), {{"interactionId", "i-2"}});
-    QCOMPARE(linkMicSteps(window), ownLinkOrder);
-    QCOMPARE(window->cellKeys(), (QStringList{"6006", FrameData::kOwnKey}));
+    QCOMPARE(linkMicSteps(m_class->operations()), ownLinkOrder);
+    QCOMPARE(FrameClass::cellKeys(), (QStringList{"6006", FrameData::kOwnKey}));
     QCOMPARE(m_class->toastTexts().last(), QStringLiteral("好幸运，你被老师选中啦"));
     QCOMPARE(FrameClass::roles().last(), QStringLiteral("broadcaster"));
 
     // The teacher hangs him up: one end report, whichever layout.
     FrameClass::agora(QStringLiteral("multipleLinkTeacherHangupOneself"));
     FrameClass::settle();
-    QCOMPARE(window->cellKeys(), QStringList{QStringLiteral("6006")});
+    QCOMPARE(FrameClass::cellKeys(), QStringList{QStringLiteral("6006")});
     QCOMPARE(FrameClass::roles().last(), QStringLiteral("audience"));
     QCOMPARE(m_class->reports(), reports);
     const QUrlQuery end = m_class->frame->server->lastRequest(QStringLiteral("/end-multi")).query;
     QCOMPARE(end.queryItemValue(QStringLiteral("responderId"), QUrl::FullyDecoded), FrameData::kResponderId);
     // The other student's link ends: only his cell goes.
     FrameClass::agora(QStringLiteral("multipleLinkHangUp"), {{"uid", "6006"}});
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
 }
 
 void TestFrameLinkMic::teacherEndsEveryLink_data()
@@ -235,19 +274,19 @@ void TestFrameLinkMic::teacherEndsEveryLink()
     QFETCH(bool, ownHangUp);
     QFETCH(QStringList, toasts);
     QFETCH(bool, invitationHidden);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
     FrameClass::agora(speakMode == SpeakModeSingle ? QStringLiteral("singleLinkMicrophoneInvitation")
                                                    : QStringLiteral("multipleLinkMicrophoneInvitation"),
                       invitation());
     FrameClass::agora(QStringLiteral("singleTeacherConnectOther"), {{"uid", "6006"}, {"studentName", "Li"}});
     FrameClass::interaction()->setInitiativeHangup(ownHangUp);
     m_class->toasts->clear();
-    window->clearCalls();
+    m_class->clearOperations();
 
     FrameClass::agora(QStringLiteral("hangUpAll"));
     QCOMPARE(m_class->toastTexts(), toasts);
-    QVERIFY(window->cellKeys().isEmpty());
-    QCOMPARE(window->calls().contains(QStringLiteral("hideInteractiveInvitedDialog")), invitationHidden);
+    QVERIFY(FrameClass::cellKeys().isEmpty());
+    QCOMPARE(m_class->operations().contains(QStringLiteral("hideInteractiveInvitedDialog")), invitationHidden);
     QVERIFY(!FrameClass::interaction()->getInitiativeHangup());
     QCOMPARE(FrameClass::roles().last(), QStringLiteral("audience"));
 }
@@ -265,17 +304,17 @@ void TestFrameLinkMic::failedSendsAreToldOnly()
 {
     QFETCH(QString, type);
     QFETCH(QString, toast);
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::agora(type);
     QCOMPARE(m_class->toastTexts(), QStringList{toast});
     // No pop-up changes, no role.
-    QVERIFY(window->calls().isEmpty());
+    QVERIFY(m_class->operations().isEmpty());
     QVERIFY(FrameClass::roles().isEmpty());
 }
 
 void TestFrameLinkMic::roleChangeFinishesTheMoveToTheLecturer()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     // The lecture began while the student was still a broadcaster in the
     // assistant's room: the move waits for the engine's change to audience.
     FrameClass::rtc()->setTeacherType(TeacherTypeAssistant);
@@ -283,13 +322,13 @@ void TestFrameLinkMic::roleChangeFinishesTheMoveToTheLecturer()
     engine->setSwitchChannelType(SwitchChannelDeferred);
     FrameClass::agora(QStringLiteral("clientRoleChanged"), {{"newRole", 2}});
     FrameClass::settle();
-    QCOMPARE(window->callsOf(QStringLiteral("switchChannel")), QStringList{QStringLiteral("switchChannel 0")});
+    QCOMPARE(m_class->operations().filter(QStringLiteral("switchChannel")), QStringList{QStringLiteral("switchChannel")});
     QCOMPARE(FrameClass::rtc()->getTeacherType(), TeacherTypeTeacher);
     QCOMPARE(engine->getSwitchChannelType(), SwitchChannelNone);
     QCOMPARE(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("switchChannel")).size(), 1);
     // A later change to audience moves nothing.
     FrameClass::agora(QStringLiteral("clientRoleChanged"), {{"newRole", 2}});
-    QCOMPARE(window->callsOf(QStringLiteral("switchChannel")).size(), 1);
+    QCOMPARE(m_class->operations().filter(QStringLiteral("switchChannel")).size(), 1);
 }
 
 void TestFrameLinkMic::unknownSenderNeverReachesTheFrame()

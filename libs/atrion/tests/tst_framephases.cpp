@@ -8,11 +8,13 @@
 // CPU load with and without the settings dialog, and the lost connection.
 
 #include "frametestsupport.h"
+#include "systemmonitoringwidget.h"
 
 #include "atrion/setttingdialog.h"
 #include "classphasecontroller.h"
 #include "rtmsimulator.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -40,6 +42,20 @@ int agoraCalls(const char *method)
 } // namespace
 
 Q_DECLARE_METATYPE(LiveMode)
+
+namespace {
+
+// The class's window shows the class is over: the three-split window's
+// courseware background (the stand-in's record of it).
+bool showsClassOver(const FrameClass &room)
+{
+    if (FrameClass::wholeBody())
+        return room.operations().contains(QStringLiteral("changePptVideoBackground 2"));
+    return FrameClass::threeSplit()->getWidgetPptVideo()->styleSheet().contains(
+        QLatin1String("pptVideoBackgroundClassOver.png"));
+}
+
+} // namespace
 
 class TestFramePhases : public QObject
 {
@@ -90,33 +106,35 @@ void TestFramePhases::cleanup()
 
 void TestFramePhases::lectureBegunTwice()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::agora(QStringLiteral("userJoined"), {{"uid", 6006}});
-    window->clearCalls();
+    QCOMPARE(FrameClass::cellKeys(), QStringList{QStringLiteral("6006")});
+    m_class->clearOperations();
     FrameClass::agora(QStringLiteral("beginClass"));
     // Every link ends, the frame's hang-up goes to the teacher, the class is in the lecturer's room.
-    QVERIFY(window->calls().contains(QStringLiteral("removeAllCells")));
-    QVERIFY(window->calls().contains(QStringLiteral("switchChannel 0")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("InteractionWidget::clear")));
+    QVERIFY(FrameClass::cellKeys().isEmpty());
+    QVERIFY(m_class->operations().contains(QStringLiteral("switchChannel")));
     QCOMPARE(FrameClass::peerMessages(), QStringList{"31: " + SignalCommand::hangUp(StudentProfile::frame())});
     QCOMPARE(FrameClass::rtc()->getTeacherType(), TeacherTypeTeacher);
 
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::clearJournals();
     FrameClass::agora(QStringLiteral("metaData"), {{"jsonBytes", QByteArray(R"({"type":"SWITCH_CHANNEL"})")}});
-    QVERIFY(window->calls().isEmpty());
+    QVERIFY(m_class->operations().isEmpty());
     QVERIFY(FrameClass::peerMessages().isEmpty());
 }
 
 void TestFramePhases::lectureBegunWhileOnTheMicrophone()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::rtc()->setTeacherType(TeacherTypeAssistant);
     FrameClass::agora(QStringLiteral("singleLinkMicrophoneInvitation"),
                       {{"rtmUserid", FrameData::kTeacherPeer}, {"videoType", 2}, {"interactionId", "i-1"}});
     FrameClass::agora(QStringLiteral("singleLinkConnectOneselfSucceed"));
     CSeatlink *engine = FrameClass::rtc()->getStudentLive();
     QVERIFY(!engine->isAudience());
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("beginClass"));
@@ -125,10 +143,10 @@ void TestFramePhases::lectureBegunWhileOnTheMicrophone()
     QCOMPARE(FrameClass::roles().first(), QStringLiteral("audience"));
     QVERIFY(!FrameClass::roles().contains(QStringLiteral("broadcaster")));
     QCOMPARE(FrameClass::peerMessages().first(), "31: " + SignalCommand::hangUp(StudentProfile::frame()));
-    QVERIFY(window->calls().contains(QStringLiteral("switchChannel 0")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("switchChannel")));
     QCOMPARE(FrameClass::rtc()->getTeacherType(), TeacherTypeTeacher);
     QCOMPARE(agoraCalls("switchChannel"), 1);
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
 }
 
 void TestFramePhases::lecturerLeaves_data()
@@ -153,10 +171,10 @@ void TestFramePhases::lecturerLeaves()
     QFETCH(bool, classOver);
     AppProperties::lessonCategory.set(category);
     m_class->frame->server->setJsonReply(QStringLiteral("/room-status"), roomStatus(rpbd));
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
     FrameClass::agora(QStringLiteral("beginClass"));
     FrameClass::agora(QStringLiteral("userJoined"), {{"uid", 6006}});
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
@@ -166,7 +184,7 @@ void TestFramePhases::lecturerLeaves()
     QCOMPARE(m_class->frame->server->lastRequest(QStringLiteral("/room-status")).query.queryItemValue("lesson_id"),
              QStringLiteral("42"));
     if (!classOver) {
-        QVERIFY(window->calls().isEmpty());
+        QVERIFY(m_class->operations().isEmpty());
         QCOMPARE(agoraCalls("leaveChannel"), 0);
         QCOMPARE(m_class->frame->server->requestCount(QStringLiteral("/can-assessment")), 0);
         return;
@@ -174,10 +192,10 @@ void TestFramePhases::lecturerLeaves()
     // Over: the assessment offer, every link ended, the room left; the
     // three-split window shows the class is over.
     QTRY_COMPARE(m_class->frame->server->requestCount(QStringLiteral("/can-assessment")), 1);
-    QCOMPARE(window->calls().contains(QStringLiteral("changePptVideoBackground 2")), mode != LiveModeWholeBody);
+    QCOMPARE(showsClassOver(*m_class), mode != LiveModeWholeBody);
     QCOMPARE(m_class->frame->server->lastRequest(QStringLiteral("/can-assessment")).query.queryItemValue("csid"),
              QStringLiteral("42"));
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
     QCOMPARE(agoraCalls("leaveChannel"), 1);
     QVERIFY(FrameClass::peerMessages().contains("31: " + SignalCommand::hangUp(StudentProfile::frame())));
     // Once per class: the room is not left again, so no second offer went with it.
@@ -209,16 +227,16 @@ void TestFramePhases::handOver()
     if (retried)
         server.queueReply(QStringLiteral("/class-status"), {200, {}, classStatus("teacher")});
     server.setJsonReply(QStringLiteral("/class-status"), classStatus("sub_class_manager"));
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::agora(QStringLiteral("beginClass"));
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kTeacherUid}});
     // The first answer, or the retry's after the shortened interval.
     QVERIFY(m_class->replyHandled(classStatus("sub_class_manager")));
     QCOMPARE(server.requestCount(QStringLiteral("/class-status")), retried ? 2 : 1);
-    QVERIFY(window->calls().contains(QStringLiteral("switchChannel 1")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("switchChannel")));
     QCOMPARE(FrameClass::rtc()->getTeacherType(), TeacherTypeAssistant);
     QCOMPARE(agoraCalls("switchChannel"), 1);
     QTimer *retry = FrameClass::phaseTimer("classStatusRetryTimer");
@@ -280,16 +298,16 @@ void TestFramePhases::counselorLeavesAfterClass()
     AppProperties::lessonCategory.set(QStringLiteral("head_teacher"));
     TestHttpServer &server = *m_class->frame->server;
     server.setJsonReply(QStringLiteral("/class-status"), status);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
     FrameClass::agora(QStringLiteral("beginClass"));
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::clearJournals();
 
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", FrameData::kAssistantUid}});
     QVERIFY(m_class->replyHandled(status));
     QCOMPARE(server.requestCount(QStringLiteral("/class-status")), 1);
     FrameClass::settle();
-    QCOMPARE(window->calls().contains(QStringLiteral("changePptVideoBackground 2")), classOver);
+    QCOMPARE(showsClassOver(*m_class), classOver);
     QTRY_COMPARE(server.requestCount(QStringLiteral("/can-assessment")), classOver ? 1 : 0);
     QCOMPARE(agoraCalls("leaveChannel"), classOver ? 1 : 0);
 }
@@ -317,44 +335,55 @@ void TestFramePhases::networkGrades()
     QFETCH(int, rx);
     QFETCH(int, combined);
     QFETCH(bool, toast);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
     FrameClass::controller()->showSettingDialog();
     atrion::SetttingDialog *dialog = FrameClass::controller()->getSettingDialog();
     dialog->show();
     dialog->clearCalls();
 
     FrameClass::agora(QStringLiteral("networkQuality"), {{"txQuality", tx}, {"rxQuality", rx}});
-    QCOMPARE(window->callsOf(QStringLiteral("setNetworkQuality")).size(), 1);
-    QVERIFY(window->callsOf(QStringLiteral("setNetworkQuality")).first().startsWith(QStringLiteral("setNetworkQuality %1 %2").arg(tx).arg(rx)));
-    QCOMPARE(window->calls().contains(QStringLiteral("showRTCNetworkToast")), toast);
+    const QStringList operations = m_class->operations();
+    QCOMPARE(operations.filter(QRegularExpression(QStringLiteral("^setNetworkQuality"))).size(), 1);
+    if (atrion::StandInClassroom *standIn = FrameClass::wholeBody())
+        QVERIFY(standIn->callsOf(QStringLiteral("setNetworkQuality"))
+                    .first()
+                    .startsWith(QStringLiteral("setNetworkQuality %1 %2").arg(tx).arg(rx)));
+    else
+        QCOMPARE(FrameClass::threeSplit()->systemMonitor()->networkQuality(), combined);
+    QCOMPARE(operations.contains(QStringLiteral("showRTCNetworkToast")), toast);
+    // The toast itself, once for this showing of the window.
+    QCOMPARE(m_class->toastTexts().contains(QStringLiteral("音视频网络不佳")), toast);
     QCOMPARE(dialog->callsOf(QStringLiteral("setNetworkQuality")), QStringList{QStringLiteral("setNetworkQuality %1").arg(combined)});
     dialog->hide();
 }
 
 void TestFramePhases::cpuLoad()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::agora(QStringLiteral("cpuOccupy"), {{"cpuOccupy", 37}});
-    QCOMPARE(window->callsOf(QStringLiteral("setCpuOccupy")), QStringList{QStringLiteral("setCpuOccupy 37")});
+    QCOMPARE(m_class->operations(), QStringList{QStringLiteral("setCpuOccupy")});
+    QCOMPARE(FrameClass::threeSplit()->systemMonitor()->cpuText(), QStringLiteral("37%"));
     // While the settings dialog shows, it alone is told (and shows nothing).
     FrameClass::controller()->showSettingDialog();
     atrion::SetttingDialog *dialog = FrameClass::controller()->getSettingDialog();
     dialog->show();
     dialog->clearCalls();
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::agora(QStringLiteral("cpuOccupy"), {{"cpuOccupy", 55}});
-    QVERIFY(window->calls().isEmpty());
+    QVERIFY(m_class->operations().isEmpty());
+    QCOMPARE(FrameClass::threeSplit()->systemMonitor()->cpuText(), QStringLiteral("37%"));
     QCOMPARE(dialog->callsOf(QStringLiteral("setCpuOccupy")), QStringList{QStringLiteral("setCpuOccupy 55")});
     dialog->hide();
 }
 
 void TestFramePhases::connectionLost()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    ClassroomWindow *window = m_class->openClassroom(LiveModeThreeSplitStrip);
     window->teacherVideoArea()->setUpdatesEnabled(false);
     window->coursewareVideoArea()->setUpdatesEnabled(false);
     FrameClass::agora(QStringLiteral("networkDisconnected"));
-    QVERIFY(window->calls().contains(QStringLiteral("paintVideoAreas")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("setCameraWidgetUpdateEnable")));
+    QVERIFY(m_class->operations().contains(QStringLiteral("setPptWidgetUpdateEnable")));
     QVERIFY(window->teacherVideoArea()->updatesEnabled());
     QVERIFY(window->coursewareVideoArea()->updatesEnabled());
 }

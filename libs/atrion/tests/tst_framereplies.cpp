@@ -13,6 +13,7 @@
 #include "goldawardwidget.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -164,19 +165,23 @@ void TestFrameReplies::replyBodies()
     QFETCH(QStringList, toasts);
     QFETCH(QString, shown);
     QFETCH(bool, haveRedPacket);
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     QWidget *classWindow = FrameClass::classroomWidget();
+    QSignalSpy chat(FrameClass::threeSplit(), &ThreeSplitClassroom::sigChatEvent);
 
     deliver(slot, reply);
     QCOMPARE(awardsShown(classWindow, m_class->frame->fixture->mainWindow.get()), awarded);
     QCOMPARE(m_class->toastTexts(), toasts);
     QCOMPARE(FrameClass::controller()->getIsHaveRedPacket(), haveRedPacket);
-    const bool prize = !window->callsOf(QStringLiteral("viewInteractMsg")).isEmpty();
+    const bool prize = m_class->operations().contains(QStringLiteral("showLinkMicPrize"));
     QCOMPARE(prize, shown == QLatin1String("prize"));
     // The prize's sound through the audience engine, once.
     QCOMPARE(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("startAudioMixing")).size(), prize ? 1 : 0);
     if (prize) {
-        QVERIFY(window->callsOf(QStringLiteral("viewInteractMsg")).first().contains(QStringLiteral("\"coinNum\" : 2")));
+        // The prize's text reaches the chat page as it is.
+        QCOMPARE(chat.size(), 1);
+        QVERIFY(chat.first().at(1).value<QCefEvent>().stringProperty(QStringLiteral("body")).contains(
+            QStringLiteral("\"coinNum\" : 2")));
         const auto mixing = agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("startAudioMixing")).first();
         QVERIFY(mixing.args.value("filePath").toString().endsWith(QStringLiteral("/resources/musics/gold.wav")));
         QCOMPARE(mixing.args.value("cycle").toInt(), 1);
@@ -219,10 +224,11 @@ void TestFrameReplies::loginTakenOverElsewhere()
 {
     QFETCH(QByteArray, reply);
     QFETCH(bool, forcedOut);
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     const int boxes = m_class->frame->fixture->boxes.count();
     FrameClass::controller()->onLoginStatus(&reply);
-    QCOMPARE(window->calls().contains(QStringLiteral("leaveLive")), forcedOut);
+    // Forced out, the class leaves by its own road: the room too.
+    QCOMPARE(agora::sim::AgoraSimulator::instance()->calls(QStringLiteral("leaveChannel")).size() > 0, forcedOut);
     QCOMPARE(FrameClass::classroomWidget()->isVisible(), !forcedOut);
     QCOMPARE(m_class->frame->fixture->boxes.count(), boxes + (forcedOut ? 1 : 0));
     QCOMPARE(m_class->frame->server->requestCount(FrameTest::kLeavePath), forcedOut ? 1 : 0);
@@ -241,16 +247,26 @@ void TestFrameReplies::questions_data()
     QTest::addColumn<bool>("playback"); // a recorded three-split lesson is the class's study type
     QTest::addColumn<QString>("liveCard");
     QTest::addColumn<QString>("playbackCard");
+    // The recorded lesson's and the whole-body stand-ins' records; the live
+    // three-split window shows the card of that class.
     const QMap<QString, QString> threeSplit{{"0", "showChoiceDialog A,B,C B 0"},
                                             {"1", "showChoiceDialog A,B,C B 1"},
                                             {"2", "showJudgeDialog B"},
                                             {"3", "showChoiceDialogPlus A,B,C B"},
                                             {"4", "showWhetherDialog B"},
                                             {"9", ""}};
+    const QMap<QString, QString> cards{{"0", "ChoiceQuestionDialog"},
+                                       {"1", "ChoiceQuestionDialog"},
+                                       {"2", "JudgeDialog"},
+                                       {"3", "ChoiceQuestionDialogPlus"},
+                                       {"4", "WhetherCardDialog"},
+                                       {"9", ""}};
     for (const QString &type : threeSplit.keys()) {
         for (LiveMode mode : {LiveModeThreeSplitStrip, LiveModeThreeSplitInteraction, LiveModeWholeBody}) {
             // The whole-body window has no yes/no card.
-            const QString live = mode == LiveModeWholeBody && type == QLatin1String("4") ? QString() : threeSplit.value(type);
+            const QString live = mode == LiveModeWholeBody
+                                     ? (type == QLatin1String("4") ? QString() : threeSplit.value(type))
+                                     : cards.value(type);
             for (bool playback : {false, true}) {
                 const QString onPlayback = playback && type != QLatin1String("4") ? threeSplit.value(type) : QString();
                 QTest::newRow(qPrintable(QStringLiteral("type %1, mode %2%3").arg(type).arg(int(mode)).arg(playback ? ", playback" : "")))
@@ -267,7 +283,10 @@ void TestFrameReplies::questions()
     QFETCH(bool, playback);
     QFETCH(QString, liveCard);
     QFETCH(QString, playbackCard);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    m_class->openClassroom(mode);
+    std::unique_ptr<QSignalSpy> chat;
+    if (mode != LiveModeWholeBody)
+        chat = std::make_unique<QSignalSpy>(FrameClass::threeSplit(), &ThreeSplitClassroom::sigChatEvent);
     auto *recorded = new atrion::ThreeSplitScreenPlaybackWidget(m_class->frame->fixture->mainWindow.get(), QString());
     FrameClass::controller()->setThreeSplitScreenPlaybackWidget(recorded);
     ClassManager::getInstance()->setStudyType(playback ? StudyThreeSplitPlayback : StudyThreeSplitLive);
@@ -280,8 +299,10 @@ void TestFrameReplies::questions()
     QVERIFY(!AppProperties::respondence.get());
     // The chat is closed in the three-split window while the question runs.
     if (mode != LiveModeWholeBody)
-        QCOMPARE(FrameClass::controller()->getThreeSplitScreenWidget()->callsOf(QStringLiteral("banned")).size(), 1);
-    const QStringList cards = window->calls().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")));
+        QCOMPARE(chatBans(*chat), QList<int>{0});
+    const QStringList cards = mode == LiveModeWholeBody
+                                  ? m_class->operations().filter(QRegularExpression(QStringLiteral("^show(Choice|Judge|Whether)")))
+                                  : m_class->cardsShown();
     QCOMPARE(cards, liveCard.isEmpty() ? QStringList() : QStringList{liveCard});
     const QStringList shownOnPlayback = recorded->calls().filter(QRegularExpression(QStringLiteral("^show")));
     QCOMPARE(shownOnPlayback, playbackCard.isEmpty() ? QStringList() : QStringList{playbackCard});
@@ -290,15 +311,17 @@ void TestFrameReplies::questions()
 
 void TestFrameReplies::repeatedQuestionChangesNothing()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("0"), QStringLiteral("p-7")));
     QTRY_VERIFY_WITH_TIMEOUT(FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("answer")), 10000);
     FrameClass::controller()->endAnswerProblem();
-    window->clearCalls();
+    m_class->clearOperations();
+    m_class->frame->fixture->boxes.clear();
     m_class->frame->server->clearRequests();
     // The stream repeats it: known before anything happens.
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), QStringLiteral("p-7")));
-    QVERIFY(window->calls().isEmpty());
+    QVERIFY(m_class->operations().isEmpty());
+    QVERIFY(m_class->cardsShown().isEmpty());
     QVERIFY(!AppProperties::PROBLEM_START.get());
     QCOMPARE(AppProperties::problemType.get(), QStringLiteral("0"));
     // Every data point started has been posted: none was this question's.
@@ -306,36 +329,39 @@ void TestFrameReplies::repeatedQuestionChangesNothing()
     QVERIFY(!FrameTest::actions(*m_class->frame->server).contains(QStringLiteral("answer")));
     // A new question opens again.
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("2"), QStringLiteral("p-8")));
-    QCOMPARE(window->callsOf(QStringLiteral("showJudgeDialog")).size(), 1);
+    QCOMPARE(m_class->operations().filter(QStringLiteral("showJudgeDialog")).size(), 1);
+    QCOMPARE(m_class->cardsShown(), QStringList{QStringLiteral("JudgeDialog")});
 }
 
 void TestFrameReplies::questionEndedTwice()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     FrameClass::controller()->startAnswerProblem(question(QStringLiteral("0")));
-    window->clearCalls();
+    m_class->clearOperations();
+    QSignalSpy chat(FrameClass::threeSplit(), &ThreeSplitClassroom::sigChatEvent);
     FrameClass::controller()->endAnswerProblem();
-    QCOMPARE(window->callsOf(QStringLiteral("showStopAnswerDialog")).size(), 1);
-    QCOMPARE(window->callsOf(QStringLiteral("removeBanned")).size(), 1);
+    QCOMPARE(m_class->operations().filter(QStringLiteral("showStopAnswerDialog")).size(), 1);
+    QCOMPARE(chatBans(chat), QList<int>{1});
     QVERIFY(!AppProperties::PROBLEM_START.get());
     // The second only lifts the ban.
     FrameClass::controller()->endAnswerProblem();
-    QCOMPARE(window->callsOf(QStringLiteral("showStopAnswerDialog")).size(), 1);
-    QCOMPARE(window->callsOf(QStringLiteral("removeBanned")).size(), 2);
+    QCOMPARE(m_class->operations().filter(QStringLiteral("showStopAnswerDialog")).size(), 1);
+    QCOMPARE(chatBans(chat), (QList<int>{1, 1}));
 }
 
 void TestFrameReplies::popupsOnTheClassWindow()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeWholeBody);
+    m_class->openClassroom(LiveModeWholeBody);
     FrameClass::controller()->showPraiseWidget();
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("老师发红包啦"));
     FrameClass::controller()->showRedPacketRainWidget(8);
-    QCOMPARE(window->calls(), (QStringList{"showPraiseWidget", "showRedEnvelopeWidget 10", "showRedEnvelopeRainWidget 8"}));
+    QCOMPARE(m_class->operations(),
+             (QStringList{"showPraiseWidget", "showRedEnvelopeWidget 10", "showRedEnvelopeRainWidget 8"}));
     // Envelopes only while the class shows.
     FrameClass::classroomWidget()->hide();
-    window->clearCalls();
+    m_class->clearOperations();
     FrameClass::controller()->showRedPacketWidget(10, QStringLiteral("x"));
-    QVERIFY(window->calls().isEmpty());
+    QVERIFY(m_class->operations().isEmpty());
 }
 
 QTEST_MAIN(TestFrameReplies)

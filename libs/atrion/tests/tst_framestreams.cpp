@@ -31,11 +31,11 @@ int uidOf(Kind kind)
     return 0;
 }
 
-// The stand-in's areas and cells by name: "teacher", "courseware", "cell",
+// The window's areas and cells by name: "teacher", "courseware", "cell",
 // "none" for no window.
 QString nameOf(qlonglong view)
 {
-    atrion::StandInClassroom *window = FrameClass::classroom();
+    ClassroomWindow *window = FrameClass::classroom();
     if (view == 0)
         return QStringLiteral("none");
     if (QWidget *area = window->teacherVideoArea(); area && qlonglong(area->winId()) == view)
@@ -60,7 +60,7 @@ QStringList renders()
 
 QWidget *placeOf(const QString &name)
 {
-    atrion::StandInClassroom *window = FrameClass::classroom();
+    ClassroomWindow *window = FrameClass::classroom();
     if (name == QLatin1String("teacher"))
         return window->teacherVideoArea();
     if (name == QLatin1String("courseware"))
@@ -163,7 +163,7 @@ void TestFrameStreams::streamsByKindModeAndState()
     QFETCH(QString, place);
     QFETCH(bool, painting);
 
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    ClassroomWindow *window = m_class->openClassroom(mode);
     FrameClass::rtc()->getCurrentRtcUserInfo()->setHostUserId(FrameData::kTeacherUid);
     // The student's link cell is there.
     FrameClass::agora(QStringLiteral("userJoined"), {{"uid", kStudent}});
@@ -206,24 +206,24 @@ void TestFrameStreams::joinThenLeaveLeavesNoCell_data()
 void TestFrameStreams::joinThenLeaveLeavesNoCell()
 {
     QFETCH(LiveMode, mode);
-    atrion::StandInClassroom *window = m_class->openClassroom(mode);
+    ClassroomWindow *window = m_class->openClassroom(mode);
     FrameClass::agora(QStringLiteral("userJoined"), {{"uid", kStudent}});
     FrameClass::agora(QStringLiteral("userJoined"), {{"uid", 6007}});
-    QCOMPARE(window->cellKeys(), (QStringList{"6006", "6007"}));
+    QCOMPARE(FrameClass::cellKeys(), (QStringList{"6006", "6007"}));
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", kStudent}});
     FrameClass::agora(QStringLiteral("userOffline"), {{"uid", 6007}});
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
     QVERIFY(!window->linkCell(QStringLiteral("6006"), false));
     QCOMPARE(FrameClass::controller()->getCurrentWId(QStringLiteral("6006")), quintptr(0));
 }
 
 void TestFrameStreams::teachersJoinWithoutCells()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    m_class->openClassroom(LiveModeThreeSplitStrip);
     for (int uid : {FrameData::kTeacherUid, FrameData::kTeacherUid + 10, FrameData::kTeacherUid + 20,
                     FrameData::kAssistantUid, FrameData::kAssistantUid + 10, FrameData::kAssistantUid + 20})
         FrameClass::agora(QStringLiteral("userJoined"), {{"uid", uid}});
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
 }
 
 void TestFrameStreams::mutedCameras_data()
@@ -262,7 +262,7 @@ void TestFrameStreams::mutedCameras()
 
 void TestFrameStreams::ownCameraIntoTheOwnCell()
 {
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitInteraction);
+    ClassroomWindow *window = m_class->openClassroom(LiveModeThreeSplitInteraction);
     FrameClass::agora(QStringLiteral("singleLinkMicrophoneInvitation"),
                       {{"rtmUserid", FrameData::kTeacherPeer}, {"videoType", 2}, {"interactionId", "i-1"}});
     FrameClass::agora(QStringLiteral("singleLinkConnectOneselfSucceed"));
@@ -279,7 +279,7 @@ void TestFrameStreams::ownCameraIntoTheOwnCell()
 void TestFrameStreams::tencentTeacherStreams()
 {
     FrameClass::rtc()->setRtcManufacturer(RtcManufacturerTencent);
-    atrion::StandInClassroom *window = m_class->openClassroom(LiveModeThreeSplitStrip);
+    ClassroomWindow *window = m_class->openClassroom(LiveModeThreeSplitStrip);
     auto stream = [](bool available) {
         return QVariantMap{{"jsonBytes", QJsonDocument(QJsonObject{{"userId", FrameData::kTrtcTeacher},
                                                                    {"available", available}})
@@ -297,7 +297,7 @@ void TestFrameStreams::tencentTeacherStreams()
     QVERIFY(window->teacherVideoArea()->updatesEnabled());
     // A class of the frame on the Tencent path takes no other stream event.
     FrameClass::dispatch(false, QStringLiteral("remoteUserEnterRoom"), stream(true));
-    QVERIFY(window->cellKeys().isEmpty());
+    QVERIFY(FrameClass::cellKeys().isEmpty());
 }
 
 QTEST_MAIN(TestFrameStreams)

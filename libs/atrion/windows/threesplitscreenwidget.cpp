@@ -1,165 +1,171 @@
 #include "atrion/threesplitscreenwidget.h"
 
-#include "cefview.h"
+#include "appproperties.h"
+#include "atrion/systemmonitoringwidget.h"
+#include "atrion/threesplitscreentitlewidget.h"
+#include "atrion/threesplitscreentoolbarwidget.h"
+#include "atrion/usernamewidget.h"
+#include "atrion/videolinkwheatwidget.h"
+#include "classmanager.h"
 #include "classroomscreen.h"
-#include "standinparts.h"
-
-#include <QUrl>
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "hangupwidget.h"
+#include "httputil.h"
+#include "interactionmanager.h"
+#include "interactionwidget.h"
+#include "linkcellpool.h"
+#include "videointeractionlayout.h"
 
 namespace atrion {
 
-ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &chatUrl, LiveMode mode,
-                                               const QString &lecturerCoursewareUrl,
-                                               const QString &counselorCoursewareUrl,
-                                               const QString &pushStreamStatus)
-    : QWidget(parent), m_chatUrl(chatUrl), m_liveMode(mode)
-{
-    StandInParts::makeWindow(this, QStringLiteral("ThreeSplitScreenWidget"), QStringLiteral("三分屏直播"));
-    record(QStringLiteral("ThreeSplitScreenWidget %1 %2 %3 %4")
-               .arg(int(mode))
-               .arg(lecturerCoursewareUrl, counselorCoursewareUrl, pushStreamStatus));
-    m_teacherVideo = StandInParts::videoArea(this, QStringLiteral("widgetTeacherVideo"));
-    m_pptVideo = StandInParts::videoArea(this, QStringLiteral("widgetPptVideo"));
-    m_closeButton = StandInParts::closeButton(this);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { leaveLive(); });
+namespace {
 
-    m_areas = new QHBoxLayout;
-    m_areas->addWidget(m_pptVideo, 3);
-    m_areas->addWidget(m_teacherVideo, 1);
-    auto *cells = new QWidget(this);
-    cells->setObjectName(QStringLiteral("widgetLinkCells"));
-    auto *cellRow = new QHBoxLayout(cells);
-    cellRow->addStretch(1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_closeButton, 0, Qt::AlignRight);
-    layout->addLayout(m_areas, 1);
-    layout->addWidget(cells);
-    setCellArea(cells, cellRow);
+// The column's lowest cell stands this far above the screen's bottom edge.
+const int kColumnBottomGap = 200;
+
+ThreeSplitLiveClassroom::Parts frameParts()
+{
+    ThreeSplitLiveClassroom::Parts parts;
+    parts.makeTitleBar = [](QWidget *window) -> ::ThreeSplitScreenTitleWidget * {
+        return new ThreeSplitScreenTitleWidget(window);
+    };
+    parts.makeToolBar = [](QWidget *window) -> ::ThreeSplitScreenToolBarWidget * {
+        return new ThreeSplitScreenToolBarWidget(window);
+    };
+    parts.makeSystemMonitor = [](QWidget *window) -> ::SystemMonitoringWidget * {
+        return new SystemMonitoringWidget(window);
+    };
+    parts.makeLinkCell = [](QWidget *window) -> ::VideoLinkWheatWidget * { return new VideoLinkWheatWidget(window); };
+    // The frame's course entry keeps the partner courseware in its properties.
+    parts.coursewareUrl = [](TeacherType type) {
+        return type == TeacherTypeTeacher ? AppProperties::extTolvikLecturerUrl.get()
+                                          : AppProperties::extTolvikTutorUrl.get();
+    };
+    parts.switchMakesCoursewareView = false;
+    // On a narrow screen the strip below the courseware stays for the toolbar.
+    parts.narrowChat = ThreeSplitLayout::NarrowChat::ToCoursewareBottom;
+    return parts;
+}
+
+} // namespace
+
+ThreeSplitScreenWidget::ThreeSplitScreenWidget(QWidget *parent, const QString &chatUrl, LiveMode mode,
+                                               const QString &, const QString &, const QString &)
+    : ThreeSplitLiveClassroom(parent, chatUrl, mode, ClassProgram::frame(), frameParts())
+{
+    LinkCellPool::Options cells;
+    cells.place = [](int position, const QSize &cell) {
+        return linkCellPlace(position, cell, ClassroomScreen::geometry().height());
+    };
+    cells.makeLabel = [](QWidget *window) -> ::UsernameWidget * { return new UsernameWidget(window); };
+    m_cellPool = std::make_unique<LinkCellPool>(this, m_linkCells, cells);
+
+    // The panel was answered first (the kit's construction); the column's
+    // cells get the same answers, by id.
+    HttpUtil *http = HttpUtil::getInstance();
+    connect(http, &HttpUtil::userInfo, this,
+            [this](const QString &uid, const QByteArray &reply) { m_cellPool->setUserInfo(uid, reply); });
+    connect(http, &HttpUtil::headPhoto, this, [this](const QString &uid, const QByteArray *photo) {
+        if (photo)
+            m_cellPool->setPhoto(uid, *photo);
+    });
+
+    // The student's own hang-up: off the microphone, the frame's text to the teacher.
+    connect(m_hangUpWidget, &HangUpWidget::hangUp, this,
+            [] { RtcManager::getInstance()->hangUp(ClassProgram::frame().hangUpCommand()); });
 }
 
 ThreeSplitScreenWidget::~ThreeSplitScreenWidget() = default;
 
-void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode mode, QString lecturerCoursewareUrl,
+ThreeSplitScreenToolBarWidget *ThreeSplitScreenWidget::frameToolBar() const
+{
+    return static_cast<ThreeSplitScreenToolBarWidget *>(m_toolBar);
+}
+
+void ThreeSplitScreenWidget::showThreeSplitWidget(const QString &chatUrl, LiveMode mode,
+                                                  QString lecturerCoursewareUrl,
                                                   const QString &counselorCoursewareUrl)
 {
-    record(QStringLiteral("showThreeSplitWidget %1 %2 %3 %4")
-               .arg(chatUrl)
-               .arg(int(mode))
-               .arg(lecturerCoursewareUrl, counselorCoursewareUrl));
-    m_liveMode = mode;
-    // The class's chat page comes with the window, where its address is a page.
-    const QString scheme = QUrl(chatUrl).scheme();
-    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && (!m_chatView || m_chatUrl != chatUrl))
-        loadChatUrl(chatUrl);
-    setGeometry(ClassroomScreen::geometry());
-    setPptWidgetUpdateEnable(true);
-    setCameraWidgetUpdateEnable(true);
-    show();
-    raise();
-    activateWindow();
-}
-
-void ThreeSplitScreenWidget::loadChatUrl(const QString &url)
-{
-    record(QStringLiteral("loadChatUrl %1").arg(url));
-    m_chatUrl = url;
-    // The class's chat page talks to the program through its queries; a
-    // blank or local address needs no view.
-    const QString scheme = QUrl(url).scheme();
-    if (!m_chatView && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return;
-    if (!m_chatView) {
-        m_chatView = new CefView(QString(), this);
-        m_chatView->setObjectName(QStringLiteral("chatView"));
-        m_chatView->setMinimumWidth(320);
-        m_areas->addWidget(m_chatView, 1);
-    }
-    m_chatView->navigateToUrl(url);
-}
-
-void ThreeSplitScreenWidget::reloadChatWebView()
-{
-    record(QStringLiteral("reloadChatWebView"));
-}
-
-void ThreeSplitScreenWidget::setLessonName(const QString &name)
-{
-    record(QStringLiteral("setLessonName %1").arg(name));
-    m_lessonName = name;
-    setWindowTitle(name);
-}
-
-void ThreeSplitScreenWidget::changeCameraBackground(int kind)
-{
-    record(QStringLiteral("changeCameraBackground %1").arg(kind));
-}
-
-void ThreeSplitScreenWidget::changePptVideoBackground(RoomStatus status)
-{
-    record(QStringLiteral("changePptVideoBackground %1").arg(int(status)));
-}
-
-void ThreeSplitScreenWidget::setCameraWidgetUpdateEnable(bool enable)
-{
-    record(QStringLiteral("setCameraWidgetUpdateEnable %1").arg(enable));
-    m_teacherVideo->setUpdatesEnabled(enable);
-}
-
-void ThreeSplitScreenWidget::setPptWidgetUpdateEnable(bool enable)
-{
-    record(QStringLiteral("setPptWidgetUpdateEnable %1").arg(enable));
-    m_pptVideo->setUpdatesEnabled(enable);
-}
-
-void ThreeSplitScreenWidget::hideWidgets()
-{
-    record(QStringLiteral("hideWidgets"));
-}
-
-void ThreeSplitScreenWidget::banned()
-{
-    record(QStringLiteral("banned"));
-}
-
-void ThreeSplitScreenWidget::removeBanned()
-{
-    record(QStringLiteral("removeBanned"));
+    frameToolBar()->reInit();
+    showForClass(chatUrl, mode, lecturerCoursewareUrl, counselorCoursewareUrl);
 }
 
 void ThreeSplitScreenWidget::reInitUI()
 {
-    record(QStringLiteral("reInitUI"));
+    removeAllVideoWidget();
+    hideMonitorAndPopups();
 }
 
-quintptr ThreeSplitScreenWidget::getCurrentWId(const QString &unifiedId) const
+void ThreeSplitScreenWidget::setEventMap()
 {
-    return panelCellWindow(unifiedId);
+    m_titleBar->setAttribute(Qt::WA_Mapped);
+    m_toolBar->setAttribute(Qt::WA_Mapped);
 }
 
-bool ThreeSplitScreenWidget::showYesNoCard(QStringList &answers)
+QPoint ThreeSplitScreenWidget::linkCellPlace(int position, const QSize &cell, int screenHeight)
 {
-    record(QStringLiteral("showWhetherDialog %1").arg(answers.join(QLatin1Char(','))));
-    return true;
+    return QPoint(0, screenHeight - (position + 1) * cell.height() - kColumnBottomGap);
 }
 
-void ThreeSplitScreenWidget::showNetworkQuality(int tx, int rx, bool poor)
+void ThreeSplitScreenWidget::addVideoWidget(int type, int userId, const QString &unifiedId, const QString &name,
+                                            const QString &avatar)
 {
-    StandInClassroom::showNetworkQuality(tx, rx, poor);
-    if (poor)
-        record(QStringLiteral("showRTCNetworkToast"));
+    m_cellPool->add(type, userId, unifiedId, name, avatar);
 }
 
-void ThreeSplitScreenWidget::closeEvent(QCloseEvent *event)
+void ThreeSplitScreenWidget::removeVideoWidget(const QString &unifiedId)
 {
-    // A close from outside (the window manager) takes the classroom's own way out.
-    event->ignore();
-    if (isVisible())
-        leaveLive();
+    m_cellPool->remove(unifiedId);
+}
+
+void ThreeSplitScreenWidget::removeAllVideoWidget()
+{
+    m_cellPool->removeAll();
+}
+
+void ThreeSplitScreenWidget::relayoutVideoLinkWheatWidget()
+{
+    m_cellPool->relayout();
+}
+
+HWND ThreeSplitScreenWidget::getCurrentWId(const QString &unifiedId) const
+{
+    ::VideoLinkWheatWidget *cell = m_cellPool->cell(unifiedId);
+    if (!cell || unifiedId == QLatin1String(LinkCellPool::kFreeName))
+        return nullptr;
+    return reinterpret_cast<HWND>(cell->winId());
+}
+
+void ThreeSplitScreenWidget::setUserInfo(QString &unifiedId, QByteArray *reply)
+{
+    if (reply)
+        m_cellPool->setUserInfo(unifiedId, *reply);
+}
+
+void ThreeSplitScreenWidget::setPhoto(QString &unifiedId, QByteArray *data)
+{
+    if (data)
+        m_cellPool->setPhoto(unifiedId, *data);
+}
+
+void ThreeSplitScreenWidget::leaveLive()
+{
+    leaveClassroom([this]() {
+        removeAllVideoWidget();
+        removeAllCells();
+    });
+}
+
+void ThreeSplitScreenWidget::onClose()
+{
+    // Read before the box: a link-mic event may change them while it waits.
+    InteractionManager *interaction = RtcManager::getInstance()->getInteractionManager();
+    const VideoInteractiveStatus status =
+        interaction ? interaction->getVideoInteractiveStatus() : VideoInteractiveNone;
+    if (!closeConfirmed(status))
+        return;
+    // The column's cells stay: the next class frees them (reInitUI).
+    leaveClassroom([this]() { removeAllCells(); });
+    endClassroomTest();
 }
 
 } // namespace atrion

@@ -95,6 +95,13 @@ public:
     // The text given to the last Init, as given.
     QString url() const;
 
+    // Whether the next Init reads the stream's SEI messages (seiObtained); on
+    // by default, and on again after every Init. A live stream whose messages
+    // nobody replays turns it off for its opening, so the stream is not
+    // fetched a second time; livePlayContinue keeps the choice of the opening.
+    void setReadsSeiNextOpening(bool reads) { m_readSeiNext = reads; }
+    bool readsSei() const { return m_readSei; }
+
 signals:
     void positionChanged(float position);
     void timeChanged(qint64 timeMs);
@@ -133,6 +140,8 @@ private:
     unsigned int m_hwnd = 0;
 
     QString m_location;                       // what libvlc was given by the last Init
+    bool m_readSei = true;                    // the opening now reads SEI messages
+    bool m_readSeiNext = true;
     std::unique_ptr<SeiStreamReader> m_seiReader;
     std::atomic<quint64> m_session{0};        // bumped whenever the media player goes away
     bool m_sawVideo = false;

@@ -151,6 +151,8 @@ void VLCPlayer::closeMediaPlayer(bool stopFirst)
 int VLCPlayer::Init(const QString &url, bool local)
 {
     m_url = url;
+    m_readSei = m_readSeiNext;
+    m_readSeiNext = true;
 
     if (m_mediaPlayer) {
         const bool ended = libvlc_media_player_get_state(m_mediaPlayer.get()) == libvlc_Ended;
@@ -289,6 +291,7 @@ void VLCPlayer::Continue(long long timeMs)
 void VLCPlayer::livePlayContinue()
 {
     const QString url = m_url;
+    m_readSeiNext = m_readSei;
     if (Init(url, false) == 0)
         Play(m_hwnd);
 }
@@ -440,7 +443,7 @@ libvlc_media_player_t *VLCPlayer::mediaPlayer() const
 
 void VLCPlayer::startSeiReader()
 {
-    if (m_location.isEmpty())
+    if (m_location.isEmpty() || !m_readSei)
         return;
     if (!m_seiReader)
         m_seiReader = std::make_unique<SeiStreamReader>();

@@ -129,6 +129,7 @@ private slots:
     void seiAfterForwardSeek();
     void seiAfterBackwardSeek();
     void plainClipHasNoSei();
+    void seiNotReadForAnOpeningThatTurnsItOff();
 
     void releaseLeavesNothingToOpen();
 
@@ -565,6 +566,24 @@ void TestVlcPlayer::plainClipHasNoSei()
     Recording recording;
     QVERIFY(playUntilEnd(player, m_plainClip, recording));
     QCOMPARE(recording.seiTexts, QStringList());
+}
+
+void TestVlcPlayer::seiNotReadForAnOpeningThatTurnsItOff()
+{
+    PlayerProbe player;
+    Recording recording;
+    recording.attach(player, this);
+    player.setReadsSeiNextOpening(false);
+    QCOMPARE(player.Init(m_seiClip, true), 0);
+    QVERIFY(!player.readsSei());
+    QCOMPARE(player.Play(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.ended(), kPlayTimeoutMs);
+    QCOMPARE(recording.seiTexts, QStringList());
+    // The choice was that opening's: the next one reads again.
+    Recording again;
+    QVERIFY(playUntilEnd(player, m_seiClip, again));
+    QVERIFY(player.readsSei());
+    QCOMPARE(again.seiTexts, seiTextsFrom(0));
 }
 
 void TestVlcPlayer::releaseLeavesNothingToOpen()

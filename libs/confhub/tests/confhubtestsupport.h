@@ -168,9 +168,11 @@ public:
     {
         // The probes first: slots run in the order they were connected, and the
         // queued receiver may run on the GUI thread as soon as its event is posted.
-        const auto probe = [this](QVariantMap *vm) {
-            QMutexLocker lock(&m_mutex);
-            m_emitters.insert(vm, std::this_thread::get_id());
+        // A probe holds the emitters itself: an engine thread may be inside it while
+        // the recorder is destroyed on the GUI thread.
+        const auto probe = [emitters = m_emitters](QVariantMap *vm) {
+            QMutexLocker lock(&emitters->mutex);
+            emitters->threads.insert(vm, std::this_thread::get_id());
         };
         connect(manager, &RtcManager::dispatchEventAgora, this, probe, Qt::DirectConnection);
         connect(manager, &RtcManager::dispatchEventTencent, this, probe, Qt::DirectConnection);
@@ -205,15 +207,18 @@ private:
     {
         Event event{signal, *vm, {}, QThread::currentThread() == QCoreApplication::instance()->thread()};
         {
-            QMutexLocker lock(&m_mutex);
-            event.emittedOn = m_emitters.take(vm);
+            QMutexLocker lock(&m_emitters->mutex);
+            event.emittedOn = m_emitters->threads.take(vm);
         }
         m_events.append(event);
         delete vm;
     }
 
-    QMutex m_mutex;
-    QHash<QVariantMap *, std::thread::id> m_emitters;
+    struct Emitters {
+        QMutex mutex;
+        QHash<QVariantMap *, std::thread::id> threads;
+    };
+    const std::shared_ptr<Emitters> m_emitters = std::make_shared<Emitters>();
     QList<Event> m_events;
 };
 

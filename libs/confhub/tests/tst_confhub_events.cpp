@@ -540,13 +540,23 @@ void TestConfhubEvents::invitationStoresTheTeacherBeforeItsEvent()
     enterBothRooms();
     TencentIMInfo *im = RtmManager::getInstance()->getRtmInfoManager()->getTencentIMInfo();
     im->setTeacherImUserid(QStringLiteral("earlier"));
-    QString storedWhenEmitted;
-    connect(RtcManager::getInstance(), &RtcManager::dispatchEventTencent, this,
-            [&storedWhenEmitted, im](QVariantMap *) { storedWhenEmitted = im->getTeacherImUserid(); },
+    // The probe runs on the engine's thread and may outlive this frame: it owns what it writes.
+    struct Stored {
+        QMutex mutex;
+        QString teacher;
+    };
+    const auto stored = std::make_shared<Stored>();
+    const QMetaObject::Connection probe = connect(RtcManager::getInstance(), &RtcManager::dispatchEventTencent, this,
+            [stored, im](QVariantMap *) {
+                QMutexLocker lock(&stored->mutex);
+                stored->teacher = im->getTeacherImUserid();
+            },
             Qt::DirectConnection);
     imFar()->oneToOneMessage(kImTeacher, R"({"type":"MICROPHONE_SINGLE_INVATE","data":{}})");
     QVERIFY(m_events->waitFor(QStringLiteral("singleLinkMicrophoneInvitation")) >= 0);
-    QCOMPARE(storedWhenEmitted, QString::fromStdString(kImTeacher));
+    disconnect(probe);
+    QMutexLocker lock(&stored->mutex);
+    QCOMPARE(stored->teacher, QString::fromStdString(kImTeacher));
     QCOMPARE(im->getTeacherImUserid(), QString::fromStdString(kImTeacher));
 }
 

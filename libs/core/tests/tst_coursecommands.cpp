@@ -13,8 +13,13 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "noninteractivemanager.h"
+#include "pacelogreport.h"
 #include "pagetest.h"
 #include "tempappenvironment.h"
+#include "testmedia.h"
+#include "userdatautil.h"
+#include "videoenginemanager.h"
+#include "vlcplayer.h"
 #include "themenotice.h"
 #include "threesplitscreenwidget.h"
 #include "watermarktip.h"
@@ -32,8 +37,10 @@ using namespace CommandTest;
 namespace {
 
 const QString kLesson = QStringLiteral(R"({"lessonId":77,"productId":12,"liveRoomName":"直播课","lessonName":"第七讲"})");
+// A line of this machine nothing serves: the player opens it, the stream fails later.
 const QString kLive = QStringLiteral("{\"liveRoomId\":\"room-1\",\"subClassId\":\"sub-2\",\"userJoinLiveRoomId\":"
-                                     "\"join-3\",\"conf\":{\"pullConfs\":[{\"rtmpUrl\":\"rtmp://127.0.0.1/live/a\"}]}}");
+                                     "\"join-3\",\"conf\":{\"pullConfs\":[{\"rtmpUrl\":\"rtmp://127.0.0.1:1/live/a\"}]}}");
+const QString kVideoUrl = QStringLiteral("http://127.0.0.1:1/vod/a.m3u8");
 
 int studyType()
 {
@@ -50,6 +57,14 @@ private slots:
     {
         m_env = std::make_unique<TempAppEnvironment>();
         QVERIFY(m_env->isValid());
+        // The windows play for real: headless, and their boxes answered.
+        TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
+        m_boxes = std::make_unique<ModalBoxRecorder>(QMessageBox::Ok);
+        UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_env->filePath("cache"));
+        QVERIFY(QDir().mkpath(m_env->filePath("cache/视频")));
+        QFile video(m_env->filePath("cache/视频/a.mp4"));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.write("not a video yet");
         m_mainWindow = std::make_unique<QMainWindow>();
         ManagerWindow::Instance().setMainWindow(m_mainWindow.get());
         UserInfo user;
@@ -64,6 +79,8 @@ private slots:
         ManagerWindow::Instance().releaseCefView();
         ManagerWindow::Instance().setMainWindow(nullptr);
         m_mainWindow.reset();
+        PacelogReport::getInstance()->endReport();
+        m_boxes.reset();
         m_env.reset();
     }
     void init()
@@ -72,6 +89,12 @@ private slots:
         AppDataManager::getInstance()->setClassInfo(ClassInfo());
         NoninteractiveManager::getInstance()->getDualpaneLivePlayer()->hide();
         NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback()->hide();
+        // The window takes a lesson only while the player holds none.
+        VideoEngineManager::getInstance()->getVlcPlayer()->Stop();
+        PacelogReport::getInstance()->endReport();
+        // A box an earlier lesson's stream still had to tell comes now, not in the next test.
+        QCoreApplication::processEvents();
+        m_boxes->clear();
     }
     void cleanup()
     {
@@ -97,6 +120,7 @@ private slots:
 private:
     std::unique_ptr<TempAppEnvironment> m_env;
     std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<ModalBoxRecorder> m_boxes;
 };
 
 void TestCourseCommands::refusalsStillSetTheStudyType_data()
@@ -158,7 +182,7 @@ void TestCourseCommands::liveWindowOpens()
 void TestCourseCommands::liveWindowRefusedKeepsTheClass()
 {
     ThemeNotice::instance().setTargetName("before");
-    ModalBoxRecorder boxes;
+    ModalBoxRecorder &boxes = *m_boxes;
     const QString noLines = QStringLiteral(R"({"liveRoomId":"r","conf":{"pullConfs":[]}})");
     const Answer answer = send("MYCOURSE.lookLiveVideo2", QJsonArray{kLesson, "about:blank", noLines});
     QCOMPARE(answer.reply, object(R"({"return":false,"message":""})"));
@@ -175,29 +199,27 @@ void TestCourseCommands::playbackWindowOpens_data()
 {
     QTest::addColumn<QString>("funcName");
     QTest::addColumn<bool>("marked");
-    QTest::addColumn<int>("reportsBegun");   // by the window's own load, and by core for the unmarked one
-    QTest::newRow("lookVideo") << "MYCOURSE.lookVideo" << false << 2;
-    QTest::newRow("lookVideoMark") << "MYCOURSE.lookVideoMark" << true << 1;
+    QTest::newRow("lookVideo") << "MYCOURSE.lookVideo" << false;
+    QTest::newRow("lookVideoMark") << "MYCOURSE.lookVideoMark" << true;
 }
 
 void TestCourseCommands::playbackWindowOpens()
 {
     QFETCH(QString, funcName);
     QFETCH(bool, marked);
-    QFETCH(int, reportsBegun);
     DualpanePlayBackPlayer *player = NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback();
-    const int before = player->reportBeginCount();
-    const Answer answer = send(funcName, QJsonArray{kLesson, "https://vod.example/a.m3u8"});
+    const Answer answer = send(funcName, QJsonArray{kLesson, kVideoUrl});
     QCOMPARE(answer.reply, object(R"({"return":true,"message":""})"));
     QCOMPARE(studyType(), 3);
     QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 77);
     QCOMPARE(player->playMarked(), marked);
     QCOMPARE(player->isLocalVideo(), false);
-    QCOMPARE(player->videoSource(), QStringLiteral("https://vod.example/a.m3u8"));
+    QCOMPARE(player->videoSource(), kVideoUrl);
     QVERIFY(player->isVisible());
     QVERIFY(player->windowState() & Qt::WindowFullScreen);
     QCOMPARE(player->windowModality(), Qt::NonModal);
-    QCOMPARE(player->reportBeginCount() - before, reportsBegun);
+    // Begun by the window's own load; core's second begin (the unmarked road) changes nothing.
+    QVERIFY(PacelogReport::getInstance()->isReporting());
     QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
 }
 
@@ -226,8 +248,8 @@ void TestCourseCommands::cachedVideoOpens()
     QCOMPARE(player->videoSource(), QDir::toNativeSeparators(path));
     QCOMPARE(player->lessonInfo().value("productId").toInt(), 12);
     QCOMPARE(player->lessonInfo().value("classId").toInt(), 99);
-    // This road leaves the marked flag of the previous lesson.
-    QCOMPARE(player->playMarked(), true);
+    // A downloaded lesson plays without the last lesson's marks.
+    QCOMPARE(player->playMarked(), false);
     QVERIFY(player->isVisible());
     QCOMPARE(WaterMarkTip::current()->window(), static_cast<QWidget *>(player));
 }
@@ -237,7 +259,7 @@ void TestCourseCommands::cachedVideoWithoutListKeepsTheClass()
     ClassInfo before;
     before.lessonId = 5;
     AppDataManager::getInstance()->setClassInfo(before);
-    const Answer answer = send("COMMON.openVideo", array(R"(["{\"videoList\":[]}","/tmp/x.mp4"])"));
+    const Answer answer = send("COMMON.openVideo", QJsonArray{QStringLiteral(R"({"videoList":[]})"), m_env->filePath("cache/视频/a.mp4")});
     QCOMPARE(answer.reply.value("return"), QJsonValue(true));
     QCOMPARE(AppDataManager::getInstance()->getClassInfo().lessonId, 5);
 }
@@ -247,6 +269,12 @@ void TestCourseCommands::cachedVideoRefusedIsUnhandled()
     const Answer answer = send("COMMON.openVideo", array(R"(["not json","/tmp/x.mp4"])"));
     QCOMPARE(answer.reply, object(R"({"return":false,"message":""})"));
     QVERIFY(!answer.secondResult);
+    QCOMPARE(studyType(), 5);
+    // A file outside the download folder is refused as well, with the box.
+    const Answer outside = send("COMMON.openVideo", array(R"(["{\"videoList\":[]}","/tmp/x.mp4"])"));
+    QCOMPARE(outside.reply, object(R"({"return":false,"message":""})"));
+    QVERIFY(!outside.secondResult);
+    QCOMPARE(m_boxes->count(), 1);
     QCOMPARE(studyType(), 5);
 }
 

@@ -143,6 +143,10 @@ void TestCourseDownload::downloadCompletes()
     reply.body = content;
     reply.chunkSize = 32 * 1024;
     reply.chunkIntervalMs = 20;
+    // The browser fetches as soon as it announces; a file already whole when the
+    // page starts the task reports no progress. Half of it waits for the start.
+    reply.stallAfterBytes = content.size() / 2;
+    reply.holdUntilReleased = true;
     m_server.setReply(QStringLiteral("/files/lesson1.mp4"), reply);
 
     const int taskId = announce(QStringLiteral("/files/lesson1.mp4?rid=77"));
@@ -154,6 +158,8 @@ void TestCourseDownload::downloadCompletes()
     QVERIFY(announcedInfo.value(QStringLiteral("url")).toString().startsWith(QLatin1String("https:")));
 
     m_view->getDownloadHandler()->slotControlDownload(taskId, MyCefDownloadHandler::ControlStart, 1, taskData());
+    QVERIFY(waitForStatus(QStringLiteral("100003")));
+    QCOMPARE(m_server.releaseHeld(), 1);
     QVERIFY(waitForStatus(QStringLiteral("100002")));
 
     // In order: announced, started, progress, complete.
@@ -239,6 +245,10 @@ void TestCourseDownload::pauseAndResume()
     reply.body = QByteArray(200 * 1024, 'p');
     reply.chunkSize = 8 * 1024;
     reply.chunkIntervalMs = 30;
+    // The rest comes only after the resume: the task is surely running while
+    // it is paused and resumed.
+    reply.stallAfterBytes = 64 * 1024;
+    reply.holdUntilReleased = true;
     m_server.setReply(QStringLiteral("/files/slow.mp4"), reply);
 
     const int taskId = announce(QStringLiteral("/files/slow.mp4"));
@@ -252,6 +262,7 @@ void TestCourseDownload::pauseAndResume()
     QVERIFY(waitForStatus(QStringLiteral("100005")));
     handler->slotControlDownload(taskId, MyCefDownloadHandler::ControlResume);
     QVERIFY(waitForStatus(QStringLiteral("100006")));
+    QCOMPARE(m_server.releaseHeld(), 1);
     QVERIFY(waitForStatus(QStringLiteral("100002"), 30000));
     const QStringList seen = statuses();
     QVERIFY(seen.indexOf(QStringLiteral("100005")) < seen.indexOf(QStringLiteral("100006")));

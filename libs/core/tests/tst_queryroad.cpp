@@ -144,11 +144,7 @@ bool TestQueryRoad::show(QCefView *view, const QUrl &url)
         return false;
     // The view's own end of the load may follow the engine's.
     auto *pageView = static_cast<PageView *>(view);
-    QElapsedTimer waited;
-    waited.start();
-    while (pageView->getCefLoadHttpStatusCode() != 200 && waited.elapsed() < 30000)
-        QTest::qWait(10);
-    return pageView->getCefLoadHttpStatusCode() == 200
+    return QTest::qWaitFor([pageView] { return pageView->getCefLoadHttpStatusCode() == 200; }, 30000)
            && PageTest::waitFor(*view, QStringLiteral("typeof window.ask === 'function'"));
 }
 

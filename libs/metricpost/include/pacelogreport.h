@@ -3,6 +3,7 @@
 #include "metricpost_export.h"
 #include "progressreportsection.h"
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -66,6 +67,25 @@ public:
     static constexpr int kMaxPendingSections = 120;
     // A range is reported only when it is shorter than this (a longer one is a jump).
     static constexpr qint64 kMaxSectionSeconds = 90;
+
+    // How watched ranges are read for a post: the one reading of every
+    // reporter of ranges (this one, the frame's, the standalone player's).
+    struct RangeReading
+    {
+        // A range exactly kMaxSectionSeconds long is kept (else only shorter ones).
+        bool keepsLimit = false;
+        // A range of no length (start and end in the same second) is kept.
+        bool keepsEmpty = false;
+        // A dropped range is logged with its seconds: "进度上报开始和结束时间出错"
+        // for one that ends before it starts, "进度上报区间大于90s" for a long one.
+        bool logsDropped = false;
+    };
+    // {"playRangeStart", "playRangeEnd"} in whole seconds (the milliseconds
+    // divided, the remainder dropped), in order; ranges that end before they
+    // start, and jumps, are left out.
+    static QJsonArray reportableRanges(const ProgressReportSections &sections, const RangeReading &reading);
+    // This reporter's reading: forward ranges shorter than the limit, dropped silently.
+    static QJsonArray reportableRanges(const ProgressReportSections &sections);
 
     // Test hook: values below 1 restore the defaults. Applies to the next beginReport.
     static void setReportIntervalsForTest(int liveMs, int playbackMs);

@@ -33,24 +33,37 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Whole seconds, truncated toward zero; only forward ranges shorter than the jump limit.
-QJsonArray reportableRanges(const ProgressReportSections &sections)
-{
-    QJsonArray ranges;
-    for (const ProgressReportSection &section : sections) {
-        const qint64 start = qint64(section.startTime / 1000.0);
-        const qint64 end = qint64(section.endTime / 1000.0);
-        if (start < end && end - start < PacelogReport::kMaxSectionSeconds) {
-            ranges.append(QJsonObject{{QStringLiteral("playRangeStart"), int(start)},
-                                      {QStringLiteral("playRangeEnd"), int(end)}});
-        }
-    }
-    return ranges;
-}
-
 } // namespace
 
 PacelogReport *PacelogReport::m_sPacelogReport = nullptr;
+
+QJsonArray PacelogReport::reportableRanges(const ProgressReportSections &sections)
+{
+    return reportableRanges(sections, RangeReading());
+}
+
+QJsonArray PacelogReport::reportableRanges(const ProgressReportSections &sections, const RangeReading &reading)
+{
+    QJsonArray ranges;
+    for (const ProgressReportSection &section : sections) {
+        const qint64 start = section.startTime / 1000;
+        const qint64 end = section.endTime / 1000;
+        const bool forward = reading.keepsEmpty ? start <= end : start < end;
+        const bool jump = reading.keepsLimit ? end - start > kMaxSectionSeconds : end - start >= kMaxSectionSeconds;
+        if (!forward) {
+            if (reading.logsDropped && end < start)
+                qCWarning(lcMetricpost).noquote() << "进度上报开始和结束时间出错" << start << end;
+            continue;
+        }
+        if (jump) {
+            if (reading.logsDropped)
+                qCWarning(lcMetricpost).noquote() << "进度上报区间大于90s" << start << end;
+            continue;
+        }
+        ranges.append(QJsonObject{{QStringLiteral("playRangeStart"), start}, {QStringLiteral("playRangeEnd"), end}});
+    }
+    return ranges;
+}
 
 PacelogReport::Options::Options()
     : beginText(QStringLiteral("开始观看上报进度 studyType:"))

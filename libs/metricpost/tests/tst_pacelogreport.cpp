@@ -84,6 +84,8 @@ private slots:
 
     void liveBodyAndAddress();
     void playbackBodyAndAddress();
+    void rangeReadings_data();
+    void rangeReadings();
     void rangeRule_data();
     void rangeRule();
     void nothingPostedOrLoggedWhenEveryRangeIsDropped();
@@ -260,6 +262,41 @@ void PacelogReportTest::playbackBodyAndAddress()
     QCOMPARE(reporter.getLastDuration(), quint64(0));
     reporter.playbackProgress();
     QCOMPARE(m_server->requestCount(kVodPath), 1);
+}
+
+void PacelogReportTest::rangeReadings_data()
+{
+    QTest::addColumn<bool>("keepsLimit");
+    QTest::addColumn<bool>("keepsEmpty");
+    QTest::addColumn<bool>("logsDropped");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("logLines");
+    // Exactly 90 s, within one second, backwards, 95 s.
+    QTest::newRow("this reporter's") << false << false << false << QByteArray("[]") << 0;
+    QTest::newRow("the limit kept") << true << false << false
+                                    << QByteArray(R"([{"playRangeEnd":90,"playRangeStart":0}])") << 0;
+    QTest::newRow("no length kept") << false << true << false
+                                    << QByteArray(R"([{"playRangeEnd":5,"playRangeStart":5}])") << 0;
+    QTest::newRow("both, dropped ones logged")
+        << true << true << true
+        << QByteArray(R"([{"playRangeEnd":90,"playRangeStart":0},{"playRangeEnd":5,"playRangeStart":5}])") << 2;
+}
+
+void PacelogReportTest::rangeReadings()
+{
+    QFETCH(bool, keepsLimit);
+    QFETCH(bool, keepsEmpty);
+    QFETCH(bool, logsDropped);
+    QFETCH(QByteArray, read);
+    QFETCH(int, logLines);
+    PacelogReport::RangeReading reading;
+    reading.keepsLimit = keepsLimit;
+    reading.keepsEmpty = keepsEmpty;
+    reading.logsDropped = logsDropped;
+    m_log->clear();
+    const ProgressReportSections sections{{0, 90000}, {5000, 5999}, {60000, 30000}, {0, 95000}};
+    QCOMPARE(QJsonDocument(PacelogReport::reportableRanges(sections, reading)).toJson(QJsonDocument::Compact), read);
+    QCOMPARE(m_log->lines(QtWarningMsg).size(), logLines);
 }
 
 void PacelogReportTest::rangeRule_data()

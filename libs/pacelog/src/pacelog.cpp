@@ -3,33 +3,14 @@
 #include "jsonutil.h"
 #include "network.h"
 #include "pacelogging.h"
-#include "systemlog.h"
 
 #include <QJsonDocument>
-
-namespace {
-
-// Every line that shows a body or a reply goes through here: tokens masked.
-QString loggable(const QByteArray &text)
-{
-    return SystemLog::redact(QString::fromUtf8(text));
-}
-
-QJsonObject dataOf(const QJsonObject &reply)
-{
-    return reply.value(QLatin1String("data")).toObject();
-}
-
-int codeOf(const QJsonObject &reply)
-{
-    return JsonUtil::toInt(reply.value(QLatin1String("code")), 0);
-}
-
-} // namespace
+#include <QThread>
 
 Pacelog::Pacelog(const QString &postUrl, const QString &tokenUrl)
     : QObject(nullptr)
-    , m_netWork(std::make_unique<NetWork>())
+    // A child: it moves to the poster's thread with it.
+    , m_netWork(new NetWork(this))
     , m_tokenUrl(tokenUrl)
     , m_postUrl(postUrl)
 {
@@ -40,73 +21,75 @@ Pacelog::~Pacelog() = default;
 
 void Pacelog::setConfigure(const QJsonObject &configure)
 {
-    m_netWork->getHttpHeader();
-    m_configure = configure;
-    m_lastPostReply = QJsonObject();
-    m_firstTokenReply = QJsonObject();
+    if (QThread::currentThread() != thread()) {
+        // Queued behind the posts asked before it: none of them sees half a lesson.
+        QMetaObject::invokeMethod(this, [this, configure] { applyConfigure(configure); }, Qt::QueuedConnection);
+        return;
+    }
+    applyConfigure(configure);
+}
+
+void Pacelog::applyConfigure(const QJsonObject &configure)
+{
+    m_sequence.run([this, configure] {
+        m_netWork->getHttpHeader();
+        m_configure = configure;
+        m_tokenRoad.reset();
+        return true;
+    });
 }
 
 bool Pacelog::getFirstPostToken()
 {
-    QByteArray reply;
-    if (!m_netWork->get(m_tokenUrl, reply))
-        return false;
-    QJsonObject object;
-    if (!JsonUtil::parseObject(reply, object))
-        return false;
-    if (codeOf(object) != 0) {
-        qCDebug(lcPacelog).noquote() << "录播进度上报出错=>" << loggable(reply);
-        return false;
-    }
-    if (dataOf(object).value(QLatin1String("reportToken")).toString().size() < kMinTokenLength)
-        return false;
-    m_firstTokenReply = object;
-    return true;
+    return m_tokenRoad.fetch(*m_netWork, m_tokenUrl, "录播进度上报出错=>");
 }
 
 QString Pacelog::getPostData(const QJsonArray &ranges)
 {
     auto id = [this](const char *key) { return JsonUtil::toInt64(m_configure.value(QLatin1String(key)), 0); };
-    const QJsonObject tokenData = dataOf(m_firstTokenReply);
-    const QString token = m_lastPostReply.isEmpty()
-                              ? tokenData.value(QLatin1String("reportToken")).toString()
-                              : dataOf(m_lastPostReply).value(QLatin1String("token")).toString();
     const QJsonObject body{
         {QStringLiteral("learnRangeSet"), ranges},
         {QStringLiteral("classId"), id("classId")},
         {QStringLiteral("lessonId"), id("lessonId")},
         {QStringLiteral("goodsId"), id("productId")},
-        {QStringLiteral("playSerialNum"), JsonUtil::toInt64(tokenData.value(QLatin1String("playSerialNum")), 0)},
-        {QStringLiteral("reportToken"), token},
+        {QStringLiteral("playSerialNum"), m_tokenRoad.playSerialNum()},
+        {QStringLiteral("reportToken"), m_tokenRoad.token()},
     };
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 bool Pacelog::postPacelog(const QJsonArray &ranges)
 {
-    if (m_firstTokenReply.isEmpty() && !getFirstPostToken())
+    return m_sequence.run([this, ranges] { return postNow(ranges); });
+}
+
+bool Pacelog::postNow(const QJsonArray &ranges)
+{
+    if (!m_tokenRoad.hasToken() && !getFirstPostToken())
         return false;
 
     const QString body = getPostData(ranges);
-    QByteArray reply;
-    const bool sent = m_netWork->post(m_postUrl, body, reply);
-    qCDebug(lcPacelog).noquote() << "postPacelog" << loggable(body.toUtf8());
-    if (!sent) {
-        qCDebug(lcPacelog).noquote() << "postPacelog error" << loggable(body.toUtf8()) << loggable(reply);
-        return false;
-    }
     QJsonObject object;
-    if (!JsonUtil::parseObject(reply, object))
+    QByteArray reply;
+    const ReportTokenRoad::PostResult result = m_tokenRoad.post(*m_netWork, m_postUrl, body, &object, &reply);
+    const QString loggedBody = ReportTokenRoad::loggable(body.toUtf8());
+    qCDebug(lcPacelog).noquote() << "postPacelog" << loggedBody;
+    switch (result) {
+    case ReportTokenRoad::PostResult::TransportFailed:
+        qCDebug(lcPacelog).noquote() << "postPacelog error" << loggedBody << ReportTokenRoad::loggable(reply);
         return false;
-    if (codeOf(object) != 0) {
-        qCDebug(lcPacelog).noquote() << "postPacelog error" << loggable(body.toUtf8()) << loggable(reply);
-        qCDebug(lcPacelog).noquote() << "录播进度上报出错" << loggable(reply);
+    case ReportTokenRoad::PostResult::Unparsable:
         return false;
+    case ReportTokenRoad::PostResult::Refused:
+        qCDebug(lcPacelog).noquote() << "postPacelog error" << loggedBody << ReportTokenRoad::loggable(reply);
+        qCDebug(lcPacelog).noquote() << "录播进度上报出错" << ReportTokenRoad::loggable(reply);
+        return false;
+    case ReportTokenRoad::PostResult::Posted:
+        break;
     }
 
-    m_lastPostReply = object;
     // A null reward is no reward.
-    const QJsonValue reward = dataOf(object).value(QLatin1String("creditRewardVO"));
+    const QJsonValue reward = object.value(QLatin1String("data")).toObject().value(QLatin1String("creditRewardVO"));
     if (reward.isObject()) {
         const QJsonObject rewardObject = reward.toObject();
         m_creditInfo.rewardCreditPoint = rewardObject.value(QLatin1String("rewardCreditPoint")).toInt();

@@ -8,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QThread>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +83,7 @@ private slots:
     void goodsIdFromProductId_data();
     void goodsIdFromProductId();
     void slotsAreInvokableByName();
+    void aNewLessonFromAnotherThreadLandsBetweenTwoPosts();
     void noTokenInAnyLogLine();
 
 private:
@@ -328,6 +333,45 @@ void PacelogTest::noTokenInAnyLogLine()
     QVERIFY(!logged.filter(QStringLiteral("录播进度上报出错")).isEmpty());
     for (const QByteArray &token : {kFirstToken, kSecondToken, kThirdToken, kLoginToken.toUtf8()})
         QVERIFY2(logged.filter(QString::fromUtf8(token)).isEmpty(), qPrintable(logged.join('\n')));
+}
+
+void PacelogTest::aNewLessonFromAnotherThreadLandsBetweenTwoPosts()
+{
+    // The window's road: the poster on a thread of its own, the lesson and the
+    // ranges handed over from the window's thread.
+    QThread thread;
+    m_pacelog->moveToThread(&thread);
+    thread.start();
+    // Ended also when a comparison fails.
+    const auto ended = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    int served = 0;
+    m_server->setHandler(kPostPath, [&](const RecordedRequest &) {
+        // While the first post waits for its answer, the next lesson arrives and its ranges after it.
+        if (++served == 1) {
+            QJsonObject next = configure();
+            next.insert(QStringLiteral("lessonId"), 99);
+            m_pacelog->setConfigure(next);
+            QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
+        }
+        // Each reply names its post.
+        return scriptedReply(200, postReply("after-post-" + QByteArray::number(served)));
+    });
+    QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
+    QTRY_COMPARE(m_server->requestCount(kPostPath), 2);
+    QMetaObject::invokeMethod(m_pacelog.get(), "postPacelog", Qt::QueuedConnection, Q_ARG(QJsonArray, ranges()));
+    QTRY_COMPARE(m_server->requestCount(kPostPath), 3);
+    const QList<RecordedRequest> posts = m_server->requests(kPostPath);
+    QCOMPARE(bodyOf(posts.at(0)).value(QStringLiteral("lessonId")).toVariant().toLongLong(), 4294967297LL);
+    // The new lesson's post starts its own road once the first post has ended:
+    // a token of its own, and the third post the second's.
+    QCOMPARE(bodyOf(posts.at(1)).value(QStringLiteral("lessonId")).toInt(), 99);
+    QCOMPARE(sentToken(posts.at(1)), QString::fromUtf8(kFirstToken));
+    QCOMPARE(sentToken(posts.at(2)), QStringLiteral("after-post-2"));
+    QCOMPARE(m_server->requestCount(kTokenPath), 2);
+
 }
 
 QTEST_GUILESS_MAIN(PacelogTest)

@@ -18,6 +18,10 @@ class QWidget;
 // The classroom form: Up raises the volume one step, Down lowers it, through
 // the callback (1 louder, -1 softer), which moves the volume slider and the sound.
 //
+// The volume form: Up and Down give the callback the stored player speaker
+// volume one kVolumeStep louder or softer, within 0 and kMaxVolume; the
+// callback sets the sound, the slider and the stored volume.
+//
 // The player form: Space plays or pauses by clicking the play button (the
 // toolbar's own road, with its progress reporting); Left and Right ask the
 // seek callback for a place kSeekStepMs earlier or later, within the video,
@@ -29,6 +33,7 @@ class COMPONENTS_EXPORT PlayerShortcutKey : public QObject
 public:
     using StepCallback = std::function<void(int step)>;
     using SeekCallback = std::function<void(int position)>;
+    using VolumeCallback = std::function<void(int volume)>;
 
     // What the player form reads of the player, in milliseconds.
     struct PlayerClock
@@ -38,6 +43,7 @@ public:
     };
 
     PlayerShortcutKey(QWidget *window, QAbstractSlider *volumeSlider, StepCallback volumeStep);
+    PlayerShortcutKey(QWidget *window, VolumeCallback setVolume);
     PlayerShortcutKey(PlayerClock player, QWidget *window, QAbstractButton *playButton, QAbstractSlider *volumeSlider,
                       SeekCallback seek);
     ~PlayerShortcutKey() override;
@@ -48,6 +54,8 @@ public:
     static constexpr int kSofter = -1;
     static constexpr qint64 kSeekStepMs = 10000;
     static constexpr int kVolumeStep = 10;
+    // The top of the players' volume sliders.
+    static constexpr int kMaxVolume = 99;
     static constexpr int kSeekScale = 1000000;
 
 protected:
@@ -59,6 +67,8 @@ private:
 
     QPointer<QAbstractSlider> m_volumeSlider;
     StepCallback m_volumeStep;
+    // The volume form.
+    VolumeCallback m_setVolume;
     // The player form.
     bool m_playerForm = false;
     PlayerClock m_player;

@@ -31,10 +31,24 @@ QRect areaOf(QWidget *parent)
 } // namespace
 
 CreditTipUi::CreditTipUi(QWidget *parent, const QString &title, int creditPoints)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : CreditTipUi(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus,
+                  AtEnd::Delete)
+{
+    setText(title, creditPoints);
+}
+
+CreditTipUi::CreditTipUi(QWidget *parent) : CreditTipUi(parent, Qt::Widget, AtEnd::Hide)
+{
+    hide();
+}
+
+CreditTipUi::CreditTipUi(QWidget *parent, Qt::WindowFlags flags, AtEnd atEnd)
+    : QWidget(parent, flags)
+    , m_atEnd(atEnd)
 {
     setObjectName(QStringLiteral("CreditTipUi"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    if (atEnd == AtEnd::Delete)
+        setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,11 +61,9 @@ CreditTipUi::CreditTipUi(QWidget *parent, const QString &title, int creditPoints
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("creditTipTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setText(title);
     m_points = new QLabel(this);
     m_points->setObjectName(QStringLiteral("creditTipPoints"));
     m_points->setTextFormat(Qt::PlainText);
-    m_points->setText(QStringLiteral("+%1学分").arg(creditPoints));
     // The card fades, not the window: every platform draws a widget's opacity.
     auto *card = new QFrame(this);
     m_opacity = new QGraphicsOpacityEffect(card);
@@ -81,6 +93,20 @@ CreditTipUi *CreditTipUi::showForAnimation(QWidget *parent, const QString &title
     return tip;
 }
 
+void CreditTipUi::setText(const QString &title, int creditPoints)
+{
+    m_title->setText(title);
+    m_points->setText(QStringLiteral("+%1学分").arg(creditPoints));
+    adjustSize();
+}
+
+void CreditTipUi::showTip()
+{
+    show();
+    raise();
+    animate();
+}
+
 QString CreditTipUi::titleText() const { return m_title->text(); }
 
 QString CreditTipUi::pointsText() const { return m_points->text(); }
@@ -91,7 +117,13 @@ void CreditTipUi::setDisplayMs(int ms) { g_displayMs = ms > 0 ? ms : kDisplayMs;
 
 void CreditTipUi::animate()
 {
+    // A tip shown again starts over from where it stands now.
+    if (m_animation) {
+        m_animation->stop();
+        delete m_animation;
+    }
     auto *sequence = new QSequentialAnimationGroup(this);
+    m_animation = sequence;
     auto *fadeIn = new QPropertyAnimation(m_opacity, "opacity");
     fadeIn->setDuration(kFadeMs);
     fadeIn->setStartValue(0.0);
@@ -112,6 +144,14 @@ void CreditTipUi::animate()
     leave->addAnimation(rise);
     sequence->addAnimation(leave);
 
-    connect(sequence, &QAbstractAnimation::finished, this, &QWidget::close);
+    const QPoint restingAt = pos();
+    connect(sequence, &QAbstractAnimation::finished, this, [this, restingAt] {
+        if (m_atEnd == AtEnd::Delete) {
+            close();
+            return;
+        }
+        hide();
+        move(restingAt);
+    });
     sequence->start();
 }

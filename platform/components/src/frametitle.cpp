@@ -1,6 +1,7 @@
 #include "frametitle.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 
 FrameTitle::FrameTitle(QWidget *parent) : QWidget(parent)
@@ -42,4 +43,39 @@ QList<QPushButton *> FrameTitle::windowButtons() const
 void FrameTitle::setProtectEyes(bool on)
 {
     m_protectEyes = on;
+}
+
+void FrameTitle::setDrag(bool on)
+{
+    m_drag = on;
+    if (!on)
+        m_dragging = false;
+}
+
+void FrameTitle::mousePressEvent(QMouseEvent *event)
+{
+    // The buttons take their own presses; what reaches the bar is the bar's.
+    if (m_drag && event->button() == Qt::LeftButton && !window()->isMaximized() && !window()->isFullScreen()) {
+        m_dragging = true;
+        m_grabOffset = event->globalPos() - window()->frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void FrameTitle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && m_drag && (event->buttons() & Qt::LeftButton)) {
+        window()->move(event->globalPos() - m_grabOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void FrameTitle::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
 }

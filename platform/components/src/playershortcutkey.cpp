@@ -1,5 +1,7 @@
 #include "playershortcutkey.h"
 
+#include "configuremanager.h"
+
 #include <QAbstractSlider>
 #include <QKeyEvent>
 #include <QWidget>
@@ -13,6 +15,14 @@ PlayerShortcutKey::PlayerShortcutKey(QWidget *window, QAbstractSlider *volumeSli
 {
     // Key presses reach the window only when the focused control left them:
     // a text input keeps its arrows, the slider moves itself.
+    if (window)
+        window->installEventFilter(this);
+}
+
+PlayerShortcutKey::PlayerShortcutKey(QWidget *window, VolumeCallback setVolume)
+    : QObject(window)
+    , m_setVolume(std::move(setVolume))
+{
     if (window)
         window->installEventFilter(this);
 }
@@ -47,7 +57,15 @@ bool PlayerShortcutKey::eventFilter(QObject *watched, QEvent *event)
         step = kLouder;
     else if (key->key() == Qt::Key_Down)
         step = kSofter;
-    if (step == 0 || !m_volumeStep)
+    if (step == 0)
+        return false;
+    if (m_setVolume) {
+        // The volume the player was last given is the stored one.
+        const int volume = ConfigureManager::Instance().getPlayerSpeakerVolume() + step * kVolumeStep;
+        m_setVolume(qBound(0, volume, kMaxVolume));
+        return true;
+    }
+    if (!m_volumeStep)
         return false;
     m_volumeStep(step);
     return true;

@@ -102,6 +102,7 @@ void SeeThroughWindows::scheduleCut(QWidget *overlay, int delayMs)
     if (!timer) {
         // Not the overlay's child: adding one is an event of the overlay's.
         timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("seeThroughCutTimer"));
         timer->setSingleShot(true);
         const QPointer<QWidget> guarded = overlay;
         connect(timer, &QTimer::timeout, this, [this, guarded] {

@@ -1,8 +1,10 @@
 // The collection's widgets as the classroom windows use them: the screenshot
-// button and its receiver's slots, the link-mic tiles keyed by uid with their
+// button and its receiver's slots (and the second-screen players' form, which
+// takes the picture and uploads it itself), the link-mic tiles keyed by uid with their
 // names and head photos from the local server, the volume keys, the
 // question-order button, the credit tip and the toasts of the chat input.
 
+#include "appproperties.h"
 #include "credittipui.h"
 #include "httputil.h"
 #include "playershortcutkey.h"
@@ -95,6 +97,10 @@ private slots:
     void screenShotWithPlayerSavesAndReports();
     void screenShotGoesWithItsButton();
     void shotsInOneSecondKeepEveryFile();
+    void screenShotCallbackForm_data();
+    void screenShotCallbackForm();
+    void screenShotWithoutCallbackAnswersBySignal_data();
+    void screenShotWithoutCallbackAnswersBySignal();
 
     void tilesByUid();
     void tileFetchesNameAndPhotoOnlyWithoutName();
@@ -107,6 +113,7 @@ private slots:
 
     void questionOrderButtonClicks();
     void creditTipShowsPlainTextAndGoes();
+    void keptCreditTipIsReused();
     void chatInputToastsSitAboveTheToolbar_data();
     void chatInputToastsSitAboveTheToolbar();
     void toastTextIsPlain();
@@ -211,6 +218,77 @@ void TestClassroomWidgets::shotsInOneSecondKeepEveryFile()
     QVERIFY(receiver.callbacks.at(0).second != receiver.callbacks.at(1).second);
     QVERIFY(QFileInfo::exists(receiver.callbacks.at(0).second));
     QVERIFY(QFileInfo::exists(receiver.callbacks.at(1).second));
+}
+
+void TestClassroomWidgets::screenShotCallbackForm_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("playType");
+
+    QTest::newRow("live, uploaded") << ScreenShotBtn::kLiveMode << 200 << ScreenShotBtn::kUploaded << "LIVE";
+    QTest::newRow("playback, uploaded") << ScreenShotBtn::kPlaybackMode << 200 << ScreenShotBtn::kUploaded << "VIDEO";
+    QTest::newRow("playback, upload refused") << ScreenShotBtn::kPlaybackMode << 500 << ScreenShotBtn::kUploadFailed << "VIDEO";
+}
+
+void TestClassroomWidgets::screenShotCallbackForm()
+{
+    QFETCH(int, mode);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    QFETCH(QString, playType);
+    m_server->setReply(QStringLiteral("/upload"),
+                       scriptedReply(status, R"({"code": 0, "data": {"url": "http://127.0.0.1/s.png", "thumbnailUrl": "http://127.0.0.1/t.png"}})"));
+    AppProperties::ossUploadUrl.set(url(QStringLiteral("/upload")));
+    QWidget surface;
+    surface.resize(160, 90);
+    qint64 clock = 61000;
+    QList<QPair<int, QJsonObject>> answers;
+    ScreenShotBtn shot([&clock] { return clock; }, &surface, mode,
+                       [&answers](int answerCode, const QJsonObject &info) { answers.append({answerCode, info}); }, &surface);
+    shot.getBtn()->click();
+    // The moment is the player's as the picture is taken, not when the upload answers.
+    clock = 99000;
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().first, code);
+    const QJsonObject info = answers.first().second;
+    QCOMPARE(info.value(QStringLiteral("playType")).toString(), playType);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/upload")), 1);
+    QVERIFY(m_server->lastRequest(QStringLiteral("/upload")).body.startsWith("\x89PNG"));
+    if (code == ScreenShotBtn::kUploaded) {
+        QCOMPARE(info.value(QStringLiteral("imageUrl")).toString(), QStringLiteral("http://127.0.0.1/s.png"));
+        QCOMPARE(info.value(QStringLiteral("thumbnailUrl")).toString(), QStringLiteral("http://127.0.0.1/t.png"));
+        QCOMPARE(info.value(QStringLiteral("shotTime")).toDouble(), 61000.0);
+    } else {
+        QVERIFY(!info.contains(QStringLiteral("imageUrl")));
+    }
+}
+
+void TestClassroomWidgets::screenShotWithoutCallbackAnswersBySignal_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("live") << ScreenShotBtn::kLiveMode;
+    QTest::newRow("playback") << ScreenShotBtn::kPlaybackMode;
+}
+
+void TestClassroomWidgets::screenShotWithoutCallbackAnswersBySignal()
+{
+    QFETCH(int, mode);
+    m_server->setJsonReply(QStringLiteral("/upload"), R"({"code": 0, "data": {"url": "http://127.0.0.1/s.png"}})");
+    AppProperties::ossUploadUrl.set(url(QStringLiteral("/upload")));
+    QSignalSpy live(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenLive);
+    QSignalSpy playback(HttpUtil::getInstance(), &HttpUtil::finishUploadFileV2ScreenPlayback);
+    QSignalSpy classroom(HttpUtil::getInstance(), &HttpUtil::finishUploadFile);
+    QWidget surface;
+    surface.resize(64, 36);
+    ScreenShotBtn shot([] { return qint64(0); }, &surface, mode, ScreenShotBtn::Callback(), &surface);
+    shot.shoot();
+    QSignalSpy &answered = mode == ScreenShotBtn::kLiveMode ? live : playback;
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(answered.first().at(1).toInt(), mode);
+    QCOMPARE(live.count() + playback.count(), 1);
+    QCOMPARE(classroom.count(), 0);
 }
 
 void TestClassroomWidgets::tilesByUid()
@@ -386,6 +464,38 @@ void TestClassroomWidgets::creditTipShowsPlainTextAndGoes()
     QPointer<CreditTipUi> orphan = CreditTipUi::showForAnimation(nullptr, QStringLiteral("学习奖励"), 2);
     QVERIFY(orphan && orphan->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(orphan.isNull(), 5000);
+}
+
+void TestClassroomWidgets::keptCreditTipIsReused()
+{
+    CreditTipUi::setDisplayMs(50);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    // The kept form: a child the window places, hidden until shown.
+    QPointer<CreditTipUi> tip = new CreditTipUi(&window);
+    QVERIFY(!tip->isVisible());
+    QVERIFY(!tip->isWindow());
+    tip->setText(QStringLiteral("<b>看完了</b>"), 3);
+    tip->move(10, 550);
+    tip->showTip();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->titleText(), QStringLiteral("<b>看完了</b>"));
+    QCOMPARE(tip->pointsText(), QStringLiteral("+3学分"));
+    // It hides at the end instead of going, back where it was put.
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 5000);
+    QVERIFY(tip);
+    QCOMPARE(tip->pos(), QPoint(10, 550));
+
+    // Shown again with other text: the same tip, from the start.
+    tip->setText(QStringLiteral("再来"), 7);
+    tip->showTip();
+    tip->showTip();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->pointsText(), QStringLiteral("+7学分"));
+    QCOMPARE(window.findChildren<CreditTipUi *>().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 5000);
+    QVERIFY(tip);
 }
 
 void TestClassroomWidgets::chatInputToastsSitAboveTheToolbar_data()

@@ -1,6 +1,10 @@
 // The player's keys: Space through the play button, Left and Right as seeks
-// of ten seconds within the video, Up and Down on the volume slider.
+// of ten seconds within the video, Up and Down on the volume slider; the
+// volume form's Up and Down from the stored volume.
 #include "playershortcutkey.h"
+
+#include "configuremanager.h"
+#include "tempappenvironment.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +26,8 @@ private slots:
     void aHeldSpaceDoesNotPlayAndPauseByTurns();
     void nothingOpenNoSeek();
     void keysStayWithATextInput();
+    void volumeForm_data();
+    void volumeForm();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -137,6 +143,34 @@ void TestPlayerShortcutKey::keysStayWithATextInput()
     QVERIFY(m_seeks.isEmpty());
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(input->text(), QStringLiteral("笔 记"));
+}
+
+void TestPlayerShortcutKey::volumeForm_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("given");
+    QTest::newRow("up is louder") << 50 << int(Qt::Key_Up) << QList<int>{60};
+    QTest::newRow("down is softer") << 50 << int(Qt::Key_Down) << QList<int>{40};
+    QTest::newRow("not above the slider's top") << 95 << int(Qt::Key_Up) << QList<int>{PlayerShortcutKey::kMaxVolume};
+    QTest::newRow("not below 0") << 5 << int(Qt::Key_Down) << QList<int>{0};
+    QTest::newRow("other keys nothing") << 50 << int(Qt::Key_Space) << QList<int>();
+}
+
+void TestPlayerShortcutKey::volumeForm()
+{
+    QFETCH(int, stored);
+    QFETCH(int, key);
+    QFETCH(QList<int>, given);
+    TempAppEnvironment env;
+    QVERIFY(env.isValid());
+    ConfigureManager::Instance().setPlayerSpeakerVolume(stored);
+    QWidget window;
+    QList<int> volumes;
+    new PlayerShortcutKey(&window, [&volumes](int volume) { volumes << volume; });
+    window.show();
+    QTest::keyClick(&window, Qt::Key(key));
+    QCOMPARE(volumes, given);
 }
 
 QTEST_MAIN(TestPlayerShortcutKey)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -24,13 +25,16 @@ public:
     }
     QRect coin;
     bool darkening = false;
+    bool darkPainted = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        if (darkening)
+        if (darkening) {
             painter.fillRect(rect(), QColor(0, 0, 0, 150));
+            darkPainted = true;
+        }
         if (!coin.isEmpty())
             painter.fillRect(coin, QColor(0xff, 0xb0, 0x00));
     }
@@ -110,10 +114,14 @@ private Q_SLOTS:
         overlay.coin = QRect(400, 300, 60, 40);
         overlay.update();
         QTRY_COMPARE(overlay.mask(), QRegion(overlay.coin));
-        // Its see-through darkening is no part of it.
+        // Its see-through darkening is no part of it, once a cut ran after it was drawn.
+        auto *cut = qApp->findChild<QTimer *>(QStringLiteral("seeThroughCutTimer"));
+        QVERIFY(cut);
+        int cutsAfterDarkening = 0;
+        QObject::connect(cut, &QTimer::timeout, &overlay, [&] { cutsAfterDarkening += overlay.darkPainted ? 1 : 0; });
         overlay.darkening = true;
         overlay.update();
-        QTest::qWait(3 * 200);
+        QTRY_VERIFY(cutsAfterDarkening > 0);
         QCOMPARE(overlay.mask(), QRegion(overlay.coin));
     }
 

@@ -159,6 +159,10 @@ inline constexpr AppProperty<QString> mobile{"mobile"};
 inline constexpr AppProperty<QString> korrinH5Url{"korrinH5Url"};
 // False while no link-mic invitation waits for the frame's student.
 inline constexpr AppProperty<bool> waitCommunication{"waitCommunication"};
+// The frame's link-mic state as its windows keep it: the hand raised, on the
+// microphone. Every title bar of the frame clears both as it is built.
+inline constexpr AppProperty<bool> handsUp{"handsUp"};
+inline constexpr AppProperty<bool> communication{"communication"};
 
 // Study reporting: the live progress report's token, handed back by the service.
 inline constexpr AppProperty<QString> reportToken{"reportToken"};

@@ -116,6 +116,12 @@ public:
     // docs/service-api.md. Synchronous, on the caller's thread:
     // The answer POST; the reply body, or nothing when the exchange failed.
     QByteArray answer(const QString &url, const QByteArray &body);
+    // The same with the open question's answer of the signed-in student as the
+    // body (answerBody), read from the application properties now.
+    QByteArray answer(const QString &url);
+    // The answer body: "answerScene", "duration", "problemId" and "select" of
+    // the application properties, compact JSON in the service's order.
+    static QByteArray answerBody();
     // Progress POSTs: 0 with the reply in reply, else the failure. announce is
     // taken for the callers' form; these calls never answer through a signal.
     int liveProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply);
@@ -150,10 +156,20 @@ public:
     quint64 signIn(const QString &url);                                          // finishSignIn (POST)
     quint64 canAssessment(const QString &url);                                   // finishCanAssessment (GET)
     quint64 curriculumAssessment(const QString &url, const QMap<QString, QVariant> &parameters); // finishCurriculumAssessment
-    quint64 getVersion(const QString &url, bool announce);                       // finishVersion (GET)
+    // The version reply: with announce through finishVersion (the call returns
+    // nothing); without, synchronously, the reply body or nothing on failure.
+    QByteArray getVersion(const QString &url, bool announce);                    // finishVersion (GET)
     // The file itself is the body (docs/service-api.md); finishUploadFile comes
     // with the tag also when the upload failed, then with an empty reply.
     quint64 uploadFile(const QString &url, const QString &filePath, int tag);
+    // The second-screen players' screenshots: uploaded as uploadFile does. With
+    // an answer, the reply (empty when the upload failed) goes to it alone, on
+    // context's thread and only while context lives; without one it goes to
+    // every receiver of finishUploadFileV2ScreenLive or ...Playback with playType.
+    enum class SecondScreen { Live, Playback };
+    using UploadAnswer = std::function<void(const QByteArray *reply)>;
+    quint64 uploadFileV2Screen(SecondScreen screen, const QString &url, const QString &filePath, int playType,
+                               QObject *context = nullptr, UploadAnswer answer = {});
 
     // Recorded lessons (docs/service-api.md, "Recorded lessons").
     // The marks and the mark list of a lesson: a synchronous GET, 0 with the
@@ -223,6 +239,8 @@ signals:
     void finishCurriculumAssessment(const QByteArray *reply);
     void finishVersion(const QByteArray *reply);
     void finishUploadFile(const QByteArray *reply, int tag);
+    void finishUploadFileV2ScreenLive(const QByteArray *reply, int playType);
+    void finishUploadFileV2ScreenPlayback(const QByteArray *reply, int playType);
     void loginStatus(const QByteArray *reply);
 
 private:
@@ -239,6 +257,9 @@ private:
     void emitReply(const QByteArray &body, const std::function<void(const QByteArray *)> &emitter);
     quint64 asyncLiveCall(Method method, const QString &url, const QByteArray &body,
                           void (HttpUtil::*signal)(const QByteArray *));
+    // Uploads the file; deliver gets the reply (empty on any failure) later on
+    // context's thread, never before the call has returned.
+    quint64 uploadTo(const QString &url, const QString &filePath, QObject *context, const UploadAnswer &deliver);
 
     QNetworkAccessManager *m_manager = nullptr;
     mutable QReadWriteLock m_lock;

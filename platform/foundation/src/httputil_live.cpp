@@ -136,16 +136,41 @@ quint64 HttpUtil::curriculumAssessment(const QString &url, const QMap<QString, Q
     return asyncLiveCall(Method::Post, url, body, &HttpUtil::finishCurriculumAssessment);
 }
 
-quint64 HttpUtil::getVersion(const QString &url, bool announce)
+QByteArray HttpUtil::getVersion(const QString &url, bool announce)
 {
-    Q_UNUSED(announce)
-    return asyncLiveCall(Method::Get, url, QByteArray(), &HttpUtil::finishVersion);
+    if (!announce)
+        return liveCall(Method::Get, url);
+    asyncLiveCall(Method::Get, url, QByteArray(), &HttpUtil::finishVersion);
+    return QByteArray();
 }
 
 quint64 HttpUtil::uploadFile(const QString &url, const QString &filePath, int tag)
 {
-    auto reportFailure = [this, tag] {
-        emitReply(QByteArray(), [this, tag](const QByteArray *reply) { emit finishUploadFile(reply, tag); });
+    return uploadTo(url, filePath, this, [this, tag](const QByteArray *reply) {
+        emitReply(*reply, [this, tag](const QByteArray *body) { emit finishUploadFile(body, tag); });
+    });
+}
+
+quint64 HttpUtil::uploadFileV2Screen(SecondScreen screen, const QString &url, const QString &filePath, int playType,
+                                     QObject *context, UploadAnswer answer)
+{
+    if (answer)
+        return uploadTo(url, filePath, context ? context : this, answer);
+    return uploadTo(url, filePath, this, [this, screen, playType](const QByteArray *reply) {
+        emitReply(*reply, [this, screen, playType](const QByteArray *body) {
+            if (screen == SecondScreen::Live)
+                emit finishUploadFileV2ScreenLive(body, playType);
+            else
+                emit finishUploadFileV2ScreenPlayback(body, playType);
+        });
+    });
+}
+
+quint64 HttpUtil::uploadTo(const QString &url, const QString &filePath, QObject *context, const UploadAnswer &deliver)
+{
+    auto reportFailure = [deliver] {
+        const QByteArray none;
+        deliver(&none);
     };
 
     Request request;
@@ -156,17 +181,17 @@ quint64 HttpUtil::uploadFile(const QString &url, const QString &filePath, int ta
     if (file.size() > kMaxUploadBytes || !file.open(QIODevice::ReadOnly)) {
         qCWarning(lcFoundation) << "HttpUtil uploadFile: the file cannot be read or is too large";
         // Answered later all the same, so the caller sees one road for every result.
-        QMetaObject::invokeMethod(this, reportFailure, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(context, reportFailure, Qt::QueuedConnection);
         return 0;
     }
     request.body = file.readAll();
-    return executeAsync(request, this, [this, tag, reportFailure](const Response &response) {
+    return executeAsync(request, context, [deliver, reportFailure](const Response &response) {
         if (!response.ok()) {
             // The screenshot road tells the student that the mark failed.
             reportFailure();
             return;
         }
-        emitReply(response.body, [this, tag](const QByteArray *reply) { emit finishUploadFile(reply, tag); });
+        deliver(&response.body);
     });
 }
 

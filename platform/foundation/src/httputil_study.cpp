@@ -1,6 +1,10 @@
 // The calls of study reporting and of the in-class widgets.
 #include "httputil.h"
 
+#include "appproperties.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 QByteArray HttpUtil::answer(const QString &url, const QByteArray &body)
@@ -9,6 +13,23 @@ QByteArray HttpUtil::answer(const QString &url, const QByteArray &body)
     if (post(url, body, reply) != Ok)
         return QByteArray();
     return reply;
+}
+
+QByteArray HttpUtil::answerBody()
+{
+    const QJsonObject body{
+        {QStringLiteral("answerScene"), AppProperties::answerScene.get()},
+        {QStringLiteral("duration"), AppProperties::duration.get()},
+        {QStringLiteral("problemId"), AppProperties::problemId.get()},
+        {QStringLiteral("select"), AppProperties::select.get()},
+    };
+    // The writer orders members by name, which is the service's order.
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QByteArray HttpUtil::answer(const QString &url)
+{
+    return answer(url, answerBody());
 }
 
 int HttpUtil::liveProgress(const QString &url, const QByteArray &body, bool announce, QByteArray &reply)

@@ -70,6 +70,7 @@ private slots:
     void synchronousCalls();
     void synchronousFailuresGiveNothing_data();
     void synchronousFailuresGiveNothing();
+    void versionNotAnnouncedEmitsNothing();
     void endOfLinkReportsAlsoEmitTheirReply_data();
     void endOfLinkReportsAlsoEmitTheirReply();
     void endOfLinkFailureEmitsNothing();
@@ -147,6 +148,10 @@ void LiveCallsTest::synchronousCalls_data()
     QTest::newRow("multi begin")
         << SyncCall([](HttpUtil *h, const QString &u) { return h->begainMultiMicrophone(u, false); })
         << kMultiBeginPath << "id=r-1" << QByteArray("POST") << QByteArray("{}");
+    // Not announced, the version reply comes back from the call itself.
+    QTest::newRow("version, not announced")
+        << SyncCall([](HttpUtil *h, const QString &u) { return h->getVersion(u, false); })
+        << kVersionPath << "" << QByteArray("GET") << QByteArray();
 }
 
 void LiveCallsTest::synchronousCalls()
@@ -190,6 +195,22 @@ void LiveCallsTest::synchronousFailuresGiveNothing()
     QVariantMap status;
     JsonUtil::getRoomStatus(&reply, &status);
     QVERIFY(!status.contains(QStringLiteral("rpbd")));
+}
+
+void LiveCallsTest::versionNotAnnouncedEmitsNothing()
+{
+    QSignalSpy announced(http(), &HttpUtil::finishVersion);
+    m_server->setJsonReply(kVersionPath, R"({"code":0,"data":{}})");
+    QCOMPARE(http()->getVersion(url(kVersionPath), false), QByteArray(R"({"code":0,"data":{}})"));
+    // Announced, the call itself returns nothing and the signal brings the reply.
+    QVERIFY(http()->getVersion(url(kVersionPath), true).isEmpty());
+    QVERIFY(announced.wait(5000));
+    QCOMPARE(announced.size(), 1);
+    // A failed exchange, not announced: nothing at all.
+    m_server->setReply(kVersionPath, scriptedReply(500, R"({"code":0})"));
+    QVERIFY(http()->getVersion(url(kVersionPath), false).isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(announced.size(), 1);
 }
 
 void LiveCallsTest::endOfLinkReportsAlsoEmitTheirReply_data()

@@ -1,5 +1,6 @@
 // The service calls of study reporting and of the in-class widgets, against
 // the local test server: request form, reply, failure codes, signals.
+#include "appproperties.h"
 #include "httputil.h"
 #include "jsonutil.h"
 #include "network.h"
@@ -7,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ private slots:
     void answerPostsTheBodyAndReturnsTheReply();
     void answerFailureReturnsNothing_data();
     void answerFailureReturnsNothing();
+    void answerOfTheOpenQuestionFromTheProperties();
     void progressPosts_data();
     void progressPosts();
 
@@ -112,6 +115,24 @@ void StudyCallsTest::answerPostsTheBodyAndReturnsTheReply()
     QCOMPARE(request.body, body);
     QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(request.header("Authorization"), ("Bearer " + kToken).toUtf8());
+}
+
+void StudyCallsTest::answerOfTheOpenQuestionFromTheProperties()
+{
+    m_server->setJsonReply(kAnswerPath, R"({"code":0,"data":{"acquireCoin":2}})");
+    AppProperties::answerScene.set(QStringLiteral("1"));
+    AppProperties::duration.set(7);
+    AppProperties::problemId.set(QStringLiteral("p \"9\""));
+    AppProperties::select.set(QStringLiteral("1,3"));
+    const auto restore = qScopeGuard([] {
+        for (const char *name : {"answerScene", "duration", "problemId", "select"})
+            qApp->setProperty(name, QVariant());
+    });
+
+    const QByteArray expected = R"({"answerScene":"1","duration":7,"problemId":"p \"9\"","select":"1,3"})";
+    QCOMPARE(HttpUtil::answerBody(), expected);
+    QCOMPARE(http()->answer(url(kAnswerPath)), QByteArray(R"({"code":0,"data":{"acquireCoin":2}})"));
+    QCOMPARE(m_server->lastRequest(kAnswerPath).body, expected);
 }
 
 void StudyCallsTest::answerFailureReturnsNothing_data()

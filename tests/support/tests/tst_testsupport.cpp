@@ -108,6 +108,8 @@ private slots:
     void serverDelaysWithoutBlocking();
     void serverDropsConnection();
     void serverStallsAfterBytes();
+    void serverHoldsUntilReleased();
+    void serverReleasesAHoldStillSendingItsPart();
     void serverTricklesBody();
     void serverServesRanges_data();
     void serverServesRanges();
@@ -263,6 +265,54 @@ void TestSupportTest::serverStallsAfterBytes()
     QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() == 10, 5000);
     QVERIFY(!finished.wait(200));
     reply->abort();
+    reply->deleteLater();
+}
+
+void TestSupportTest::serverHoldsUntilReleased()
+{
+    ScriptedReply hold;
+    hold.body = QByteArray(1000, 'h');
+    hold.stallAfterBytes = 100;
+    hold.holdUntilReleased = true;
+    m_server->setReply("/hold", hold);
+    QCOMPARE(m_server->releaseHeld(), 0);
+
+    // A second request after the release holds again.
+    for (int round = 0; round < 2; ++round) {
+        QNetworkReply *reply = m_manager->get(QNetworkRequest(m_server->url("/hold")));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() == 100, 5000);
+        QVERIFY(!reply->isFinished());
+        QCOMPARE(m_server->releaseHeld(), 1);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->readAll(), hold.body);
+        reply->deleteLater();
+        QCOMPARE(m_server->releaseHeld(), 0);
+    }
+}
+
+void TestSupportTest::serverReleasesAHoldStillSendingItsPart()
+{
+    ScriptedReply hold;
+    for (int i = 0; i < 600; ++i)
+        hold.body.append(char('a' + i % 26));
+    hold.stallAfterBytes = 300;
+    hold.holdUntilReleased = true;
+    hold.chunkSize = 30;
+    hold.chunkIntervalMs = 5;
+    m_server->setReply("/hold", hold);
+    // Released right after the first chunk went out: the part goes on, then the rest.
+    int released = -1;
+    connect(m_server.get(), &TestHttpServer::requestReceived, this,
+            [this, &released] { released = m_server->releaseHeld(); }, Qt::QueuedConnection);
+
+    QNetworkReply *reply = m_manager->get(QNetworkRequest(m_server->url("/hold")));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(released, 1);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), hold.body);
     reply->deleteLater();
 }
 

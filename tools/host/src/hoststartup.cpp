@@ -11,6 +11,7 @@
 #include "foreignwindowerrors.h"
 #include "hostcommands.h"
 #include "hostlogging.h"
+#include "hostplayers.h"
 #include "hostwindow.h"
 #include "httputil.h"
 #include "managerwindow.h"
@@ -18,6 +19,7 @@
 #include "systemlog.h"
 #include "utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonObject>
 
@@ -63,6 +65,14 @@ void HostStartup::startLog()
 
 bool HostStartup::start()
 {
+    HostPlayers::Mode mode = HostPlayers::Mode::None;
+    QString lessonId;
+    QString error;
+    if (!HostPlayers::parse(QCoreApplication::arguments(), &mode, &lessonId, &error)) {
+        qCCritical(lcTamsohost).noquote() << error;
+        m_exitCode = 2;
+        return false;
+    }
     prepareEnvironment();
     startLog();
     // From here a crash leaves a dump in the application folder and its path in the log.
@@ -76,6 +86,17 @@ bool HostStartup::start()
 
     ManagerWindow::Instance().setQueryDispatcher(&HostCommands::dispatch);
     m_window = std::make_unique<HostWindow>();
+    if (mode != HostPlayers::Mode::None) {
+        m_players = std::make_unique<HostPlayers>(mode, lessonId);
+        m_window->setSignedIn([this] {
+            if (!m_players->open()) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            // The player window is what the student watches now.
+            m_window->hide();
+        });
+    }
     m_window->show();
 
     BootUtil::InitData();
@@ -91,7 +112,8 @@ bool HostStartup::start()
 void HostStartup::finish()
 {
     Utils::SensorsEvent(Utils::AppEnd);
-    // The frame's windows stand over the main window: they go first.
+    // The player and the frame's windows stand over the main window: they go first.
+    m_players.reset();
     Controller::freeSingleton();
     m_window.reset();
 }

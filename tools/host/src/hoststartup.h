@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class HostPlayers;
 class HostWindow;
 
 // The host's start and end, in the order a host drives the frame: the
@@ -11,6 +12,8 @@ class HostWindow;
 // in the main window, the stored login's copy (BootUtil::InitData), the
 // version check, analytics' start; at the end analytics' end and the
 // controller freed. The host never starts the client's live-class driver.
+// With --rewindo or --dualpane the student signed in watches one lesson in
+// that standalone player window instead of the course page (HostPlayers).
 class HostStartup
 {
 public:
@@ -28,6 +31,7 @@ private:
     static void prepareEnvironment();
     static void startLog();
 
+    std::unique_ptr<HostPlayers> m_players;
     std::unique_ptr<HostWindow> m_window;
     int m_exitCode = 0;
 };

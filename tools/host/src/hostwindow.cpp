@@ -45,6 +45,10 @@ void HostWindow::customEvent(QEvent *event)
         const QString url = message->message();
         // Signed in: the frame knows the student from now on.
         BootUtil::InitData();
+        if (m_signedIn) {
+            m_signedIn();
+            return;
+        }
         if (!QCefTrustedOrigins::current().isTrusted(QUrl(url))) {
             qCWarning(lcTamsohost) << "the signed-in page is not one of the service's: not opened";
             return;

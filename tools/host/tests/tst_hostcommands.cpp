@@ -9,11 +9,17 @@
 #include "atrion/threesplitscreenwidget.h"
 #include "controller.h"
 #include "hostcommands.h"
+#include "classroomtest.h"
+#include "pagetest.h"
+#include "qcefquerypolicy.h"
+#include "qcefview.h"
+#include "testhttpserver.h"
 #include "toast.h"
 #include "webquery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,11 +64,24 @@ private slots:
     void parametersRefusedAsTheClientRefusesThem_data();
     void parametersRefusedAsTheClientRefusesThem();
     void anyPageMayAskThem();
+    void pagesTheClassNamesGetNoPrivilegedCommand_data();
+    void pagesTheClassNamesGetNoPrivilegedCommand();
 
 private:
     atrion::ThreeSplitScreenWidget *window() const { return Controller::getInstance()->getThreeSplitScreenWidget(); }
+    // The question cards shown since the class opened, by class.
+    QStringList cards() const
+    {
+        QStringList shown;
+        for (const ShownBox &box : m_fixture->boxes.shown())
+            shown << box.className;
+        return shown;
+    }
 
     std::unique_ptr<ClassroomFixture> m_fixture;
+    // What the class's window did (its parts' operations) and told its chat page.
+    QStringList m_operations;
+    std::unique_ptr<QSignalSpy> m_chat;
 };
 
 void TestHostCommands::init()
@@ -75,11 +94,15 @@ void TestHostCommands::init()
     ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitStrip);
     m_fixture->mainWindow->show();
     controller->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitStrip, QString(), QString());
-    window()->clearCalls();
+    m_operations.clear();
+    window()->setOperationTraceForTest([this](const QString &operation) { m_operations << operation; });
+    m_chat = std::make_unique<QSignalSpy>(window(), &ThreeSplitClassroom::sigChatEvent);
+    m_fixture->boxes.clear();
 }
 
 void TestHostCommands::cleanup()
 {
+    m_chat.reset();
     Controller::freeSingleton();
     m_fixture.reset();
 }
@@ -89,11 +112,12 @@ void TestHostCommands::questionAndItsEnd()
     const QString question = QStringLiteral(R"({"problemType":"2","problemId":"p-1","options":["T","F"],"correct":["T"]})");
     QCOMPARE(ask(QStringLiteral("PROBLEM_START"), {question}), (QJsonObject{{"return", true}}));
     // The page has its answer first; the card comes after.
-    QVERIFY(window()->callsOf(QStringLiteral("showJudgeDialog")).isEmpty());
-    QTRY_COMPARE(window()->callsOf(QStringLiteral("showJudgeDialog")), QStringList{QStringLiteral("showJudgeDialog T")});
+    QVERIFY(cards().isEmpty());
+    QTRY_COMPARE(cards(), QStringList{QStringLiteral("JudgeDialog")});
+    QCOMPARE(AppProperties::correct.get(), QStringList{QStringLiteral("T")});
     QVERIFY(AppProperties::PROBLEM_START.get());
     QCOMPARE(ask(QStringLiteral("PROBLEM_END"), {}), (QJsonObject{{"return", true}}));
-    QCOMPARE(window()->callsOf(QStringLiteral("showStopAnswerDialog")).size(), 1);
+    QCOMPARE(m_operations.count(QStringLiteral("showStopAnswerDialog")), 1);
     QVERIFY(!AppProperties::PROBLEM_START.get());
 }
 
@@ -102,7 +126,7 @@ void TestHostCommands::redPacketAndItsClose()
     QSignalSpy toasts(Toast::notifier(), &Toast::toastShown);
     QCOMPARE(ask(QStringLiteral("REWARD.REDPACKET"), {10, QStringLiteral("re-1")}), (QJsonObject{{"return", true}}));
     QCOMPARE(AppProperties::redEnvelopeId.get(), QStringLiteral("re-1"));
-    QCOMPARE(window()->callsOf(QStringLiteral("showRedEnvelopeWidget")), QStringList{QStringLiteral("showRedEnvelopeWidget 10")});
+    QCOMPARE(m_operations.count(QStringLiteral("showRedEnvelopeWidget")), 1);
     // A close after a packet that won nothing tells the student; after a won one it passes quietly.
     QCOMPARE(ask(QStringLiteral("REWARD.CLOSEREDPACKET"), {}), (QJsonObject{{"return", true}}));
     QCOMPARE(toasts.count(), 1);
@@ -116,30 +140,29 @@ void TestHostCommands::redPacketAndItsClose()
 void TestHostCommands::praise()
 {
     QCOMPARE(ask(QStringLiteral("CHATVIEW.PRAISE"), {QStringLiteral(R"([{"name":"Li"}])")}), (QJsonObject{{"return", true}}));
-    QCOMPARE(window()->callsOf(QStringLiteral("showPraiseWidget")).size(), 1);
+    QCOMPARE(m_operations.count(QStringLiteral("showPraiseWidget")), 1);
 }
 
 void TestHostCommands::chatBan_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("call"); // the window's, or nothing
-    QTest::newRow("the class banned") << chatCommand("FORBIDDEN_ALL") << "banned";
-    QTest::newRow("the classroom speaks again") << chatCommand("RELIEVE_CLASSROOM") << "removeBanned";
+    QTest::addColumn<QList<int>>("bans"); // what the chat page hears: 0 banned, 1 allowed again
+    QTest::newRow("the class banned") << chatCommand("FORBIDDEN_ALL") << QList<int>{0};
+    QTest::newRow("the classroom speaks again") << chatCommand("RELIEVE_CLASSROOM") << QList<int>{1};
     QTest::newRow("this student banned") << chatCommand("FORBIDDEN_USER", {{"users", QJsonArray{QJsonObject{{"userid", "5005"}}}}})
-                                         << "banned";
+                                         << QList<int>{0};
     QTest::newRow("another student banned")
-        << chatCommand("FORBIDDEN_USER", {{"users", QJsonArray{QJsonObject{{"userid", "6006"}}}}}) << "";
-    QTest::newRow("another command") << chatCommand("SOMETHING") << "";
-    QTest::newRow("not JSON") << QStringLiteral("{broken") << "";
+        << chatCommand("FORBIDDEN_USER", {{"users", QJsonArray{QJsonObject{{"userid", "6006"}}}}}) << QList<int>();
+    QTest::newRow("another command") << chatCommand("SOMETHING") << QList<int>();
+    QTest::newRow("not JSON") << QStringLiteral("{broken") << QList<int>();
 }
 
 void TestHostCommands::chatBan()
 {
     QFETCH(QString, command);
-    QFETCH(QString, call);
+    QFETCH(QList<int>, bans);
     QCOMPARE(ask(QStringLiteral("COMMAND_MESSAGE"), {command}), (QJsonObject{{"return", true}}));
-    const QStringList bans = window()->calls().filter(QRegularExpression(QStringLiteral("^(banned|removeBanned)$")));
-    QCOMPARE(bans, call.isEmpty() ? QStringList() : QStringList{call});
+    QCOMPARE(::chatBans(*m_chat), bans);
 }
 
 void TestHostCommands::parametersRefusedAsTheClientRefusesThem_data()
@@ -165,7 +188,9 @@ void TestHostCommands::parametersRefusedAsTheClientRefusesThem()
     QFETCH(QJsonObject, reply);
     QCOMPARE(ask(name, params), reply);
     QTest::qWait(0);
-    QVERIFY(window()->calls().isEmpty());
+    QVERIFY(m_operations.isEmpty());
+    QVERIFY(m_chat->isEmpty());
+    QVERIFY(cards().isEmpty());
 }
 
 void TestHostCommands::anyPageMayAskThem()
@@ -178,5 +203,53 @@ void TestHostCommands::anyPageMayAskThem()
     QVERIFY(HostCommands::trustOf(QStringLiteral("MYCOURSE.lookLiveVideo3")).kinds() != QueryTrust::anyPage().kinds());
 }
 
-QTEST_MAIN(TestHostCommands)
+void TestHostCommands::pagesTheClassNamesGetNoPrivilegedCommand_data()
+{
+    QTest::addColumn<bool>("classroomTest");
+    QTest::newRow("partner courseware") << false;
+    QTest::newRow("classroom test") << true;
+}
+
+void TestHostCommands::pagesTheClassNamesGetNoPrivilegedCommand()
+{
+    QFETCH(bool, classroomTest);
+    // The class's partner courseware and classroom test are pages the
+    // service's commands name: any address, judged as any page.
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    ScriptedReply page = scriptedReply(200, PageTest::page());
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    server.setReply(QStringLiteral("/named"), page);
+    const QString named = server.url(QStringLiteral("/named?x=1")).toString();
+    HostCommands::installPolicy();
+    const auto restore = qScopeGuard([] { QCefQueryPolicy::clearPolicy(); });
+
+    QCefView *view = nullptr;
+    if (classroomTest) {
+        window()->showClassroomTest(named);
+        view = window()->classroomTestView()->getCefViewPtr();
+    } else {
+        ClassManager::getInstance()->setLiveMode(LiveModeThreeSplitInteraction);
+        ClassManager::getInstance()->setLectureSubsidiaryViewType(SubsidiaryViewShown);
+        Controller::getInstance()->hideThreeSplitWidget();
+        Controller::getInstance()->showThreeSplitWidget(QStringLiteral("about:blank"), LiveModeThreeSplitInteraction,
+                                                        named, QString());
+        view = qobject_cast<QCefView *>(window()->coursewareView());
+    }
+    QVERIFY(view);
+    QVERIFY(PageTest::waitFor(*view, QStringLiteral("typeof window.ask === 'function'")));
+    for (const char *name : {"LOGIN.quitLogin", "MYCOURSE.lookLiveVideo3", "SWITCH_LINE", "getUserInfo"}) {
+        bool ok = true;
+        const QString request = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"funcName", QLatin1String(name)}, {"param", QJsonArray()}}).toJson(QJsonDocument::Compact));
+        const QJsonObject reply = PageTest::ask(*view, request, ok);
+        QCOMPARE(reply, refusal(QStringLiteral("permission denied")));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    TestHostCommands test;
+    return PageTest::run(argc, argv, &test);
+}
 #include "tst_hostcommands.moc"

@@ -43,6 +43,8 @@ DemoLesson lessonFrom(const QJsonObject &object)
     lesson.startsAt = object.value(QStringLiteral("startsAt")).toString();
     lesson.marked = object.value(QStringLiteral("marked")).toBool();
     lesson.videoMissing = object.value(QStringLiteral("video")).toString() == QLatin1String("missing");
+    lesson.secondScreen = object.value(QStringLiteral("screen")).toString() == QLatin1String("second");
+    lesson.progressSeconds = object.value(QStringLiteral("progress")).toInt();
     return lesson;
 }
 

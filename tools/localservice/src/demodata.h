@@ -43,6 +43,8 @@ struct DemoLesson {
     QString startsAt;
     bool marked = false;       // recorded lessons: opened with its marks
     bool videoMissing = false; // recorded lessons: its video address answers 404
+    bool secondScreen = false; // opened in the second-screen players
+    int progressSeconds = 0;   // recorded lessons: how far the student watched before
     bool isLive() const { return kind == Kind::Live; }
 };
 

@@ -10,6 +10,11 @@ QString portraitUrl(const ServiceContext &context, const DemoStudent &student)
     return context.url(QStringLiteral("files/portraits/%1.png").arg(student.tmId));
 }
 
+QString userJoinIdOf(const DemoLesson &lesson, const DemoStudent &student)
+{
+    return lesson.liveRoomId + QString::number(student.tmId % 10000).rightJustified(4, '0');
+}
+
 QJsonObject userObject(const ServiceContext &context, const DemoStudent &student, const QString &loginToken)
 {
     QJsonObject user{{QStringLiteral("tmid"), QString::number(student.tmId)},

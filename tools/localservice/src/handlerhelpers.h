@@ -18,6 +18,8 @@ namespace handlers {
 // "tmid", "nick", "stage", "mobile", "grad", "portrait" and, when given, "lgtk".
 QJsonObject userObject(const ServiceContext &context, const DemoStudent &student, const QString &loginToken);
 QString portraitUrl(const ServiceContext &context, const DemoStudent &student);
+// The student's joining id of a live room: the room followed by four digits of the student.
+QString userJoinIdOf(const DemoLesson &lesson, const DemoStudent &student);
 
 // The live room the request names ("liveRoomId" in the query or the body), null
 // when it names none the demo knows.

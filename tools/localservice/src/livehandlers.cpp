@@ -30,7 +30,7 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
     const int assistantUid = context.data->assistant().rtmUserId;
     // Tokens and signatures are opaque to the simulated engines: fresh ones per entry.
     auto token = [] { return DemoSecrets::randomHex(16); };
-    const QString userJoinId = lesson.liveRoomId + QString::number(student.tmId % 10000).rightJustified(4, '0');
+    const QString userJoinId = userJoinIdOf(lesson, student);
     return {
         {QStringLiteral("liveMode"), lesson.liveMode},
         {QStringLiteral("rtmToken"), token()},
@@ -95,7 +95,10 @@ QJsonObject roomData(const ServiceContext &context, const DemoLesson &lesson, co
 
 QString studentRoomOf(const ServiceContext &context, const ServiceRequest &request)
 {
-    const QString named = request.param("liveRoomId");
+    // The second-screen window names its room as the sign-in address has it.
+    QString named = request.param("liveRoomId");
+    if (named.isEmpty())
+        named = request.param("live_room_id");
     return named.isEmpty() ? context.classroom->studentRoom(tmIdOf(request)) : named;
 }
 

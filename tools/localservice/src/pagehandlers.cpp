@@ -19,6 +19,8 @@ constexpr int kChatPollMs = 15000;
 constexpr int kMaxChatText = 500;
 // Where a lesson whose video is gone points: nothing is served there.
 constexpr const char *kMissingVideoPath = "media/missing-lesson.mp4";
+// A port of this machine nothing listens on: a stream line that cannot be reached.
+constexpr int kUnreachablePort = 1;
 
 QString compact(const QJsonObject &object)
 {
@@ -29,6 +31,65 @@ QString chatUrl(const ServiceContext &context, const DemoLesson &lesson)
 {
     const QString room = lesson.isLive() ? lesson.liveRoomId : QString();
     return context.url(QStringLiteral("page/chat.html?liveRoomId=%1&lessonId=%2").arg(room).arg(lesson.lessonId));
+}
+
+// The pull lines of a second-screen live lesson: the first and the third serve
+// the recorded clip as a stream, the second names a port nothing listens on.
+QJsonArray pullLines(const ServiceContext &context, const DemoLesson &lesson)
+{
+    const auto line = [](const QString &url) { return QJsonObject{{QStringLiteral("rtmpUrl"), url}}; };
+    const QString clip = QString::fromLatin1(LessonMedia::kClipPath);
+    return {line(context.url(QStringLiteral("%1?room=%2&line=1").arg(clip, lesson.liveRoomId))),
+            line(QStringLiteral("http://127.0.0.1:%1/live/%2/line-2.flv").arg(kUnreachablePort).arg(lesson.liveRoomId)),
+            line(context.url(QStringLiteral("%1?room=%2&line=3").arg(clip, lesson.liveRoomId)))};
+}
+
+// The second-screen players' commands: the live window with the lesson, its
+// chat page and the live room's lines; the playback window with the class
+// (its stored progress) and the recording.
+QJsonObject secondScreenCommand(const ServiceContext &context, const DemoCourse &course, const DemoLesson &lesson,
+                                const DemoStudent &student)
+{
+    if (lesson.isLive()) {
+        const QJsonObject lessonInfo{{QStringLiteral("lessonId"), lesson.lessonId},
+                                     {QStringLiteral("productId"), QString::number(course.productId)},
+                                     {QStringLiteral("classId"), QString::number(lesson.classId)},
+                                     {QStringLiteral("subjectId"), course.subjectId},
+                                     {QStringLiteral("lessonName"), lesson.name},
+                                     {QStringLiteral("liveRoomName"), lesson.name}};
+        const QJsonObject liveInfo{{QStringLiteral("liveRoomId"), lesson.liveRoomId},
+                                   {QStringLiteral("subClassId"), QStringLiteral("1")},
+                                   {QStringLiteral("userJoinLiveRoomId"), userJoinIdOf(lesson, student)},
+                                   {QStringLiteral("conf"), QJsonObject{{QStringLiteral("pullConfs"), pullLines(context, lesson)}}}};
+        return {{QStringLiteral("funcName"), QStringLiteral("MYCOURSE.lookLiveVideo2")},
+                {QStringLiteral("param"), QJsonArray{compact(lessonInfo), chatUrl(context, lesson), compact(liveInfo)}}};
+    }
+    const QJsonObject classInfo{{QStringLiteral("productId"), QString::number(course.productId)},
+                                {QStringLiteral("lessonId"), QString::number(lesson.lessonId)},
+                                {QStringLiteral("classId"), QString::number(lesson.classId)},
+                                {QStringLiteral("progress"), lesson.progressSeconds},
+                                {QStringLiteral("subjectId"), course.subjectId},
+                                {QStringLiteral("lessonName"), lesson.name}};
+    return {{QStringLiteral("funcName"), lesson.marked ? QStringLiteral("MYCOURSE.lookVideoMark") : QStringLiteral("MYCOURSE.lookVideo")},
+            {QStringLiteral("param"), QJsonArray{compact(classInfo), context.url(QString::fromLatin1(LessonMedia::kClipPath))}}};
+}
+
+// What COMMON.openVideo is handed with a finished download of the lesson: the
+// course's id and the lesson's class as the download list keeps them.
+QJsonObject downloadedLesson(const DemoCourse &course, const DemoLesson &lesson)
+{
+    const QJsonObject data{{QStringLiteral("productId"), QString::number(course.productId)},
+                           {QStringLiteral("lessonId"), QString::number(lesson.lessonId)},
+                           {QStringLiteral("classId"), lesson.classId},
+                           {QStringLiteral("progress"), 0},
+                           {QStringLiteral("subjectId"), course.subjectId},
+                           {QStringLiteral("lessonName"), lesson.name}};
+    // The lesson's own id too: a standalone player's data points and close name it.
+    return {{QStringLiteral("goodsId"), course.productId},
+            {QStringLiteral("lessonId"), lesson.lessonId},
+            {QStringLiteral("lessonName"), lesson.name},
+            {QStringLiteral("progress"), 0},
+            {QStringLiteral("videoList"), QJsonArray{QJsonObject{{QStringLiteral("data"), data}}}}};
 }
 
 // The page command that opens a lesson and its parameters (class, chat page,
@@ -81,7 +142,8 @@ QJsonObject downloadOf(const ServiceContext &context, const DemoCourse &course, 
             {QStringLiteral("taskData"), compact(task)}};
 }
 
-QJsonObject lessonObject(const ServiceContext &context, const DemoCourse &course, const DemoLesson &lesson)
+QJsonObject lessonObject(const ServiceContext &context, const DemoCourse &course, const DemoLesson &lesson,
+                         const DemoStudent &student)
 {
     QJsonObject object{{QStringLiteral("lessonId"), QString::number(lesson.lessonId)},
                        {QStringLiteral("name"), lesson.name},
@@ -90,8 +152,11 @@ QJsonObject lessonObject(const ServiceContext &context, const DemoCourse &course
                                                                                                  : QStringLiteral("three-split")},
                        {QStringLiteral("marked"), lesson.marked},
                        {QStringLiteral("videoMissing"), lesson.videoMissing},
-                       {QStringLiteral("open"), openCommand(context, course, lesson)},
-                       {QStringLiteral("download"), downloadOf(context, course, lesson)}};
+                       {QStringLiteral("secondScreen"), lesson.secondScreen},
+                       {QStringLiteral("open"), lesson.secondScreen ? secondScreenCommand(context, course, lesson, student)
+                                                                    : openCommand(context, course, lesson)},
+                       {QStringLiteral("download"), downloadOf(context, course, lesson)},
+                       {QStringLiteral("downloaded"), downloadedLesson(course, lesson)}};
     if (lesson.isLive()) {
         object.insert(QStringLiteral("liveRoomId"), lesson.liveRoomId);
         object.insert(QStringLiteral("vendor"), lesson.vendor);
@@ -120,7 +185,7 @@ ServiceReply courses(ServiceContext &context, const ServiceRequest &request)
     for (const DemoCourse *course : context.data->coursesOf(*request.student)) {
         QJsonArray lessons;
         for (const DemoLesson &lesson : course->lessons)
-            lessons.append(lessonObject(context, *course, lesson));
+            lessons.append(lessonObject(context, *course, lesson, *request.student));
         courses.append(QJsonObject{{QStringLiteral("productId"), QString::number(course->productId)},
                                    {QStringLiteral("name"), course->name},
                                    {QStringLiteral("lessons"), lessons}});

@@ -52,6 +52,10 @@ ServiceReply playbackMarks(ServiceContext &context, const ServiceRequest &reques
     QList<QJsonObject> marks;
     for (const RecordedLesson::Mark &mark : RecordedLesson::teacherMarks())
         marks.append(markOf(mark.shotTimeMs, QStringLiteral("teacher"), mark.annotation, QString(), QString()));
+    if (lesson->marked) {
+        const RecordedLesson::Mark assistant = RecordedLesson::assistantMark();
+        marks.append(markOf(assistant.shotTimeMs, QStringLiteral("assistant"), assistant.annotation, QString(), QString()));
+    }
     // The student's own marks: the screenshots bound during this lesson's playback.
     const qint64 tmId = tmIdOf(request);
     for (const Records::Row &row : context.records->rows(QStringLiteral("screenshot"))) {

@@ -60,6 +60,11 @@ QList<RecordedLesson::Mark> RecordedLesson::teacherMarks()
     return {{4000, QStringLiteral("集合的表示方法")}, {12000, QString()}};
 }
 
+RecordedLesson::Mark RecordedLesson::assistantMark()
+{
+    return {9000, QStringLiteral("助教：注意定义域")};
+}
+
 QList<RecordedLesson::ChatLine> RecordedLesson::chat(const DemoData &data)
 {
     const QString teacher = data.teacher().name;

@@ -42,6 +42,9 @@ public:
     static QList<Question> questions();
     static QList<Envelope> envelopes();
     static QList<Mark> teacherMarks();
+    // A mark of a user who is neither the teacher nor a student (the assistant),
+    // on the lessons opened with their marks: the players show none of it.
+    static Mark assistantMark();
     static QList<ChatLine> chat(const DemoData &data);
 
     // The replayed question of this id, if the clip has one.

@@ -208,7 +208,7 @@ bool ClientSession::start(QString *error, const QProcessEnvironment &extra)
     m_client.setWorkingDirectory(m_versionDir);
     m_client.start(m_program == Program::FrameHost ? QStringLiteral(BIN_DIR "/tamsohost_testvariant")
                                                    : m_versionDir + QStringLiteral("/Tamsodesk"),
-                   QStringList());
+                   m_arguments);
     if (!m_client.waitForStarted(20000)) {
         *error = QStringLiteral("the program did not start");
         return false;
@@ -232,7 +232,7 @@ int ClientSession::records(const QString &kind) const
     return m_fixture->service().records().count(kind);
 }
 
-bool ClientSession::signIn(QString *error, int studentIndex)
+bool ClientSession::signIn(QString *error, int studentIndex, bool coursePage)
 {
     const QString login = QStringLiteral("/page/login.html");
     if (!eventually([&] { return !m_page->findPage(login).isEmpty(); }, kStartMs)) {
@@ -266,6 +266,8 @@ bool ClientSession::signIn(QString *error, int studentIndex)
         *error = QStringLiteral("the service recorded no sign-in");
         return false;
     }
+    if (!coursePage)
+        return true;
     if (!eventually([&] { return !m_page->findPage(QStringLiteral("/page/course.html")).isEmpty(); }, kStepMs)) {
         *error = QStringLiteral("no course page after the sign-in");
         return false;
@@ -331,6 +333,25 @@ QString ClientSession::jsText(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+double ClientSession::changedShare(const QImage &before, const QImage &after, const QRect &region)
+{
+    int all = 0;
+    int differing = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
+            if (!before.rect().contains(at) || !after.rect().contains(at))
+                continue;
+            ++all;
+            const QColor a = before.pixelColor(at);
+            const QColor b = after.pixelColor(at);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
+                ++differing;
+        }
+    }
+    return all ? double(differing) / all : 0.0;
 }
 
 bool showsTestPicture(const QImage &picture, const QRect &area, const QRect &sample)

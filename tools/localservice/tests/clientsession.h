@@ -54,6 +54,8 @@ public:
     // Entries added to the configuration's "Config" object, as only a test tree
     // has them (the updater's package key and the package host's CA); before start().
     void setConfigEntries(const QJsonObject &entries) { m_configEntries = entries; }
+    // The program's command line (the host's player mode, say); before start().
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
     // The installed tree, the running version's folder in it (the host's
     // application folder), and that version: dotted numbers, one of its own for
     // each session.
@@ -67,8 +69,8 @@ public:
     int records(const QString &kind) const;
 
     // The demo student of that index signs in on the login page; true once
-    // the service recorded the sign-in and the course page is open.
-    bool signIn(QString *error, int studentIndex = 0);
+    // the service recorded the sign-in and (coursePage) the course page is open.
+    bool signIn(QString *error, int studentIndex = 0, bool coursePage = true);
     // The device check's class, as the test hook names it.
     QString deviceCheckClass() const;
     // Opens the live lesson from the course page; true once the device check shows.
@@ -96,6 +98,9 @@ public:
     // Where a test keeps its pictures: TAMSO_TEST_GRAB_DIR, else the test's own folder.
     static QString outputDir(const QString &testFolder);
 
+    // The share of samples (a 20 x 20 grid) of a region that differ between two pictures.
+    static double changedShare(const QImage &before, const QImage &after, const QRect &region);
+
     // A JavaScript string literal of the text.
     static QString jsText(const QString &text);
 
@@ -111,6 +116,7 @@ private:
     QString m_version;
     QString m_versionDir;
     QJsonObject m_configEntries;
+    QStringList m_arguments;
     QProcess m_client;
     ClientHookDriver m_hook;
     std::unique_ptr<DevToolsPage> m_page;
@@ -121,6 +127,9 @@ private:
 template <class Condition>
 bool eventually(Condition condition, int timeoutMs)
 {
+    // Polls like QTRY_VERIFY, but at a tenth of a second: a condition here is a
+    // request to the client or a grab of the screen, which a tighter loop would
+    // repeat so often that it slows the client it is watching.
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

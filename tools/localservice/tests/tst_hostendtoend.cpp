@@ -21,25 +21,6 @@ const QString kDeviceCheck = QStringLiteral("atrion::DeviceDetectionWidget");
 const QString kPlayback = QStringLiteral("atrion::ThreeSplitScreenPlaybackWidget");
 constexpr int kStepMs = ClientSession::kStepMs;
 
-// The share of samples (a 20 x 20 grid) of a region that differ between two pictures.
-double changed(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
-        }
-    }
-    return all ? double(differing) / all : 0.0;
-}
 
 } // namespace
 
@@ -155,7 +136,7 @@ void TestHostEndToEnd::recordedLessonPlaysTheClip()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, video) > 0.2;
+        return ClientSession::changedShare(first, later, video) > 0.2;
     }, kStepMs));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     m_reached = 3;

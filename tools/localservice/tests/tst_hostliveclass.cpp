@@ -1,10 +1,12 @@
 // A live class through the all-in-one frame, end to end: tamsohost (its test
 // variant) against a local service of the test's own, on a virtual display.
 // The second student opens the Agora three-split lesson from the course page,
-// passes the device check and enters the classroom stand-in; the teacher's
-// video is painted in its area; a question from the console reaches its card
-// through the chat page; an invitation is accepted and hung up; the class ends
-// and the assessment form comes; the student leaves, the leave request and the
+// passes the device check and enters the frame's three-split classroom; the
+// teacher's video is painted in its area; a question from the console reaches
+// its card through the chat page, and the end of answering its pop-up; an
+// invitation is accepted in the invitation dialog and hung up with the
+// on-the-microphone pop-up; the class ends and the assessment form comes; the
+// student leaves by the title bar's close button, the leave request and the
 // quit data point in the records. Pictures of each step go to the test's
 // output folder.
 
@@ -23,6 +25,7 @@ const QString kLesson = QStringLiteral("6101"); // three-split, Agora
 const QString kRoom = QStringLiteral("8101");
 const int kStudent = 1;                         // the lesson's student
 const QString kClassroom = QStringLiteral("atrion::ThreeSplitScreenWidget");
+const QString kTitleBar = QStringLiteral("atrion::ThreeSplitScreenTitleWidget");
 constexpr int kStepMs = ClientSession::kStepMs;
 
 } // namespace
@@ -50,7 +53,6 @@ private:
     bool action(const char *name, QJsonObject extra = QJsonObject());
     bool journalHas(const QString &what) const;
     QStringList dataPoints() const;
-    QStringList texts(const QString &className);
     void picture(const QString &name);
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
 
@@ -78,15 +80,6 @@ QStringList TestHostLiveClass::dataPoints() const
     for (const auto &row : m_session->fixture().service().records().rows(QStringLiteral("dataPoint")))
         actions << row.body.value(QStringLiteral("actionType")).toString();
     return actions;
-}
-
-QStringList TestHostLiveClass::texts(const QString &className)
-{
-    QStringList shown;
-    const QJsonObject answer = m_session->hook().request(QStringLiteral("texts"), {{QStringLiteral("class"), className}});
-    for (const QJsonValue &text : answer.value(QStringLiteral("texts")).toArray())
-        shown << text.toString();
-    return shown;
 }
 
 void TestHostLiveClass::picture(const QString &name)
@@ -158,12 +151,16 @@ void TestHostLiveClass::questionReachesItsCard()
     REQUIRE_REACHED(2);
     // The console's question travels the chat page's road to the frame.
     QVERIFY(action("question", {{QStringLiteral("kind"), QStringLiteral("judge")}}));
-    QVERIFY2(eventually([&] { return texts(kClassroom).contains(QStringLiteral("showJudgeDialog T")); }, kStepMs),
-             qPrintable(texts(kClassroom).join(QLatin1Char('|'))));
+    QString error;
+    QVERIFY2(m_session->hook().await(QStringLiteral("JudgeDialog"), true, kStepMs, &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("answer")), kStepMs);
     picture(QStringLiteral("question.png"));
+    // The teacher ends answering: the card goes, the right answer shows.
     QVERIFY(action("closeAnswering"));
-    QVERIFY(eventually([&] { return texts(kClassroom).contains(QStringLiteral("showStopAnswerDialog")); }, kStepMs));
+    QVERIFY2(m_session->hook().await(QStringLiteral("StopAnswerDialog"), true, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("JudgeDialog"), false, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().click(QStringLiteral("StopAnswerDialog"), QStringLiteral("pushButtonClose"), &error),
+             qPrintable(error));
 }
 
 void TestHostLiveClass::invitationAcceptedAndHungUp()
@@ -172,14 +169,19 @@ void TestHostLiveClass::invitationAcceptedAndHungUp()
     QVERIFY(action("inviteLinkMic"));
     QString error;
     // The frame's acceptance, sent to the inviting teacher.
-    QVERIFY(eventually([&] { return m_session->hook().click(kClassroom, QStringLiteral("pushButtonAccept")); }, kStepMs));
+    QVERIFY2(m_session->hook().await(QStringLiteral("InteractiveInvitedDialog"), true, kStepMs, &error),
+             qPrintable(error));
+    QVERIFY2(m_session->hook().click(QStringLiteral("InteractiveInvitedDialog"), QStringLiteral("pushButtonDone"), &error),
+             qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("accepted the link-mic")), kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_session->fixture().service().classroom().state(kRoom).linkMic == QLatin1String("onMic"),
                              kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("lianmai_start")), kStepMs);
     picture(QStringLiteral("on-the-microphone.png"));
     // The student hangs up himself.
-    QVERIFY2(m_session->hook().click(kClassroom, QStringLiteral("pushButtonHangUp"), &error), qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("HangUpWidget"), true, kStepMs, &error), qPrintable(error));
+    QVERIFY2(m_session->hook().click(QStringLiteral("HangUpWidget"), QStringLiteral("pushButtonMultipleHangUp"), &error),
+             qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(journalHas(QStringLiteral("stopped publishing")), kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("lianmai_end")), kStepMs);
 }
@@ -199,7 +201,7 @@ void TestHostLiveClass::leavingIsRecorded()
 {
     REQUIRE_REACHED(1);
     QString error;
-    QVERIFY2(m_session->hook().click(kClassroom, QStringLiteral("pushButtonClose"), &error), qPrintable(error));
+    QVERIFY2(m_session->hook().click(kTitleBar, QStringLiteral("pushButtonClose"), &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(kClassroom, false, kStepMs, &error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(m_session->records(QStringLiteral("leaveLive")), 1, kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(dataPoints().contains(QStringLiteral("quit_live_room")), kStepMs);

@@ -3,7 +3,8 @@
 // replay-envelope-1 at 10 s, one received before), the teacher's marks and
 // the student's bound screenshots, what answering and drawing change, the
 // recorded chat and the same chat as the client's barrage, the course page's
-// entries and the login status.
+// entries (the second-screen lessons with their lines, progress and downloads,
+// the live room's sign-in and state) and the login status.
 #include "appproperties.h"
 #include "configuremanager.h"
 #include "httputil.h"
@@ -61,6 +62,7 @@ private slots:
     void recordedChat();
     void recordedBarrage();
     void coursePageEntries();
+    void secondScreenLessons();
     void loginStatusSaysThisDevice();
 
 private:
@@ -167,6 +169,18 @@ void TestLocalServicePlayback::marksHoldTheTeachersAndTheBoundScreenshots()
     QList<PlaybackMark> marks;
     QVERIFY(PlaybackMarks::fetchMarks(6005, &marks));
     QCOMPARE(titlesOf(marks), (QStringList{"集合的表示方法  4000 ", "00:00:12  12000 "}));
+    // The marked lesson also holds a mark of another user, which the players leave out.
+    const auto usersOf = [](qint64 lessonId) {
+        QByteArray reply;
+        QStringList users;
+        if (HttpUtil::getInstance()->getPlaybackMarks(PlaybackMarks::marksUrl(lessonId), false, reply) != 0)
+            return users;
+        for (const QJsonValue &mark : objectOf(reply).value("data").toObject().value("vmList").toArray())
+            users << mark.toObject().value("markUser").toString();
+        return users;
+    };
+    QCOMPARE(usersOf(6005), (QStringList{"teacher", "assistant", "teacher"}));
+    QCOMPARE(usersOf(6003), (QStringList{"teacher", "teacher"}));
 
     // A screenshot bound during this lesson's playback becomes the student's mark.
     auto bind = [](const QString &courseId, const QString &playType, qint64 shotTimeMs) {
@@ -294,6 +308,66 @@ void TestLocalServicePlayback::coursePageEntries()
     const QString video = missing.value("open").toObject().value("param").toArray().at(2).toString();
     QCOMPARE(video, m_fixture->url(QStringLiteral("media/missing-lesson.mp4")));
     QCOMPARE(m_fixture->raw("GET", QStringLiteral("media/missing-lesson.mp4"), QByteArray(), {}).status, 404);
+}
+
+void TestLocalServicePlayback::secondScreenLessons()
+{
+    m_fixture->signIn(1);
+    QByteArray reply;
+    QCOMPARE(HttpUtil::getInstance()->get(m_fixture->url(QStringLiteral("page/api/courses")), reply), 0);
+    QMap<QString, QJsonObject> lessons;
+    for (const QJsonValue &course : objectOf(reply).value("data").toObject().value("courses").toArray()) {
+        for (const QJsonValue &lesson : course.toObject().value("lessons").toArray())
+            lessons.insert(lesson.toObject().value("lessonId").toString(), lesson.toObject());
+    }
+    // The live lesson: its lesson, chat page and three lines, the second one nobody serves.
+    const QJsonObject live = lessons.value("6106");
+    QVERIFY(live.value("secondScreen").toBool());
+    const QJsonObject open = live.value("open").toObject();
+    QCOMPARE(open.value("funcName").toString(), QStringLiteral("MYCOURSE.lookLiveVideo2"));
+    const QJsonArray params = open.value("param").toArray();
+    QCOMPARE(params.size(), 3);
+    QCOMPARE(objectOf(params.at(0).toString().toUtf8()).value("lessonId").toInt(), 6106);
+    QVERIFY(params.at(1).toString().contains(QStringLiteral("chat.html?liveRoomId=8106")));
+    const QJsonObject liveInfo = objectOf(params.at(2).toString().toUtf8());
+    QCOMPARE(liveInfo.value("liveRoomId").toString(), QStringLiteral("8106"));
+    QCOMPARE(liveInfo.value("userJoinLiveRoomId").toString(), QStringLiteral("81060002"));
+    const QJsonArray lines = liveInfo.value("conf").toObject().value("pullConfs").toArray();
+    QCOMPARE(lines.size(), 3);
+    for (int line : {0, 2}) {
+        const QString url = lines.at(line).toObject().value("rtmpUrl").toString();
+        QVERIFY2(url.startsWith(m_fixture->url(QStringLiteral("media/lesson-clip.mp4?"))), qPrintable(url));
+    }
+    QVERIFY(lines.at(1).toObject().value("rtmpUrl").toString().startsWith(QStringLiteral("http://127.0.0.1:1/")));
+
+    // The recordings: the class with its stored progress, and the clip.
+    const QJsonObject marked = lessons.value("6105").value("open").toObject();
+    QCOMPARE(marked.value("funcName").toString(), QStringLiteral("MYCOURSE.lookVideoMark"));
+    QCOMPARE(objectOf(marked.value("param").toArray().at(0).toString().toUtf8()).value("progress").toInt(), 3);
+    QCOMPARE(marked.value("param").toArray().at(1).toString(), m_fixture->url(QStringLiteral("media/lesson-clip.mp4")));
+    QCOMPARE(lessons.value("6104").value("open").toObject().value("funcName").toString(), QStringLiteral("MYCOURSE.lookVideo"));
+    // What COMMON.openVideo is handed with the lesson's finished download.
+    const QJsonObject downloaded = lessons.value("6104").value("downloaded").toObject();
+    QCOMPARE(downloaded.value("goodsId").toInt(), 5002);
+    QCOMPARE(downloaded.value("lessonId").toInt(), 6104);
+    QCOMPARE(downloaded.value("videoList").toArray().at(0).toObject().value("data").toObject().value("classId").toInt(), 7101);
+
+    // The sign-in names its room as the live window does: coins the first time only.
+    const QString signIn = HttpUtil::appendQuery(AppProperties::signInUrl.get(), {{QStringLiteral("live_room_id"), QStringLiteral("8106")},
+                                                                                  {QStringLiteral("user_join_id"), QStringLiteral("81060002")}});
+    QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
+    QCOMPARE(objectOf(reply).value("data").toInt(), 5);
+    QCOMPARE(HttpUtil::getInstance()->get(signIn, reply), 0);
+    QCOMPARE(objectOf(reply).value("data").toInt(), 0);
+    // The room state follows the console's class phase: 2 once over.
+    const QString state = HttpUtil::appendQuery(AppProperties::obtainRoomStatusUrl.get(), {{QStringLiteral("lesson_id"), QStringLiteral("6106")}});
+    QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
+    QVERIFY(objectOf(reply).value("rpbd").toInt() != 2);
+    const QJsonObject ended = objectOf(m_fixture->consoleAction(
+        {{QStringLiteral("action"), QStringLiteral("endClass")}, {QStringLiteral("liveRoomId"), QStringLiteral("8106")}}));
+    QCOMPARE(ended.value(QStringLiteral("code")).toInt(), 0);
+    QCOMPARE(HttpUtil::getInstance()->get(state, reply), 0);
+    QCOMPARE(objectOf(reply).value("rpbd").toInt(), 2);
 }
 
 void TestLocalServicePlayback::loginStatusSaysThisDevice()

@@ -6,9 +6,12 @@
 // the test hook as a student would), the red envelope at 10 s (drawn) and the
 // classroom test at 15 s (its page told it is a replay); the lesson plays to
 // its end and is closed, and the course page hears of it; opened again, the
-// player comes in front of the course page. The service's
-// records hold the join, the answer, the draw, one watched range over the clip
-// and the quit. The lesson whose video is gone shows the box and no player.
+// player comes in front of the course page. The student pauses the lesson
+// with the toolbar while looking and answering, and plays it on to the next
+// event: the steps take what time the machine needs without the clip's own
+// seconds running out under them. The service's records hold the join, the
+// answer, the draw, the watched ranges each pause closed (together over the
+// whole clip) and the quit. The lesson whose video is gone shows the box and no player.
 // Then the marked whole-body recorded lesson: the clip over the whole screen
 // with the recording's chat flying over it from its second, paused and
 // resumed, played to its end, replayed and closed; the records hold its join
@@ -35,6 +38,7 @@ const QString kWholeBodyLesson = QStringLiteral("6007");
 const QString kWholeBodyWindow = QStringLiteral("WholeBodyScreenPlaybackWidget");
 const QString kWholeBodyBar = QStringLiteral("WholeBodyScreenPlaybackToolbarWidget");
 const QString kWindowClass = QStringLiteral("ThreeSplitScreenPlaybackWidget");
+const QString kToolBar = QStringLiteral("ThreeSplitScreenPlaybackToolBarWidget");
 const QString kCannotPlay = QStringLiteral("无法正确加载视频,请尝试关闭播放器重新打开！");
 constexpr int kStepMs = ClientSession::kStepMs;
 // The clip's length and how far short of it the watched range may end, in
@@ -49,6 +53,8 @@ const QRect kCoursewareSample(100, 200, 1000, 600);
 const QRect kChat(1200, 350, 400, 600);
 // The courseware's part above the question card, which opens near the bottom.
 const QRect kAboveTheCard(100, 200, 1000, 300);
+// The teacher's part of the picture, above the chat page: no test page covers it.
+const QRect kTeacherPicture(1220, 80, 360, 250);
 // The whole-body clip fills the width of the screen, away from the floating
 // bars and the barrage's lanes.
 const QRect kWholeBodyPicture(200, 500, 1200, 300);
@@ -71,25 +77,6 @@ double share(const QImage &picture, const QRect &region, Test test)
     return all ? double(matching) / all : 0.0;
 }
 
-// The share of samples (a 20 x 20 grid) that differ between two pictures of a region.
-double changed(const QImage &before, const QImage &after, const QRect &region)
-{
-    int all = 0;
-    int differing = 0;
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            const QPoint at(region.left() + region.width() * i / 20, region.top() + region.height() * j / 20);
-            if (!before.rect().contains(at) || !after.rect().contains(at))
-                continue;
-            ++all;
-            const QColor a = before.pixelColor(at);
-            const QColor b = after.pixelColor(at);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 30)
-                ++differing;
-        }
-    }
-    return all ? double(differing) / all : 0.0;
-}
 
 } // namespace
 
@@ -130,6 +117,11 @@ private:
     bool attach(const QString &page);
     QJsonValue evaluate(const QString &expression);
     bool openLesson(const QString &lessonId);
+    // The toolbar's play button, as the student presses it: pauses the
+    // playing lesson, plays the paused one on.
+    bool pressPlay(QString *error);
+    // The lesson's watched ranges in the records (start and end seconds), in order.
+    QList<QPair<int, int>> watchedRanges(const QString &lessonId);
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
 
     // Whether the whole-body picture stands still (true) or moves on (false).
@@ -138,6 +130,8 @@ private:
     std::unique_ptr<ClientSession> m_session;
     VirtualDesktop m_screen;
     int m_reached = 0;
+    // The records' ranges once the marked lesson had played to its end.
+    int m_rangesAtEnd = 0;
     // The whole-body road's own steps, and what the records held before it.
     int m_wholeBodyReached = 0;
     int m_rangesBefore = 0;
@@ -184,6 +178,22 @@ bool TestPlaybackEndToEnd::openLesson(const QString &lessonId)
     const QString button = QStringLiteral("document.querySelector('button[data-lesson-id=\"%1\"]')").arg(lessonId);
     return eventually([&] { return evaluate(QStringLiteral("!!") + button).toBool(); }, kStepMs)
            && evaluate(button + QStringLiteral(".click(), true")).toBool();
+}
+
+bool TestPlaybackEndToEnd::pressPlay(QString *error)
+{
+    return m_session->hook().click(kToolBar, QStringLiteral("pushButtonPlay"), error);
+}
+
+QList<QPair<int, int>> TestPlaybackEndToEnd::watchedRanges(const QString &lessonId)
+{
+    QList<QPair<int, int>> ranges;
+    for (const QJsonObject &range : bodies("playbackRange")) {
+        if (range.value(QStringLiteral("lessonId")).toVariant().toString() == lessonId)
+            ranges.append({range.value(QStringLiteral("playRangeStart")).toInt(-1),
+                           range.value(QStringLiteral("playRangeEnd")).toInt(-1)});
+    }
+    return ranges;
 }
 
 void TestPlaybackEndToEnd::initTestCase()
@@ -233,13 +243,19 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     QImage later;
     QVERIFY(eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kCoursewareSample) > 0.2;
+        return ClientSession::changedShare(first, later, kCoursewareSample) > 0.2;
     }, kStepMs));
-    later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     // The recording's chat page lies over the empty area and follows the video's second.
     QVERIFY(attach(QStringLiteral("/page/chat.html")));
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("Number(document.body.dataset.shownUntil || -1)")).toInt() >= 1; },
                        kStepMs));
+    // The student pauses to look. From here each step plays the lesson on only
+    // up to what it awaits and pauses it again: the card (which stays until
+    // answered) and the envelope and test (which go with the clip's seconds)
+    // wait however long the machine takes.
+    QString error;
+    QVERIFY2(pressPlay(&error), qPrintable(error));
+    later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     const QJsonObject place = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), QStringLiteral("CefView")}});
     QCOMPARE(QRect(place.value(QStringLiteral("x")).toInt(), place.value(QStringLiteral("y")).toInt(),
                    place.value(QStringLiteral("width")).toInt(), place.value(QStringLiteral("height")).toInt()),
@@ -251,14 +267,17 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
 {
     REQUIRE_REACHED(3);
     QString error;
+    QVERIFY2(pressPlay(&error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     // The lesson stays in front and plays on above the card: the course page does not come over it.
     const QImage first = m_screen.grab();
     QImage later;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return changed(first, later, kAboveTheCard) > 0.2;
+        return ClientSession::changedShare(first, later, kAboveTheCard) > 0.2;
     }, kStepMs);
+    // Paused while answering, before the envelope's second comes.
+    QVERIFY2(pressPlay(&error), qPrintable(error));
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
     QVERIFY2(playsOn, "the video does not show while the card is open");
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
@@ -278,8 +297,13 @@ void TestPlaybackEndToEnd::redEnvelopeAt10sIsDrawn()
 {
     REQUIRE_REACHED(4);
     QString error;
+    QVERIFY2(pressPlay(&error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("RedEnvelopeWidget"), true, kStepMs, &error), qPrintable(error));
-    m_screen.grab().save(outputDir() + QStringLiteral("/red-envelope.png"), "PNG");
+    // Paused at once: the clip's end of the envelope (3 s on) does not come;
+    // the envelope's own countdown (10 s) still runs, so the picture is kept
+    // for after the press.
+    QVERIFY2(pressPlay(&error), qPrintable(error));
+    const QImage envelope = m_screen.grab();
     QVERIFY(eventually([this] {
         return m_session->hook()
             .request(QStringLiteral("press"), {{QStringLiteral("class"), QStringLiteral("RedEnvelopeWidget")},
@@ -288,38 +312,65 @@ void TestPlaybackEndToEnd::redEnvelopeAt10sIsDrawn()
             .toBool();
     }, kStepMs));
     QTRY_COMPARE_WITH_TIMEOUT(records("redEnvelopeDraw"), 1, kStepMs);
+    envelope.save(outputDir() + QStringLiteral("/red-envelope.png"), "PNG");
     m_reached = 5;
 }
 
 void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
 {
     REQUIRE_REACHED(5);
+    QString error;
+    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(m_session->hook().await(QStringLiteral("ClassroomTest"), true, kStepMs, &error), qPrintable(error));
+    // Paused while the page loads: the clip's end of the test (3 s on) does not come.
+    QVERIFY2(pressPlay(&error), qPrintable(error));
     QVERIFY(attach(QStringLiteral("/page/test.html")));
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.videoType")).toString() == QLatin1String("record"); },
                        kStepMs));
-    // The test page lies over the video: the courseware's part stands still while the clip plays on.
+    // The test page lies over the video: the courseware's part stands still
+    // while the clip, played on to its end, moves on in the teacher's part.
+    QVERIFY2(pressPlay(&error), qPrintable(error));
     QImage later = m_screen.grab();
+    double courseware = 1.0;
+    double teacher = 0.0;
     const bool shown = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kAboveTheCard) < 0.02;
+        courseware = ClientSession::changedShare(earlier, later, kAboveTheCard);
+        teacher = ClientSession::changedShare(earlier, later, kTeacherPicture);
+        return courseware < 0.02 && teacher > 0.02;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/classroom-test.png"), "PNG");
-    QVERIFY2(shown, "the test page does not show over the video");
+    QVERIFY2(shown, qPrintable(QStringLiteral("the test page does not show over the playing video "
+                                              "(changed: courseware %1, teacher %2)")
+                                   .arg(courseware).arg(teacher)));
     m_reached = 6;
 }
 
 void TestPlaybackEndToEnd::lessonPlaysToItsEnd()
 {
     REQUIRE_REACHED(6);
-    // At the end one range over the whole clip is posted, before the player stops.
-    QTRY_COMPARE_WITH_TIMEOUT(records("playbackRange"), 1, kStepMs);
-    const QJsonObject range = bodies("playbackRange").first();
-    QCOMPARE(range.value(QStringLiteral("lessonId")).toVariant().toString(), kMarkedLesson);
-    const int start = range.value(QStringLiteral("playRangeStart")).toInt(-1);
-    const int end = range.value(QStringLiteral("playRangeEnd")).toInt(-1);
-    QVERIFY2(start == 0 && end >= kClipSeconds - kEndSlackSeconds,
-             qPrintable(QStringLiteral("%1 to %2").arg(start).arg(end)));
+    // Each pause closed the range watched since the last start; at the end the
+    // last one is posted, before the player stops. Together they run from the
+    // clip's start to its end, each on from where the one before stopped (in
+    // whole seconds as posted; a range within one second is not posted).
+    QList<QPair<int, int>> ranges;
+    QVERIFY(eventually([&] {
+        ranges = watchedRanges(kMarkedLesson);
+        return !ranges.isEmpty() && ranges.last().second >= kClipSeconds - kEndSlackSeconds;
+    }, kStepMs));
+    QStringList shown;
+    for (const auto &range : ranges)
+        shown << QStringLiteral("%1 to %2").arg(range.first).arg(range.second);
+    qInfo().noquote() << "watched:" << shown.join(QStringLiteral(", "));
+    QCOMPARE(records("playbackRange"), ranges.size());
+    QVERIFY2(ranges.size() > 1, qPrintable(shown.join(QStringLiteral(", "))));
+    QVERIFY2(ranges.first().first == 0, qPrintable(shown.join(QStringLiteral(", "))));
+    for (int i = 1; i < ranges.size(); ++i) {
+        QVERIFY2(qAbs(ranges.at(i).first - ranges.at(i - 1).second) <= 1 && ranges.at(i).first < ranges.at(i).second,
+                 qPrintable(shown.join(QStringLiteral(", "))));
+    }
+    m_rangesAtEnd = ranges.size();
     m_screen.grab().save(outputDir() + QStringLiteral("/ended.png"), "PNG");
     m_reached = 7;
 }
@@ -339,7 +390,7 @@ void TestPlaybackEndToEnd::closingTellsTheCoursePage()
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.playerClosed")).toString() == kMarkedLesson; },
                        kStepMs));
     // Nothing more was watched after the end.
-    QCOMPARE(records("playbackRange"), 1);
+    QCOMPARE(records("playbackRange"), m_rangesAtEnd);
     m_reached = 8;
 }
 
@@ -354,7 +405,7 @@ void TestPlaybackEndToEnd::openedAgainThePlayerComesInFront()
     const bool plays = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        return changed(earlier, later, kCoursewareSample) > 0.2;
+        return ClientSession::changedShare(earlier, later, kCoursewareSample) > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/opened-again.png"), "PNG");
     QVERIFY2(plays, "the video does not show in front the second time");
@@ -390,7 +441,7 @@ bool TestPlaybackEndToEnd::pictureHolds(bool still, const QString &picture)
     const bool seen = eventually([&] {
         const QImage earlier = later;
         later = m_screen.grab();
-        const double moved = changed(earlier, later, kWholeBodyPicture);
+        const double moved = ClientSession::changedShare(earlier, later, kWholeBodyPicture);
         return still ? moved < 0.02 : moved > 0.2;
     }, kStepMs);
     later.save(outputDir() + QStringLiteral("/%1.png").arg(picture), "PNG");

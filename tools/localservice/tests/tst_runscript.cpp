@@ -5,7 +5,8 @@
 // the service's login page shows; the picture shows that page, no box was shown,
 // the service's earlier log stays and nothing of the run stays behind. A second
 // run on a data folder in use says so and ends without touching it. With --frame the
-// same run starts the frame's host (its test variant) in place of the client. It runs
+// same run starts the frame's host (its test variant) in place of the client, and with
+// --rewindo LESSON that host in its recorded-lesson player mode. It runs
 // inside this build's own test run: it builds nothing (the build is the run's, finished
 // before it) and lays the installed tree out in the test's own folder.
 
@@ -84,6 +85,9 @@ void TestRunScript::screenshotShowsTheServiceLoginPage_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("client") << QStringList{QStringLiteral("--test-variant")};
     QTest::newRow("frame") << QStringList{QStringLiteral("--frame"), QStringLiteral("--test-variant")};
+    // A player mode starts the same host on the same login page, the lesson handed on.
+    QTest::newRow("recorded-lesson player")
+        << QStringList{QStringLiteral("--rewindo"), QStringLiteral("6105"), QStringLiteral("--test-variant")};
 }
 
 void TestRunScript::screenshotShowsTheServiceLoginPage()
@@ -128,6 +132,8 @@ void TestRunScript::screenshotShowsTheServiceLoginPage()
     const QByteArray output = masked();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.right(2000).constData());
     QVERIFY(output.contains("console  http://127.0.0.1:"));
+    if (options.contains(QStringLiteral("--rewindo")))
+        QVERIFY2(output.contains("--rewindo 6105; logs in"), output.right(2000).constData());
     QVERIFY(output.contains("student  13800000001 / "));
     // A desktop as a person has one, to watch and drive from a viewer on this machine.
     QVERIFY2(output.contains("(Xvfb, with the openbox window manager and the xcompmgr compositor)"), output.constData());

@@ -104,10 +104,8 @@ int TestServicePages::countOf(const QString &funcName) const
 
 SentQuery TestServicePages::waitForQuery(const QString &funcName, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (countOf(funcName) < count && timer.elapsed() < 20000)
-        QTest::qWait(20);
+    // The caller judges what came back.
+    static_cast<void>(QTest::qWaitFor([&] { return countOf(funcName) >= count; }, 20000));
     for (int i = m_sent.size() - 1; i >= 0; --i) {
         if (m_sent.at(i).funcName == funcName)
             return m_sent.at(i);

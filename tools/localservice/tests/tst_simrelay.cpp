@@ -649,12 +649,17 @@ void TestSimRelay::aClassStartIsNoNewsAndARefusalIs()
     m_cloud->stopLocalPreview();
     m_cloud->stopLocalAudio();
 
-    // A hang-up of no link (the link-mic is not on) is no news either.
+    // A hang-up of no link (the link-mic is not on) is no news either. The
+    // counts are the journal's since the start of the run: what this test adds
+    // is counted from what was there, and the hand raised after the hang-up on
+    // the same link says both were read before the invitation below.
+    const int handsBefore = count("raised a hand");
+    const int hangUpsBefore = count("hung up");
     const QString hangUp = QStringLiteral(R"({"type": "MICROPHONE_HANGUP","data":{"userprofile":{"tm_id":"20230000001"}}})");
     QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(hangUp).constData(), ignoreOutcome, nullptr), 0);
     QCOMPARE(TIMMsgSendNewMsg("t90001", TIM_CONV_ONE_TO_ONE, imCommand(kHandUp).constData(), ignoreOutcome, nullptr), 0);
-    QTRY_COMPARE(count("raised a hand"), 2);
-    QCOMPARE(count("hung up"), 0);
+    QTRY_COMPARE(count("raised a hand"), handsBefore + 1);
+    QCOMPARE(count("hung up"), hangUpsBefore);
 
     action("inviteLinkMic", {{QStringLiteral("tmId"), QStringLiteral("20230000001")}});
     const QString refuse = QStringLiteral(R"({"type": "MICROPHONE_APP_REJECT","data":{"userprofile":{"tm_id":"20230000001"}}})");

@@ -101,6 +101,8 @@ bool openVideo(Call &call)
         AppDataManager::getInstance()->setClassInfo(JsonHandler::Instance()->objectToString(data));
     }
     DualpanePlayBackPlayer *player = NoninteractiveManager::getInstance()->getDualpaneLivePlayerPlayback();
+    // A downloaded lesson plays without marks, whatever the last lesson had.
+    player->setPlayMarked(false);
     if (!player->initConfig(lessonInfo, path, true)) {
         answer(call, false);
         // The one command whose refusal the dispatcher reports as unhandled.
