@@ -157,6 +157,7 @@ string(REGEX MATCH "-O[0-3sgz]?" TAMSO_RELEASE_OPTIMIZE "${CMAKE_CXX_FLAGS_RELEA
 # a test program that the default linker takes one to two seconds for. The product's
 # programs and libraries keep the default linker and its packed relocations (lld 14
 # does not pack them; a test program does not need them).
+include(CheckLinkerFlag)
 option(TAMSO_TEST_LLD "Link the test programs with lld when it is installed" ON)
 set(TAMSO_TEST_USE_LLD OFF)
 if(TAMSO_TEST_LLD)
