@@ -18,6 +18,15 @@
 // The second benchmark measures the resident memory of each after kIdleMs without input
 // and the shared objects each maps.
 //
+// The third benchmark is the real road: the installed tree (laid out from this build
+// into a temporary folder) started against the local service's own login page, on a
+// virtual display (Xvfb) of its own, against the bare web view loading the same page
+// there; kRealPairs pairs in alternating order after untimed warm-up pairs, each side
+// measured from process start until the service answered the login page's own first
+// request. Counters: each side's median and 90th percentile, the ratios of those, the
+// median of the per-pair ratios and the CPU figures as above (goal: at most 1.15 at
+// the median, 1.25 at the 90th percentile).
+//
 // For profiling: COLDSTART_WRAP (a command line such as "perf record -g -o out --")
 // starts both programs under that command (the CPU figures are then the wrapper's), and
 // COLDSTART_TRACE prints every request the local server receives, with its time.
@@ -37,6 +46,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
@@ -55,6 +65,11 @@ constexpr int kIdlePairs = 3;
 constexpr int kIdleMs = 5000;
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kEndTimeoutMs = 10000;
+constexpr int kRealWarmUpPairs = 2;
+constexpr int kRealPairs = 30;
+constexpr int kDisplayTimeoutMs = 10000;
+// The login page asks the service for the demo accounts as its script starts.
+const QByteArray kLoginPageRequest = "GET /page/api/accounts";
 
 const QString kPagePath = QStringLiteral("/coldstart/login.html");
 const QString kLoadedPath = QStringLiteral("/loaded");
@@ -158,6 +173,31 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = fraction * double(values.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(values.size() - 1, below + 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed.
+template <typename Done>
+bool waitUntil(Done &&done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 class ColdStart
@@ -281,6 +321,173 @@ private:
     TestHttpServer m_server;
 };
 
+// The installed tree, the local service and a virtual display, all of this run's own.
+class RealRoad
+{
+public:
+    enum class Program { Client, Bare };
+
+    ~RealRoad()
+    {
+        for (QProcess *process : {&m_service, &m_display}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(kEndTimeoutMs)) {
+                process->kill();
+                process->waitForFinished(kEndTimeoutMs);
+            }
+        }
+    }
+
+    bool setUp(QString *error)
+    {
+        if (!m_env.isValid() || !m_tree.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        return layOutTree(error) && startDisplay(error) && startService(error);
+    }
+
+    bool run(Program program, Sample *sample, QString *error)
+    {
+        const QString who = program == Program::Client ? QStringLiteral("client") : QStringLiteral("bare");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_displayName);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QStringList command = qEnvironmentVariable("COLDSTART_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (program == Program::Client) {
+            // As the launcher starts it: from its own folder, which is its application
+            // folder (home and the XDG folders stay the temporary ones).
+            environment.remove(QStringLiteral("TAMSO_APP_DIR"));
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(m_versionDir);
+            command << m_versionDir + QStringLiteral("/Tamsodesk");
+        } else {
+            command << QStringLiteral(BAREVIEW_PATH) << m_loginUrl;
+        }
+        m_served = false;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(command.first(), command.mid(1));
+        const bool served = waitUntil([&] { return m_served || process.state() == QProcess::NotRunning; },
+                                      kStartTimeoutMs) && m_served;
+        sample->firstPageMs = timer.nsecsElapsed() / 1e6;
+        const qint64 pid = process.processId();
+        if (served) {
+            sample->mainThreadCpuMs = mainThreadCpuMs(pid);
+            sample->treeCpuMs = treeCpuMs(pid);
+        }
+        process.terminate();
+        if (!process.waitForFinished(kEndTimeoutMs)) {
+            process.kill();
+            process.waitForFinished(kEndTimeoutMs);
+        }
+        if (!served)
+            *error = who + QStringLiteral(": the login page did not ask the service within the time allowed");
+        return served;
+    }
+
+private:
+    bool layOutTree(QString *error)
+    {
+        QProcess layout;
+        layout.setProcessChannelMode(QProcess::ForwardedChannels);
+        layout.start(QStringLiteral(CMAKE_COMMAND),
+                     {QStringLiteral("-DBIN_DIR=" TAMSO_BIN_DIR), QStringLiteral("-DOUT_DIR=") + m_tree.path(),
+                      QStringLiteral("-DVERSION=" TAMSO_VERSION), QStringLiteral("-DCONFIG_DIR=" TAMSO_CONFIG_DIR),
+                      QStringLiteral("-DVARIANT=product"), QStringLiteral("-P"), QStringLiteral(TAMSO_INSTALLTREE_SCRIPT)});
+        if (!layout.waitForFinished(5 * kStartTimeoutMs) || layout.exitCode() != 0) {
+            *error = QStringLiteral("the installed tree was not laid out");
+            return false;
+        }
+        m_versionDir = m_tree.path() + QStringLiteral("/" TAMSO_VERSION);
+        return true;
+    }
+
+    bool startDisplay(QString *error)
+    {
+        for (int number = 90; number < 190; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_display.setStandardOutputFile(QProcess::nullDevice());
+            m_display.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
+                                                     QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_display.waitForStarted()) {
+                *error = QStringLiteral("Xvfb cannot be started (package xvfb)");
+                return false;
+            }
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (waitUntil([&] { return QFile::exists(socket) || m_display.state() == QProcess::NotRunning; },
+                          kDisplayTimeoutMs)
+                && m_display.state() == QProcess::Running) {
+                m_displayName = QStringLiteral(":%1").arg(number);
+                return true;
+            }
+            m_display.kill();
+            m_display.waitForFinished(kEndTimeoutMs);
+        }
+        *error = QStringLiteral("no virtual display could be started");
+        return false;
+    }
+
+    bool startService(QString *error)
+    {
+        const QString config = m_versionDir + QStringLiteral("/config/configure.json");
+        QObject::connect(&m_service, &QProcess::readyReadStandardOutput, [this] {
+            while (m_service.canReadLine()) {
+                const QByteArray line = m_service.readLine();
+                if (line.startsWith("localservice: ready"))
+                    m_ready = true;
+                else if (line.startsWith("localservice: served " + kLoginPageRequest))
+                    m_served = true;
+            }
+        });
+        m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_service.start(QStringLiteral(LOCALSERVICE_PATH),
+                        {QStringLiteral("--data"), m_env.appDir() + QStringLiteral("/service-data"),
+                         QStringLiteral("--client-config-from"), QStringLiteral(TAMSO_SHIPPED_CONFIG),
+                         QStringLiteral("--client-config-to"), config, QStringLiteral("--trace-requests")});
+        if (!waitUntil([&] { return m_ready || m_service.state() == QProcess::NotRunning; }, 5 * kStartTimeoutMs)
+            || !m_ready) {
+            *error = QStringLiteral("the local service did not start");
+            return false;
+        }
+        QFile written(config);
+        if (!written.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("the local service wrote no client configuration");
+            return false;
+        }
+        m_loginUrl = QJsonDocument::fromJson(written.readAll())
+                         .object()
+                         .value(QStringLiteral("Login"))
+                         .toObject()
+                         .value(QStringLiteral("url"))
+                         .toString();
+        if (m_loginUrl.isEmpty()) {
+            *error = QStringLiteral("the client configuration names no login page");
+            return false;
+        }
+        return true;
+    }
+
+    TempAppEnvironment m_env;
+    QTemporaryDir m_tree;
+    QString m_versionDir;
+    QString m_displayName;
+    QString m_loginUrl;
+    QProcess m_display;
+    QProcess m_service;
+    bool m_ready = false;
+    bool m_served = false;
+};
+
 ColdStart *g_coldStart = nullptr;
 
 ColdStart::Order orderOfPair(int pair)
@@ -356,10 +563,65 @@ void BM_IdleMemoryAgainstBareView(benchmark::State &state)
     state.counters["bare_so"] = bareObjects;
 }
 
+
+void BM_RealRoadColdStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RealRoad road;
+        QString error;
+        if (!road.setUp(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        std::vector<Sample> clients, bares;
+        for (int pair = 0; pair < kRealWarmUpPairs + kRealPairs; ++pair) {
+            Sample client, bare;
+            const bool clientFirst = pair % 2 == 0;
+            const bool ran = clientFirst
+                ? road.run(RealRoad::Program::Client, &client, &error) && road.run(RealRoad::Program::Bare, &bare, &error)
+                : road.run(RealRoad::Program::Bare, &bare, &error) && road.run(RealRoad::Program::Client, &client, &error);
+            if (!ran) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            if (pair < kRealWarmUpPairs)
+                continue;
+            clients.push_back(client);
+            bares.push_back(bare);
+            fprintf(stderr, "real pair %2d %-12s client %7.1f ms  bare %7.1f ms  ratio %.3f | main thread cpu %6.1f / "
+                            "%6.1f ms | process tree cpu %6.0f / %6.0f ms\n",
+                    pair - kRealWarmUpPairs + 1, clientFirst ? "client first" : "bare first", client.firstPageMs,
+                    bare.firstPageMs, client.firstPageMs / bare.firstPageMs, client.mainThreadCpuMs,
+                    bare.mainThreadCpuMs, client.treeCpuMs, bare.treeCpuMs);
+        }
+        const auto figures = [&](double Sample::*field, const std::string &name) {
+            std::vector<double> client, bare, ratio;
+            for (size_t i = 0; i < clients.size(); ++i) {
+                client.push_back(clients[i].*field);
+                bare.push_back(bares[i].*field);
+                ratio.push_back(clients[i].*field / bares[i].*field);
+            }
+            state.counters["client_" + name + "_median"] = median(client);
+            state.counters["bare_" + name + "_median"] = median(bare);
+            state.counters["client_" + name + "_p90"] = percentile(client, 0.9);
+            state.counters["bare_" + name + "_p90"] = percentile(bare, 0.9);
+            state.counters[name + "_ratio_median"] = median(client) / median(bare);
+            state.counters[name + "_ratio_p90"] = percentile(client, 0.9) / percentile(bare, 0.9);
+            state.counters[name + "_pair_ratio_median"] = median(ratio);
+        };
+        figures(&Sample::firstPageMs, "ms");
+        figures(&Sample::mainThreadCpuMs, "main_cpu_ms");
+        figures(&Sample::treeCpuMs, "tree_cpu_ms");
+        state.SetLabel("baseline: bare web view, same login page of the local service, Xvfb; order: alternating, "
+                       "client first in even pairs; " + std::to_string(kRealPairs) + " pairs");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ColdStartAgainstBareView)->Iterations(kStartPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleMemoryAgainstBareView)->Iterations(kIdlePairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealRoadColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

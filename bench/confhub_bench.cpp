@@ -12,8 +12,10 @@
 // delivered on the GUI thread; against a bare queued signal carrying the same map.
 // Goal: ratio at most 1.5.
 //
-// Both paths run in every iteration, so a busy machine slows them alike; the
-// counters are nanoseconds per event of each and their ratio.
+// Both paths run in every iteration, in an order that turns from one iteration to
+// the next, so a busy machine slows them alike; the counters are nanoseconds per
+// event of each, wall and CPU (the signalling thread's own for the first benchmark,
+// the whole process's for the second, where two threads work), and their ratios.
 
 #include "agorasimulator.h"
 #include "appproperties.h"
@@ -36,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -142,6 +145,34 @@ double nanosBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
+double cpuNs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Wall and CPU time of one side.
+struct Cost {
+    double wallNs = 0;
+    double cpuNs = 0;
+    void add(const Cost &other)
+    {
+        wallNs += other.wallNs;
+        cpuNs += other.cpuNs;
+    }
+};
+
+template <typename Work>
+Cost timed(clockid_t clock, Work &&work)
+{
+    const Clock::time_point start = Clock::now();
+    const double cpu0 = cpuNs(clock);
+    work();
+    const double cpu1 = cpuNs(clock);
+    return {nanosBetween(start, Clock::now()), cpu1 - cpu0};
+}
+
 void BM_SignallingTextToEventMap(benchmark::State &state)
 {
     AgoraClass &room = agoraClass();
@@ -162,23 +193,34 @@ void BM_SignallingTextToEventMap(benchmark::State &state)
             ++maps;
         });
 
-    double dispatchNs = 0;
-    double parseNs = 0;
+    Cost dispatch, parse;
+    int64_t iteration = 0;
     for (auto _ : state) {
         service->runOnCallbackThread([&] {
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                handler->onMessageReceivedFromPeer(kTeacher, message);
-            const Clock::time_point dispatched = Clock::now();
-            for (int i = 0; i < kBatch; ++i) {
-                rapidjson::Document document;
-                document.Parse(kInvitation.data(), kInvitation.size());
-                benchmark::DoNotOptimize(document.IsObject());
+            auto runDispatch = [&] {
+                dispatch.add(timed(CLOCK_THREAD_CPUTIME_ID, [&] {
+                    for (int i = 0; i < kBatch; ++i)
+                        handler->onMessageReceivedFromPeer(kTeacher, message);
+                }));
+            };
+            auto runParse = [&] {
+                parse.add(timed(CLOCK_THREAD_CPUTIME_ID, [&] {
+                    for (int i = 0; i < kBatch; ++i) {
+                        rapidjson::Document document;
+                        document.Parse(kInvitation.data(), kInvitation.size());
+                        benchmark::DoNotOptimize(document.IsObject());
+                    }
+                }));
+            };
+            if (iteration % 2 == 0) {
+                runDispatch();
+                runParse();
+            } else {
+                runParse();
+                runDispatch();
             }
-            const Clock::time_point parsed = Clock::now();
-            dispatchNs += nanosBetween(start, dispatched);
-            parseNs += nanosBetween(dispatched, parsed);
         });
+        ++iteration;
     }
     QObject::disconnect(taken);
     message->release();
@@ -187,9 +229,14 @@ void BM_SignallingTextToEventMap(benchmark::State &state)
         state.SkipWithError("not every command became an event map");
         return;
     }
-    state.counters["dispatch_ns"] = dispatchNs / events;
-    state.counters["bare_parse_ns"] = parseNs / events;
-    state.counters["ratio"] = dispatchNs / parseNs;
+    state.SetLabel("baseline: bare parse; order: alternating, product first in even iterations; cpu: the "
+                   "signalling thread's");
+    state.counters["dispatch_ns"] = dispatch.wallNs / events;
+    state.counters["bare_parse_ns"] = parse.wallNs / events;
+    state.counters["ratio"] = dispatch.wallNs / parse.wallNs;
+    state.counters["dispatch_cpu_ns"] = dispatch.cpuNs / events;
+    state.counters["bare_parse_cpu_ns"] = parse.cpuNs / events;
+    state.counters["cpu_ratio"] = dispatch.cpuNs / parse.cpuNs;
 }
 BENCHMARK(BM_SignallingTextToEventMap)->UseRealTime();
 
@@ -202,37 +249,50 @@ void BM_EngineCallbackToGuiThread(benchmark::State &state)
     QObject::connect(&bare, &BareEmitter::mapReady, &maps, [&maps](QVariantMap *vm) { maps.take(vm); });
     simcore::SimThread engine("bench-engine");
 
-    double handlerNs = 0;
-    double bareNs = 0;
-    for (auto _ : state) {
+    Cost handlerCost, bareCost;
+    int64_t iteration = 0;
+    auto side = [&](auto emitOne) {
         std::atomic<Clock::time_point> start;
         maps.expect(kBatch);
+        const double cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
         engine.post([&] {
             start = Clock::now();
             for (int i = 0; i < kBatch; ++i)
-                handler.onNetworkQuality(0, 1, 2);
+                emitOne();
         });
-        handlerNs += nanosBetween(start.load(), maps.wait());
-
-        maps.expect(kBatch);
-        engine.post([&] {
-            start = Clock::now();
-            for (int i = 0; i < kBatch; ++i) {
-                auto *vm = new QVariantMap;
-                vm->insert(QStringLiteral("type"), QStringLiteral("networkQuality"));
-                vm->insert(QStringLiteral("txQuality"), 1);
-                vm->insert(QStringLiteral("rxQuality"), 2);
-                emit bare.mapReady(vm);
-            }
-        });
-        bareNs += nanosBetween(start.load(), maps.wait());
+        const Clock::time_point last = maps.wait();
+        return Cost{nanosBetween(start.load(), last), cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0};
+    };
+    auto runHandler = [&] { handlerCost.add(side([&] { handler.onNetworkQuality(0, 1, 2); })); };
+    auto runBare = [&] {
+        bareCost.add(side([&] {
+            auto *vm = new QVariantMap;
+            vm->insert(QStringLiteral("type"), QStringLiteral("networkQuality"));
+            vm->insert(QStringLiteral("txQuality"), 1);
+            vm->insert(QStringLiteral("rxQuality"), 2);
+            emit bare.mapReady(vm);
+        }));
+    };
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0) {
+            runHandler();
+            runBare();
+        } else {
+            runBare();
+            runHandler();
+        }
     }
     engine.runAndWait([] {});
     handler.setRtcManager(nullptr);
     const double events = double(state.iterations()) * kBatch;
-    state.counters["handler_ns"] = handlerNs / events;
-    state.counters["bare_signal_ns"] = bareNs / events;
-    state.counters["ratio"] = handlerNs / bareNs;
+    state.SetLabel("baseline: bare queued signal; order: alternating, product first in even iterations; cpu: "
+                   "whole process");
+    state.counters["handler_ns"] = handlerCost.wallNs / events;
+    state.counters["bare_signal_ns"] = bareCost.wallNs / events;
+    state.counters["ratio"] = handlerCost.wallNs / bareCost.wallNs;
+    state.counters["handler_cpu_ns"] = handlerCost.cpuNs / events;
+    state.counters["bare_signal_cpu_ns"] = bareCost.cpuNs / events;
+    state.counters["cpu_ratio"] = handlerCost.cpuNs / bareCost.cpuNs;
 }
 BENCHMARK(BM_EngineCallbackToGuiThread)->UseRealTime();
 

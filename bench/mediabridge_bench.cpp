@@ -82,6 +82,24 @@ double threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
+// The whole process (every thread: the caller's, the log writer's).
+double processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The process's CPU time of `work` and of writing out what it logged.
+template <typename Work>
+double processCost(Work &&work)
+{
+    const double c0 = processCpuNs();
+    work();
+    LogManager::instance().Flush();
+    return processCpuNs() - c0;
+}
+
 const trtc::TRTCQualityInfo kRemote[] = {{"1001", 2}};
 const trtc::TRTCVolumeInfo kVolumes[] = {{"1001", 40}, {"1002", 70}};
 
@@ -209,6 +227,9 @@ BENCHMARK(BM_EventsBareDump)->UseRealTime();
 // CPU time of its own thread (CLOCK_THREAD_CPUTIME_ID: time spent waiting for a core
 // is not counted) next to the wall time; ratios as the ratio of the sums and as the
 // median of the per-pair ratios, which a stray stall in one batch cannot move.
+// The caller's thread is not the whole cost: the log writer formats and writes on a
+// thread of its own, so each side is also timed as the whole process's CPU time up to
+// the log written out (ratio_process_cpu).
 
 struct Cost {
     double cpuNs = 0;
@@ -312,6 +333,7 @@ void BM_ProxyAgainstBareDump(benchmark::State &state)
     proxy.setAvCallback(&receiver);
     const std::vector<Json> objects = mixObjects();
     Paired logged, unlogged, built;
+    double proxyProcessNs = 0, dumpProcessNs = 0;
     const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
     uint64_t pairs = 0;
     cloud()->runOnCallbackThread([&] {
@@ -325,8 +347,12 @@ void BM_ProxyAgainstBareDump(benchmark::State &state)
         cloud()->runOnCallbackThread([&] {
             for (int pair = 0; pair < kPairsPerIteration; ++pair, ++pairs) {
                 Cost dump, through, quiet, build;
-                auto runDump = [&] { dump = measure([&] { dumpBatch(objects); }); };
-                auto runProxy = [&] { through = measure([&] { proxyBatch(proxy); }); };
+                auto runDump = [&] {
+                    dumpProcessNs += processCost([&] { dump = measure([&] { dumpBatch(objects); }); });
+                };
+                auto runProxy = [&] {
+                    proxyProcessNs += processCost([&] { through = measure([&] { proxyBatch(proxy); }); });
+                };
                 if (pairs % 2) {
                     runProxy();
                     runDump();
@@ -351,10 +377,14 @@ void BM_ProxyAgainstBareDump(benchmark::State &state)
     }
     LogManager::instance().Flush();
     const double events = double(pairs) * kPairBatch;
+    state.SetLabel("baseline: bare dump; order: alternating pairs; cpu: caller's thread and whole process");
     state.counters["proxy_cpu_ns"] = logged.a.cpuNs / events;
     state.counters["dump_cpu_ns"] = logged.b.cpuNs / events;
     state.counters["ratio_cpu"] = logged.cpuRatio();
     state.counters["ratio_cpu_median"] = median(logged.cpuRatios);
+    state.counters["proxy_process_cpu_ns"] = proxyProcessNs / events;
+    state.counters["dump_process_cpu_ns"] = dumpProcessNs / events;
+    state.counters["ratio_process_cpu"] = dumpProcessNs > 0 ? proxyProcessNs / dumpProcessNs : 0;
     state.counters["ratio_wall"] = logged.wallRatio();
     state.counters["ratio_wall_median"] = median(logged.wallRatios);
     state.counters["unlogged_ratio_cpu"] = unlogged.cpuRatio();
@@ -393,12 +423,14 @@ public:
 
     struct Phase {
         double cpuNs = 0;  // all threads' CPU time
+        double processCpuNs = 0; // the whole process's, up to the log written out
         double wallNs = 0; // first start to last end
         std::vector<Cost> perThread;
     };
     // Runs work on threads 0 .. active-1 at once; returns when all are done.
     Phase run(int active, const Work &work)
     {
+        const double process0 = processCpuNs();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_work = &work;
@@ -411,7 +443,9 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_finished.wait(lock, [&] { return m_done == m_active; });
         }
+        LogManager::instance().Flush();
         Phase phase;
+        phase.processCpuNs = processCpuNs() - process0;
         double first = 0, last = 0;
         for (int t = 0; t < active; ++t) {
             const Slot &slot = m_slots[size_t(t)];
@@ -572,7 +606,7 @@ void BM_EventsOnThreads(benchmark::State &state)
     const EngineThreads::Work &dump = rig.dump;
     const EngineThreads::Work &through = rig.through;
     Paired cost;
-    double proxyWall = 0, dumpWall = 0;
+    double proxyWall = 0, dumpWall = 0, proxyProcess = 0, dumpProcess = 0;
     uint64_t pairs = 0;
     const uint64_t droppedBefore = LogPipeline::instance().droppedLines();
     for (auto _ : state) {
@@ -589,6 +623,8 @@ void BM_EventsOnThreads(benchmark::State &state)
                 cost.add(p.perThread[size_t(t)], d.perThread[size_t(t)]);
             proxyWall += p.wallNs;
             dumpWall += d.wallNs;
+            proxyProcess += p.processCpuNs;
+            dumpProcess += d.processCpuNs;
         }
     }
     LogManager::instance().Flush();
@@ -598,6 +634,10 @@ void BM_EventsOnThreads(benchmark::State &state)
     state.counters["ratio_cpu"] = cost.cpuRatio();
     state.counters["ratio_cpu_median"] = median(cost.cpuRatios);
     state.counters["ratio_wall_median"] = median(cost.wallRatios);
+    state.SetLabel("baseline: bare dump; order: alternating pairs; cpu: callers' threads and whole process");
+    state.counters["proxy_process_cpu_ns"] = proxyProcess / events;
+    state.counters["dump_process_cpu_ns"] = dumpProcess / events;
+    state.counters["ratio_process_cpu"] = dumpProcess > 0 ? proxyProcess / dumpProcess : 0;
     state.counters["proxy_eps"] = events / (proxyWall / 1e9);
     state.counters["dump_eps"] = events / (dumpWall / 1e9);
     state.counters["dropped"] = double(LogPipeline::instance().droppedLines() - droppedBefore);

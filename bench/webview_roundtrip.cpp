@@ -369,6 +369,7 @@ void BM_LayerAgainstBareInterleaved(benchmark::State &state)
             guiRatios.push_back(double(l.guiNs) / double(b.guiNs));
     }
     const double queries = double(state.iterations()) * chain;
+    state.SetLabel("baseline: bare QWebChannel echo; order: alternating, bare first in even pairs");
     state.counters["bare_qps"] = queries / (bareSum.wallNs / 1e9);
     state.counters["layer_qps"] = queries / (layerSum.wallNs / 1e9);
     state.counters["ratio"] = double(layerSum.wallNs) / double(bareSum.wallNs);

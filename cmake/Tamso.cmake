@@ -137,6 +137,69 @@ set(TAMSO_KEPT_LOGS_DIR ${CMAKE_BINARY_DIR}/kept-logs)
 # user's. Made here and again as a run starts (fixture "KeptLogs").
 set(TAMSO_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
 
+# The test programs' own code. Nearly all of a test source's compile time goes to
+# <QtTest> (all of QtCore with it) and to optimising code that runs once: every test
+# program starts from one precompiled header, made once by tamso_test_pch (every test
+# compiles with the same Qt modules' definitions and options, which GCC checks before
+# it takes the header), and the test sources are optimised at -O1 in release builds.
+# The product code a test links is built as the product is; a product source compiled
+# into a test keeps the build type's level and its own headers.
+option(TAMSO_TEST_PCH "Compile every test program from one precompiled header (GCC)" ON)
+set(TAMSO_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test sources' own code in release builds")
+set(TAMSO_TEST_PCH_HEADERS <QtTest> <QSignalSpy> <QTemporaryDir> <functional> <memory> <string> <vector> <map>)
+set(TAMSO_TEST_USE_PCH OFF)
+if(TAMSO_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TAMSO_TEST_USE_PCH ON)
+endif()
+string(REGEX MATCH "-O[0-3sgz]?" TAMSO_RELEASE_OPTIMIZE "${CMAKE_CXX_FLAGS_RELEASE}")
+
+# The test programs link with lld where it is installed: a few tenths of a second for
+# a test program that the default linker takes one to two seconds for. The product's
+# programs and libraries keep the default linker and its packed relocations (lld 14
+# does not pack them; a test program does not need them).
+include(CheckLinkerFlag)
+option(TAMSO_TEST_LLD "Link the test programs with lld when it is installed" ON)
+set(TAMSO_TEST_USE_LLD OFF)
+if(TAMSO_TEST_LLD)
+  check_linker_flag(CXX -fuse-ld=lld TAMSO_HAVE_LLD)
+  if(TAMSO_HAVE_LLD)
+    set(TAMSO_TEST_USE_LLD ON)
+  endif()
+endif()
+
+# tamso_test_pch(): the program that owns the test programs' precompiled header. It
+# is a program linking what every test links, so its compile options (-fPIE, the Qt
+# definitions) are those of the tests.
+function(tamso_test_pch)
+  if(NOT TAMSO_TEST_USE_PCH)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/tamso_test_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Owns the precompiled header every test program starts from.\nint main() { return 0; }\n")
+  endif()
+  add_executable(tamso_test_pch ${source})
+  set_target_properties(tamso_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(tamso_test_pch PRIVATE Qt5::Test Qt5::Widgets Qt5::Network)
+  _tamso_test_code_options(tamso_test_pch)
+  target_precompile_headers(tamso_test_pch PRIVATE ${TAMSO_TEST_PCH_HEADERS})
+endfunction()
+
+function(_tamso_test_code_options target)
+  if(TAMSO_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${TAMSO_TEST_OPTIMIZE}>)
+  endif()
+  if(TAMSO_TEST_USE_LLD)
+    get_target_property(options ${target} LINK_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options LINKER:-z,pack-relative-relocs)
+      set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+    endif()
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
+
 # tamso_add_test(<name> SOURCES ... [LINKS ...] [XVFB] [TIMEOUT s])
 # One Qt Test executable per unit, run headless under CTest; with XVFB on a
 # virtual display of its own, counted as two processors.
@@ -144,6 +207,22 @@ function(tamso_add_test name)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test testsupport keptlogs_start ${ARG_LINKS})
+  _tamso_test_code_options(${name})
+  if(TAMSO_TEST_USE_PCH)
+    target_precompile_headers(${name} REUSE_FROM tamso_test_pch)
+    # Loading the header costs about two seconds; the test's generated moc source is
+    # most often empty (its sources include their own .moc).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    if(path MATCHES "\\.(c|cpp|cc)$" AND NOT relative MATCHES "(^|/)tests/")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_OPTIONS "$<$<CONFIG:Release>:${TAMSO_RELEASE_OPTIMIZE}>")
+    endif()
+  endforeach()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -2,9 +2,9 @@
 
 #include "configuremanager.h"
 #include "corequerypolicy.h"
+#include "engineloader.h"
 #include "httputil.h"
 #include "path.h"
-#include "relaylink.h"
 #include "systemlog.h"
 #include "tamsodesklogging.h"
 #include "updatecontroller.h"
@@ -37,11 +37,12 @@ void ClientStartup::prepareEnvironment()
     http->setServiceAddress(config.getDoMainUrl());
     http->setAppCredentials(config.getAppKey(), config.getAppSecret());
 
-    // Runs on one machine name a simulated cloud: the simulated engines join its relay.
+    // Runs on one machine name a simulated cloud: the simulated engines join its relay
+    // (handed to them as the first class loads them).
     const QJsonObject relay = config.getConfigJson()->config().value(QStringLiteral("simRelay")).toObject();
     const QString relayKey = relay.value(QStringLiteral("key")).toString();
     SystemLog::registerSecret(relayKey);
-    simcore::RelayLink::configure(relay.value(QStringLiteral("url")).toString(), relayKey);
+    engineloader::configureRelay(relay.value(QStringLiteral("url")).toString(), relayKey);
 
     CoreQueryPolicy::install();
 }

@@ -23,6 +23,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void oneInstancePerVersion();
+    void startMapsNoEngine();
 
 private:
     QString versionDir(const QString &version) const { return m_root + QLatin1Char('/') + version; }
@@ -139,6 +140,24 @@ void TestClientProgram::oneInstancePerVersion()
         process->kill();
         QVERIFY(process->waitForFinished(kStartTimeoutMs));
     }
+}
+
+// Up to its login page the client maps no real-time engine (they come with the first
+// class), nor the layer they share and its relay's WebSocket library.
+void TestClientProgram::startMapsNoEngine()
+{
+    const int loads = pageLoads(m_other);
+    std::unique_ptr<QProcess> client = start(m_other, QStringLiteral("boxes-engines.jsonl"));
+    QVERIFY(client->waitForStarted());
+    QVERIFY(waitForLoginPage(m_other, loads + 1));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(client->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("/libMediabridge.so"));
+    for (const char *library : {"/libtrtc.so", "/libagora.so", "/libtim.so", "/libsimcore.so", "/libQt5WebSockets.so"})
+        QVERIFY2(!mapped.contains(library), library);
+    client->kill();
+    QVERIFY(client->waitForFinished(kStartTimeoutMs));
 }
 
 QTEST_GUILESS_MAIN(TestClientProgram)

@@ -7,6 +7,8 @@
 #include <QMovie>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace {
 
 const char kCount[] = "count";
@@ -19,6 +21,9 @@ PraiseDialog::PraiseDialog(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(ClassroomScreen::geometry().size());
+    // Polished while hidden, the label would decode its picture now.
+    m_pictureStyle = label->styleSheet();
+    label->setStyleSheet(QString());
     startMovie();
 }
 
@@ -39,6 +44,8 @@ void PraiseDialog::showEvent(QShowEvent *event)
     if (m_movie->state() != QMovie::Running)
         m_movie->start();
     playSound();
+    if (!m_pictureStyle.isEmpty())
+        label->setStyleSheet(std::exchange(m_pictureStyle, QString()));
     QDialog::showEvent(event);
 }
 

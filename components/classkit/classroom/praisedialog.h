@@ -11,7 +11,9 @@ class QMovie;
 // The teacher's praise: the screen darkens, the praise animation plays in the
 // middle with its sound, and the dialog hides by itself on the sixth tick of
 // its countdown (about six seconds). Each classroom window keeps one and only
-// shows it; showing it again after it hid starts a fresh cycle.
+// shows it; showing it again after it hid starts a fresh cycle. The picture
+// around the animation is decoded when the praise first shows: a classroom that
+// praises nobody holds none of it.
 class CLASSKIT_EXPORT PraiseDialog : public QDialog, public Ui::PraiseDialog
 {
     Q_OBJECT
@@ -37,4 +39,6 @@ protected:
 
 private:
     QMovie *m_movie = nullptr;
+    // The picture around the animation, put on the label when the praise first shows.
+    QString m_pictureStyle;
 };

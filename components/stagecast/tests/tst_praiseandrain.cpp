@@ -49,6 +49,7 @@ private slots:
     void cleanup();
     void praiseHidesOnTheSixthTick();
     void praiseShownAgainStartsAFreshCycle();
+    void praisePictureComesWithTheFirstShowing();
     void rainCountsDownAndCloses_data();
     void rainCountsDownAndCloses();
     void envelopesStayBoundedOverARain();
@@ -113,6 +114,24 @@ void TestPraiseAndRain::praiseShownAgainStartsAFreshCycle()
     QVERIFY(praise.isVisible());
     tick(&praise);
     QVERIFY(!praise.isVisible());
+}
+
+// A classroom keeps its praise hidden until the teacher praises: the picture
+// around the animation is not decoded for it before, and is there once it shows.
+void TestPraiseAndRain::praisePictureComesWithTheFirstShowing()
+{
+    PopupTiming::setIntervalMs(PopupTiming::Interval::CountdownStep, 3600 * 1000);
+    const QLatin1String picture("praise--.png");
+    PraiseDialog praise;
+    QCoreApplication::sendPostedEvents(); // the hidden dialog's polish
+    QVERIFY(!praise.label->styleSheet().contains(picture));
+    praise.show();
+    QVERIFY(praise.label->styleSheet().contains(picture));
+    const QImage shown = praise.label->grab().toImage();
+    QVERIFY(shown.pixelColor(shown.width() / 2, 2).alpha() > 0);
+    praise.hide();
+    praise.show();
+    QVERIFY(praise.label->styleSheet().contains(picture));
 }
 
 void TestPraiseAndRain::rainCountsDownAndCloses_data()

@@ -27,8 +27,9 @@ class SeiStreamReader;
 // may stop or re-open the player from its slot.
 //
 // SEI texts: stock libvlc has no event for them, so a reader of the same media
-// (FFmpeg's demuxer, on a thread of its own) collects the messages with their
-// times, and seiObtained is emitted for each as the reported play time passes it.
+// (on a thread of its own: a local MP4's sample tables, else FFmpeg's demuxer)
+// collects the messages with their times, and seiObtained is emitted for each as
+// the reported play time passes it.
 class CLIPDECK_EXPORT VLCPlayer : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "seistreamreader.h"
 
-#include "clipdecklogging.h"
+#include "ffmpegseisource.h"
+#include "mp4seisource.h"
 #include "seiunitparser.h"
 
 #include "lazyffmpeg.h"
@@ -9,19 +10,6 @@
 #include <memory>
 
 namespace {
-
-struct FormatContextClose {
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct DictionaryFree {
-    void operator()(AVDictionary *dictionary) const { av_dict_free(&dictionary); }
-};
-
-// A network read that gets nothing for this long gives up instead of hanging.
-constexpr const char *kNetworkReadTimeoutUs = "15000000";
 
 void initNetworkOnce()
 {
@@ -34,14 +22,19 @@ bool isNetworkSource(const std::string &source)
     return source.find("://") != std::string::npos && source.compare(0, 5, "file:") != 0;
 }
 
-// Only the video carries SEI; the demuxer skips everything else.
-void discardNonVideo(AVFormatContext *format, unsigned &handledStreams)
+bool isPlainPath(const std::string &source)
 {
-    for (; handledStreams < format->nb_streams; ++handledStreams) {
-        AVStream *stream = format->streams[handledStreams];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-            stream->discard = AVDISCARD_ALL;
+    return source.find("://") == std::string::npos && source.compare(0, 5, "file:") != 0;
+}
+
+// A local MP4 is read by the reader of its own; anything else by FFmpeg's demuxer.
+std::unique_ptr<SeiSource> openSource(const std::string &source, const std::atomic<bool> &stopping)
+{
+    if (isPlainPath(source)) {
+        if (auto mp4 = Mp4SeiSource::open(QString::fromStdString(source)))
+            return mp4;
     }
+    return FfmpegSeiSource::open(source, stopping);
 }
 
 } // namespace
@@ -134,11 +127,6 @@ bool SeiStreamReader::atEnd() const
     return m_atEnd;
 }
 
-int SeiStreamReader::interruptRequested(void *reader)
-{
-    return static_cast<SeiStreamReader *>(reader)->m_stopping.load() ? 1 : 0;
-}
-
 void SeiStreamReader::push(quint64 generation, qint64 timeMs, const QString &text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -157,47 +145,22 @@ void SeiStreamReader::run(const std::string &source)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_atEnd = true;
     };
-    // Nothing more will be read: a later seek finds the end where it is.
-    auto giveUp = [this] {
+    const std::unique_ptr<SeiSource> media = openSource(source, m_stopping);
+    if (!media) {
+        // Nothing more will be read: a later seek finds the end where it is.
         std::lock_guard<std::mutex> lock(m_mutex);
         m_atEnd = true;
         m_gaveUp = true;
-    };
-
-    AVFormatContext *raw = avformat_alloc_context();
-    if (!raw) {
-        giveUp();
-        return;
-    }
-    raw->interrupt_callback.callback = &SeiStreamReader::interruptRequested;
-    raw->interrupt_callback.opaque = this;
-    AVDictionary *rawOptions = nullptr;
-    av_dict_set(&rawOptions, "rw_timeout", kNetworkReadTimeoutUs, 0);
-    std::unique_ptr<AVDictionary, DictionaryFree> options;
-    // avformat_open_input frees the context itself when it fails.
-    const int opened = avformat_open_input(&raw, source.c_str(), nullptr, &rawOptions);
-    options.reset(rawOptions);
-    if (opened < 0) {
-        qCDebug(lcClipdeck) << "no SEI reading, the media does not open:" << opened;
-        giveUp();
-        return;
-    }
-    std::unique_ptr<AVFormatContext, FormatContextClose> format(raw);
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!packet) {
-        giveUp();
         return;
     }
 
-    unsigned handledStreams = 0;
-    discardNonVideo(format.get(), handledStreams);
-    int64_t baseUs = format->start_time; // may stay unknown until the first packet
     quint64 generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         generation = m_generation;
     }
 
+    SeiSource::Packet packet;
     while (!m_stopping) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -210,46 +173,29 @@ void SeiStreamReader::run(const std::string &source)
             if (m_seekPending) {
                 m_seekPending = false;
                 generation = m_generation;
-                const int64_t targetUs = m_seekTargetMs * 1000 + (baseUs == AV_NOPTS_VALUE ? 0 : baseUs);
+                const qint64 targetMs = m_seekTargetMs;
                 lock.unlock();
-                // Live streams cannot seek; they just go on from where they are.
-                av_seek_frame(format.get(), -1, targetUs, AVSEEK_FLAG_BACKWARD);
+                media->seek(targetMs);
                 continue;
             }
         }
 
-        const int result = av_read_frame(format.get(), packet.get());
-        if (result == AVERROR(EAGAIN)) {
+        const SeiSource::Read result = media->read(packet);
+        if (result == SeiSource::Read::Again) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait_for(lock, std::chrono::milliseconds(10));
             continue;
         }
-        if (result < 0) {
+        if (result == SeiSource::Read::End) {
             markEnd();
             continue;
         }
 
-        discardNonVideo(format.get(), handledStreams); // live streams add theirs as they go
-        const AVStream *stream = format->streams[packet->stream_index];
-        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        qint64 timeMs = -1;
-        if (ts != AV_NOPTS_VALUE) {
-            const int64_t us = av_rescale_q(ts, stream->time_base, AV_TIME_BASE_Q);
-            if (baseUs == AV_NOPTS_VALUE)
-                baseUs = us;
-            timeMs = (us - baseUs) / 1000;
-        }
-
-        if (stream->codecpar->codec_id == AV_CODEC_ID_H264) {
-            const AVCodecParameters *codec = stream->codecpar;
-            const bool lengthPrefixed = codec->extradata && codec->extradata_size >= 7 && codec->extradata[0] == 1;
-            const int lengthSize = lengthPrefixed ? (codec->extradata[4] & 0x03) + 1 : 4;
-            const QList<QByteArray> texts = SeiUnitParser::textsInAccessUnit(
-                packet->data, static_cast<size_t>(packet->size),
-                lengthPrefixed ? SeiUnitParser::Framing::LengthPrefixed : SeiUnitParser::Framing::AnnexB,
-                lengthSize);
+        if (packet.h264) {
+            const QList<QByteArray> texts =
+                SeiUnitParser::textsInAccessUnit(packet.data, packet.size, packet.framing, packet.lengthSize);
             if (!texts.isEmpty()) {
-                qint64 messageTimeMs = timeMs;
+                qint64 messageTimeMs = packet.timeMs;
                 if (messageTimeMs < 0) {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     messageTimeMs = m_readTimeMs;
@@ -258,11 +204,10 @@ void SeiStreamReader::run(const std::string &source)
                     push(generation, messageTimeMs, QString::fromUtf8(text));
             }
         }
-        if (timeMs >= 0) {
+        if (packet.timeMs >= 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (generation == m_generation)
-                m_readTimeMs = timeMs;
+                m_readTimeMs = packet.timeMs;
         }
-        av_packet_unref(packet.get());
     }
 }

@@ -10,9 +10,11 @@
 #include <thread>
 
 // Reads the SEI message texts of a media on a thread of its own, next to the
-// libvlc player that shows it. The demuxer runs at most LookAheadMs ahead of
-// the play time the player reports, so a long recording is never held in
-// memory and a paused player pauses the reader too.
+// libvlc player that shows it. A local MP4 file is read from its sample tables
+// (Mp4SeiSource), so playing one maps no demuxer library; anything else goes
+// through FFmpeg's demuxer, loaded by the first such media. The reader runs at
+// most LookAheadMs ahead of the play time the player reports, so a long
+// recording is never held in memory and a paused player pauses the reader too.
 class SeiStreamReader
 {
 public:
@@ -47,7 +49,6 @@ public:
 private:
     void run(const std::string &source);
     void push(quint64 generation, qint64 timeMs, const QString &text);
-    static int interruptRequested(void *reader);
 
     std::thread m_thread;
     mutable std::mutex m_mutex;

@@ -38,8 +38,9 @@ public:
             return;
         }
         auto *map = new QVariantMap;
-        map->insert(typeKey(), type);
+        // The fields first: a fill may add them in key order at the end, each in one step.
         fill(*map);
+        map->insert(typeKey(), type);
         manager->dispatch(m_signal, map);
     }
     // An event without fields: its map holds "type" alone.

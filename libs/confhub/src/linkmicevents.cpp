@@ -4,13 +4,14 @@
 
 namespace {
 
+// In key order, each after the last: the map takes them without searching its tree.
 void insertInvitation(QVariantMap &vm, const char *sender, int videoType, const char *interactionId,
                       const char *wholeBodySize)
 {
-    vm.insert(QStringLiteral("rtmUserid"), eventText(sender));
-    vm.insert(QStringLiteral("videoType"), videoType);
-    vm.insert(QStringLiteral("interactionId"), eventText(interactionId));
-    vm.insert(QStringLiteral("videoProportion"), eventText(wholeBodySize));
+    vm.insert(vm.cend(), QStringLiteral("interactionId"), eventText(interactionId));
+    vm.insert(vm.cend(), QStringLiteral("rtmUserid"), eventText(sender));
+    vm.insert(vm.cend(), QStringLiteral("videoProportion"), eventText(wholeBodySize));
+    vm.insert(vm.cend(), QStringLiteral("videoType"), videoType);
 }
 
 } // namespace

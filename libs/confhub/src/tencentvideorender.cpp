@@ -2,86 +2,68 @@
 
 #include "mediabridge.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace {
 
 // The engine switch's rooms.
 constexpr int kMainRoom = 1;
 constexpr int kSubRoom = 2;
 
-using Operation = int (Mediabridge::*)(const char *);
+using Operation = int (Mediabridge::*)(const Mediabridge::VideoRequest &);
 
-void request(Operation operation, const QJsonObject &json)
+// The typed entries of the engine switch: no request text is built here only for
+// the switch to parse it back.
+void request(Operation operation, const QString &userId, int renderWnd, bool subChannel)
 {
-    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    (Mediabridge::GetInstance()->*operation)(text.constData());
-}
-
-QJsonObject room(bool subChannel)
-{
-    return {{QStringLiteral("channelType"), subChannel ? kSubRoom : kMainRoom}};
-}
-
-QJsonObject userRoom(const QString &userId, bool subChannel)
-{
-    QJsonObject json = room(subChannel);
-    json.insert(QStringLiteral("userId"), userId);
-    return json;
-}
-
-QJsonObject userRoomWindow(const QString &userId, int renderWnd, bool subChannel)
-{
-    QJsonObject json = userRoom(userId, subChannel);
-    json.insert(QStringLiteral("renderWnd"), renderWnd);
-    return json;
+    const QByteArray user = userId.toUtf8();
+    Mediabridge::VideoRequest video;
+    video.userId = user.constData();
+    video.renderWnd = renderWnd;
+    video.channelType = subChannel ? kSubRoom : kMainRoom;
+    (Mediabridge::GetInstance()->*operation)(video);
 }
 
 void showUser(Operation operation, const QString &userId, int renderWnd, bool subChannel)
 {
     if (!userId.isEmpty())
-        request(operation, userRoomWindow(userId, renderWnd, subChannel));
+        request(operation, userId, renderWnd, subChannel);
 }
 
 void hideUser(Operation operation, const QString &userId, bool subChannel)
 {
     if (!userId.isEmpty())
-        request(operation, userRoom(userId, subChannel));
+        request(operation, userId, 0, subChannel);
 }
 
 } // namespace
 
 void TencentVideoRender::startLocalVideo(int renderWnd, bool subChannel)
 {
-    QJsonObject json = room(subChannel);
-    json.insert(QStringLiteral("renderWnd"), renderWnd);
-    request(&Mediabridge::StartLocalPreview, json);
+    request(&Mediabridge::StartLocalPreviewWith, QString(), renderWnd, subChannel);
 }
 
 void TencentVideoRender::stopLocalVideo(const QString &, bool) {}
 
 void TencentVideoRender::startRemoteVideo(const QString &userId, int renderWnd, bool subChannel)
 {
-    showUser(&Mediabridge::StartRemoteView, userId, renderWnd, subChannel);
+    showUser(&Mediabridge::StartRemoteViewWith, userId, renderWnd, subChannel);
 }
 
 void TencentVideoRender::updateRemoteVideo(const QString &userId, int renderWnd, bool subChannel)
 {
-    showUser(&Mediabridge::UpdateRemoteView, userId, renderWnd, subChannel);
+    showUser(&Mediabridge::UpdateRemoteViewWith, userId, renderWnd, subChannel);
 }
 
 void TencentVideoRender::stopRemoteVideo(const QString &userId, bool subChannel)
 {
-    hideUser(&Mediabridge::StopRemoteView, userId, subChannel);
+    hideUser(&Mediabridge::StopRemoteViewWith, userId, subChannel);
 }
 
 void TencentVideoRender::startRemoteSubVideo(const QString &userId, int renderWnd, bool subChannel)
 {
-    showUser(&Mediabridge::StartRemoteSubStreamView, userId, renderWnd, subChannel);
+    showUser(&Mediabridge::StartRemoteSubStreamViewWith, userId, renderWnd, subChannel);
 }
 
 void TencentVideoRender::stopRemoteSubVideo(const QString &userId, bool subChannel)
 {
-    hideUser(&Mediabridge::StopRemoteSubStreamView, userId, subChannel);
+    hideUser(&Mediabridge::StopRemoteSubStreamViewWith, userId, subChannel);
 }

@@ -2,6 +2,7 @@
 
 #include "corelogging.h"
 #include "querylogtext.h"
+#include "systemlog.h"
 #include "toast.h"
 
 namespace {
@@ -16,7 +17,8 @@ QString loggable(const WebQuery &query)
 
 // "<head> <text>", the line qCDebug(lcCore).noquote() << head << text writes,
 // handed to the log handler without a debug stream: this runs for every
-// query on the GUI thread. The caller checked that debug lines are written.
+// query on the GUI thread. `text` is masked already (loggable), so the log does
+// not scan it again. The caller checked that debug lines are written.
 void logQueryLine(QLatin1String head, const QString &text)
 {
     QString line;
@@ -24,8 +26,7 @@ void logQueryLine(QLatin1String head, const QString &text)
     line += head;
     line += QLatin1Char(' ');
     line += text;
-    const QMessageLogContext context(nullptr, 0, nullptr, lcCore().categoryName());
-    qt_message_output(QtDebugMsg, context, line);
+    SystemLog::writeMasked(QtDebugMsg, lcCore().categoryName(), line);
 }
 
 // The stage itself; `logged` is the query's log text when the caller made it already.

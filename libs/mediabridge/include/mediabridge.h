@@ -10,6 +10,7 @@
 #include "mediabridge_export.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -124,6 +125,24 @@ public:
     void SetRenderLocalVideoCallback(LocalVideoCallback callback);
     void ShowDebugView(int showType);
     int SwitchBigSmallStream(const char *request);
+
+    // One video request as typed values: what the video operations read from their
+    // request text ("userId", "renderWnd", "streamType", "channelType").
+    struct VideoRequest {
+        const char *userId = "";
+        intptr_t renderWnd = 0;
+        int streamType = 0; // the big stream
+        int channelType = 1; // 2: the sub room
+    };
+    // Entries for callers inside the process: the same engine calls, answers and log
+    // entries as the text operations of the same names, without a text to build and
+    // parse back. The sub-stream views take no "streamType".
+    int StartLocalPreviewWith(const VideoRequest &request);
+    int StartRemoteViewWith(const VideoRequest &request);
+    int UpdateRemoteViewWith(const VideoRequest &request);
+    int StopRemoteViewWith(const VideoRequest &request);
+    int StartRemoteSubStreamViewWith(const VideoRequest &request);
+    int StopRemoteSubStreamViewWith(const VideoRequest &request);
 
 private:
     Mediabridge();

@@ -3,6 +3,7 @@
 #include "agorasdkwrapper.h"
 
 #include "agoracallbackproxy.h"
+#include "engineloader.h"
 #include "jsonrequest.h"
 
 namespace mediabridge {
@@ -44,7 +45,7 @@ void AgoraSdkWrapper::EngineRelease::operator()(agora::rtc::IRtcEngine *engine) 
 
 AgoraSdkWrapper::AgoraSdkWrapper(const char *request)
     : m_proxy(std::make_unique<AgoraCallbackProxy>())
-    , m_engine(agora::rtc::createAgoraRtcEngine())
+    , m_engine(engineloader::agoraEntries().createAgoraRtcEngine())
 {
     std::string appId;
     // A bad request still makes an engine, with what was read.

@@ -1,6 +1,7 @@
 #include "enginefactory.h"
 
 #include "agorasdkwrapper.h"
+#include "engineloader.h"
 #include "txsdkwrapper.h"
 
 #include <mutex>
@@ -21,10 +22,18 @@ std::unique_ptr<TmAvBase> CreateEngine(int sdkType, const char *request)
         if (g_factory)
             return g_factory(sdkType, request);
     }
-    if (sdkType == kSdkTrtc)
-        return std::make_unique<TxSdkWrapper>();
-    if (sdkType == kSdkAgora)
-        return std::make_unique<AgoraSdkWrapper>(request);
+    // The vendor's library is loaded here, by the first class's engine; a library that
+    // could not be loaded makes no engine (its wrapper would hold none).
+    if (sdkType == kSdkTrtc) {
+        engineloader::trtcEntries();
+        if (engineloader::trtcLoaded())
+            return std::make_unique<TxSdkWrapper>();
+    }
+    if (sdkType == kSdkAgora) {
+        engineloader::agoraEntries();
+        if (engineloader::agoraLoaded())
+            return std::make_unique<AgoraSdkWrapper>(request);
+    }
     return nullptr;
 }
 

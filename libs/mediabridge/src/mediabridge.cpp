@@ -582,3 +582,33 @@ int Mediabridge::SwitchBigSmallStream(const char *request)
     return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.SwitchBigSmallStream(request); });
 }
 
+int Mediabridge::StartLocalPreviewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartLocalPreviewWith(request); });
+}
+
+int Mediabridge::StartRemoteViewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartRemoteViewWith(request); });
+}
+
+int Mediabridge::UpdateRemoteViewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.UpdateRemoteViewWith(request); });
+}
+
+int Mediabridge::StopRemoteViewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopRemoteViewWith(request); });
+}
+
+int Mediabridge::StartRemoteSubStreamViewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StartRemoteSubStreamViewWith(request); });
+}
+
+int Mediabridge::StopRemoteSubStreamViewWith(const VideoRequest &request)
+{
+    return forward<int>(__func__, -1, [&](TmAvBase &e) { return e.StopRemoteSubStreamViewWith(request); });
+}
+

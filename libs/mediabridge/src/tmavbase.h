@@ -6,6 +6,8 @@
 
 #include "mediabridge.h"
 
+#include <string>
+
 class AvCallback;
 
 namespace mediabridge {
@@ -109,6 +111,21 @@ public:
     virtual void SetRenderLocalVideoCallback(Mediabridge::LocalVideoCallback callback) = 0;
     virtual void ShowDebugView(int showType) = 0;
     virtual int SwitchBigSmallStream(const char *request) = 0;
+
+    // The typed video entries. An engine that has no typed road of its own answers
+    // them through its text operation, with the text the request stands for.
+    using VideoRequest = Mediabridge::VideoRequest;
+    virtual int StartLocalPreviewWith(const VideoRequest &request);
+    virtual int StartRemoteViewWith(const VideoRequest &request);
+    virtual int UpdateRemoteViewWith(const VideoRequest &request);
+    virtual int StopRemoteViewWith(const VideoRequest &request);
+    virtual int StartRemoteSubStreamViewWith(const VideoRequest &request);
+    virtual int StopRemoteSubStreamViewWith(const VideoRequest &request);
 };
+
+// Which keys of a video request a text names.
+enum class VideoKeys { Window, User, UserWindow, UserStream, UserWindowStream };
+// The request as a text with `keys` (and "channelType"), members in the writer's order.
+std::string VideoRequestText(const Mediabridge::VideoRequest &request, VideoKeys keys);
 
 } // namespace mediabridge

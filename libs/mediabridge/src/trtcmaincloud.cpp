@@ -1,5 +1,7 @@
 #include "trtcmaincloud.h"
 
+#include "engineloader.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -16,7 +18,7 @@ trtc::ITRTCCloud *MainCloud()
         return cloud;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_mainCloud.load())
-        g_mainCloud.store(trtc::sharedCloud(), std::memory_order_release);
+        g_mainCloud.store(engineloader::trtcEntries().sharedCloud(), std::memory_order_release);
     return g_mainCloud.load();
 }
 
@@ -24,7 +26,7 @@ void ReleaseMainCloud()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_mainCloud.exchange(nullptr))
-        trtc::destroySharedCloud();
+        engineloader::trtcEntries().destroySharedCloud();
 }
 
 } // namespace mediabridge

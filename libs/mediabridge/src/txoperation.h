@@ -7,6 +7,7 @@
 
 #include "jsonrequest.h"
 #include "logmanager.h"
+#include "tmavbase.h"
 #include "trtcmaincloud.h"
 
 #include <cstdint>
@@ -51,6 +52,14 @@ public:
 private:
     JsonRequest m_request;
 };
+
+// The log entry of a typed entry, as its text operation writes it for the text the
+// request stands for; returns 0, the answer of a call that read its values.
+inline int FinishTyped(const char *function, const Mediabridge::VideoRequest &request, VideoKeys keys)
+{
+    MB_LOG(LogInfo, function) << " ret: " << 0 << " params: " << VideoRequestText(request, keys);
+    return 0;
+}
 
 // Encoder values, field by field.
 trtc::TRTCVideoEncParam EncoderParams(int videoResolution, int resMode, uint32_t videoFps, uint32_t videoBitrate,

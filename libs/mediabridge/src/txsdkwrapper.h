@@ -152,7 +152,22 @@ public:
     const SeiEncodeData &seiEncodeData() const { return m_seiEncodeData; }
     int intParam() const { return m_intParam; }
 
+    // The typed video entries: the calls the text operations make once they read
+    // their request (txsdkwrapper_video.cpp).
+    int StartLocalPreviewWith(const VideoRequest &request) override;
+    int StartRemoteViewWith(const VideoRequest &request) override;
+    int UpdateRemoteViewWith(const VideoRequest &request) override;
+    int StopRemoteViewWith(const VideoRequest &request) override;
+    int StartRemoteSubStreamViewWith(const VideoRequest &request) override;
+    int StopRemoteSubStreamViewWith(const VideoRequest &request) override;
+
 private:
+    // The engine call of each video operation, whichever entry read its values.
+    void startLocalPreview(const VideoRequest &request, bool startLocalAudio);
+    void startRemoteView(const VideoRequest &request);
+    void updateRemoteView(const VideoRequest &request);
+    void stopRemoteView(const VideoRequest &request);
+
     // The cloud that "channelType" chooses; null when the sub-room cloud is asked for
     // and none exists.
     trtc::ITRTCCloud *chosenCloud(int channelType) const;

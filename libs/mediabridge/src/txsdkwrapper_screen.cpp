@@ -155,29 +155,50 @@ int TxSdkWrapper::ResumeScreenCapture(const char *request)
 int TxSdkWrapper::StartRemoteSubStreamView(const char *request)
 {
     TxOperation op(request);
-    intptr_t renderWnd = 0;
     std::string userId;
+    VideoRequest video;
     op.Read([&](const KeyReader &keys) {
-        keys.ReadHandle("renderWnd", renderWnd);
+        keys.ReadHandle("renderWnd", video.renderWnd);
         keys.Read("userId", userId);
         keys.Read("channelType", op.channelType);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->startRemoteView(userId.c_str(), trtc::StreamType::Sub, renderWnd);
+    video.userId = userId.c_str();
+    video.channelType = op.channelType;
+    video.streamType = trtc::StreamType::Sub;
+    startRemoteView(video);
     return op.Finish("TxSdkWrapper::StartRemoteSubStreamView");
+}
+
+int TxSdkWrapper::StartRemoteSubStreamViewWith(const VideoRequest &request)
+{
+    VideoRequest sub = request;
+    sub.streamType = trtc::StreamType::Sub;
+    startRemoteView(sub);
+    return FinishTyped("TxSdkWrapper::StartRemoteSubStreamView", request, VideoKeys::UserWindow);
 }
 
 int TxSdkWrapper::StopRemoteSubStreamView(const char *request)
 {
     TxOperation op(request);
     std::string userId;
+    VideoRequest video;
     op.Read([&](const KeyReader &keys) {
         keys.Read("userId", userId);
         keys.Read("channelType", op.channelType);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopRemoteView(userId.c_str(), trtc::StreamType::Sub);
+    video.userId = userId.c_str();
+    video.channelType = op.channelType;
+    video.streamType = trtc::StreamType::Sub;
+    stopRemoteView(video);
     return op.Finish("TxSdkWrapper::StopRemoteSubStreamView");
+}
+
+int TxSdkWrapper::StopRemoteSubStreamViewWith(const VideoRequest &request)
+{
+    VideoRequest sub = request;
+    sub.streamType = trtc::StreamType::Sub;
+    stopRemoteView(sub);
+    return FinishTyped("TxSdkWrapper::StopRemoteSubStreamView", request, VideoKeys::User);
 }
 
 int TxSdkWrapper::SetSubStreamEncoderParam(const char *request)

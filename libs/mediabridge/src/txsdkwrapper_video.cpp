@@ -26,19 +26,31 @@ void readRenderParams(const KeyReader &keys, trtc::TRTCRenderParams &params)
 int TxSdkWrapper::StartLocalPreview(const char *request)
 {
     TxOperation op(request);
-    intptr_t renderWnd = 0;
+    VideoRequest video;
     bool startLocalAudio = false;
     op.Read([&](const KeyReader &keys) {
         keys.Read("channelType", op.channelType);
-        keys.ReadHandle("renderWnd", renderWnd);
+        keys.ReadHandle("renderWnd", video.renderWnd);
         keys.Read("startLocalAudio", startLocalAudio);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType)) {
-        cloud->startLocalPreview(renderWnd);
+    video.channelType = op.channelType;
+    startLocalPreview(video, startLocalAudio);
+    return op.Finish("TxSdkWrapper::StartLocalPreview");
+}
+
+int TxSdkWrapper::StartLocalPreviewWith(const VideoRequest &request)
+{
+    startLocalPreview(request, false);
+    return FinishTyped("TxSdkWrapper::StartLocalPreview", request, VideoKeys::Window);
+}
+
+void TxSdkWrapper::startLocalPreview(const VideoRequest &request, bool startLocalAudio)
+{
+    if (trtc::ITRTCCloud *cloud = chosenCloud(request.channelType)) {
+        cloud->startLocalPreview(request.renderWnd);
         if (startLocalAudio)
             cloud->startLocalAudio(kDefaultAudioQuality);
     }
-    return op.Finish("TxSdkWrapper::StartLocalPreview");
 }
 
 int TxSdkWrapper::UpdateLocalView(const char *request)
@@ -70,53 +82,96 @@ int TxSdkWrapper::StopLocalPreview(const char *request)
     return op.Finish("TxSdkWrapper::StopLocalPreview");
 }
 
+// The remote views: each text operation reads its keys in its own order (a failed
+// read keeps what was read before it) and makes the call of its typed entry.
+
 int TxSdkWrapper::StartRemoteView(const char *request)
 {
     TxOperation op(request);
-    intptr_t renderWnd = 0;
     std::string userId;
-    int streamType = trtc::StreamType::Big;
+    VideoRequest video;
+    video.streamType = trtc::StreamType::Big;
     op.Read([&](const KeyReader &keys) {
-        keys.ReadHandle("renderWnd", renderWnd);
+        keys.ReadHandle("renderWnd", video.renderWnd);
         keys.Read("userId", userId);
-        keys.Read("streamType", streamType);
+        keys.Read("streamType", video.streamType);
         keys.Read("channelType", op.channelType);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->startRemoteView(userId.c_str(), streamType, renderWnd);
+    video.userId = userId.c_str();
+    video.channelType = op.channelType;
+    startRemoteView(video);
     return op.Finish("TxSdkWrapper::StartRemoteView");
+}
+
+int TxSdkWrapper::StartRemoteViewWith(const VideoRequest &request)
+{
+    startRemoteView(request);
+    return FinishTyped("TxSdkWrapper::StartRemoteView", request, VideoKeys::UserWindowStream);
+}
+
+void TxSdkWrapper::startRemoteView(const VideoRequest &request)
+{
+    if (trtc::ITRTCCloud *cloud = chosenCloud(request.channelType))
+        cloud->startRemoteView(OrEmpty(request.userId), request.streamType, request.renderWnd);
 }
 
 int TxSdkWrapper::UpdateRemoteView(const char *request)
 {
     TxOperation op(request);
     std::string userId;
-    intptr_t renderWnd = 0;
-    int streamType = trtc::StreamType::Big;
+    VideoRequest video;
+    video.streamType = trtc::StreamType::Big;
     op.Read([&](const KeyReader &keys) {
         keys.Read("userId", userId);
-        keys.ReadHandle("renderWnd", renderWnd);
+        keys.ReadHandle("renderWnd", video.renderWnd);
         keys.Read("channelType", op.channelType);
-        keys.Read("streamType", streamType);
+        keys.Read("streamType", video.streamType);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->updateRemoteView(userId.c_str(), streamType, renderWnd);
+    video.userId = userId.c_str();
+    video.channelType = op.channelType;
+    updateRemoteView(video);
     return op.Finish("TxSdkWrapper::UpdateRemoteView");
+}
+
+int TxSdkWrapper::UpdateRemoteViewWith(const VideoRequest &request)
+{
+    updateRemoteView(request);
+    return FinishTyped("TxSdkWrapper::UpdateRemoteView", request, VideoKeys::UserWindowStream);
+}
+
+void TxSdkWrapper::updateRemoteView(const VideoRequest &request)
+{
+    if (trtc::ITRTCCloud *cloud = chosenCloud(request.channelType))
+        cloud->updateRemoteView(OrEmpty(request.userId), request.streamType, request.renderWnd);
 }
 
 int TxSdkWrapper::StopRemoteView(const char *request)
 {
     TxOperation op(request);
     std::string userId;
-    int streamType = trtc::StreamType::Big;
+    VideoRequest video;
+    video.streamType = trtc::StreamType::Big;
     op.Read([&](const KeyReader &keys) {
         keys.Read("userId", userId);
-        keys.Read("streamType", streamType);
+        keys.Read("streamType", video.streamType);
         keys.Read("channelType", op.channelType);
     });
-    if (trtc::ITRTCCloud *cloud = chosenCloud(op.channelType))
-        cloud->stopRemoteView(userId.c_str(), streamType);
+    video.userId = userId.c_str();
+    video.channelType = op.channelType;
+    stopRemoteView(video);
     return op.Finish("TxSdkWrapper::StopRemoteView");
+}
+
+int TxSdkWrapper::StopRemoteViewWith(const VideoRequest &request)
+{
+    stopRemoteView(request);
+    return FinishTyped("TxSdkWrapper::StopRemoteView", request, VideoKeys::UserStream);
+}
+
+void TxSdkWrapper::stopRemoteView(const VideoRequest &request)
+{
+    if (trtc::ITRTCCloud *cloud = chosenCloud(request.channelType))
+        cloud->stopRemoteView(OrEmpty(request.userId), request.streamType);
 }
 
 int TxSdkWrapper::SetVideoEncoderParam(const char *request)

@@ -8,6 +8,7 @@
 #include "cagengineeventhandler.h"
 #include "crtmcallback.h"
 #include "cmetadataobserver.h"
+#include "engineloader.h"
 #include "nativewindow.h"
 #include "path.h"
 #include "systeminformation.h"
@@ -123,7 +124,7 @@ int CAgoraAudience::rtcInit()
         LOG(ERROR) << " RTC 实例化重复";
         return 2;
     }
-    m_engine = createAgoraRtcEngine();
+    m_engine = engineloader::agoraEntries().createAgoraRtcEngine();
     if (!m_engine) {
         LOG(ERROR) << " RTC 实例化失败";
         return 1;

@@ -4,6 +4,7 @@
 
 #include "agorartm.h"
 #include "crtmcallback.h"
+#include "engineloader.h"
 #include "rtmlogtexts.h"
 #include "textbuffer.h"
 
@@ -42,7 +43,7 @@ int CAgoraAudience::rtmInit()
     }
     releaseSignalling();
 
-    IRtmService *service = createRtmService();
+    IRtmService *service = engineloader::agoraEntries().createRtmService();
     if (!service) {
         LOG(ERROR) << " RTM 初始化实例失败";
         return 1;

@@ -1,18 +1,27 @@
 #include "commandbody.h"
 
-#include <rapidjson/memorystream.h>
+// The reader's scans of whitespace and of string runs take 16 bytes at a time; only
+// this file reads with them, on copies padded for it (TextCopy).
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // Read as the text streams by: no document is built, and a command's parse takes
-// nothing from the heap but the texts it keeps. A command nests a few levels: the
-// recursive parse reads it fast and gives up past this depth, and such a text is
-// read again by the iterative parse, which costs heap, not stack.
+// nothing from the heap. The reader works in place on a copy of the text (in the
+// CommandReader, on the caller's stack for a command's usual size): each string is
+// unescaped where it lies and ended with a zero byte there, and a field is a view of
+// it, so its characters are copied once, when the event takes them. A command nests
+// a few levels: the recursive parse reads it fast and gives up past this depth, and
+// such a text is read again by the iterative parse, which costs heap, not stack.
 constexpr int kRecursiveDepthLimit = 32;
 constexpr size_t kParseBufferBytes = 1024;
 
@@ -66,18 +75,35 @@ const Member kMembers[MemberCount] = {
 
 // The person a command names, as either container gives it.
 struct Person {
-    std::string avatar;
-    std::string unifiedId;
-    std::string tmId;
-    std::string name;
-    std::string trtcId;
+    std::string_view avatar{""};
+    std::string_view unifiedId{""};
+    std::string_view tmId{""};
+    std::string_view name{""};
+    std::string_view trtcId{""};
 };
+
+// Where a number read as text is written: its decimal digits and a zero byte.
+struct NumberText {
+    char *data;
+    size_t size;
+};
+
+template <typename Integer>
+std::string_view writeNumber(NumberText to, Integer value)
+{
+    const std::to_chars_result written = std::to_chars(to.data, to.data + to.size - 1, value);
+    *written.ptr = '\0';
+    return std::string_view(to.data, size_t(written.ptr - to.data));
+}
 
 class BodyHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, BodyHandler>
 {
 public:
     // depthLimit: containers deeper than this end the parse (0: no limit).
-    BodyHandler(CommandBody &body, int depthLimit) : m_body(body), m_depthLimit(depthLimit) {}
+    BodyHandler(CommandFields &body, NumberText interactionId, NumberText tmId, int depthLimit)
+        : m_body(body), m_interactionIdText(interactionId), m_tmIdText(tmId), m_depthLimit(depthLimit)
+    {
+    }
 
     bool tooDeep() const { return m_tooDeep; }
 
@@ -136,8 +162,9 @@ public:
 
     bool String(const char *text, rapidjson::SizeType length, bool)
     {
-        if (std::string *field = stringField())
-            field->assign(text, length);
+        // In place: the text is unescaped where it lies and a zero byte follows it.
+        if (std::string_view *field = stringField())
+            *field = std::string_view(text, length);
         m_member = NoMember;
         return true;
     }
@@ -176,7 +203,7 @@ private:
         return true;
     }
 
-    std::string *stringField()
+    std::string_view *stringField()
     {
         switch (m_member) {
         case RootType:
@@ -231,11 +258,12 @@ private:
             break;
         case DataInteractionId:
             if (fitsInt64)
-                m_body.interactionId = nonNegative ? std::to_string(asUnsigned) : std::to_string(asSigned);
+                m_body.interactionId = nonNegative ? writeNumber(m_interactionIdText, asUnsigned)
+                                                   : writeNumber(m_interactionIdText, asSigned);
             break;
         case SelectedTmId:
             if (nonNegative)
-                m_selected.tmId = std::to_string(asUnsigned);
+                m_selected.tmId = writeNumber(m_tmIdText, asUnsigned);
             break;
         default:
             break;
@@ -244,17 +272,19 @@ private:
         return true;
     }
 
-    void takePerson(Person &person, bool withTrtcId)
+    void takePerson(const Person &person, bool withTrtcId)
     {
-        m_body.avatar = std::move(person.avatar);
-        m_body.unifiedId = std::move(person.unifiedId);
-        m_body.tmId = std::move(person.tmId);
-        m_body.name = std::move(person.name);
+        m_body.avatar = person.avatar;
+        m_body.unifiedId = person.unifiedId;
+        m_body.tmId = person.tmId;
+        m_body.name = person.name;
         if (withTrtcId)
-            m_body.trtcId = std::move(person.trtcId);
+            m_body.trtcId = person.trtcId;
     }
 
-    CommandBody &m_body;
+    CommandFields &m_body;
+    const NumberText m_interactionIdText;
+    const NumberText m_tmIdText;
     const int m_depthLimit;
     bool m_tooDeep = false;
     int m_depth = 0;
@@ -269,16 +299,21 @@ private:
     bool m_cameraSet = false;
 };
 
-// One parse of text into body; tooDeep when the depth limit ended it.
+// The reader's vector scans read whole 16-byte blocks, the last one past the zero
+// byte that ends the text: the copy is followed by that many zero bytes of its own.
+constexpr size_t kScanPadding = 16;
+
+// One parse of the zero-terminated copy into fields; tooDeep when the depth limit ended it.
 template <unsigned Flags>
-bool parse(std::string_view text, int depthLimit, CommandBody &body, bool &tooDeep)
+bool parse(char *text, int depthLimit, CommandFields &fields, NumberText interactionId, NumberText tmId,
+           bool &tooDeep)
 {
-    BodyHandler handler(body, depthLimit);
+    BodyHandler handler(fields, interactionId, tmId, depthLimit);
     char buffer[kParseBufferBytes];
     Pool allocator(buffer, sizeof buffer);
     Reader reader(&allocator);
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    const bool parsed = !reader.Parse<Flags>(stream, handler).IsError();
+    rapidjson::InsituStringStream stream(text);
+    const bool parsed = !reader.Parse<Flags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
     tooDeep = handler.tooDeep();
     if (parsed)
         handler.finish();
@@ -287,17 +322,55 @@ bool parse(std::string_view text, int depthLimit, CommandBody &body, bool &tooDe
 
 } // namespace
 
+// A zero-terminated copy of the text the reader may change: a zero byte ends the text
+// for the in-place reader as the end of the text did for a reader of the bytes.
+char *CommandReader::copy(std::string_view text)
+{
+    const size_t size = text.size() + 1 + kScanPadding;
+    char *data = m_inline;
+    if (size > kInlineTextBytes) {
+        m_heap.reset(new char[size]);
+        data = m_heap.get();
+    }
+    std::memcpy(data, text.data(), text.size());
+    std::memset(data + text.size(), 0, 1 + kScanPadding);
+    return data;
+}
+
+bool CommandReader::read(std::string_view text)
+{
+    const NumberText interactionId{m_interactionId, sizeof m_interactionId};
+    const NumberText tmId{m_tmId, sizeof m_tmId};
+    m_fields = CommandFields();
+    bool tooDeep = false;
+    if (parse<rapidjson::kParseNoFlags>(copy(text), kRecursiveDepthLimit, m_fields, interactionId, tmId, tooDeep))
+        return true;
+    m_fields = CommandFields();
+    if (!tooDeep)
+        return false;
+    // The first parse changed the copy in place: the second reads a fresh one.
+    if (parse<rapidjson::kParseIterativeFlag>(copy(text), 0, m_fields, interactionId, tmId, tooDeep))
+        return true;
+    m_fields = CommandFields();
+    return false;
+}
+
 bool readCommandBody(std::string_view text, CommandBody &body)
 {
-    CommandBody read;
-    bool tooDeep = false;
-    if (!parse<rapidjson::kParseNoFlags>(text, kRecursiveDepthLimit, read, tooDeep)) {
-        if (!tooDeep)
-            return false;
-        read = CommandBody();
-        if (!parse<rapidjson::kParseIterativeFlag>(text, 0, read, tooDeep))
-            return false;
-    }
-    body = std::move(read);
+    CommandReader reader;
+    if (!reader.read(text))
+        return false;
+    const CommandFields &f = reader.fields();
+    body.type = std::string(f.type);
+    body.videoType = f.videoType;
+    body.wholeBodySize = std::string(f.wholeBodySize);
+    body.timeout = f.timeout;
+    body.interactionId = std::string(f.interactionId);
+    body.avatar = std::string(f.avatar);
+    body.unifiedId = std::string(f.unifiedId);
+    body.tmId = std::string(f.tmId);
+    body.name = std::string(f.name);
+    body.trtcId = std::string(f.trtcId);
+    body.muteVideo = f.muteVideo;
     return true;
 }

@@ -74,7 +74,7 @@ int CRTMCallBack::pendingCount() const
     return int(m_pending.size());
 }
 
-bool CRTMCallBack::senderAllowed(const std::string &type, SignalCarrier carrier, const std::string &sender) const
+bool CRTMCallBack::senderAllowed(const char *type, SignalCarrier carrier, const std::string &sender) const
 {
     if (m_guard.allows(type, carrier, sender))
         return true;
@@ -203,31 +203,32 @@ void CRTMCallBack::dispatchChannelMessage(const std::string &userId, const std::
 {
     if (!m_callback)
         return;
-    CommandBody b;
-    readCommandBody(text, b);
-    const std::string &type = b.type;
-    const auto guarded = [&] { return senderAllowed(type, SignalCarrier::RtmChannel, userId); };
+    CommandReader reader;
+    reader.read(text);
+    const CommandFields &b = reader.fields();
+    const std::string_view type = b.type;
+    const auto guarded = [&] { return senderAllowed(type.data(), SignalCarrier::RtmChannel, userId); };
 
     if (type == V::kMicrophoneStart) {
         if (guarded())
-            m_callback->onMultipleLinkMicrophoneInvitation(userId.c_str(), b.videoType, b.interactionId.c_str(),
-                                                           b.wholeBodySize.c_str(), b.timeout);
+            m_callback->onMultipleLinkMicrophoneInvitation(userId.c_str(), b.videoType, b.interactionId.data(),
+                                                           b.wholeBodySize.data(), b.timeout);
     } else if (type == V::kMicrophoneEndAll) {
         if (b.unifiedId != m_ownId && guarded())
-            m_callback->onHangUpAll(b.unifiedId.c_str(), b.interactionId.c_str());
+            m_callback->onHangUpAll(b.unifiedId.data(), b.interactionId.data());
     } else if (type == V::kMicrophoneAppAgree) {
         // Another student's announcement: it commands nobody.
-        m_callback->onSingleTeacherConnectOther(b.videoType, userId.c_str(), b.unifiedId.c_str(), b.avatar.c_str(),
-                                                b.name.c_str());
+        m_callback->onSingleTeacherConnectOther(b.videoType, userId.c_str(), b.unifiedId.data(), b.avatar.data(),
+                                                b.name.data());
     } else if (type == V::kMicrophoneAgree) {
         if (b.unifiedId != m_ownId && guarded())
-            m_callback->onMultipleLinkTeacherAgreeOther(b.videoType, b.tmId.c_str(), b.unifiedId.c_str(),
-                                                        b.avatar.c_str(), b.name.c_str());
+            m_callback->onMultipleLinkTeacherAgreeOther(b.videoType, b.tmId.data(), b.unifiedId.data(),
+                                                        b.avatar.data(), b.name.data());
     } else if (type == V::kMicrophoneSingleAgree) {
         // Meant for one student as a peer message; on the channel it is ignored.
     } else if (type == V::kMicrophoneEnd) {
         if (guarded())
-            m_callback->onMultipleLinkHangUp(b.tmId.c_str(), b.interactionId.c_str());
+            m_callback->onMultipleLinkHangUp(b.tmId.data(), b.interactionId.data());
     } else if (type == V::kSwitchChannel) {
         if (guarded())
             m_callback->onBeginClass(text.c_str());
@@ -240,9 +241,10 @@ void CRTMCallBack::dispatchPeerMessage(const std::string &peerId, std::string_vi
 {
     if (!m_callback)
         return;
-    CommandBody b;
-    readCommandBody(text, b);
+    CommandReader reader;
+    reader.read(text);
+    const CommandFields &b = reader.fields();
     // Any other peer text is dropped.
     dispatchPersonalCommand(m_callback, b, V::kMicrophoneSingleAgree, V::kMicrophoneEnd, peerId,
-                            [&] { return senderAllowed(b.type, SignalCarrier::RtmPeer, peerId); });
+                            [&] { return senderAllowed(b.type.data(), SignalCarrier::RtmPeer, peerId); });
 }

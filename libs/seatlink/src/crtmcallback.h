@@ -67,7 +67,7 @@ private:
     void dispatchChannelMessage(const std::string &userId, const std::string &text);
     void dispatchPeerMessage(const std::string &peerId, std::string_view text);
     // Asks the sender check; a refusal is logged (type and sender only).
-    bool senderAllowed(const std::string &type, SignalCarrier carrier, const std::string &sender) const;
+    bool senderAllowed(const char *type, SignalCarrier carrier, const std::string &sender) const;
 
     rtmSdkCallback *const m_callback;
     const std::string m_ownId;

@@ -4,9 +4,9 @@
 #include "deferredcalls.h"
 #include "imwrapcallback.h"
 #include "imwraptmcallback.h"
+#include "lazytim.h"
 #include "linkmicoutcome.h"
 #include "signalvocabulary.h"
-#include "timsdk.h"
 
 #include <json/json.h>
 

@@ -3,11 +3,11 @@
 #include "commandbody.h"
 #include "imsdkwrap.h"
 #include "imwraptmcallback.h"
+#include "lazytim.h"
 #include "linkmicoutcome.h"
 #include "personaldispatch.h"
 #include "senderguard.h"
 #include "signalvocabulary.h"
-#include "timsdk.h"
 
 #include <json/json.h>
 
@@ -170,10 +170,10 @@ void ImWrapCallback::receive(const char *messages) const
     }
 }
 
-bool ImWrapCallback::senderAllowed(const std::string &type, SignalCarrier carrier, const std::string &sender) const
+bool ImWrapCallback::senderAllowed(const char *type, SignalCarrier carrier, const std::string &sender) const
 {
     SignalSenderCheck *check = ImSdkWrap::Instance().senderCheck();
-    if (!check || check->allows(type.c_str(), carrier, sender.c_str()))
+    if (!check || check->allows(type, carrier, sender.c_str()))
         return true;
     std::cout << "IM command " << type << " from " << printableForLog(sender) << " refused" << std::endl;
     return false;
@@ -184,38 +184,39 @@ void ImWrapCallback::dispatch(const std::string &text, int kind, const std::stri
     imWrapTMCallback *cb = m_callback;
     if (!cb)
         return;
-    CommandBody b;
-    readCommandBody(text, b);
-    const std::string &type = b.type;
+    CommandReader reader;
+    reader.read(text);
+    const CommandFields &b = reader.fields();
+    const std::string_view type = b.type;
 
     if (kind == TIM_CONV_ONE_TO_ONE) {
         const bool known = dispatchPersonalCommand(cb, b, V::kMicrophoneSingleInvite, V::kMicrophoneEndUser, sender, [&] {
-            return senderAllowed(type, SignalCarrier::ImOneToOne, sender);
+            return senderAllowed(type.data(), SignalCarrier::ImOneToOne, sender);
         });
         if (!known)
             cb->onMessageReceived(text.c_str());
     } else if (kind == TIM_CONV_GROUP) {
-        const auto guarded = [&] { return senderAllowed(type, SignalCarrier::ImGroup, sender); };
+        const auto guarded = [&] { return senderAllowed(type.data(), SignalCarrier::ImGroup, sender); };
         if (type == V::kMicrophoneStart) {
             if (guarded())
-                cb->onMultipleLinkMicrophoneInvitation(sender.c_str(), b.videoType, b.interactionId.c_str(),
-                                                       b.wholeBodySize.c_str(), b.timeout);
+                cb->onMultipleLinkMicrophoneInvitation(sender.c_str(), b.videoType, b.interactionId.data(),
+                                                       b.wholeBodySize.data(), b.timeout);
         } else if (type == V::kMicrophoneEndAll) {
             if (b.unifiedId != cb->ownUserId && guarded())
-                cb->onHangUpAll(b.tmId.c_str(), b.interactionId.c_str());
+                cb->onHangUpAll(b.tmId.data(), b.interactionId.data());
         } else if (type == V::kMicrophoneAppAgree) {
             // Another student's announcement: it commands nobody.
-            cb->onSingleTeacherConnectOther(b.videoType, b.tmId.c_str(), b.unifiedId.c_str(), b.avatar.c_str(),
-                                            b.name.c_str());
+            cb->onSingleTeacherConnectOther(b.videoType, b.tmId.data(), b.unifiedId.data(), b.avatar.data(),
+                                            b.name.data());
         } else if (type == V::kMicrophoneAgree) {
             if (b.unifiedId != cb->ownUserId && guarded())
-                cb->onMultipleLinkTeacherAgreeOther(b.videoType, b.trtcId.c_str(), b.unifiedId.c_str(),
-                                                    b.avatar.c_str(), b.name.c_str());
+                cb->onMultipleLinkTeacherAgreeOther(b.videoType, b.trtcId.data(), b.unifiedId.data(),
+                                                    b.avatar.data(), b.name.data());
         } else if (type == V::kMicrophoneSingleAgree) {
             // Meant for one student; in the group it is ignored.
         } else if (type == V::kMicrophoneEndUser) {
             // A student's own announcement that it left the microphone.
-            cb->onMultipleLinkHangUp(b.tmId.c_str(), b.interactionId.c_str());
+            cb->onMultipleLinkHangUp(b.tmId.data(), b.interactionId.data());
         } else if (type == V::kSwitchChannel) {
             if (guarded())
                 cb->onSwitchChannel(text.c_str());

@@ -32,7 +32,7 @@ public:
 private:
     static const ImWrapCallback *of(const void *userData) { return static_cast<const ImWrapCallback *>(userData); }
     void receive(const char *messages) const;
-    bool senderAllowed(const std::string &type, SignalCarrier carrier, const std::string &sender) const;
+    bool senderAllowed(const char *type, SignalCarrier carrier, const std::string &sender) const;
 
     imWrapTMCallback *const m_callback;
 };

@@ -11,27 +11,27 @@
 // Raises the operation of body's type after guarded() allowed it; false when the
 // type is none of these (the caller decides what an other text does).
 template <class Callback, class Guard>
-bool dispatchPersonalCommand(Callback *callback, const CommandBody &b, const char *invitationType,
+bool dispatchPersonalCommand(Callback *callback, const CommandFields &b, const char *invitationType,
                              const char *hangUpType, const std::string &sender, Guard guarded)
 {
     namespace V = SignalVocabulary;
-    const std::string &type = b.type;
+    const std::string_view type = b.type;
     if (type == invitationType) {
         if (guarded())
-            callback->onSingleLinkMicrophoneInvitation(sender.c_str(), b.videoType, b.interactionId.c_str(),
-                                                       b.wholeBodySize.c_str());
+            callback->onSingleLinkMicrophoneInvitation(sender.c_str(), b.videoType, b.interactionId.data(),
+                                                       b.wholeBodySize.data());
     } else if (type == V::kMicrophoneSingleCancel) {
         if (guarded())
             callback->onSingleLinkTeacherCancel();
     } else if (type == V::kMicrophoneEndAll) {
         if (guarded())
-            callback->onHangUpAll(b.tmId.c_str(), b.interactionId.c_str());
+            callback->onHangUpAll(b.tmId.data(), b.interactionId.data());
     } else if (type == V::kSettingVideoSwitch) {
         if (guarded())
             callback->onMuteInteractiveVideo(b.muteVideo);
     } else if (type == V::kMicrophoneAgree) {
         if (guarded())
-            callback->onMultipleLinkTeacherAgreeOnself(b.videoType, b.interactionId.c_str());
+            callback->onMultipleLinkTeacherAgreeOnself(b.videoType, b.interactionId.data());
     } else if (type == hangUpType) {
         if (guarded())
             callback->onMultipleLinkTeacherHangupOneself();

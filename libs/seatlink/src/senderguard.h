@@ -13,10 +13,10 @@ public:
     void install(SignalSenderCheck *check) { m_check.store(check); }
     SignalSenderCheck *installed() const { return m_check.load(); }
 
-    bool allows(const std::string &type, SignalCarrier carrier, const std::string &sender) const
+    bool allows(const char *type, SignalCarrier carrier, const std::string &sender) const
     {
         SignalSenderCheck *check = m_check.load();
-        return !check || check->allows(type.c_str(), carrier, sender.c_str());
+        return !check || check->allows(type, carrier, sender.c_str());
     }
 
 private:

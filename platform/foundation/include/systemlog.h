@@ -28,6 +28,10 @@ public:
     QString logFilePath() const;
     // Returns once every line logged before the call is in the file.
     static void flush();
+    // Writes `maskedText`, which SecretMatcher masked already, through Qt's message road
+    // under `category`; this log's handler takes it without scanning it a second time.
+    // The caller checked that the category writes the level.
+    static void writeMasked(QtMsgType type, const char *category, const QString &maskedText);
     // From a fatal-signal handler (async-signal-safe): every line queued before,
     // then this one as a debug line, written to the file now; to the standard
     // error output while no file is open. The text is written as given: it must

@@ -35,6 +35,10 @@ struct LogState
     bool installed = false;
 };
 
+// The text of the message being written by writeMasked on this thread: masked once
+// already, so the handler does not scan it again.
+thread_local const QChar *t_maskedText = nullptr;
+
 LogState &state()
 {
     static LogState *s = new LogState; // the handler may run during exit
@@ -131,7 +135,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     }
     tail += '\n';
     LogPipeline &pipeline = LogPipeline::instance();
-    pipeline.post(sink, head, text, tail);
+    const bool masked = t_maskedText && t_maskedText == message.constData();
+    pipeline.post(sink, head, text, tail, masked ? LogPipeline::Redaction::None : LogPipeline::Redaction::Mask);
     if (type == QtFatalMsg)
         pipeline.flush(); // the process aborts next
 }
@@ -264,6 +269,14 @@ void SystemLog::shutdown()
     }
     closeSink(s);
     s.folder.clear();
+}
+
+void SystemLog::writeMasked(QtMsgType type, const char *category, const QString &maskedText)
+{
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    t_maskedText = maskedText.constData();
+    qt_message_output(type, context, maskedText);
+    t_maskedText = nullptr;
 }
 
 void SystemLog::flush()

@@ -22,6 +22,7 @@ private slots:
     void harmlessTextIsKept_data();
     void harmlessTextIsKept();
     void registeredSecretIsMaskedAnywhere();
+    void aMaskedLineIsTakenAsGiven();
     void textIsWrittenAsUtf8_data();
     void textIsWrittenAsUtf8();
     void levelSettingFiltersBeforeArgumentsAreBuilt_data();
@@ -180,6 +181,31 @@ void TestSystemLog::registeredSecretIsMaskedAnywhere()
     QCOMPARE(written.count(SystemLog::kMask), 2);
     SystemLog::unregisterSecret(token);
     QCOMPARE(SystemLog::redact("x " + token), "x " + token);
+}
+
+// A caller that masked its text already (the page queries' log) hands it over as it
+// is: the handler does not scan it again, so a text the caller let through stays
+// as it was, while the next plain line on the same thread is masked as always.
+void TestSystemLog::aMaskedLineIsTakenAsGiven()
+{
+    TempAppEnvironment env;
+    QVERIFY(SystemLog::Instance().InitLog());
+    const QString given = QStringLiteral("query text: token=kept-as-the-caller-gave-it");
+    QVERIFY(SystemLog::redact(given) != given);
+    SystemLog::writeMasked(QtWarningMsg, "tamso.systemlogtest", given);
+    qWarning().noquote() << given;
+    SystemLog::flush();
+    QFile f(SystemLog::Instance().logFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).endsWith(" [warning] " + given), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith(" [warning] " + SystemLog::redact(given)), qPrintable(lines.at(1)));
+    // The first line holds what a log must not: the file is not kept.
+    f.close();
+    const QString path = SystemLog::Instance().logFilePath();
+    SystemLog::Instance().shutdown();
+    QVERIFY(QFile::remove(path));
 }
 
 void TestSystemLog::levelSettingFiltersBeforeArgumentsAreBuilt_data()

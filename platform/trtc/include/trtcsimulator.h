@@ -208,6 +208,8 @@ public:
     ~SimulatedCloud() override;
 
 private:
+    // Counts a remote view call; true when it is only counted (no journal, no picture).
+    static bool countedOnly();
     QString localUserId() const;
 
     void record(const char *method, QVariantMap args = {});
@@ -292,7 +294,16 @@ public:
     uint32_t testMicVolume() const;
     uint32_t testSpeakerVolume() const;
 
+    // For benchmarks of the caller's road: the remote view calls (start, update,
+    // stop) are only counted, with no journal entry and no test picture, so what is
+    // timed is the caller's own work and an engine call, not the simulation's.
+    void setRemoteViewCallsCountedOnly(bool countedOnly);
+    bool remoteViewCallsCountedOnly() const;
+    // Remote view calls made since the process started, counted in either mode.
+    quint64 remoteViewCalls() const;
+
     // Internal: used by the simulated objects.
+    void remoteViewCalled();
     void cloudCreated(SimulatedCloud *cloud);
     void cloudDestroyed(SimulatedCloud *cloud);
     void deviceObjectCreated();

@@ -139,6 +139,13 @@ liteav::ITXLiteAVEncodedDataProcessingListener *SimulatedCloud::encodedDataListe
     return m_encodedListener;
 }
 
+bool SimulatedCloud::countedOnly()
+{
+    TrtcSimulator *simulator = TrtcSimulator::instance();
+    simulator->remoteViewCalled();
+    return simulator->remoteViewCallsCountedOnly();
+}
+
 void SimulatedCloud::record(const char *method, QVariantMap args)
 {
     const RecordedCall call{m_tag, QString::fromLatin1(method), std::move(args)};
@@ -541,6 +548,8 @@ void SimulatedCloud::stopLocalPreview()
 
 void SimulatedCloud::startRemoteView(const char *userId, int streamType, TXView view)
 {
+    if (countedOnly())
+        return;
     QVariantMap args{{"streamType", streamType}, {"view", qlonglong(view)}};
     putText(args, "userId", userId);
     record("startRemoteView", args);
@@ -549,6 +558,8 @@ void SimulatedCloud::startRemoteView(const char *userId, int streamType, TXView 
 
 void SimulatedCloud::updateRemoteView(const char *userId, int streamType, TXView view)
 {
+    if (countedOnly())
+        return;
     QVariantMap args{{"streamType", streamType}, {"view", qlonglong(view)}};
     putText(args, "userId", userId);
     record("updateRemoteView", args);
@@ -557,6 +568,8 @@ void SimulatedCloud::updateRemoteView(const char *userId, int streamType, TXView
 
 void SimulatedCloud::stopRemoteView(const char *userId, int streamType)
 {
+    if (countedOnly())
+        return;
     QVariantMap args{{"streamType", streamType}};
     putText(args, "userId", userId);
     record("stopRemoteView", args);

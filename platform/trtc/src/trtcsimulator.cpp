@@ -49,6 +49,8 @@ struct TrtcSimulator::State {
     uint32_t testMicVolume = 0;
     uint32_t testSpeakerVolume = 0;
     std::atomic<int> outstandingDeviceObjects{0};
+    std::atomic<bool> remoteViewsCountedOnly{false};
+    std::atomic<quint64> remoteViewCalls{0};
 
     void setDefaults()
     {
@@ -121,6 +123,26 @@ void TrtcSimulator::reset()
     clearCalls();
     std::lock_guard<std::mutex> lock(d->mutex);
     d->setDefaults();
+}
+
+void TrtcSimulator::setRemoteViewCallsCountedOnly(bool countedOnly)
+{
+    d->remoteViewsCountedOnly.store(countedOnly, std::memory_order_relaxed);
+}
+
+bool TrtcSimulator::remoteViewCallsCountedOnly() const
+{
+    return d->remoteViewsCountedOnly.load(std::memory_order_relaxed);
+}
+
+quint64 TrtcSimulator::remoteViewCalls() const
+{
+    return d->remoteViewCalls.load(std::memory_order_relaxed);
+}
+
+void TrtcSimulator::remoteViewCalled()
+{
+    d->remoteViewCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TrtcSimulator::setEnterRoomResult(int result)

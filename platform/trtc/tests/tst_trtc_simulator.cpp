@@ -252,6 +252,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!cell.findChild<QObject *>("simulatedVideo"));
     }
 
+    // For benchmarks: the remote view calls are counted, and only counted while
+    // asked so: no journal entry, no test picture; then everything as before.
+    void remoteViewCallsCountedOnly()
+    {
+        TrtcSimulator *simulator = TrtcSimulator::instance();
+        simulator->clearCalls();
+        QWidget cell;
+        cell.resize(160, 90);
+        cell.show();
+        const auto view = TXView(cell.winId());
+        const quint64 before = simulator->remoteViewCalls();
+        simulator->setRemoteViewCallsCountedOnly(true);
+        sharedCloud()->startRemoteView("1003", 0, view);
+        sharedCloud()->updateRemoteView("1003", 0, view);
+        sharedCloud()->stopRemoteView("1003", 0);
+        simulator->setRemoteViewCallsCountedOnly(false);
+        QCOMPARE(simulator->remoteViewCalls() - before, quint64(3));
+        QVERIFY(simulator->calls().isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!cell.findChild<QObject *>("simulatedVideo"));
+
+        sharedCloud()->startRemoteView("1003", 0, view);
+        QCOMPARE(simulator->remoteViewCalls() - before, quint64(4));
+        QCOMPARE(simulator->calls("startRemoteView").size(), 1);
+        QTRY_VERIFY(cell.findChild<QObject *>("simulatedVideo"));
+        sharedCloud()->stopRemoteView("1003", 0);
+        QTRY_VERIFY(!cell.findChild<QObject *>("simulatedVideo"));
+    }
+
     void videoWindowsGetFramesAgainAndAgain()
     {
         // As the classroom leaves a video area: Qt's painting off, the engine draws.

@@ -62,10 +62,11 @@ QCefProfile::QCefProfile(QObject *parent)
     if (!QCefSetting::userAgent().isEmpty())
         m_profile->setHttpUserAgent(QCefSetting::userAgent());
 
-    auto *jar = new MirrorCookieJar;
+    // The network access is made with the first status probe: a manager loads the
+    // network-bearer plugins (and D-Bus with them), which a process whose pages are
+    // not probed never needs. The jar mirrors the browser's cookies from the start.
+    auto *jar = new MirrorCookieJar(this);
     m_cookies = jar;
-    m_network = new QNetworkAccessManager(this);
-    m_network->setCookieJar(jar); // owned by the manager
     QWebEngineCookieStore *store = m_profile->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this,
             [jar](const QNetworkCookie &cookie) { jar->add(cookie); });
@@ -85,6 +86,10 @@ QCefProfile::~QCefProfile()
 
 QNetworkAccessManager *QCefProfile::network()
 {
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setCookieJar(m_cookies); // owned by the manager from now on
+    }
     return m_network;
 }
 

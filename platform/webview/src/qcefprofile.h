@@ -28,6 +28,7 @@ public:
     static QCefProfile *existingInstance();
 
     QWebEngineProfile *profile() const { return m_profile; }
+    // Made on first use.
     QNetworkAccessManager *network();
     QString userAgent() const;
     QString stagingDirectory();

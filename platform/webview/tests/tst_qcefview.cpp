@@ -7,12 +7,20 @@
 #include "testhttpserver.h"
 #include "webviewtesthelpers.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
+
+// Whether a network-bearer plugin is mapped into this process.
+bool bearerPluginMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/bearer/");
+}
 
 QByteArray page(const QByteArray &script, const QByteArray &body = QByteArray())
 {
@@ -84,6 +92,31 @@ private slots:
         QVERIFY(m_server.listen());
         QVERIFY(m_other.listen());
         QVERIFY(m_dir.isValid());
+    }
+
+    // Runs first: a view whose page is not probed for its status (a local file)
+    // makes no network access of its own, so no network-bearer plugin is loaded;
+    // the first probed page does load one (the probe's status is checked in
+    // loadStatus).
+    void networkAccessComesWithTheFirstProbe()
+    {
+        QVERIFY(!bearerPluginMapped());
+        QFile file(m_dir.filePath("local.html"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(page(""));
+        file.close();
+        {
+            RecordingView view;
+            QVERIFY(view.loadAndWait(QUrl::fromLocalFile(file.fileName()).toString()));
+            QCOMPARE(view.loads.last().status, 200);
+        }
+        QVERIFY(!bearerPluginMapped());
+
+        m_server.setFileReply("/probed.html", page(""), "text/html");
+        RecordingView view;
+        QVERIFY(view.loadAndWait(m_server.url("/probed.html").toString()));
+        QCOMPARE(view.loads.last().status, 200);
+        QVERIFY(bearerPluginMapped());
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "dbmanager.h"
 #include "downloaddirectorymanager.h"
+#include "engineloader.h"
 #include "exceptionhandler.h"
 #include "foreignwindowerrors.h"
 #include "hostcommands.h"
@@ -15,7 +16,6 @@
 #include "httputil.h"
 #include "managerwindow.h"
 #include "path.h"
-#include "relaylink.h"
 #include "systemlog.h"
 #include "utils.h"
 
@@ -43,11 +43,12 @@ void HostStartup::prepareEnvironment()
     http->setServiceAddress(config.getDoMainUrl());
     http->setAppCredentials(config.getAppKey(), config.getAppSecret());
 
-    // Runs on one machine name a simulated cloud: the simulated engines join its relay.
+    // Runs on one machine name a simulated cloud: the simulated engines join its relay
+    // (handed to them as the first class loads them).
     const QJsonObject relay = config.getConfigJson()->config().value(QStringLiteral("simRelay")).toObject();
     const QString relayKey = relay.value(QStringLiteral("key")).toString();
     SystemLog::registerSecret(relayKey);
-    simcore::RelayLink::configure(relay.value(QStringLiteral("url")).toString(), relayKey);
+    engineloader::configureRelay(relay.value(QStringLiteral("url")).toString(), relayKey);
 
     HostCommands::installPolicy();
     // Where a downloaded lesson may play from.

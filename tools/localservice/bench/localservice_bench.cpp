@@ -3,8 +3,9 @@
 //   student's engine callback has it (the TRTC engine's SEI callback, and the
 //   Agora signalling channel's message callback, each on its engine's own
 //   thread), against a bare WebSocket echo between two local sockets. Each
-//   iteration runs one echo and one action, so both see the same machine load;
-//   the counters are medians and their ratio. The parts apart: the console
+//   iteration runs one echo and one action, in alternating order, so both see the
+//   same machine load; the counters are medians and their ratio, in time and in
+//   the process's CPU time. The parts apart: the console
 //   API's round trip, the relay's hop alone, the echo alone;
 // - enter-live answers per second with the request form checked (signature,
 //   timestamp, nonce, token, a record written), against the same server library
@@ -33,6 +34,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,6 +46,13 @@ using Clock = std::chrono::steady_clock;
 double microseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+double processCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
 double median(std::vector<double> values)
@@ -296,36 +305,54 @@ void consoleAction(httplib::Client &client, const QJsonObject &action)
 enum class ConsoleRoad { Http, Socket };
 
 // One action through the console's API until the engine's callback has its
-// text, paired in each iteration with one bare echo.
+// text, paired in each iteration with one bare echo; the order alternates (the
+// echo first in even iterations), so neither side always finds the other's
+// leftovers. Each side's CPU time is the whole process's (the service, its relay
+// and the engines live in it), from its start until its text arrived.
 void relayAgainstEcho(benchmark::State &state, ConsoleRoad road, const QString &action, const QString &room,
                       const char *field, Mailbox &mailbox)
 {
     httplib::Client client("127.0.0.1", g_service->service->port());
     client.set_keep_alive(true);
-    std::vector<double> echo, relay, reply, withReply;
+    std::vector<double> echo, relay, reply, withReply, echoCpu, relayCpu;
     int n = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral(R"({"type":"BENCH","n":%1})").arg(++n);
-        const Clock::time_point echoStart = Clock::now();
-        g_echo->send(text);
-        if (!g_echo->mail.waitFor(text))
-            state.SkipWithError("no echo");
-        const QJsonObject body{{QStringLiteral("action"), action},
-                               {QStringLiteral("liveRoomId"), room},
-                               {QLatin1String(field), text}};
-        const Clock::time_point start = Clock::now();
-        if (road == ConsoleRoad::Http)
-            consoleAction(client, body);
-        else
-            g_consoleSocket->send(body);
-        const Clock::time_point replied = Clock::now();
-        Clock::time_point delivered;
-        if (!mailbox.waitFor(text, &delivered))
-            state.SkipWithError("the engine callback never came");
-        echo.push_back(microseconds(start - echoStart));
-        relay.push_back(microseconds(delivered - start));
-        reply.push_back(microseconds(replied - start));
-        withReply.push_back(microseconds(std::max(delivered, replied) - start));
+        const auto runEcho = [&] {
+            const double cpuStart = processCpuUs();
+            const Clock::time_point echoStart = Clock::now();
+            g_echo->send(text);
+            if (!g_echo->mail.waitFor(text))
+                state.SkipWithError("no echo");
+            echo.push_back(microseconds(Clock::now() - echoStart));
+            echoCpu.push_back(processCpuUs() - cpuStart);
+        };
+        const auto runRelay = [&] {
+            const QJsonObject body{{QStringLiteral("action"), action},
+                                   {QStringLiteral("liveRoomId"), room},
+                                   {QLatin1String(field), text}};
+            const double cpuStart = processCpuUs();
+            const Clock::time_point start = Clock::now();
+            if (road == ConsoleRoad::Http)
+                consoleAction(client, body);
+            else
+                g_consoleSocket->send(body);
+            const Clock::time_point replied = Clock::now();
+            Clock::time_point delivered;
+            if (!mailbox.waitFor(text, &delivered))
+                state.SkipWithError("the engine callback never came");
+            relayCpu.push_back(processCpuUs() - cpuStart);
+            relay.push_back(microseconds(delivered - start));
+            reply.push_back(microseconds(replied - start));
+            withReply.push_back(microseconds(std::max(delivered, replied) - start));
+        };
+        if (n % 2 == 0) {
+            runEcho();
+            runRelay();
+        } else {
+            runRelay();
+            runEcho();
+        }
     }
     // relay_us: from the API call until the engine callback ran (the callback's own
     // clock); the console's HTTP answer travels back beside it, not on that road.
@@ -334,6 +361,11 @@ void relayAgainstEcho(benchmark::State &state, ConsoleRoad road, const QString &
     state.counters["api_reply_us"] = median(reply);
     state.counters["relay_and_reply_us"] = median(withReply);
     state.counters["ratio"] = median(echo) > 0 ? median(relay) / median(echo) : 0;
+    state.counters["echo_cpu_us"] = median(echoCpu);
+    state.counters["relay_cpu_us"] = median(relayCpu);
+    state.counters["cpu_ratio"] = median(echoCpu) > 0 ? median(relayCpu) / median(echoCpu) : 0;
+    state.SetLabel("baseline: bare WebSocket echo; order: alternating, echo first in even iterations; "
+                   "cpu: whole process");
 }
 
 void BM_ConsoleSeiToTrtcCallback(benchmark::State &state)

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 namespace localservice {
@@ -108,6 +109,16 @@ HttpFront::HttpFront(ServiceContext &context, RequestGuard &guard, const QString
 HttpFront::~HttpFront()
 {
     stop();
+}
+
+void HttpFront::traceRequests()
+{
+    m_server->set_logger([](const httplib::Request &request, const httplib::Response &) {
+        // One write per line, so lines of the server's threads do not mix.
+        const std::string line = "localservice: served " + request.method + ' ' + request.path + '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    });
 }
 
 bool HttpFront::bind(quint16 port, QString *error)

@@ -31,6 +31,9 @@ public:
     HttpFront(ServiceContext &context, RequestGuard &guard, const QString &pagesDir);
     ~HttpFront();
 
+    // Before bind: "localservice: served <method> <path>" on the standard output once
+    // each request is answered.
+    void traceRequests();
     // Binds 127.0.0.1 (port 0: a free one); run() then serves on a thread of its own.
     bool bind(quint16 port, QString *error);
     void run();

@@ -77,6 +77,8 @@ bool LocalService::start(QString *error)
     m_context.versionOffer = &m_versionOffer;
     m_context.dataDir = m_options.dataDir;
     m_http = std::make_unique<HttpFront>(m_context, *m_guard, m_options.assetsDir + QStringLiteral("/pages"));
+    if (m_options.traceRequests)
+        m_http->traceRequests();
     if (!m_http->bind(m_options.port, error))
         return false;
     m_context.baseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(m_http->port());

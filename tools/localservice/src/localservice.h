@@ -33,6 +33,9 @@ struct ServiceOptions {
     QString assetsDir;     // demo data file and pages (the tool's own folder by default)
     QByteArray key;        // the per-run key of the relay and the console; empty: a new one
     LessonMaking lesson = LessonMaking::Make;
+    // Prints "localservice: served <method> <path>" on the standard output once each
+    // request is answered (for benchmarks that wait on a page's own requests).
+    bool traceRequests = false;
 };
 
 class LocalService : public QObject

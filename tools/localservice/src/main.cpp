@@ -29,8 +29,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption configFrom(QStringLiteral("client-config-from"), QStringLiteral("The client's shipped configure.json."), QStringLiteral("file"));
     const QCommandLineOption configTo(QStringLiteral("client-config-to"), QStringLiteral("Where to write the client's configuration for this service."), QStringLiteral("file"));
     const QCommandLineOption onlyConfigure(QStringLiteral("configure-client-for"), QStringLiteral("Only write the client's configuration for the service at this address."), QStringLiteral("url"));
+    const QCommandLineOption traceRequests(QStringLiteral("trace-requests"), QStringLiteral("Print each answered request (method and path)."));
     const QCommandLineOption relayUrl(QStringLiteral("relay"), QStringLiteral("With --configure-client-for: the relay address."), QStringLiteral("url"));
-    parser.addOptions({port, relayPort, data, assets, key, configFrom, configTo, onlyConfigure, relayUrl});
+    parser.addOptions({port, relayPort, data, assets, key, configFrom, configTo, onlyConfigure, relayUrl, traceRequests});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     options.dataDir = parser.isSet(data) ? parser.value(data) : QDir::currentPath() + QStringLiteral("/localservice-data");
     options.assetsDir = parser.value(assets);
     options.key = parser.value(key).toLatin1();
+    options.traceRequests = parser.isSet(traceRequests);
     LocalService service(options);
     if (!service.start(&error)) {
         err << "localservice: " << error << Qt::endl;

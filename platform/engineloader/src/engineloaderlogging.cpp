@@ -1,0 +1,3 @@
+#include "engineloaderlogging.h"
+
+Q_LOGGING_CATEGORY(lcEngineloader, "tamso.engineloader")
