@@ -12,10 +12,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include <memory>
 
 namespace PageTest {
+
+// The web engine writes the process's environment once, as its first profile
+// is made; a player's threads read that environment (the proxy variables) as
+// they open a stream, and a read during the write may touch freed memory. The
+// client makes its main page before any lesson; a test that plays and then
+// shows a page starts the engine first, before any player runs.
+inline void startWebEngine()
+{
+    static QWebEngineProfile *const engine = new QWebEngineProfile(qApp); // off the record
+    Q_UNUSED(engine);
+}
 
 // The page side every test page carries: it sends queries, keeps their
 // answers and keeps the events of the given names.

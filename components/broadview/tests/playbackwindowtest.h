@@ -7,6 +7,7 @@
 
 #include "classroomtestsupport.h"
 #include "customslider.h"
+#include "pagetest.h"
 #include "playbacktestsupport.h"
 
 #include "threesplitscreenplaybacktoolbarwidget.h"
@@ -43,6 +44,8 @@ protected:
     bool setUpTest(const QByteArray &markList)
     {
         m_fixture = std::make_unique<ClassroomFixture>();
+        // The windows' pages start the web engine; it starts before any player runs.
+        PageTest::startWebEngine();
         TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
         UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), m_downloads.path());
         AppProperties::recordVideoPath.set(m_clip);

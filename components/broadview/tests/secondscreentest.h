@@ -16,6 +16,7 @@
 #include "managerwindow.h"
 #include "modalboxrecorder.h"
 #include "noninteractivemanager.h"
+#include "pagetest.h"
 #include "pacelogreport.h"
 #include "playermanager.h"
 #include "soundplayer.h"
@@ -61,6 +62,8 @@ public:
             *error = QStringLiteral("no temporary folders");
             return false;
         }
+        // The windows' pages start the web engine; it starts before any player runs.
+        PageTest::startWebEngine();
         TestMedia::setLibvlcArguments(TestMedia::headlessLibvlcArguments());
         SoundPlayer::instance()->setOutput(SoundPlayer::Output::Silent);
         UserDataUtil::getInstance()->setValue(QStringLiteral("documentCacheDirectory"), downloads.path());
