@@ -42,6 +42,18 @@ const QString kWindowClass = QStringLiteral("ThreeSplitScreenPlaybackWidget");
 const QString kToolBar = QStringLiteral("ThreeSplitScreenPlaybackToolBarWidget");
 const QString kCannotPlay = QStringLiteral("无法正确加载视频,请尝试关闭播放器重新打开！");
 constexpr int kStepMs = ClientSession::kStepMs;
+// The engine's states as the client's player probe reports them.
+constexpr int kEnginePlaying = 3;
+constexpr int kEnginePaused = 4;
+constexpr int kEngineEnded = 6;
+// How far of the clip the lesson plays on above the open card before it is
+// paused again, and the share of the picture above the card that has moved by
+// then at least (a second of the clip moves about a twentieth of it; the
+// paused picture moves none).
+constexpr int kPlayedOnMs = 2000;
+constexpr double kMovedAboveTheCard = 0.02;
+// The course page's background: the area above the card does not show it.
+const QColor kCoursePage(0xf3, 0xf6, 0xfb);
 // The clip's length and how far short of it the watched range may end, in
 // whole seconds as the range is posted.
 constexpr int kClipSeconds = 20;
@@ -118,9 +130,14 @@ private:
     bool attach(const QString &page);
     QJsonValue evaluate(const QString &expression);
     bool openLesson(const QString &lessonId);
-    // The toolbar's play button, as the student presses it: pauses the
-    // playing lesson, plays the paused one on.
-    bool pressPlay(QString *error);
+    // The video player as the client's probe reports it: {"open", "state", "timeMs"}.
+    QJsonObject player();
+    // Brings the lesson to playing or paused with the toolbar's play button,
+    // as the student presses it, and waits until the engine is there. The
+    // button toggles, so it is pressed only when the engine is not there yet:
+    // a step never turns the lesson the wrong way, however long the machine
+    // took before it.
+    bool setPlaying(bool playing, QString *error, const QString &toolBar = kToolBar);
     // The lesson's watched ranges in the records (start and end seconds), in order.
     QList<QPair<int, int>> watchedRanges(const QString &lessonId);
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
@@ -181,9 +198,26 @@ bool TestPlaybackEndToEnd::openLesson(const QString &lessonId)
            && evaluate(button + QStringLiteral(".click(), true")).toBool();
 }
 
-bool TestPlaybackEndToEnd::pressPlay(QString *error)
+QJsonObject TestPlaybackEndToEnd::player()
 {
-    return m_session->hook().click(kToolBar, QStringLiteral("pushButtonPlay"), error);
+    const QJsonObject answer = m_session->hook().request(QStringLiteral("probe"), {{QStringLiteral("name"), QStringLiteral("player")}});
+    return answer.value(QStringLiteral("value")).toObject();
+}
+
+bool TestPlaybackEndToEnd::setPlaying(bool playing, QString *error, const QString &toolBar)
+{
+    const int wanted = playing ? kEnginePlaying : kEnginePaused;
+    const auto state = [this] { return player().value(QStringLiteral("state")).toInt(-1); };
+    if (state() == wanted)
+        return true;
+    if (!m_session->hook().click(toolBar, QStringLiteral("pushButtonPlay"), error))
+        return false;
+    // Played on near its end, the clip may have ended before the engine is read.
+    if (eventually([&] { return state() == wanted || (playing && state() == kEngineEnded); }, kStepMs))
+        return true;
+    if (error)
+        *error = QStringLiteral("the player's state stays %1 after the press, not %2").arg(state()).arg(wanted);
+    return false;
 }
 
 QList<QPair<int, int>> TestPlaybackEndToEnd::watchedRanges(const QString &lessonId)
@@ -255,7 +289,7 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     // answered) and the envelope and test (which go with the clip's seconds)
     // wait however long the machine takes.
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     const QJsonObject place = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), QStringLiteral("CefView")}});
     QCOMPARE(QRect(place.value(QStringLiteral("x")).toInt(), place.value(QStringLiteral("y")).toInt(),
@@ -268,19 +302,46 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
 {
     REQUIRE_REACHED(3);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
-    // The lesson stays in front and plays on above the card: the course page does not come over it.
+    // The card does not stop the lesson. It is paused at once all the same:
+    // the envelope's second must not come while the screen is looked at.
+    const QJsonObject seen = player();
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
+    QVERIFY2(seen.value(QStringLiteral("state")).toInt(-1) == kEnginePlaying,
+             qPrintable(QStringLiteral("the engine is in state %1 when the card shows")
+                            .arg(seen.value(QStringLiteral("state")).toInt(-1))));
+    // The lesson stays in front and plays on above the card, and the course
+    // page does not come over it: played on two seconds of the clip with the
+    // card open and paused again, the picture above the card has moved on
+    // and shows the video. The engine's time, not the machine's, measures
+    // the seconds, and the picture is awaited paused.
+    const qint64 pausedAt = qint64(player().value(QStringLiteral("timeMs")).toDouble(-1));
+    QVERIFY(pausedAt >= 0);
     const QImage first = m_screen.grab();
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
+    QVERIFY2(eventually([&] { return player().value(QStringLiteral("timeMs")).toDouble(-1) >= pausedAt + kPlayedOnMs; },
+                        kStepMs),
+             "the video's time does not move on while the card is open");
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QImage later;
+    double moved = 0.0;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return ScreenPicture::changedShare(first, later, kAboveTheCard) > 0.2;
+        moved = ScreenPicture::changedShare(first, later, kAboveTheCard);
+        return moved > kMovedAboveTheCard;
     }, kStepMs);
-    // Paused while answering, before the envelope's second comes.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    first.save(outputDir() + QStringLiteral("/question-card-seen.png"), "PNG");
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
-    QVERIFY2(playsOn, "the video does not show while the card is open");
+    qInfo("played on above the card from %lld ms to %.0f ms: %.3f of the picture moved", pausedAt,
+          player().value(QStringLiteral("timeMs")).toDouble(-1), moved);
+    QVERIFY2(playsOn, qPrintable(QStringLiteral("the video does not show while the card is open (moved %1)").arg(moved)));
+    const double unlikeCoursePage = ScreenPicture::shareUnlike(later, kAboveTheCard, kCoursePage);
+    const double unlikeBlack = ScreenPicture::shareUnlike(later, kAboveTheCard, Qt::black);
+    QVERIFY2(unlikeCoursePage > 0.2 && unlikeBlack > 0.2,
+             qPrintable(QStringLiteral("no video above the card (unlike the course page %1, unlike black %2)")
+                            .arg(unlikeCoursePage).arg(unlikeBlack)));
+    QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
              qPrintable(error));
     QVERIFY(eventually([this] {
@@ -298,12 +359,12 @@ void TestPlaybackEndToEnd::redEnvelopeAt10sIsDrawn()
 {
     REQUIRE_REACHED(4);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("RedEnvelopeWidget"), true, kStepMs, &error), qPrintable(error));
     // Paused at once: the clip's end of the envelope (3 s on) does not come;
     // the envelope's own countdown (10 s) still runs, so the picture is kept
     // for after the press.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     const QImage envelope = m_screen.grab();
     QVERIFY(eventually([this] {
         return m_session->hook()
@@ -321,16 +382,16 @@ void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
 {
     REQUIRE_REACHED(5);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ClassroomTest"), true, kStepMs, &error), qPrintable(error));
     // Paused while the page loads: the clip's end of the test (3 s on) does not come.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QVERIFY(attach(QStringLiteral("/page/test.html")));
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.videoType")).toString() == QLatin1String("record"); },
                        kStepMs));
     // The test page lies over the video: the courseware's part stands still
     // while the clip, played on to its end, moves on in the teacher's part.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QImage later = m_screen.grab();
     double courseware = 1.0;
     double teacher = 0.0;
@@ -502,9 +563,9 @@ void TestPlaybackEndToEnd::wholeBodyPausesAndResumes()
 {
     REQUIRE_WHOLE_BODY(2);
     QString error;
-    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error, kWholeBodyBar), qPrintable(error));
     QVERIFY2(pictureHolds(true, QStringLiteral("whole-body-paused")), "the video goes on while paused");
-    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error, kWholeBodyBar), qPrintable(error));
     QVERIFY2(pictureHolds(false, QStringLiteral("whole-body-resumed")), "the video does not go on");
     m_wholeBodyReached = 3;
 }
