@@ -52,8 +52,6 @@ constexpr int kEngineEnded = 6;
 // paused picture moves none).
 constexpr int kPlayedOnMs = 2000;
 constexpr double kMovedAboveTheCard = 0.02;
-// The course page's background: the area above the card does not show it.
-const QColor kCoursePage(0xf3, 0xf6, 0xfb);
 // The clip's length and how far short of it the watched range may end, in
 // whole seconds as the range is posted.
 constexpr int kClipSeconds = 20;
@@ -88,6 +86,14 @@ double share(const QImage &picture, const QRect &region, Test test)
         }
     }
     return all ? double(matching) / all : 0.0;
+}
+
+// Whether the area above the card shows the clip's bright colour bars, not
+// the player's empty picture, the course page or black.
+bool showsTheClip(const QImage &picture)
+{
+    return share(picture, kAboveTheCard, [](const QColor &c) { return c.hsvSaturationF() > 0.6 && c.valueF() > 0.3; })
+           > 0.4;
 }
 
 
@@ -132,6 +138,8 @@ private:
     bool openLesson(const QString &lessonId);
     // The video player as the client's probe reports it: {"open", "state", "timeMs"}.
     QJsonObject player();
+    // The player's time, -1 when it is not open.
+    qint64 playerTimeMs() { return qint64(player().value(QStringLiteral("timeMs")).toDouble(-1)); }
     // Brings the lesson to playing or paused with the toolbar's play button,
     // as the student presses it, and waits until the engine is there. The
     // button toggles, so it is pressed only when the engine is not there yet:
@@ -210,14 +218,26 @@ bool TestPlaybackEndToEnd::setPlaying(bool playing, QString *error, const QStrin
     const auto state = [this] { return player().value(QStringLiteral("state")).toInt(-1); };
     if (state() == wanted)
         return true;
+    const int ranges = records("playbackRange");
     if (!m_session->hook().click(toolBar, QStringLiteral("pushButtonPlay"), error))
         return false;
     // Played on near its end, the clip may have ended before the engine is read.
-    if (eventually([&] { return state() == wanted || (playing && state() == kEngineEnded); }, kStepMs))
-        return true;
-    if (error)
-        *error = QStringLiteral("the player's state stays %1 after the press, not %2").arg(state()).arg(wanted);
-    return false;
+    if (!eventually([&] { return state() == wanted || (playing && state() == kEngineEnded); }, kStepMs)) {
+        if (error)
+            *error = QStringLiteral("the player's state stays %1 after the press, not %2").arg(state()).arg(wanted);
+        return false;
+    }
+    // The recorded lesson's pause posts the range watched, and the client
+    // runs the test hook's next press while it waits for that post: the next
+    // press comes once the range is there. (Every pause here closes more
+    // than a second.)
+    if (!playing && toolBar == kToolBar
+        && !eventually([&] { return records("playbackRange") > ranges; }, kStepMs)) {
+        if (error)
+            *error = QStringLiteral("the pause posts no watched range");
+        return false;
+    }
+    return true;
 }
 
 QList<QPair<int, int>> TestPlaybackEndToEnd::watchedRanges(const QString &lessonId)
@@ -304,24 +324,25 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     QString error;
     QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
-    // The card does not stop the lesson. It is paused at once all the same:
-    // the envelope's second must not come while the screen is looked at.
+    // The card does not stop the lesson: the lesson stays in front and plays
+    // on above it, and the course page does not come over it. Once the
+    // clip's picture shows above the card, two seconds more of the clip are
+    // played (by the engine's time, not the machine's) and the lesson is
+    // paused, before the envelope's second comes; the paused picture there
+    // has moved on from the one seen. The card's showing may leave the
+    // player's empty picture until the next frame is painted.
     const QJsonObject seen = player();
-    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QVERIFY2(seen.value(QStringLiteral("state")).toInt(-1) == kEnginePlaying,
              qPrintable(QStringLiteral("the engine is in state %1 when the card shows")
                             .arg(seen.value(QStringLiteral("state")).toInt(-1))));
-    // The lesson stays in front and plays on above the card, and the course
-    // page does not come over it: played on two seconds of the clip with the
-    // card open and paused again, the picture above the card has moved on
-    // and shows the video. The engine's time, not the machine's, measures
-    // the seconds, and the picture is awaited paused.
-    const qint64 pausedAt = qint64(player().value(QStringLiteral("timeMs")).toDouble(-1));
-    QVERIFY(pausedAt >= 0);
-    const QImage first = m_screen.grab();
-    QVERIFY2(setPlaying(true, &error), qPrintable(error));
-    QVERIFY2(eventually([&] { return player().value(QStringLiteral("timeMs")).toDouble(-1) >= pausedAt + kPlayedOnMs; },
-                        kStepMs),
+    QImage first;
+    qint64 firstAt = -1;
+    QVERIFY2(eventually([&] {
+        first = m_screen.grab();
+        firstAt = playerTimeMs();
+        return showsTheClip(first);
+    }, kStepMs), "the video does not show above the card");
+    QVERIFY2(eventually([&] { return playerTimeMs() >= firstAt + kPlayedOnMs; }, kStepMs),
              "the video's time does not move on while the card is open");
     QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QImage later;
@@ -329,18 +350,12 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
         moved = ScreenPicture::changedShare(first, later, kAboveTheCard);
-        return moved > kMovedAboveTheCard;
+        return showsTheClip(later) && moved > kMovedAboveTheCard;
     }, kStepMs);
     first.save(outputDir() + QStringLiteral("/question-card-seen.png"), "PNG");
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
-    qInfo("played on above the card from %lld ms to %.0f ms: %.3f of the picture moved", pausedAt,
-          player().value(QStringLiteral("timeMs")).toDouble(-1), moved);
-    QVERIFY2(playsOn, qPrintable(QStringLiteral("the video does not show while the card is open (moved %1)").arg(moved)));
-    const double unlikeCoursePage = ScreenPicture::shareUnlike(later, kAboveTheCard, kCoursePage);
-    const double unlikeBlack = ScreenPicture::shareUnlike(later, kAboveTheCard, Qt::black);
-    QVERIFY2(unlikeCoursePage > 0.2 && unlikeBlack > 0.2,
-             qPrintable(QStringLiteral("no video above the card (unlike the course page %1, unlike black %2)")
-                            .arg(unlikeCoursePage).arg(unlikeBlack)));
+    qInfo("played on above the card from %lld ms to %lld ms: %.3f of the picture moved", firstAt, playerTimeMs(), moved);
+    QVERIFY2(playsOn, qPrintable(QStringLiteral("the video does not show on while the card is open (moved %1)").arg(moved)));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
              qPrintable(error));
