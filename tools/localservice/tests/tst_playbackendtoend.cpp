@@ -47,11 +47,12 @@ constexpr int kEnginePlaying = 3;
 constexpr int kEnginePaused = 4;
 constexpr int kEngineEnded = 6;
 // How far of the clip the lesson plays on above the open card before it is
-// paused again, and the share of the picture above the card that has moved by
-// then at least (a second of the clip moves about a twentieth of it; the
-// paused picture moves none).
+// paused again, and the share of the clip's running clock that has changed by
+// then at least (its digits change about a tenth of it; the paused picture
+// changes none). The clip's other moving shapes may all lie below the card's
+// top for seconds, so the clock is what shows the clip moving on.
 constexpr int kPlayedOnMs = 2000;
-constexpr double kMovedAboveTheCard = 0.02;
+constexpr double kClockChanged = 0.02;
 // The clip's length and how far short of it the watched range may end, in
 // whole seconds as the range is posted.
 constexpr int kClipSeconds = 20;
@@ -64,6 +65,8 @@ const QRect kCoursewareSample(100, 200, 1000, 600);
 const QRect kChat(1200, 350, 400, 600);
 // The courseware's part above the question card, which opens near the bottom.
 const QRect kAboveTheCard(100, 200, 1000, 300);
+// The clip's running clock and frame count, top left of the courseware's part.
+const QRect kClipClock(4, 62, 250, 82);
 // The teacher's part of the picture, above the chat page: no test page covers it.
 const QRect kTeacherPicture(1220, 80, 360, 250);
 // The whole-body clip fills the width of the screen, away from the floating
@@ -328,7 +331,7 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     // on above it, and the course page does not come over it. Once the
     // clip's picture shows above the card, two seconds more of the clip are
     // played (by the engine's time, not the machine's) and the lesson is
-    // paused, before the envelope's second comes; the paused picture there
+    // paused, before the envelope's second comes; the paused clip's clock
     // has moved on from the one seen. The card's showing may leave the
     // player's empty picture until the next frame is painted.
     const QJsonObject seen = player();
@@ -349,12 +352,12 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
     double moved = 0.0;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        moved = ScreenPicture::changedShare(first, later, kAboveTheCard);
-        return showsTheClip(later) && moved > kMovedAboveTheCard;
+        moved = ScreenPicture::changedShare(first, later, kClipClock);
+        return showsTheClip(later) && moved > kClockChanged;
     }, kStepMs);
     first.save(outputDir() + QStringLiteral("/question-card-seen.png"), "PNG");
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
-    qInfo("played on above the card from %lld ms to %lld ms: %.3f of the picture moved", firstAt, playerTimeMs(), moved);
+    qInfo("played on above the card from %lld ms to %lld ms: %.3f of the clip's clock changed", firstAt, playerTimeMs(), moved);
     QVERIFY2(playsOn, qPrintable(QStringLiteral("the video does not show on while the card is open (moved %1)").arg(moved)));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
