@@ -42,6 +42,17 @@ const QString kWindowClass = QStringLiteral("ThreeSplitScreenPlaybackWidget");
 const QString kToolBar = QStringLiteral("ThreeSplitScreenPlaybackToolBarWidget");
 const QString kCannotPlay = QStringLiteral("无法正确加载视频,请尝试关闭播放器重新打开！");
 constexpr int kStepMs = ClientSession::kStepMs;
+// The engine's states as the client's player probe reports them.
+constexpr int kEnginePlaying = 3;
+constexpr int kEnginePaused = 4;
+constexpr int kEngineEnded = 6;
+// How far of the clip the lesson plays on above the open card before it is
+// paused again, and the share of the clip's running clock that has changed by
+// then at least (its digits change about a tenth of it; the paused picture
+// changes none). The clip's other moving shapes may all lie below the card's
+// top for seconds, so the clock is what shows the clip moving on.
+constexpr int kPlayedOnMs = 2000;
+constexpr double kClockChanged = 0.02;
 // The clip's length and how far short of it the watched range may end, in
 // whole seconds as the range is posted.
 constexpr int kClipSeconds = 20;
@@ -54,6 +65,8 @@ const QRect kCoursewareSample(100, 200, 1000, 600);
 const QRect kChat(1200, 350, 400, 600);
 // The courseware's part above the question card, which opens near the bottom.
 const QRect kAboveTheCard(100, 200, 1000, 300);
+// The clip's running clock and frame count, top left of the courseware's part.
+const QRect kClipClock(4, 62, 250, 82);
 // The teacher's part of the picture, above the chat page: no test page covers it.
 const QRect kTeacherPicture(1220, 80, 360, 250);
 // The whole-body clip fills the width of the screen, away from the floating
@@ -76,6 +89,14 @@ double share(const QImage &picture, const QRect &region, Test test)
         }
     }
     return all ? double(matching) / all : 0.0;
+}
+
+// Whether the area above the card shows the clip's bright colour bars, not
+// the player's empty picture, the course page or black.
+bool showsTheClip(const QImage &picture)
+{
+    return share(picture, kAboveTheCard, [](const QColor &c) { return c.hsvSaturationF() > 0.6 && c.valueF() > 0.3; })
+           > 0.4;
 }
 
 
@@ -118,9 +139,16 @@ private:
     bool attach(const QString &page);
     QJsonValue evaluate(const QString &expression);
     bool openLesson(const QString &lessonId);
-    // The toolbar's play button, as the student presses it: pauses the
-    // playing lesson, plays the paused one on.
-    bool pressPlay(QString *error);
+    // The video player as the client's probe reports it: {"open", "state", "timeMs"}.
+    QJsonObject player();
+    // The player's time, -1 when it is not open.
+    qint64 playerTimeMs() { return qint64(player().value(QStringLiteral("timeMs")).toDouble(-1)); }
+    // Brings the lesson to playing or paused with the toolbar's play button,
+    // as the student presses it, and waits until the engine is there. The
+    // button toggles, so it is pressed only when the engine is not there yet:
+    // a step never turns the lesson the wrong way, however long the machine
+    // took before it.
+    bool setPlaying(bool playing, QString *error, const QString &toolBar = kToolBar);
     // The lesson's watched ranges in the records (start and end seconds), in order.
     QList<QPair<int, int>> watchedRanges(const QString &lessonId);
     QString outputDir() const { return ClientSession::outputDir(QStringLiteral(TEST_OUTPUT_DIR)); }
@@ -181,9 +209,38 @@ bool TestPlaybackEndToEnd::openLesson(const QString &lessonId)
            && evaluate(button + QStringLiteral(".click(), true")).toBool();
 }
 
-bool TestPlaybackEndToEnd::pressPlay(QString *error)
+QJsonObject TestPlaybackEndToEnd::player()
 {
-    return m_session->hook().click(kToolBar, QStringLiteral("pushButtonPlay"), error);
+    const QJsonObject answer = m_session->hook().request(QStringLiteral("probe"), {{QStringLiteral("name"), QStringLiteral("player")}});
+    return answer.value(QStringLiteral("value")).toObject();
+}
+
+bool TestPlaybackEndToEnd::setPlaying(bool playing, QString *error, const QString &toolBar)
+{
+    const int wanted = playing ? kEnginePlaying : kEnginePaused;
+    const auto state = [this] { return player().value(QStringLiteral("state")).toInt(-1); };
+    if (state() == wanted)
+        return true;
+    const int ranges = records("playbackRange");
+    if (!m_session->hook().click(toolBar, QStringLiteral("pushButtonPlay"), error))
+        return false;
+    // Played on near its end, the clip may have ended before the engine is read.
+    if (!eventually([&] { return state() == wanted || (playing && state() == kEngineEnded); }, kStepMs)) {
+        if (error)
+            *error = QStringLiteral("the player's state stays %1 after the press, not %2").arg(state()).arg(wanted);
+        return false;
+    }
+    // The recorded lesson's pause posts the range watched, and the client
+    // runs the test hook's next press while it waits for that post: the next
+    // press comes once the range is there. (Every pause here closes more
+    // than a second.)
+    if (!playing && toolBar == kToolBar
+        && !eventually([&] { return records("playbackRange") > ranges; }, kStepMs)) {
+        if (error)
+            *error = QStringLiteral("the pause posts no watched range");
+        return false;
+    }
+    return true;
 }
 
 QList<QPair<int, int>> TestPlaybackEndToEnd::watchedRanges(const QString &lessonId)
@@ -255,7 +312,7 @@ void TestPlaybackEndToEnd::videoPlaysBesideTheChat()
     // answered) and the envelope and test (which go with the clip's seconds)
     // wait however long the machine takes.
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     later.save(outputDir() + QStringLiteral("/playback.png"), "PNG");
     const QJsonObject place = m_session->hook().request(QStringLiteral("locate"), {{QStringLiteral("class"), QStringLiteral("CefView")}});
     QCOMPARE(QRect(place.value(QStringLiteral("x")).toInt(), place.value(QStringLiteral("y")).toInt(),
@@ -268,19 +325,41 @@ void TestPlaybackEndToEnd::questionCardAt2sIsAnswered()
 {
     REQUIRE_REACHED(3);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
-    // The lesson stays in front and plays on above the card: the course page does not come over it.
-    const QImage first = m_screen.grab();
+    // The card does not stop the lesson: the lesson stays in front and plays
+    // on above it, and the course page does not come over it. Once the
+    // clip's picture shows above the card, two seconds more of the clip are
+    // played (by the engine's time, not the machine's) and the lesson is
+    // paused, before the envelope's second comes; the paused clip's clock
+    // has moved on from the one seen. The card's showing may leave the
+    // player's empty picture until the next frame is painted.
+    const QJsonObject seen = player();
+    QVERIFY2(seen.value(QStringLiteral("state")).toInt(-1) == kEnginePlaying,
+             qPrintable(QStringLiteral("the engine is in state %1 when the card shows")
+                            .arg(seen.value(QStringLiteral("state")).toInt(-1))));
+    QImage first;
+    qint64 firstAt = -1;
+    QVERIFY2(eventually([&] {
+        first = m_screen.grab();
+        firstAt = playerTimeMs();
+        return showsTheClip(first);
+    }, kStepMs), "the video does not show above the card");
+    QVERIFY2(eventually([&] { return playerTimeMs() >= firstAt + kPlayedOnMs; }, kStepMs),
+             "the video's time does not move on while the card is open");
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QImage later;
+    double moved = 0.0;
     const bool playsOn = eventually([&] {
         later = m_screen.grab();
-        return ScreenPicture::changedShare(first, later, kAboveTheCard) > 0.2;
+        moved = ScreenPicture::changedShare(first, later, kClipClock);
+        return showsTheClip(later) && moved > kClockChanged;
     }, kStepMs);
-    // Paused while answering, before the envelope's second comes.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    first.save(outputDir() + QStringLiteral("/question-card-seen.png"), "PNG");
     later.save(outputDir() + QStringLiteral("/question-card.png"), "PNG");
-    QVERIFY2(playsOn, "the video does not show while the card is open");
+    qInfo("played on above the card from %lld ms to %lld ms: %.3f of the clip's clock changed", firstAt, playerTimeMs(), moved);
+    QVERIFY2(playsOn, qPrintable(QStringLiteral("the video does not show on while the card is open (moved %1)").arg(moved)));
+    QVERIFY2(m_session->hook().await(QStringLiteral("ChoiceQuestionDialog"), true, kStepMs, &error), qPrintable(error));
     QVERIFY2(m_session->hook().click(QStringLiteral("ChoiceQuestionDialog"), QStringLiteral("pushButton_2"), &error),
              qPrintable(error));
     QVERIFY(eventually([this] {
@@ -298,12 +377,12 @@ void TestPlaybackEndToEnd::redEnvelopeAt10sIsDrawn()
 {
     REQUIRE_REACHED(4);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("RedEnvelopeWidget"), true, kStepMs, &error), qPrintable(error));
     // Paused at once: the clip's end of the envelope (3 s on) does not come;
     // the envelope's own countdown (10 s) still runs, so the picture is kept
     // for after the press.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     const QImage envelope = m_screen.grab();
     QVERIFY(eventually([this] {
         return m_session->hook()
@@ -321,16 +400,16 @@ void TestPlaybackEndToEnd::classroomTestAt15sIsAReplay()
 {
     REQUIRE_REACHED(5);
     QString error;
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QVERIFY2(m_session->hook().await(QStringLiteral("ClassroomTest"), true, kStepMs, &error), qPrintable(error));
     // Paused while the page loads: the clip's end of the test (3 s on) does not come.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error), qPrintable(error));
     QVERIFY(attach(QStringLiteral("/page/test.html")));
     QVERIFY(eventually([&] { return evaluate(QStringLiteral("document.body.dataset.videoType")).toString() == QLatin1String("record"); },
                        kStepMs));
     // The test page lies over the video: the courseware's part stands still
     // while the clip, played on to its end, moves on in the teacher's part.
-    QVERIFY2(pressPlay(&error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error), qPrintable(error));
     QImage later = m_screen.grab();
     double courseware = 1.0;
     double teacher = 0.0;
@@ -502,9 +581,9 @@ void TestPlaybackEndToEnd::wholeBodyPausesAndResumes()
 {
     REQUIRE_WHOLE_BODY(2);
     QString error;
-    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(setPlaying(false, &error, kWholeBodyBar), qPrintable(error));
     QVERIFY2(pictureHolds(true, QStringLiteral("whole-body-paused")), "the video goes on while paused");
-    QVERIFY2(m_session->hook().click(kWholeBodyBar, QStringLiteral("pushButtonPlay"), &error), qPrintable(error));
+    QVERIFY2(setPlaying(true, &error, kWholeBodyBar), qPrintable(error));
     QVERIFY2(pictureHolds(false, QStringLiteral("whole-body-resumed")), "the video does not go on");
     m_wholeBodyReached = 3;
 }
