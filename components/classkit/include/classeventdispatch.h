@@ -15,7 +15,7 @@ class LinkMicController;
 class RtcManager;
 
 // The handlers a vendor event of the live class can reach. Each program keeps
-// its entry for each (the Part's operation, its body a kit controller) and
+// its entry for each (its named operation, its body a kit controller) and
 // runs it when the dispatch names it.
 enum class ClassEvent {
     KickOut,

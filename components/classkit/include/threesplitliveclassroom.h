@@ -96,7 +96,7 @@ protected:
     // Builds the window over the main window's screen, hidden: the form, the
     // chat page, the bars with the title bar's row, the system monitor, the
     // three regions, the video layout, the pop-ups, the four link cells, the
-    // link-mic panel and the keys. The last three arguments of the Part's
+    // link-mic panel and the keys. The last three arguments of the windows'
     // constructors are not used: the courseware addresses come with each showing.
     ThreeSplitLiveClassroom(QWidget *parent, const QString &chatUrl, LiveMode liveMode, const ClassProgram &program,
                             const Parts &parts);

@@ -55,7 +55,7 @@ void TestLinkMicPrize::prizeReachesTheChatPage()
                  QString());
         return;
     }
-    // The Part's text as it is, in a page message.
+    // The event's text as the teacher sent it, in a page message.
     QCOMPARE(events.size(), 1);
     const QCefEvent event = events.first().at(1).value<QCefEvent>();
     QCOMPARE(event.eventName(), QStringLiteral("sendMessage"));

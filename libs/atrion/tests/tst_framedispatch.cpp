@@ -115,7 +115,7 @@ void TestFrameDispatch::eachTypeReachesItsEntry_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(agora ? "agora" : "tencent", type, QString::fromUtf8(bytes))))
             << agora << type << bytes << handlers << toasts << channel;
     };
-    // Each Agora row with the entry the Part names (the kick-out's is the forced log-out).
+    // Each Agora row with the frame's entry of that name (the kick-out's is the forced log-out).
     const QMap<QString, QString> entries{
         {"singleConnectOneselfFailed", "singleConnectFailed"},
         {"singleLinkConnectOneselfSucceed", "singleConnectOneselfSucceed"},

@@ -21,7 +21,7 @@ void InteractionLiveManager::processEventTencent(QVariantMap *event)
 void InteractionLiveManager::handleClassEvent(ClassEvent handler, ClassEventCall &call)
 {
     QVariantMap *event = call.event;
-    // The Tencent handlers take the layout and the class's window as the Part has it.
+    // The Tencent handlers take the layout and the class's window as their signatures have them.
     const LiveMode liveMode = m_classManager->getLiveMode();
     switch (handler) {
     case ClassEvent::ClientRoleChanged:

@@ -29,7 +29,7 @@ void InteractionLiveManager::relayoutVideo(TeacherType type, bool on)
     m_streams->relayoutVideo(type, on);
 }
 
-// The dispatch hands the LiveMode and the class's window as the Part has it;
+// The dispatch hands the LiveMode and the class's window as the handlers' signatures have them;
 // the window's layout is its own.
 
 void InteractionLiveManager::tencentOnUserVideoAvailable(QVariantMap *event, LiveMode liveMode, QWidget *window)
